@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+
+namespace TestSupport {
+
+namespace {
+std::unique_ptr<QTemporaryDir> gDir;
+}
+
+QString isolate()
+{
+    if (!gDir) {
+        gDir = std::make_unique<QTemporaryDir>();
+        const QString root = gDir->path();
+        QDir(root).mkpath("config");
+        QDir(root).mkpath("data");
+        QDir(root).mkpath("cache");
+        qputenv("HOME", root.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+        QDir::setCurrent(root);
+        QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    }
+    return gDir->path();
+}
+
+QString tempDir()
+{
+    return gDir ? gDir->path() : QString();
+}
+
+QString binDir()
+{
+    return QStringLiteral(TOLVANIX_BIN_DIR);
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(TOLVANIX_SOURCE_DIR);
+}
+
+}
