@@ -1,0 +1,37 @@
+#include "TvError.h"
+
+#include "MessagePresenter.h"
+
+TvError::TvError(long number, const QString &description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}
+
+namespace ErrorReport {
+
+QString text(long number, const QString &description, const QString &proc, const QString &where, int line)
+{
+    return QStringLiteral("Eroare %1 - %2 in procedura %3 din %4 Linia: %5")
+        .arg(number).arg(description, proc, where).arg(line);
+}
+
+long numberOf(const std::exception &e)
+{
+    if (auto *t = dynamic_cast<const TvError *>(&e))
+        return t->number();
+    return -1;
+}
+
+QString descriptionOf(const std::exception &e)
+{
+    if (auto *t = dynamic_cast<const TvError *>(&e))
+        return t->description();
+    return QString::fromUtf8(e.what());
+}
+
+void report(const std::exception &e, const QString &proc, const QString &where, int line)
+{
+    MsgBoxEx(text(numberOf(e), descriptionOf(e), proc, where, line), vbOKOnly);
+}
+
+}
