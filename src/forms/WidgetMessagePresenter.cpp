@@ -156,8 +156,11 @@ int WidgetMessagePresenter::presentPlain(const MessageRequest &request)
 
     const QList<int> codes = MsgBoxLayoutRules::buttonCodes(request.buttons);
     QList<QPushButton *> buttons;
-    for (int code : codes)
-        buttons.append(box.addButton(standardButtonOf(code)));
+    for (int code : codes) {
+        QPushButton *b = box.addButton(standardButtonOf(code));
+        b->setText(MsgBoxLayoutRules::defaultCaption(code));
+        buttons.append(b);
+    }
     const int d = (request.buttons & 0x300) >> 8;
     box.setDefaultButton(buttons.value(d < buttons.size() ? d : 0));
     const int cancel = int(codes.indexOf(vbCancel));

@@ -329,9 +329,15 @@ private slots:
         QFETCH(int, result);
         int shownIcon = -1;
         QString shownTitle;
+        QStringList captions;
         whenShown<QMessageBox>([&](QMessageBox *box) {
             shownIcon = box->icon();
             shownTitle = box->windowTitle();
+            const QMap<int, QMessageBox::StandardButton> standard{
+                {1, QMessageBox::Ok}, {2, QMessageBox::Cancel}, {4, QMessageBox::Retry},
+                {6, QMessageBox::Yes}, {7, QMessageBox::No}};
+            for (int code : MsgBoxLayoutRules::buttonCodes(style))
+                captions.append(box->button(standard.value(code))->text());
             if (click < 0)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -340,6 +346,10 @@ private slots:
         QCOMPARE(MsgBox(QStringLiteral("Mesaj"), style, title), result);
         QCOMPARE(shownIcon, icon);
         QCOMPARE(shownTitle, title.isEmpty() ? QStringLiteral("Tolvanix") : title);
+        QStringList expected;
+        for (int code : MsgBoxLayoutRules::buttonCodes(style))
+            expected.append(MsgBoxLayoutRules::defaultCaption(code));
+        QCOMPARE(captions, expected);   // Romanian captions, in the order of the set
     }
 
     void missingPictures_data()
@@ -347,8 +357,6 @@ private slots:
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<int>("style");
         QTest::addColumn<int>("line");
-        const QStringList all{"OK.bmp", "Iesire.bmp", "W95MBX01.ico", "W95MBX02.ico", "W95MBX03.ico",
-                              "W95MBX04.ico"};
         QTest::newRow("no folder, OK") << QStringList() << 0 << 60;
         QTest::newRow("no folder, Yes No question") << QStringList() << 36 << 60;
         QTest::newRow("no icon 02") << QStringList{"OK.bmp", "Iesire.bmp"} << 36 << 850;
@@ -356,8 +364,6 @@ private slots:
         QTest::newRow("no Iesire for No") << QStringList{"OK.bmp"} << 4 << 1000;
         QTest::newRow("no Iesire for Abort") << QStringList{"OK.bmp"} << 2 << 270;
         QTest::newRow("no Iesire for Cancel") << QStringList{"OK.bmp"} << 1 << 1020;
-        QTest::newRow("names in other case") << QStringList() << -1 << 0;
-        Q_UNUSED(all);
     }
 
     void missingPictures()
@@ -367,17 +373,6 @@ private slots:
         QFETCH(int, line);
         static int run = 0;
         const QString folder = TestSupport::tempDir() + QStringLiteral("/pictures%1").arg(++run);
-        if (style < 0) {
-            // The folder's files spelt in another case still serve.
-            QDir().mkpath(folder);
-            QVERIFY(QFile::copy(TestSupport::binDir() + "/BMP/OK.bmp", folder + "/ok.BMP"));
-            QVERIFY(QFile::copy(TestSupport::binDir() + "/BMP/W95MBX04.ico", folder + "/w95mbx04.ICO"));
-            WidgetMessagePresenter::setPicturesFolder(folder);
-            whenShown<frmMsgBox>([](frmMsgBox *dlg) { dlg->cmdBtn(0)->click(); });
-            QCOMPARE(MsgBoxEx(QStringLiteral("Gata"), vbInformation), int(vbOK));
-            QVERIFY(m_sawBox);
-            return;
-        }
         if (!present.isEmpty())
             copyPictures(folder, present);
         WidgetMessagePresenter::setPicturesFolder(folder);
@@ -401,6 +396,23 @@ private slots:
                  qPrintable(text));
         QCOMPARE(title, QStringLiteral("Tolvanix"));
         QCOMPARE(buttonCount, 1);
+    }
+
+    void picturesFoundWhateverTheCase()
+    {
+        const QString folder = TestSupport::tempDir() + QStringLiteral("/othercase");
+        QDir().mkpath(folder);
+        QVERIFY(QFile::copy(TestSupport::binDir() + "/BMP/OK.bmp", folder + "/ok.BMP"));
+        QVERIFY(QFile::copy(TestSupport::binDir() + "/BMP/W95MBX04.ico", folder + "/w95mbx04.ICO"));
+        WidgetMessagePresenter::setPicturesFolder(folder);
+        bool iconLoaded = false;
+        whenShown<frmMsgBox>([&](frmMsgBox *dlg) {
+            iconLoaded = !dlg->imgMsg()->pixmap().isNull();
+            dlg->cmdBtn(0)->click();
+        });
+        QCOMPARE(MsgBoxEx(QStringLiteral("Gata"), vbInformation), int(vbOK));
+        QVERIFY(m_sawBox);
+        QVERIFY(iconLoaded);
     }
 
     void unreadablePicture()
