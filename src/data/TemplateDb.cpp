@@ -1,0 +1,115 @@
+#include "TemplateDb.h"
+
+#include "PasswordHash.h"
+#include "SchemaSql.h"
+#include "TvError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// The error number the old data layer reported for a failed database operation.
+constexpr long kDbError = -2147467259;
+// "File already exists".
+constexpr long kFileExists = 58;
+
+struct DbCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+};
+
+[[noreturn]] void fail(sqlite3 *db, const QString &what)
+{
+    throw TvError(kDbError, what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void exec(sqlite3 *db, const char *sql, const QString &what)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw TvError(kDbError, what + QStringLiteral(": ") + text);
+    }
+}
+
+void insertAdmin(sqlite3 *db, const QString &hash)
+{
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('admin', ?1, 0)", -1, &raw,
+                           nullptr) != SQLITE_OK)
+        fail(db, QStringLiteral("Utilizatorul admin"));
+    std::unique_ptr<sqlite3_stmt, StmtFinalizer> st(raw);
+    const QByteArray bytes = hash.toUtf8();
+    sqlite3_bind_text(st.get(), 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) != SQLITE_DONE)
+        fail(db, QStringLiteral("Utilizatorul admin"));
+}
+
+}
+
+QString TemplateDb::schemaSql()
+{
+    return QString::fromUtf8(kSchemaSql);
+}
+
+void TemplateDb::build(sqlite3 *db, const QString &adminPassword)
+{
+    const QString hash = PasswordHash::hash(adminPassword);
+    exec(db, "BEGIN IMMEDIATE", QStringLiteral("Baza de date sablon"));
+    try {
+        exec(db, kSchemaSql, QStringLiteral("Structura bazei de date"));
+        insertAdmin(db, hash);
+        exec(db, "COMMIT", QStringLiteral("Baza de date sablon"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void TemplateDb::create(const QString &path, const QString &adminPassword)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(path));
+
+    // Built beside the target under a unique name, then renamed: a failure leaves no half database.
+    // SQLite creates the file, so it gets the usual permissions of a new file.
+    QString scratchPath;
+    do {
+        scratchPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".")
+                      + QString::number(QRandomGenerator::global()->generate64(), 36);
+    } while (QFileInfo::exists(scratchPath));
+    struct Cleanup {
+        QString file;
+        ~Cleanup()
+        {
+            if (!file.isEmpty()) {
+                QFile::remove(file);
+                QFile::remove(file + QStringLiteral("-journal"));
+            }
+        }
+    } cleanup{scratchPath};
+
+    {
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(scratchPath).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::unique_ptr<sqlite3, DbCloser> db(raw);
+        if (rc != SQLITE_OK)
+            fail(raw, QStringLiteral("Fisierul nu poate fi scris: ") + QDir::toNativeSeparators(path));
+        build(db.get(), adminPassword);
+    }
+
+    // QFile::rename never replaces an existing file, so a file made meanwhile is kept.
+    if (!QFile::rename(scratchPath, path))
+        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(path));
+    cleanup.file.clear();
+}

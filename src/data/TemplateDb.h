@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Builds a company database from the schema script: the template "Zelmar.mdb" at build time,
+// the fixture databases of the tests, the reference structure of the upgrade.
+class TemplateDb {
+public:
+    // The file name of the template in the databases folder.
+    static QString fileName() { return QStringLiteral("Zelmar.mdb"); }
+
+    // The schema script compiled into the program.
+    static QString schemaSql();
+
+    // Writes a new database at path: the whole script and the user "admin" (type 0) with the
+    // hash of adminPassword, in one transaction. The file appears complete or not at all.
+    // Throws TvError when path already exists or the database cannot be written.
+    static void create(const QString &path,
+                       const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));
+
+    // The same into an open, empty database (an in-memory reference, for instance).
+    static void build(sqlite3 *db, const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));
+};
