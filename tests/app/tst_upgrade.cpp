@@ -336,6 +336,15 @@ void tst_upgrade::valueThatDoesNotConvert_data()
                           "INSERT INTO UTILIZATORI VALUES ('admin', 'x', 0), ('ion', 'y', NULL);")
         << "UTILIZATORI" << "TIP"
         << "Eroare 94 - Valoare lipsa (Null) in campul TIP al tabelei UTILIZATORI, care devine obligatoriu" + tail;
+    QTest::newRow("required field missing from rows already there")
+        << QStringLiteral("ALTER TABLE UTILIZATORI DROP COLUMN TIP;")
+        << "UTILIZATORI" << "TIP"
+        << "Eroare 94 - Campul obligatoriu TIP nu poate fi adaugat la tabela UTILIZATORI, care are deja inregistrari"
+           " in procedura CreateMissingField din Class Module clsCompareBD Linia: 3";
+    QTest::newRow("values that break a missing unique index")
+        << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
+        << "TM_STATIUNI" << "den_loc"
+        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
 }
 
 // The field stays as it was (type and values), the other fields of its table and the rest of the
@@ -349,10 +358,15 @@ void tst_upgrade::valueThatDoesNotConvert()
     makeCompany(script + QStringLiteral("; UPDATE KO_INFO SET VERSIUNE = 100; DROP TABLE CV_TipMarfa;"));
     QString declaredBefore;
     QString valuesBefore;
+    bool existedBefore = false;
     {
         const Connection c = db();
-        declaredBefore = TableMetadata::read(c.handle()).table(table)->column(field)->declaredType;
-        valuesBefore = c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString();
+        const DatabaseSchema schema = TableMetadata::read(c.handle());
+        if (const ColumnInfo *column = schema.table(table)->column(field)) {
+            existedBefore = true;
+            declaredBefore = column->declaredType;
+            valuesBefore = c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString();
+        }
     }
 
     RecordingPresenter presenter;
@@ -369,8 +383,11 @@ void tst_upgrade::valueThatDoesNotConvert()
     QCOMPARE(integrity(c), QStringLiteral("ok"));
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const TableInfo *t = schema.table(table);
-    QCOMPARE(t->column(field)->declaredType, declaredBefore);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString(), valuesBefore);
+    QCOMPARE(t->column(field) != nullptr, existedBefore);
+    if (existedBefore) {
+        QCOMPARE(t->column(field)->declaredType, declaredBefore);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString(), valuesBefore);
+    }
     const DatabaseSchema referenceSchema = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
     const TableInfo *reference = referenceSchema.table(table);
     for (const ColumnInfo &rc : reference->columns) {
