@@ -763,7 +763,7 @@ void Recordset::writeRow(int viewRow)
         params.append(rd.cell(row, c));
         switch (rd.fields[c].type) {
         case AdoType::Currency:
-            where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) < 0.00005)").arg(name));
+            where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) <= 0.0000501)").arg(name));
             whereParams << orig[size_t(c)] << orig[size_t(c)];
             break;
         case AdoType::Date:
