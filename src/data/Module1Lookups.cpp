@@ -379,6 +379,11 @@ bool EsteInchisa(const QDate &Data)
     }
 }
 
+bool EsteInchisa(const QDateTime &Data)
+{
+    return EsteInchisa(Data.date());
+}
+
 bool InPerioadaCulegere(const QDateTime &Data)
 {
     return !(Data < gDataIC || Data > gDataSC);

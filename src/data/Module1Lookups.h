@@ -64,6 +64,7 @@ BoundListQuery FamArticoleListQuery();
 // True when the month of Data is closed (a row of gInchideri), and also when that cannot be told:
 // the failure is shown as "Eroare ... in procedura EsteInchisa din Module Module1 Linia: L".
 bool EsteInchisa(const QDate &Data);
+bool EsteInchisa(const QDateTime &Data);
 
 // True when gDataIC <= Data <= gDataSC, times of day included; a date alone is taken at midnight.
 bool InPerioadaCulegere(const QDateTime &Data);
