@@ -129,7 +129,7 @@ const QList<ComboQuery> &comboQueries()
     static const QList<ComboQuery> queries = {
         {{"cboMag"}, "SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY COD", {dash}},
         {{"cboCont", "cboContdela", "cboContla"}, "SELECT CONT, TITLU FROM KO_PC ORDER BY CONT", {dash}},
-        {{"cboCodTVA"}, "SELECT COD FROM KO_COTE", {}},
+        {{"cboCodTVA"}, "SELECT COD FROM KO_COTE ORDER BY COD", {}},
         {{"cboCodJurnal"}, "SELECT COD, TITLU FROM KO_JUR ORDER BY COD", {dash}},
         {{"cboCodDeviza", "cboCodDevizaDenumire"}, "SELECT COD, TITLU FROM KO_VAL ORDER BY COD", {dash}},
         {{"cboCodOperatie"}, "SELECT COD, DENUMIRE FROM KO_OPER ORDER BY COD", {dash}},
@@ -160,7 +160,7 @@ const QList<ComboQuery> &comboQueries()
         {{"cboCentruCost"}, "SELECT COD, TITLU FROM KO_CC WHERE UCASE(UTILIZABIL) = 'D' ORDER BY COD", {dash}},
         {{"cboFacturiImport"}, "SELECT NUMFAC FROM G_FACIMP ORDER BY NUMFAC", {}},
         {{"cboFamilie"}, "SELECT COD, DENUMIRE FROM G_FAMART ORDER BY DENUMIRE", {dash}},
-        {{"cboDeviza"}, "SELECT COD FROM KO_VAL", {}},
+        {{"cboDeviza"}, "SELECT COD FROM KO_VAL ORDER BY COD", {}},
     };
     return queries;
 }
