@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+class Recordset;
+class UpdatableRecordset;
+struct ConnectionData;
+
+// A connection to one SQLite database file. Connections are shared: one per database file per
+// thread, opened on first use and reused by every helper, so statements run inside a Transaction
+// on that file join it. Every connection has a busy timeout of 5 s, the rollback journal, foreign
+// keys on and the program's SQL functions (see SqlFunctions.h). Failures throw TvError with
+// SQLite's result code (see DataError.h).
+class Connection {
+public:
+    Connection() = default;   // not open
+
+    // The shared connection of this thread for the file (found whatever its letter case).
+    // The file must exist: a missing database is an error (14), never a new empty file.
+    static Connection open(const QString &path);
+    // The database named by "Data Source=" in a connection string (gConnectionString).
+    static Connection openConnectionString(const QString &connectionString);
+    // The connection string for a database file, in the form the login builds.
+    static QString makeConnectionString(const QString &path, const QString &password = QStringLiteral("QTR2047"));
+
+    // Forgets this thread's shared connections (each closes when its last user lets it go).
+    // Maintenance calls it before copying or replacing database files; tests between cases.
+    static void closeAll();
+    static void closeFile(const QString &path);
+
+    bool isOpen() const { return d != nullptr; }
+    void close() { d.reset(); }   // lets this handle go; the shared connection may stay open
+    QString path() const;
+    sqlite3 *handle() const;      // throws TvError 91 when not open
+
+    // Runs one statement with its values bound to the '?' placeholders in order; any rows it
+    // yields are discarded. Returns the number of rows changed. More than one statement in the
+    // text is an error.
+    int execute(const QString &sql, const QList<Value> &params = {}) const;
+    // Runs a script of several statements without values (schema scripts, upgrades).
+    void executeScript(const QString &sql) const;
+    // A complete, disconnected snapshot of the result.
+    Recordset query(const QString &sql, const QList<Value> &params = {}) const;
+    // A snapshot that stays attached: changes are written back by key (see UpdatableRecordset).
+    UpdatableRecordset queryUpdatable(const QString &sql, const QList<Value> &params = {}) const;
+    // The first column of the first row; Null when there is no row.
+    Value scalar(const QString &sql, const QList<Value> &params = {}) const;
+
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;   // a Transaction guard is open on this connection
+
+    bool operator==(const Connection &o) const { return d == o.d; }
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    friend class Recordset;
+class UpdatableRecordset;
+    explicit Connection(std::shared_ptr<ConnectionData> data) : d(std::move(data)) {}
+    ConnectionData &data() const;
+    std::shared_ptr<ConnectionData> d;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+// The error numbers that the data layer puts in its TvError. An error of SQLite itself carries
+// SQLite's primary result code (1 SQL error, 5 busy, 14 cannot open, 19 constraint, ...) and
+// SQLite's own message; errors found by the data layer carry the old runtime's numbers below.
+namespace DataError {
+enum : long {
+    Busy = 5,                 // SQLITE_BUSY: another workstation kept the database locked too long
+    CantOpen = 14,            // SQLITE_CANTOPEN
+    Overflow = 6,
+    DivisionByZero = 11,
+    TypeMismatch = 13,
+    ObjectNotSet = 91,        // use of a "none" recordset or a closed connection
+    InvalidUseOfNull = 94,
+    UpdateConflict = 3197,    // the row was changed or deleted by someone else since it was read
+    NoCurrentRecord = 3021,   // BOF or EOF, or the current row was deleted
+    NotSupported = 3251,      // e.g. writing through a recordset without a key
+    ItemNotFound = 3265       // no field of that name or index
+};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// Dates as the database stores them ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS') and as the old runtime
+// counted them (days since the zero date 1899-12-30).
+namespace DateUtil {
+
+QDate zeroDate();   // 1899-12-30
+
+QString toIso(const QDate &date);            // "2007-01-31"; "" for an invalid date
+QString toIso(const QDateTime &dateTime);    // "2007-01-31 13:05:00"; "" for an invalid one
+// Reads 'YYYY-MM-DD' (a time part is ignored); invalid QDate when the text is not of that shape.
+QDate dateFromIso(QStringView text);
+// Reads 'YYYY-MM-DD HH:MM:SS', 'YYYY-MM-DDTHH:MM:SS' or a bare date (midnight).
+QDateTime dateTimeFromIso(QStringView text);
+// True when the text is an ISO date with a time part that is not midnight.
+bool isoHasTime(QStringView text);
+
+// CLng of a date: whole days since the zero date (negative before it).
+qint64 dayNumber(const QDate &date);
+QDate fromDayNumber(qint64 days);
+// A date-time as the old runtime's double: days plus the fraction of the day.
+double toOleDate(const QDateTime &dateTime);
+QDateTime fromOleDate(double value);
+
+// Months added with end-of-month clamping: 2007-01-31 + 1 = 2007-02-28, 2008-01-31 + 1 = 2008-02-29.
+QDate addMonths(const QDate &date, int months);
+
+// The text of a date box in the locale (short format, four-digit year: "31.01.2007" in ro_RO),
+// and the reverse; parseLocal also accepts ISO text and two-digit years. Invalid QDate on failure.
+QString formatLocal(const QDate &date, const QLocale &locale = QLocale());
+QString formatLocal(const QDateTime &dateTime, const QLocale &locale = QLocale());
+QDate parseLocal(const QString &text, const QLocale &locale = QLocale());
+
+}

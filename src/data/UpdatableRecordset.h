@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Recordset.h"
+
+// A recordset still attached to its database: a changed, added or deleted row is written back to
+// its table by key when update() or deleteCurrent() is called (or when the cursor leaves a changed
+// row). The write is optimistic: it names the key and the values the changed fields had when they
+// were read, so if another user changed them meanwhile nothing is written and TvError 3197 is
+// thrown (the second of two conflicting updates fails). Only fields that come from the table of
+// the key are written; a recordset without the key among its fields can be read but not written
+// (TvError 3251).
+class UpdatableRecordset : public Recordset {
+public:
+    enum EditMode { EditNone, EditInProgress, EditAdd };
+
+    UpdatableRecordset() = default;   // none
+
+    // Adds an empty row at the end and stands on it; update() inserts it and reads back its key
+    // (last_insert_rowid for an integer key) and the defaults the table gave it.
+    void addNew();
+    // Writes the pending change of the current row (nothing when there is none).
+    void update();
+    // Writes a pending change of a row by view position (used by the grid model).
+    void updateRow(int viewRow);
+    // Forgets the pending change of the current row (an added row disappears).
+    void cancelUpdate();
+    // Deletes the current row from the table (by key) and from the recordset; the cursor stays
+    // on the position, which is now the next row or EOF.
+    void deleteCurrent();
+    void deleteRow(int viewRow);
+
+    EditMode editMode() const;
+    bool isRowPending(int viewRow) const;
+    QString tableName() const;
+    QStringList keyFields() const;
+
+private:
+    friend struct RecordsetLoader;
+    friend class Connection;
+    explicit UpdatableRecordset(const Recordset &r) : Recordset(r) {}
+};
