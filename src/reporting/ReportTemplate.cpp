@@ -1,11 +1,17 @@
 #include "ReportTemplate.h"
 
+#include "ReportEngine.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <kainjow/mustache.hpp>
 
 namespace mstch = kainjow::mustache;
+
+namespace {
+constexpr int kBooleanType = LL::TypeBoolean;
+}
 
 struct ReportTemplate::Parts {
     mstch::mustache body{std::string()};
@@ -48,8 +54,12 @@ std::string escapeValue(const std::string &s)
 mstch::data toData(const ReportRecord &record)
 {
     mstch::data d{mstch::data::type::object};
-    for (const ReportItem &item : record)
+    for (const ReportItem &item : record) {
         d.set(item.name.toStdString(), item.contents.toStdString());
+        // A Boolean also answers "name?" as a condition for {{#name?}} and {{^name?}}.
+        if (item.type == kBooleanType)
+            d.set(item.name.toStdString() + '?', mstch::data(item.contents == QLatin1String("True")));
+    }
     return d;
 }
 

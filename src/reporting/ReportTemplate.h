@@ -8,6 +8,7 @@
 // A report template: HTML with mustache placeholders. <header> and <footer> hold the page header and
 // footer (with {{Pagina}} and {{NrPagini}}), the rest of <body> is the flow of one master record, in
 // which {{#Detalii}}...{{/Detalii}} repeats per detail row; <style> applies to all three parts.
+// A Boolean value NAME also gives the condition NAME? for {{#NAME?}}...{{/NAME?}}.
 class ReportTemplate {
 public:
     ReportTemplate();
