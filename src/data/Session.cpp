@@ -1,0 +1,5 @@
+#include "Session.h"
+
+QString gConnectionString;
+QString gCaleBazaDate;
+QString gNumeBazaDate;
