@@ -346,7 +346,7 @@ private slots:
         }
         frmReportDesigner designer(QStringLiteral("Proiectare raport"), LL::ProjectLabel,
                                    blocker + QStringLiteral("/Nou.lst"), {}, {});
-        designer.findChild<QPlainTextEdit *>(QStringLiteral("txtSursa"))->setPlainText(QStringLiteral("<body/>"));
+        designer.findChild<QPlainTextEdit *>(QStringLiteral("txtSursa"))->insertPlainText(QStringLiteral("<body/>"));
         QVERIFY(!designer.save());
         QVERIFY(presenter.lastPrompt().startsWith(QLatin1String("Sablonul nu a putut fi salvat")));
         QVERIFY(designer.isModified());
