@@ -129,7 +129,7 @@ bool frmReportDesigner::isModified() const { return txtSursa->document()->isModi
 
 void frmReportDesigner::refreshPreview()
 {
-    const ReportTemplate tpl = ReportTemplate::fromSource(source());
+    ReportTemplate tpl = ReportTemplate::fromSource(source());
     if (!tpl.isValid()) {
         lblStare->setText(QStringLiteral("Eroare in sablon: %1").arg(tpl.error()));
         return;
@@ -138,7 +138,7 @@ void frmReportDesigner::refreshPreview()
     if (m_projectType == LL::ProjectList)
         block.rows.append(m_fields);
     ReportDocument doc;
-    doc.build(ReportTemplate::fromSource(source()), {block});
+    doc.build(std::move(tpl), {block});
     m_previewPages = doc.pageCount();
     lblPrevizualizare->setPixmap(QPixmap::fromImage(doc.pageImage(0, kPreviewZoom)));
     lblPrevizualizare->resize(lblPrevizualizare->sizeHint());
