@@ -7,6 +7,7 @@
 #include "ShellWindows.h"
 #include "TemplateDb.h"
 #include "TestSupport.h"
+#include "TvError.h"
 #include "WindowRegistry.h"
 #include "frmAbout.h"
 #include "frmMain.h"
@@ -495,6 +496,25 @@ private slots:
         if (prompts.size() > 1)
             QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
         QCOMPARE(m_renumberYears, called ? QList<qint16>{qint16(QDate::currentDate().year())} : QList<qint16>{});
+    }
+
+    void windowThatCannotBeBuilt()
+    {
+        WindowRegistry registry;
+        ShellWindows::registerAll(registry);
+        for (const QString name : {"frmRestaurare", "frmTari"})
+            registry.setFactory(name, []() -> QWidget * { throw TvError(7, QStringLiteral("Memorie insuficienta")); });
+        MainWindowServices s = services();
+        s.windows = &registry;
+        RecordingPresenter presenter;
+        frmMain w(s);
+        action(w, "mnuIntRestaurare")->trigger();
+        QCOMPARE(presenter.lastPrompt(),
+                 QStringLiteral("Error 7 (Memorie insuficienta) in procedure mnuRestaurare_Click of Form frmMain Linia: 10"));
+        action(w, "mnuTari")->trigger();
+        QCOMPARE(presenter.lastPrompt(),
+                 QStringLiteral("Eroare 7 - Memorie insuficienta in procedura mnuTari_Click din Form frmMain Linia: 10"));
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
     }
 
     void help_data()
