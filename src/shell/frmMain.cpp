@@ -3,6 +3,7 @@
 #include "FileUtil.h"
 #include "MessagePresenter.h"
 #include "Session.h"
+#include "StartupHooks.h"
 #include "TvError.h"
 #include "WarningIcon.h"
 #include "WindowRegistry.h"
@@ -84,7 +85,7 @@ QString frmMain::settingsSection()
 
 void frmMain::titlu()
 {
-    setWindowTitle(QStringLiteral("Zelmar Tolvanix ") + QStringLiteral(" - ") + gDenumireSocietate);
+    setWindowTitle(StartupHooks::titlu());
 }
 
 QMenu *frmMain::addTopMenu(const QString &control, const QString &caption, bool visible, bool callsTitlu)

@@ -4,6 +4,8 @@
 #include "Module1.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "Shell.h"
+#include "StartupHooks.h"
 #include "ShellWindows.h"
 #include "TemplateDb.h"
 #include "TestSupport.h"
@@ -515,6 +517,20 @@ private slots:
         QCOMPARE(presenter.lastPrompt(),
                  QStringLiteral("Eroare 7 - Memorie insuficienta in procedura mnuTari_Click din Form frmMain Linia: 10"));
         QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+    }
+
+    void startupOpensMainWindow()
+    {
+        RecordingPresenter presenter;
+        Shell::install();
+        QPointer<QWidget> w = StartupHooks::frmMain();
+        QVERIFY(qobject_cast<frmMain *>(w.data()));
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelmar Tolvanix  - SOCIETATE"));
+        w->show();
+        QVERIFY(w->close());
+        QTRY_VERIFY(!w);
+        StartupHooks::setMainWindowFactory({});
     }
 
     void help_data()
