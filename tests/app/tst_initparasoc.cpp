@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Connection.h"
 #include "MessagePresenter.h"
 #include "Module1Params.h"
@@ -135,9 +136,10 @@ private slots:
         exec("UPDATE KO_INFO SET PlanC = NULL");
         exec("DELETE FROM KO_INCHIDERI");
         setSentinels();
-        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+        const QDateTime moment(QDate(2009, 4, 30), QTime(23, 59, 58));
+        Clock::setFixed(moment);
         Module1::InitParaSoc();
-        const QDateTime after = QDateTime::currentDateTime().addMSecs(1000);
+        Clock::reset();
         QVERIFY2(m_messages.shown.isEmpty(), qPrintable(m_messages.lastPrompt()));
         for (const QString *s : {&gContClient, &gTVACumparare, &gTVAVanzare, &gContPlataBeneficiar, &gDeviza,
                                  &gDenComision, &gDenDepozitare, &gDenIntocmireDVI, &gDenManipAnterioare,
@@ -145,10 +147,10 @@ private slots:
             QCOMPARE(*s, QString());
         QCOMPARE(gVenit, quint8(0));
         QCOMPARE(gStornareNegru, false);
-        QVERIFY(gDataIN == QDate::currentDate() || gDataIN == before.date());
-        QCOMPARE(gDataSN, gDataIN);
-        QVERIFY(gDataIC >= before && gDataIC <= after);
-        QCOMPARE(gDataSC, gDataIC);
+        QCOMPARE(gDataIN, moment.date());
+        QCOMPARE(gDataSN, moment.date());
+        QCOMPARE(gDataIC, moment);
+        QCOMPARE(gDataSC, moment);
         QCOMPARE(gHDProcentComision, true);
         QCOMPARE(gPlanC, 0);
         QVERIFY(!gInchideri.isNone());
