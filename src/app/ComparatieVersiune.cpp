@@ -1,5 +1,8 @@
 #include "ComparatieVersiune.h"
 
+#include "BusyCursor.h"
+#include "basUtilities.h"
+
 #include "Connection.h"
 #include "DataError.h"
 #include "MessagePresenter.h"
@@ -12,23 +15,6 @@
 #include <QApplication>
 
 namespace {
-
-// The busy cursor for the length of the upgrade, restored on every path.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qApp)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor()
-    {
-        if (qApp)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 QString errorLine(const std::exception &e, const QString &tail)
 {
@@ -52,7 +38,7 @@ void ComparatieVersiune(const bool &Forteaza)
     try {
         rs = Module1::GetSetInregistrari(QStringLiteral("Select VERSIUNE from ko_info"));
         const Value versiune = rs.value(0);
-        const bool due = Forteaza || versiune.isNull() || versiune.toInt() != RevizieProgram;
+        const bool due = Forteaza || versiune.isNull() || versiune.toInt() != basUtilities::RevizieProgram();
         if (due) {
             Module1::ir(rs);
             const int answer = MsgBoxEx(QStringLiteral("Structura bazei de date ") + gNumeBD
@@ -75,27 +61,12 @@ void ActualizareBD()
             BusyCursor busy;
             compare.ComparaBazeDate();
         }
-        ScrieVersiuneBD(gNumeBD);
+        basUtilities::ActualizareInfoBD(gNumeBD);
         MsgBoxEx(QStringLiteral("Actualizarea bazei de date s-a incheiat !"), vbInformation);
     } catch (const std::exception &e) {
         MsgBox(errorLine(e, QStringLiteral("Eroare in actualizarea bazei de date !")), vbCritical, QStringLiteral("ActualizareBD"));
     }
 }
 
-void ScrieVersiuneBD(const QString &NumeFisier)
-{
-    const Connection db = Connection::open(databasePath(NumeFisier));
-    Transaction transaction(db);
-    const bool namePending = !gDenumireSocietateNoua.isEmpty() && gDenumireSocietateNoua != u"00";
-    const int rows = namePending
-                         ? db.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE = ?, VERSIUNE = ?"),
-                                      {gDenumireSocietateNoua, Value::int16(RevizieProgram)})
-                         : db.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ?"), {Value::int16(RevizieProgram)});
-    if (rows == 0)
-        throw TvError(DataError::NoCurrentRecord, QStringLiteral("Tabela KO_INFO nu are nicio inregistrare"));
-    transaction.commit();
-    if (namePending)
-        gDenumireSocietateNoua = QStringLiteral("00");
-}
 
 }
