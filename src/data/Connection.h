@@ -60,7 +60,6 @@ private:
     friend class Transaction;
     friend class Statement;
     friend class Recordset;
-class UpdatableRecordset;
     explicit Connection(std::shared_ptr<ConnectionData> data) : d(std::move(data)) {}
     ConnectionData &data() const;
     std::shared_ptr<ConnectionData> d;

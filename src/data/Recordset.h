@@ -146,15 +146,25 @@ protected:
     friend class RecordsetModel;
     friend struct RecordsetLoader;
     RecordsetData &data() const;   // throws TvError 91 for none
-    void rebuildView();
+    void rebuildView() const;
     void syncView() const;
+    int viewSize() const;
     int currentRow() const;        // storage row of the cursor; throws 3021 at BOF/EOF
-    void leaveRow();               // updates a pending row before a move (updatable only)
+    int storageRow(int viewRow) const;
+    void markEdit(int row);
+    void leaveRow();               // writes a pending row before a move (attached only)
+    void takeOutOfView(int viewRow);
+    // Writing through an attached recordset (UpdatableRecordset and the grid model use these).
+    void writeRow(int viewRow);
+    void removeRow(int viewRow);
+    void cancelRow(int viewRow);
+    bool rowPending(int viewRow) const;
+    int addRowAtEnd();
 
     std::shared_ptr<RecordsetData> d;
     mutable std::shared_ptr<const std::vector<int>> m_view;   // storage rows in view order
     mutable quint64 m_viewGeneration = 0;
-    int m_pos = 0;                  // -1 BOF, view size EOF
+    mutable int m_pos = 0;          // -1 BOF, view size EOF
     RowPredicate m_filter;
     QList<SortKey> m_sort;
 };

@@ -4,6 +4,7 @@
 #include "UpdatableRecordset.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 // A table model over a recordset for the grids. Read-only over a Recordset; over an
 // UpdatableRecordset the cells can be edited, and the edited row is written to the database when
@@ -41,7 +42,7 @@ public:
     // Throws as submitRow.
     void currentRowChanged(int current, int previous);
     // Forgets the pending change of a row (an added row disappears).
-    void revertRow(int row) override;
+    void cancelRow(int row);
     // Adds an empty row at the end (writable only); returns its row. It is inserted at submit.
     int addRow();
 
@@ -62,9 +63,7 @@ signals:
 
 private:
     void reset(const Recordset &rs, bool writable);
-    UpdatableRecordset &updatable();
     Recordset m_rs;
-    UpdatableRecordset m_urs;
     bool m_writable = false;
     int m_shown = 0;
     int m_batch = 1000;

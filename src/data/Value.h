@@ -29,7 +29,7 @@ public:
     static Value null() { Value v; v.m_kind = Kind::Null; return v; }
     static Value empty() { return Value(); }
     // A 16-bit integer (the old Integer type), as Nz gives for Null.
-    static Value int16(qint16 v) { Value r(int(v)); r.m_short = true; return r; }
+    static Value int16(qint16 v) { Value r{int(v)}; r.m_short = true; return r; }
     // From a QVariant: invalid or null -> Null; QDate/QDateTime/Currency/numbers/text keep their kind.
     static Value fromVariant(const QVariant &v);
 

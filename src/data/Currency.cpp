@@ -1,0 +1,113 @@
+#include "Currency.h"
+
+#include "DataError.h"
+#include "DecimalText.h"
+#include "Rounding.h"
+#include "TvError.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr double MaxUnits = 922337203685477.0;
+
+TvError overflow()
+{
+    return TvError(DataError::Overflow, QStringLiteral("Overflow"));
+}
+
+qint64 divideHalfEven(__int128 num, __int128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    __int128 q = num / den;
+    __int128 rem = num % den;
+    if (rem < 0) {
+        rem += den;
+        --q;
+    }
+    const __int128 twice = rem * 2;
+    if (twice > den || (twice == den && (q % 2 != 0)))
+        ++q;
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+        throw overflow();
+    return qint64(q);
+}
+
+}
+
+Currency Currency::fromDouble(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > MaxUnits)
+        throw overflow();
+    const double t = value * double(Scale);
+    const double frac = std::fabs(t - std::trunc(t));
+    if (std::fabs(t) < 1e14 && std::fabs(frac - 0.5) > 1e-6)
+        return fromRaw(std::llround(t));
+    const DecimalText d = DecimalText::round(value, 4, true);
+    const qint64 units = std::stoll(d.integer);
+    const qint64 raw = units * Scale + std::stoll(d.fraction);
+    return fromRaw(d.negative ? -raw : raw);
+}
+
+Currency Currency::fromString(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        throw TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+    return fromDouble(v);
+}
+
+Currency Currency::fromLocaleString(const QString &text)
+{
+    double v = 0;
+    if (!VbMath::parseLocaleNumber(text, &v))
+        throw TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+    return fromDouble(v);
+}
+
+QString Currency::toString() const
+{
+    const qint64 a = m_raw < 0 ? -m_raw : m_raw;
+    QString s = QString::number(a / Scale);
+    qint64 frac = a % Scale;
+    if (frac) {
+        QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        s += QLatin1Char('.') + f;
+    }
+    return m_raw < 0 ? QLatin1Char('-') + s : s;
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    if (decimals >= 4)
+        return *this;
+    qint64 step = 1;
+    for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i)
+        step *= 10;
+    return fromRaw(divideHalfEven(m_raw, step) * step);
+}
+
+Currency Currency::operator*(Currency o) const
+{
+    return fromRaw(divideHalfEven(__int128(m_raw) * o.m_raw, Scale));
+}
+
+Currency Currency::operator*(double f) const
+{
+    return fromDouble(toDouble() * f);
+}
+
+Currency Currency::operator/(double d) const
+{
+    if (d == 0)
+        throw TvError(DataError::DivisionByZero, QStringLiteral("Division by zero"));
+    return fromDouble(toDouble() / d);
+}

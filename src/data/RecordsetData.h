@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Connection.h"
+#include "Recordset.h"
+#include "Value.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <vector>
+
+// The rows a recordset's handles share, and what an attached one needs to write them back.
+struct RecordsetData {
+    QList<Field> fields;
+    QHash<QString, int> byName;        // lower-case name -> first column of that name
+    int columns = 0;
+    int rows = 0;
+    std::vector<Value> cells;          // row-major, rows * columns
+    std::vector<quint8> deleted;       // per storage row
+    quint64 generation = 0;            // bumped when rows are added or deleted
+
+    bool updatable = false;
+    Connection connection;
+    QString table;                     // the table written to
+    QList<int> keyColumns;
+    std::unordered_map<int, std::vector<Value>> originals;   // pending rows: values as read
+    std::unordered_map<int, bool> added;                       // added rows not yet inserted
+
+    void indexNames();
+    Value &cell(int row, int column) { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
+    const Value &cell(int row, int column) const { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
+    int appendEmptyRow();
+    bool isPending(int row) const { return originals.count(row) || added.count(row); }
+};
+
+// Turns one column of the current row of a statement into a Value by its field type.
+Value sqliteColumnValue(sqlite3_stmt *stmt, int column, int adoType);
+// Binds a Value to a 1-based parameter.
+int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value);
+// Throws the TvError for a failed SQLite call.
+[[noreturn]] void throwSqliteError(sqlite3 *db, int rc);
+
+// Reads a statement's result into recordset data.
+struct RecordsetLoader {
+    static std::shared_ptr<RecordsetData> load(const Connection &connection, const QString &sql,
+                                               const QList<Value> &params, bool updatable);
+    static Recordset makeRecordset(std::shared_ptr<RecordsetData> data);
+};

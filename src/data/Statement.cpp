@@ -1,0 +1,166 @@
+#include "Statement.h"
+
+#include "ConnectionData.h"
+#include "DataError.h"
+#include "DateUtil.h"
+#include "DeclType.h"
+#include "RecordsetData.h"
+#include "TvError.h"
+
+Value sqliteColumnValue(sqlite3_stmt *stmt, int column, int adoType)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value::null();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt, column);
+        switch (adoType) {
+        case AdoType::Boolean: return Value(v != 0);
+        case AdoType::SmallInt: case AdoType::TinyInt: case AdoType::UnsignedTinyInt:
+            if (v >= -32768 && v <= 32767)
+                return Value::int16(qint16(v));
+            return Value(v);
+        case AdoType::Currency: return Value(Currency::fromInt(v));
+        case AdoType::Single: case AdoType::Double: case AdoType::Numeric: case AdoType::Decimal:
+            return Value(double(v));
+        case AdoType::Date: return Value(DateUtil::fromDayNumber(v));
+        case AdoType::VarWChar: case AdoType::WChar: case AdoType::Char: case AdoType::VarChar:
+        case AdoType::LongVarChar: case AdoType::LongVarWChar:
+            if (sqlite3_column_decltype(stmt, column))
+                return Value(QString::number(v));
+            break;
+        default: break;
+        }
+        if (v >= INT_MIN && v <= INT_MAX)
+            return Value(int(v));
+        return Value(v);
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(stmt, column);
+        switch (adoType) {
+        case AdoType::Currency: return Value(Currency::fromDouble(v));
+        case AdoType::Boolean: return Value(v != 0);
+        case AdoType::Date: return Value(DateUtil::fromOleDate(v));
+        default: return Value(v);
+        }
+    }
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const QString s = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        if (adoType == AdoType::Date || adoType == AdoType::DBDate || adoType == AdoType::DBTimeStamp) {
+            if (DateUtil::isoHasTime(s)) {
+                const QDateTime dt = DateUtil::dateTimeFromIso(s);
+                if (dt.isValid())
+                    return Value(dt);
+            } else {
+                const QDate d = DateUtil::dateFromIso(s);
+                if (d.isValid())
+                    return Value(d);
+            }
+        }
+        return Value(s);
+    }
+    default: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return Value(QByteArray(blob, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
+int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value)
+{
+    switch (value.kind()) {
+    case Value::Kind::Empty: case Value::Kind::Null: return sqlite3_bind_null(stmt, index);
+    case Value::Kind::Bool: return sqlite3_bind_int(stmt, index, value.raw().toBool() ? 1 : 0);
+    case Value::Kind::Int: case Value::Kind::Long: return sqlite3_bind_int64(stmt, index, value.raw().toLongLong());
+    case Value::Kind::Double: return sqlite3_bind_double(stmt, index, value.raw().toDouble());
+    case Value::Kind::Currency: return sqlite3_bind_double(stmt, index, value.raw().value<Currency>().toDouble());
+    case Value::Kind::Bytes: {
+        const QByteArray b = value.raw().toByteArray();
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+Statement::Statement(const Connection &connection, const QString &sql) : m_connection(connection)
+{
+    sqlite3 *db = connection.handle();
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db, rc);
+    if (!m_stmt)
+        throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL este gol"));
+    if (tail) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = tail;
+        const int rc2 = sqlite3_prepare_v2(db, rest, -1, &next, &tail);
+        const bool more = rc2 != SQLITE_OK || next != nullptr;
+        sqlite3_finalize(next);
+        if (more) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL are mai multe instructiuni"));
+        }
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QList<Value> &params)
+{
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (expected != params.size())
+        throw TvError(SQLITE_RANGE, QStringLiteral("Numar gresit de valori pentru instructiunea SQL: asteptate %1, date %2")
+                                        .arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i)
+        bind(i + 1, params[i]);
+}
+
+void Statement::bind(int index, const Value &value)
+{
+    const int rc = sqliteBindValue(m_stmt, index, value);
+    if (rc != SQLITE_OK)
+        throwSqliteError(m_connection.handle(), rc);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    throwSqliteError(m_connection.handle(), rc);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+Value Statement::column(int i) const
+{
+    const char *decl = sqlite3_column_decltype(m_stmt, i);
+    const DeclType type = decl ? DeclType::parse(QString::fromUtf8(decl)) : DeclType::fromStorageClass(sqlite3_column_type(m_stmt, i));
+    return sqliteColumnValue(m_stmt, i, type.adoType);
+}

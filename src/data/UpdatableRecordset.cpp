@@ -1,0 +1,63 @@
+#include "UpdatableRecordset.h"
+
+#include "RecordsetData.h"
+
+void UpdatableRecordset::addNew()
+{
+    appendRow({});
+}
+
+void UpdatableRecordset::update()
+{
+    writeRow(absolutePosition() - 1 < 0 ? -1 : absolutePosition() - 1);
+}
+
+void UpdatableRecordset::updateRow(int viewRow)
+{
+    writeRow(viewRow);
+}
+
+void UpdatableRecordset::cancelUpdate()
+{
+    if (!bof() && !eof())
+        cancelRow(m_pos);
+}
+
+void UpdatableRecordset::deleteCurrent()
+{
+    currentRow();
+    removeRow(m_pos);
+}
+
+void UpdatableRecordset::deleteRow(int viewRow)
+{
+    removeRow(viewRow);
+}
+
+UpdatableRecordset::EditMode UpdatableRecordset::editMode() const
+{
+    if (bof() || eof())
+        return EditNone;
+    const int row = currentRow();
+    if (d->added.count(row))
+        return EditAdd;
+    return d->originals.count(row) ? EditInProgress : EditNone;
+}
+
+bool UpdatableRecordset::isRowPending(int viewRow) const
+{
+    return rowPending(viewRow);
+}
+
+QString UpdatableRecordset::tableName() const
+{
+    return data().table;
+}
+
+QStringList UpdatableRecordset::keyFields() const
+{
+    QStringList out;
+    for (int k : data().keyColumns)
+        out.append(d->fields[k].name);
+    return out;
+}
