@@ -240,7 +240,7 @@ void WhereBuilder::fieldChosen(QWidget *box)
     }
     }
     auto *h = static_cast<QHBoxLayout *>(row.box->layout());
-    h->replaceWidget(row.value, editor);
+    delete h->replaceWidget(row.value, editor);
     row.value->deleteLater();
     row.value = editor;
     editor->setObjectName(QStringLiteral("valoare%1").arg(index));
