@@ -53,11 +53,9 @@ Connection Connection::open(const QString &path)
     sqlite3_busy_timeout(data->db, 5000);
     char *err = nullptr;
     const int prc = sqlite3_exec(data->db, "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;", nullptr, nullptr, &err);
-    if (prc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(err ? err : sqlite3_errstr(prc));
-        sqlite3_free(err);
-        throw TvError(prc & 0xff, message);
-    }
+    sqlite3_free(err);
+    if (prc != SQLITE_OK)
+        throwSqliteError(data->db, prc);
     SqlFunctions::registerAll(data->db);
     tCache.insert(key, data);
     return Connection(data);
@@ -118,11 +116,9 @@ void Connection::executeScript(const QString &sql) const
 {
     char *err = nullptr;
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
-        sqlite3_free(err);
-        throw TvError(rc & 0xff, message);
-    }
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throwSqliteError(handle(), rc);
 }
 
 Recordset Connection::query(const QString &sql, const QList<Value> &params) const

@@ -140,7 +140,7 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
                                                  nullptr) == SQLITE_OK)
                 f.key = pk != 0;
         }
-        types[size_t(i)] = f.type;
+        types[size_t(i)] = fromData[size_t(i)] ? 0 : f.type;
         d->fields.append(f);
     }
     d->indexNames();
@@ -151,11 +151,10 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
                 const DeclType t = DeclType::fromStorageClass(sqlite3_column_type(stmt, i));
                 d->fields[i].type = t.adoType;
                 d->fields[i].size = t.size;
+                types[size_t(i)] = t.adoType;
                 fromData[size_t(i)] = 0;
             }
-            d->cells.push_back(sqliteColumnValue(stmt, i, fromData[size_t(i)] ? 0 : types[size_t(i)]));
-            if (!fromData[size_t(i)])
-                types[size_t(i)] = d->fields[i].type;
+            d->cells.push_back(sqliteColumnValue(stmt, i, types[size_t(i)]));
         }
         ++d->rows;
     }
@@ -763,7 +762,7 @@ void Recordset::writeRow(int viewRow)
         params.append(rd.cell(row, c));
         switch (rd.fields[c].type) {
         case AdoType::Currency:
-            where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) < 0.00005)").arg(name));
+            where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) <= 0.0000501)").arg(name));
             whereParams << orig[size_t(c)] << orig[size_t(c)];
             break;
         case AdoType::Date:

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <sqlite3.h>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct RecordsetData {
     QHash<QString, int> byName;        // lower-case name -> first column of that name
     int columns = 0;
     int rows = 0;
-    std::vector<Value> cells;          // row-major, rows * columns
+    std::deque<Value> cells;           // row-major, rows * columns; grows without moving rows
     std::vector<quint8> deleted;       // per storage row
     quint64 generation = 0;            // bumped when rows are added or deleted
 

@@ -18,6 +18,7 @@ public:
     Value(bool v) : m_kind(Kind::Bool), m_v(v) {}
     Value(int v) : m_kind(Kind::Int), m_v(v) {}
     Value(qint64 v) : m_kind(Kind::Long), m_v(v) {}
+    Value(long v) : Value(qint64(v)) {}
     Value(double v) : m_kind(Kind::Double), m_v(v) {}
     Value(Currency v) : m_kind(Kind::Currency), m_v(QVariant::fromValue(v)) {}
     Value(const QDate &v);       // an invalid date is Null

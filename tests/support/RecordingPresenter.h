@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessagePresenter.h"
+#include "data/MessagePresenter.h"
 
 #include <QList>
 

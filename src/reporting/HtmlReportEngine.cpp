@@ -1,0 +1,214 @@
+#include "HtmlReportEngine.h"
+
+#include "ReportDocument.h"
+#include "ReportTemplate.h"
+#include "ReportUi.h"
+
+#include <QFileInfo>
+
+struct HtmlReportEngine::Job {
+    ReportRecord variables;
+    ReportRecord fields;
+    int projectType = LL::ProjectList;
+    QString file;
+    int mode = 0;
+    int startCode = LL::ErrNoJob;
+    QList<ReportBlock> blocks;
+    std::unique_ptr<ReportDocument> document;
+};
+
+namespace {
+
+void define(ReportRecord &record, const QString &name, const QString &contents, int type)
+{
+    for (ReportItem &item : record) {
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0) {
+            item = ReportItem{name, contents, type};
+            return;
+        }
+    }
+    record.append(ReportItem{name, contents, type});
+}
+
+}
+
+HtmlReportEngine::HtmlReportEngine(std::shared_ptr<ReportUi> ui) : m_ui(std::move(ui)) {}
+HtmlReportEngine::~HtmlReportEngine() = default;
+
+HtmlReportEngine::Job *HtmlReportEngine::find(int job)
+{
+    const auto it = m_jobs.constFind(job);
+    return it == m_jobs.constEnd() ? nullptr : it->get();
+}
+
+int HtmlReportEngine::jobOpen(int)
+{
+    const int id = m_nextJob++;
+    m_jobs.insert(id, std::make_shared<Job>());
+    return id;
+}
+
+void HtmlReportEngine::jobClose(int job)
+{
+    if (m_ui && find(job))
+        m_ui->showProgress(QString(), -1);
+    m_jobs.remove(job);
+}
+
+void HtmlReportEngine::defineVariableStart(int job)
+{
+    if (Job *j = find(job))
+        j->variables.clear();
+}
+
+void HtmlReportEngine::defineFieldStart(int job)
+{
+    if (Job *j = find(job))
+        j->fields.clear();
+}
+
+void HtmlReportEngine::defineVariable(int job, const QString &name, const QString &contents, int type)
+{
+    if (Job *j = find(job))
+        define(j->variables, name, contents, type);
+}
+
+void HtmlReportEngine::defineField(int job, const QString &name, const QString &contents, int type)
+{
+    if (Job *j = find(job))
+        define(j->fields, name, contents, type);
+}
+
+int HtmlReportEngine::selectFileDlgTitle(int job, QWidget *owner, const QString &title, int, QString &path)
+{
+    if (!find(job))
+        return LL::ErrNoJob;
+    if (!m_ui)
+        return LL::ErrUserAborted;
+    return m_ui->selectTemplate(owner, title, path);
+}
+
+int HtmlReportEngine::defineLayout(int job, QWidget *owner, const QString &title, int projectType,
+                                   const QString &file)
+{
+    Job *j = find(job);
+    if (!j)
+        return LL::ErrNoJob;
+    if (!m_ui)
+        return LL::ErrUserAborted;
+    m_ui->designTemplate(owner, title, projectType, file, j->variables, j->fields);
+    return 0;
+}
+
+int HtmlReportEngine::printStart(int job, int projectType, const QString &file, int mode, int)
+{
+    Job *j = find(job);
+    if (!j)
+        return LL::ErrNoJob;
+    j->projectType = projectType;
+    j->file = file;
+    j->mode = mode;
+    j->blocks.clear();
+    j->document.reset();
+    if (!QFileInfo::exists(file)) {
+        m_lastError = QStringLiteral("Sablonul %1 nu exista").arg(file);
+        return j->startCode = LL::ErrNoProject;
+    }
+    const ReportTemplate tpl = ReportTemplate::fromFile(file);
+    if (!tpl.isValid()) {
+        m_lastError = tpl.error();
+        return j->startCode = LL::ErrTemplate;
+    }
+    return j->startCode = 0;
+}
+
+int HtmlReportEngine::printOptionsDialog(int job, QWidget *owner, const QString &title)
+{
+    Job *j = find(job);
+    if (!j)
+        return LL::ErrNoJob;
+    if (j->startCode < 0)
+        return j->startCode;
+    if (!m_pdfPath.isEmpty())
+        return 0;
+    if (!m_ui)
+        return LL::ErrUserAborted;
+    return m_ui->choosePrinter(owner, title);
+}
+
+int HtmlReportEngine::printSetBoxText(int job, const QString &text, int percent)
+{
+    if (!find(job))
+        return LL::ErrNoJob;
+    if (m_ui && m_pdfPath.isEmpty())
+        m_ui->showProgress(text, percent);
+    return 0;
+}
+
+int HtmlReportEngine::print(int job)
+{
+    Job *j = find(job);
+    if (!j || j->startCode < 0)
+        return LL::ErrNoJob;
+    j->blocks.append(ReportBlock{j->variables, {}});
+    return 0;
+}
+
+int HtmlReportEngine::printFields(int job)
+{
+    Job *j = find(job);
+    if (!j || j->startCode < 0)
+        return LL::ErrNoJob;
+    if (j->projectType != LL::ProjectList)
+        return 0;
+    if (j->blocks.isEmpty())
+        j->blocks.append(ReportBlock{j->variables, {}});
+    j->blocks.last().rows.append(j->fields);
+    return 0;
+}
+
+int HtmlReportEngine::printFieldsEnd(int job)
+{
+    Job *j = find(job);
+    return (!j || j->startCode < 0) ? LL::ErrNoJob : 0;
+}
+
+int HtmlReportEngine::printEnd(int job, int)
+{
+    Job *j = find(job);
+    if (!j || j->startCode < 0)
+        return LL::ErrNoJob;
+    j->document = std::make_unique<ReportDocument>();
+    j->document->build(ReportTemplate::fromFile(j->file), j->blocks);
+    j->blocks.clear();
+    int code = 0;
+    if (!m_pdfPath.isEmpty()) {
+        if (!j->document->writePdf(m_pdfPath, &m_lastError))
+            code = LL::ErrUserAborted;
+    } else if (j->mode == LL::PrintNormal) {
+        code = m_ui ? m_ui->printDocument(*j->document) : LL::ErrUserAborted;
+    }
+    if (m_ui)
+        m_ui->showProgress(QString(), -1);
+    return code;
+}
+
+int HtmlReportEngine::previewDisplay(int job, const QString &file, const QString &, QWidget *owner)
+{
+    Job *j = find(job);
+    if (!j || !j->document)
+        return LL::ErrNoJob;
+    if (!m_pdfPath.isEmpty() || !m_ui)
+        return 0;
+    const QString title = QStringLiteral("Vizualizare raport - %1").arg(QFileInfo(file).fileName());
+    return m_ui->showPreview(owner, title, *j->document);
+}
+
+int HtmlReportEngine::previewDeleteFiles(int job, const QString &, const QString &)
+{
+    Job *j = find(job);
+    if (!j)
+        return LL::ErrNoJob;
+    j->document.reset();
+    return 0;
+}

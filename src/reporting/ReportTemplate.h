@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ReportData.h"
+
+#include <QString>
+#include <memory>
+
+// A report template: HTML with mustache placeholders. <header> and <footer> hold the page header and
+// footer (with {{Pagina}} and {{NrPagini}}), the rest of <body> is the flow of one master record, in
+// which {{#Detalii}}...{{/Detalii}} repeats per detail row; <style> applies to all three parts.
+// A Boolean value NAME also gives the condition NAME? for {{#NAME?}}...{{/NAME?}}.
+class ReportTemplate {
+public:
+    ReportTemplate();
+    ~ReportTemplate();
+    ReportTemplate(ReportTemplate &&) noexcept;
+    ReportTemplate &operator=(ReportTemplate &&) noexcept;
+
+    static ReportTemplate fromSource(const QString &source);
+    // Reads a template file; an unreadable file gives an invalid template with the reason.
+    static ReportTemplate fromFile(const QString &path);
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString styleSheet() const { return m_style; }
+    bool landscape() const { return m_landscape; }
+
+    // The HTML of each part for the given data; page and pages fill {{Pagina}} and {{NrPagini}}.
+    QString renderBody(const ReportBlock &block) const;
+    QString renderPageHeader(const ReportRecord &variables, int page, int pages) const;
+    QString renderPageFooter(const ReportRecord &variables, int page, int pages) const;
+
+    // Name of the section repeated per detail row.
+    static QString detailSection() { return QStringLiteral("Detalii"); }
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    QString m_error;
+    QString m_style;
+    bool m_landscape = false;
+};

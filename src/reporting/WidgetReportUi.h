@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ReportUi.h"
+
+#include <memory>
+
+class QPrinter;
+class QProgressDialog;
+
+// The engine's dialogs as windows: file dialog, designer, print dialog, preview and progress box.
+class WidgetReportUi final : public ReportUi {
+public:
+    WidgetReportUi();
+    ~WidgetReportUi() override;
+
+    int selectTemplate(QWidget *owner, const QString &title, QString &path) override;
+    void designTemplate(QWidget *owner, const QString &title, int projectType, const QString &path,
+                        const ReportRecord &variables, const ReportRecord &fields) override;
+    int choosePrinter(QWidget *owner, const QString &title) override;
+    int printDocument(const ReportDocument &document) override;
+    int showPreview(QWidget *owner, const QString &title, const ReportDocument &document) override;
+    void showProgress(const QString &text, int percent) override;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QProgressDialog> m_progress;
+};

@@ -1,0 +1,153 @@
+#include "frmReportPreview.h"
+
+#include "ReportDocument.h"
+
+#include "data/MessagePresenter.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *navButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+}
+
+frmReportPreview::frmReportPreview(const ReportDocument &document, const QString &title, QWidget *parent)
+    : QDialog(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("frmReportPreview"));
+    setWindowTitle(title);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+    cmdPrima = navButton(this, QStringLiteral("cmdPrima"), QStringLiteral("|<"), QStringLiteral("Prima pagina"));
+    cmdInapoi = navButton(this, QStringLiteral("cmdInapoi"), QStringLiteral("<"), QStringLiteral("Pagina anterioara"));
+    cmdInainte = navButton(this, QStringLiteral("cmdInainte"), QStringLiteral(">"), QStringLiteral("Pagina urmatoare"));
+    cmdUltima = navButton(this, QStringLiteral("cmdUltima"), QStringLiteral(">|"), QStringLiteral("Ultima pagina"));
+    lblPagina = new QLabel(this);
+    lblPagina->setObjectName(QStringLiteral("lblPagina"));
+    cboZoom = new QComboBox(this);
+    cboZoom->setObjectName(QStringLiteral("cboZoom"));
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        cboZoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    cboZoom->setCurrentIndex(2);
+    auto *cmdTiparire = new QPushButton(QStringLiteral("&Tiparire"), this);
+    cmdTiparire->setObjectName(QStringLiteral("cmdTiparire"));
+    auto *cmdPdf = new QPushButton(QStringLiteral("Salvare &PDF"), this);
+    cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
+    auto *cmdIesire = new QPushButton(QStringLiteral("&Iesire"), this);
+    cmdIesire->setObjectName(QStringLiteral("cmdIesire"));
+
+    auto *bar = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(cmdPrima), static_cast<QWidget *>(cmdInapoi),
+                       static_cast<QWidget *>(lblPagina), static_cast<QWidget *>(cmdInainte),
+                       static_cast<QWidget *>(cmdUltima), static_cast<QWidget *>(cboZoom)})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(cmdTiparire);
+    bar->addWidget(cmdPdf);
+    bar->addWidget(cmdIesire);
+
+    m_pageView = new QLabel;
+    m_pageView->setObjectName(QStringLiteral("pageView"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_pageView);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(cmdPrima, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(cmdInapoi, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(cmdInainte, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(cmdUltima, &QToolButton::clicked, this, [this] { showPage(m_document.pageCount() - 1); });
+    connect(cboZoom, &QComboBox::currentIndexChanged, this,
+            [this](int i) { setZoom(cboZoom->itemData(i).toDouble()); });
+    connect(cmdTiparire, &QPushButton::clicked, this, &frmReportPreview::printReport);
+    connect(cmdPdf, &QPushButton::clicked, this, &frmReportPreview::savePdf);
+    connect(cmdIesire, &QPushButton::clicked, this, &QDialog::accept);
+
+    resize(900, 1000);
+    render();
+}
+
+void frmReportPreview::showPage(int page)
+{
+    m_page = std::clamp(page, 0, std::max(0, m_document.pageCount() - 1));
+    render();
+}
+
+void frmReportPreview::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.25, 4.0);
+    render();
+}
+
+void frmReportPreview::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown: showPage(m_page + 1); return;
+    case Qt::Key_PageUp: showPage(m_page - 1); return;
+    case Qt::Key_Home: showPage(0); return;
+    case Qt::Key_End: showPage(m_document.pageCount() - 1); return;
+    case Qt::Key_Plus: setZoom(m_zoom * 1.25); return;
+    case Qt::Key_Minus: setZoom(m_zoom / 1.25); return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+void frmReportPreview::render()
+{
+    const int pages = m_document.pageCount();
+    lblPagina->setText(QStringLiteral("Pagina %1 din %2").arg(pages ? m_page + 1 : 0).arg(pages));
+    cmdPrima->setEnabled(m_page > 0);
+    cmdInapoi->setEnabled(m_page > 0);
+    cmdInainte->setEnabled(m_page + 1 < pages);
+    cmdUltima->setEnabled(m_page + 1 < pages);
+    const double ratio = devicePixelRatioF();
+    QImage image = m_document.pageImage(m_page, m_zoom * ratio);
+    image.setDevicePixelRatio(ratio);
+    m_pageView->setPixmap(QPixmap::fromImage(image));
+    m_pageView->resize(m_pageView->sizeHint());
+}
+
+void frmReportPreview::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Tiparire raport"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_document.print(printer))
+        MsgBox(QStringLiteral("Raportul nu a putut fi tiparit."), vbExclamation);
+}
+
+void frmReportPreview::savePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvare PDF"), QString(),
+                                                      QStringLiteral("Documente PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_document.writePdf(path, &error))
+        MsgBox(error, vbExclamation);
+}

@@ -1,0 +1,203 @@
+#include "Currency.h"
+#include "DateUtil.h"
+#include "GridScaling.h"
+#include "Module1.h"
+#include "Rounding.h"
+#include "TestSupport.h"
+#include "TvError.h"
+#include "Value.h"
+
+#include <QtTest>
+
+class tst_Values : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    void nzTable()
+    {
+        QVERIFY(Nz(Value::null()).isInt16());
+        QCOMPARE(Nz(Value::null()), Value(0));
+        QCOMPARE(Nz(Value::null(), Value("")), Value(""));
+        QVERIFY(Nz(Value::empty(), Value(5)).isEmpty());
+        QCOMPARE(Nz(Value(7)), Value(7));
+
+        QCOMPARE(NzEmpty(Value("")), Value(0));
+        QCOMPARE(NzEmpty(Value::empty()), Value(0));
+        QVERIFY(NzEmpty(Value::null(), Value(0)).isNull());
+        QCOMPARE(NzEmpty(Value("0")), Value("0"));
+        QVERIFY(NzEmpty(Value("0")).isString());
+        QCOMPARE(NzEmpty(Value(0), Value(5)), Value(0));
+    }
+
+    void nullAndEmptyConversions()
+    {
+        QVERIFY_THROWS_EXCEPTION(TvError, Value::null().toString());
+        QCOMPARE(Value::empty().toString(), QString());
+        QCOMPARE(Value::empty().toDouble(), 0.0);
+        QVERIFY(!Value::null().toVariant().isValid());
+        QVERIFY(!Value::empty().toVariant().isValid());
+        QVERIFY(Value::null() != Value::empty());
+        QCOMPARE(Value(2), Value(2.0));
+        QCOMPARE(Value(Currency::fromDouble(1.5)), Value(1.5));
+        QCOMPARE(Value("2007-01-31").toDate(), QDate(2007, 1, 31));
+        QCOMPARE(Value("31.01.2007").toDate(), QDate(2007, 1, 31));
+        QCOMPARE(Value("1.234,5").toDouble(), 1234.5);
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("got");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("Round(0.125,2)") << VbMath::Round(0.125, 2) << 0.12;
+        QTest::newRow("Round(0.135,2)") << VbMath::Round(0.135, 2) << 0.14;
+        QTest::newRow("Round(2.5)") << VbMath::Round(2.5) << 2.0;
+        QTest::newRow("Round(3.5)") << VbMath::Round(3.5) << 4.0;
+        QTest::newRow("Round(-2.5)") << VbMath::Round(-2.5) << -2.0;
+        QTest::newRow("Round(1.005,2)") << VbMath::Round(1.005, 2) << 1.0;
+        QTest::newRow("Round(2.675,2)") << VbMath::Round(2.675, 2) << 2.68;
+        QTest::newRow("CLng(-2.5)") << double(VbMath::CLng(-2.5)) << -2.0;
+        QTest::newRow("CLng(-3.5)") << double(VbMath::CLng(-3.5)) << -4.0;
+        QTest::newRow("CInt(0.5)") << double(VbMath::CInt(0.5)) << 0.0;
+        QTest::newRow("CByte(254.5)") << double(VbMath::CByte(254.5)) << 254.0;
+        QTest::newRow("Int(-2.5)") << VbMath::Int(-2.5) << -3.0;
+        QTest::newRow("Fix(-2.5)") << VbMath::Fix(-2.5) << -2.0;
+        QTest::newRow("Currency 0.00005") << Currency::fromDouble(0.00005).toDouble() << 0.0;
+        QTest::newRow("Currency 0.00015") << Currency::fromDouble(0.00015).toDouble() << 0.0002;
+        QTest::newRow("Currency -0.00025") << Currency::fromDouble(-0.00025).toDouble() << -0.0002;
+        QTest::newRow("Currency 1.23456") << Currency::fromDouble(1.23456).toDouble() << 1.2346;
+    }
+    void rounding()
+    {
+        QFETCH(double, got);
+        QFETCH(double, expected);
+        QCOMPARE(got, expected);
+    }
+
+    void overflow()
+    {
+        QVERIFY_THROWS_EXCEPTION(TvError, VbMath::CInt(32767.5));
+        QVERIFY_THROWS_EXCEPTION(TvError, VbMath::CByte(-1));
+        QCOMPARE(VbMath::CInt(32766.5), qint16(32766));
+    }
+
+    void formats()
+    {
+        const QLocale ro;
+        QCOMPARE(VbMath::formatFixed(0.125), QStringLiteral("0") + ro.decimalPoint() + QStringLiteral("13"));
+        QCOMPARE(VbMath::formatFixed(0.125, 2, QLocale::c()), QStringLiteral("0.13"));
+        QCOMPARE(VbMath::formatFixed(-2.5, 0, QLocale::c()), QStringLiteral("-3"));
+        QCOMPARE(VbMath::formatStandard(1234567.005, 2, QLocale::c()), QStringLiteral("1,234,567.01"));
+        QCOMPARE(VbMath::formatStandard(1234.5), QStringLiteral("1.234,50"));
+        QCOMPARE(VbMath::formatPattern(1234.5, QStringLiteral("#,###0.000"), QLocale::c()), QStringLiteral("1,234.500"));
+        QCOMPARE(VbMath::formatPattern(0.5, QStringLiteral("#,###.00"), QLocale::c()), QStringLiteral(".50"));
+        QCOMPARE(VbMath::formatPattern(2.5, QStringLiteral("0.##"), QLocale::c()), QStringLiteral("2.5"));
+    }
+
+    void currencyArithmetic()
+    {
+        const Currency a = Currency::fromString(QStringLiteral("10.0001"));
+        const Currency b = Currency::fromLocaleString(QStringLiteral("1.234,5"));
+        QCOMPARE((a + b).toString(), QStringLiteral("1244.5001"));
+        QCOMPARE((a * Currency::fromDouble(0.5)).raw(), 50000);   // 5.00005 -> even
+        QCOMPARE(Currency::fromDouble(2.5).rounded(0), Currency::fromInt(2));
+        QCOMPARE(Currency::fromDouble(3.5).rounded(0), Currency::fromInt(4));
+        QVERIFY(a < b);
+        QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromString(QStringLiteral("abc")));
+        QVERIFY_THROWS_EXCEPTION(TvError, a / 0.0);
+    }
+
+    void dates()
+    {
+        QCOMPARE(DateUtil::addMonths(QDate(2007, 1, 31), 1), QDate(2007, 2, 28));
+        QCOMPARE(DateUtil::addMonths(QDate(2008, 1, 31), 1), QDate(2008, 2, 29));
+        QCOMPARE(DateUtil::dayNumber(QDate(1899, 12, 30)), 0);
+        QCOMPARE(DateUtil::dayNumber(QDate(1900, 1, 1)), 2);
+        QCOMPARE(DateUtil::fromDayNumber(39113), QDate(2007, 1, 31));
+        QCOMPARE(DateUtil::toIso(QDateTime(QDate(2007, 1, 31), QTime(13, 5))), QStringLiteral("2007-01-31 13:05:00"));
+        QCOMPARE(DateUtil::dateTimeFromIso(u"2007-01-31 13:05:07"), QDateTime(QDate(2007, 1, 31), QTime(13, 5, 7)));
+        QVERIFY(!DateUtil::dateFromIso(u"2007-02-30").isValid());
+        QVERIFY(!DateUtil::dateFromIso(u"31.01.2007").isValid());
+        QCOMPARE(DateUtil::formatLocal(QDate(2007, 1, 31)), QStringLiteral("31.01.2007"));
+        QCOMPARE(DateUtil::parseLocal(QStringLiteral("31.01.2007")), QDate(2007, 1, 31));
+        QCOMPARE(DateUtil::parseLocal(QStringLiteral("1.2.07")), QDate(2007, 2, 1));
+        QVERIFY(!DateUtil::parseLocal(QStringLiteral("31.02.2007")).isValid());
+    }
+
+    void isNumeric_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("plain") << "12" << true;
+        QTest::newRow("blanks") << "  12  " << true;
+        QTest::newRow("locale decimal") << "12,5" << true;
+        QTest::newRow("grouped") << "1.234,5" << true;
+        QTest::newRow("trailing sign") << "12-" << true;
+        QTest::newRow("parentheses") << "(12)" << true;
+        QTest::newRow("exponent") << "1e3" << true;
+        QTest::newRow("hex") << "&H1F" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "12a" << false;
+        QTest::newRow("two decimals") << "1,2,3" << false;
+        QTest::newRow("sign only") << "-" << false;
+    }
+    void isNumeric()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, numeric);
+        QCOMPARE(VbMath::isNumericText(text), numeric);
+    }
+
+    void fieldTypeCategory_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("category");
+        for (auto [t, c] : {std::pair{2, 0}, {11, 0}, {6, 0}, {139, 0}, {129, 1}, {202, 1}, {135, 2}, {7, 2}, {203, -1}, {205, -1}, {72, -1}})
+            QTest::addRow("%d", t) << t << c;
+    }
+    void fieldTypeCategory()
+    {
+        QFETCH(int, type);
+        QFETCH(int, category);
+        QCOMPARE(Module1::FieldTypeCategory(type), category);
+    }
+
+    void getDataSource_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("middle") << R"(Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\Date\Firma01.mdb;Mode=Share Deny None)"
+                                << R"(C:\Date\Firma01.mdb)";
+        QTest::newRow("last") << "Provider=X;Data Source=/srv/Date/Zelmar01.mdb" << "/srv/Date/Zelmar01.mdb";
+        QTest::newRow("lower case") << "provider=x;data source=C:\\Date\\Firma01.mdb;mode=1" << "C:\\Date\\Firma01.mdb";
+        QTest::newRow("blank kept") << "Data Source= a b ;x" << " a b ";
+        QTest::newRow("missing") << "Provider=x;Mode=1" << "";
+    }
+    void getDataSource()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, source);
+        QCOMPARE(Module1::getDataSource(connection), source);
+    }
+
+    void sqlNumber()
+    {
+        QCOMPARE(Module1::SqlNumber(Value(1234.5)), QStringLiteral("1234.5"));
+        QCOMPARE(Module1::SqlNumber(Value(Currency::fromDouble(0.1))), QStringLiteral("0.1"));
+        QCOMPARE(Module1::SqlNumber(Value("1,5 a,b")), QStringLiteral("1.5 a.b"));
+        QVERIFY_THROWS_EXCEPTION(TvError, Module1::SqlNumber(Value::null()));
+    }
+
+    void scaleGridWidths()
+    {
+        const QList<double> out = GridScaling::scaleWidths(9300, {1000, 800, 2000, 3000}, {true, false, true, true});
+        QCOMPARE(out, (QList<double>{1500, 1200, 3000, 4470}));
+        const QList<double> hidden = GridScaling::scaleWidths(9300, {1000, 800}, {false, false});
+        QCOMPARE(hidden, (QList<double>{1000, 800}));
+        const QList<double> odd = GridScaling::scaleWidths(5000, {333, 333, 333}, {true, true, true});
+        QVERIFY(qAbs(odd[0] + odd[1] + odd[2] - (5000.0 - 330)) < 2.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Values)
+#include "tst_values.moc"

@@ -1,0 +1,357 @@
+#include "TestSupport.h"
+#include "RecordingPresenter.h"
+
+#include "reporting/HtmlReportEngine.h"
+#include "reporting/ReportDocument.h"
+#include "reporting/ReportTemplate.h"
+#include "reporting/ReportUi.h"
+#include "reporting/frmReportDesigner.h"
+#include "reporting/frmReportPreview.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString fixture() { return TestSupport::sourceDir() + QStringLiteral("/tests/reporting/fixture.lst"); }
+
+QString rowName(int i) { return QStringLiteral("RAND%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+// The text of each page of a PDF, through pdftotext; empty when the tool is missing.
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Answers the engine's dialogs and records what it was asked to show.
+class FakeUi final : public ReportUi {
+public:
+    int printerAnswer = 0;
+    int previewPages = -1;
+    int printedPages = -1;
+    QStringList progress;
+    ReportRecord designVariables;
+    ReportRecord designFields;
+
+    int selectTemplate(QWidget *, const QString &, QString &) override { return LL::ErrUserAborted; }
+    void designTemplate(QWidget *, const QString &, int, const QString &, const ReportRecord &variables,
+                        const ReportRecord &fields) override
+    {
+        designVariables = variables;
+        designFields = fields;
+    }
+    int choosePrinter(QWidget *, const QString &) override { return printerAnswer; }
+    int printDocument(const ReportDocument &document) override
+    {
+        printedPages = document.pageCount();
+        return 0;
+    }
+    int showPreview(QWidget *, const QString &, const ReportDocument &document) override
+    {
+        previewPages = document.pageCount();
+        return 0;
+    }
+    void showProgress(const QString &text, int) override { progress << text; }
+};
+
+// Runs one list job of the fixture with count detail rows through the engine's steps.
+int runListJob(ReportEngine &engine, int count, int mode = LL::PrintPreview)
+{
+    const int job = engine.jobOpen(32);
+    engine.defineVariableStart(job);
+    engine.defineVariable(job, QStringLiteral("Firma"), QStringLiteral("Firma Test SRL"), LL::TypeText);
+    engine.defineVariable(job, QStringLiteral("Titlu"), QStringLiteral("Luna"), LL::TypeText);
+    engine.defineFieldStart(job);
+    int code = engine.printStart(job, LL::ProjectList, fixture(), mode, 0);
+    if (mode == LL::PrintNormal)
+        code = engine.printOptionsDialog(job, nullptr, QStringLiteral("Setare Vizualizare raport"));
+    if (code < 0) {
+        engine.jobClose(job);
+        return code;
+    }
+    engine.printSetBoxText(job, QStringLiteral("In Progres!"), 1);
+    engine.print(job);
+    for (int i = 1; i <= count; ++i) {
+        engine.defineField(job, QStringLiteral("Nr"), QString::number(i), LL::TypeNumeric);
+        engine.defineField(job, QStringLiteral("Denumire"), rowName(i), LL::TypeText);
+        engine.defineField(job, QStringLiteral("Suma"), QStringLiteral("%1,50").arg(i * 10), LL::TypeNumeric);
+        if (engine.printFields(job) < 0)
+            return -1;
+    }
+    engine.printFieldsEnd(job);
+    code = engine.printEnd(job, 0);
+    if (mode == LL::PrintPreview) {
+        code = engine.previewDisplay(job, fixture(), QString(), nullptr);
+        engine.previewDeleteFiles(job, fixture(), QString());
+    }
+    engine.jobClose(job);
+    return code;
+}
+
+std::unique_ptr<ReportDocument> fixtureDocument(int rows)
+{
+    ReportBlock block;
+    block.variables = {{QStringLiteral("Firma"), QStringLiteral("Firma Test SRL"), LL::TypeText},
+                       {QStringLiteral("Titlu"), QStringLiteral("Luna"), LL::TypeText}};
+    for (int i = 1; i <= rows; ++i)
+        block.rows.append({{QStringLiteral("Nr"), QString::number(i), LL::TypeNumeric},
+                           {QStringLiteral("Denumire"), rowName(i), LL::TypeText}});
+    auto doc = std::make_unique<ReportDocument>();
+    doc->build(ReportTemplate::fromFile(fixture()), {block});
+    return doc;
+}
+
+}
+
+class tst_ReportEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    void listOf120RowsToPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/lista.pdf");
+        HtmlReportEngine engine;
+        engine.setPdfOutput(pdf);
+        QCOMPARE(runListJob(engine, 120), 0);
+
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        QString all;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString &page = pages[i];
+            QVERIFY2(page.contains(QLatin1String("ANTET Firma Test SRL")), qPrintable(QString::number(i)));
+            QVERIFY2(page.contains(QStringLiteral("Pagina %1 din %2").arg(i + 1).arg(pages.size())),
+                     qPrintable(page));
+            QVERIFY2(page.contains(QLatin1String("Denumire")), "the table header repeats on every page");
+            all += page;
+        }
+        for (int i = 1; i <= 120; ++i)
+            QVERIFY2(all.count(rowName(i)) == 1, qPrintable(rowName(i)));
+        QVERIFY(all.contains(QLatin1String("1200,50")));
+        QVERIFY(pages.first().contains(QLatin1String("Lista Luna")));
+        QVERIFY(pages.last().contains(QLatin1String("Sfarsit Luna")));
+    }
+
+    void labelProjectPrintsOnePagePerMaster()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/etichete.pdf");
+        HtmlReportEngine engine;
+        engine.setPdfOutput(pdf);
+        const int job = engine.jobOpen(32);
+        engine.defineVariableStart(job);
+        QCOMPARE(engine.printStart(job, LL::ProjectLabel, fixture(), LL::PrintPreview, 0), 0);
+        for (const QString &title : {QStringLiteral("Alfa"), QStringLiteral("Beta")}) {
+            engine.defineVariable(job, QStringLiteral("Titlu"), title, LL::TypeText);
+            engine.print(job);
+            QCOMPARE(engine.printFields(job), 0);
+        }
+        engine.printFieldsEnd(job);
+        QCOMPARE(engine.printEnd(job, 0), 0);
+        engine.jobClose(job);
+
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[0].contains(QLatin1String("Lista Alfa")) && !pages[0].contains(QLatin1String("Beta")));
+        QVERIFY(pages[1].contains(QLatin1String("Lista Beta")) && pages[1].contains(QLatin1String("Pagina 2 din 2")));
+    }
+
+    void valuesAreTextNotMarkup()
+    {
+        const ReportTemplate tpl = ReportTemplate::fromSource(
+            QStringLiteral("<body><p>{{A}}</p>{{#Detalii}}<i>{{B}}</i>{{/Detalii}}{{#C?}}DA{{/C?}}{{^C?}}NU{{/C?}}</body>"));
+        QVERIFY(tpl.isValid());
+        ReportBlock block{{{QStringLiteral("A"), QStringLiteral("<b>x</b> & \"y\"\nz"), LL::TypeText},
+                           {QStringLiteral("C"), QStringLiteral("False"), LL::TypeBoolean}},
+                          {{{QStringLiteral("B"), QStringLiteral("<script>"), LL::TypeText}}}};
+        const QString html = tpl.renderBody(block);
+        QVERIFY2(html.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt; &amp; &quot;y&quot;<br/>z")), qPrintable(html));
+        QVERIFY(html.contains(QLatin1String("<i>&lt;script&gt;</i>")));
+        QVERIFY(html.endsWith(QLatin1String("NU")));
+    }
+
+    void templateParts()
+    {
+        const ReportTemplate tpl = ReportTemplate::fromFile(fixture());
+        QVERIFY(tpl.isValid());
+        QVERIFY(tpl.styleSheet().contains(QLatin1String("DejaVu")));
+        QCOMPARE(tpl.renderPageFooter({}, 3, 7).trimmed(), QStringLiteral("<p align=\"right\">Pagina 3 din 7</p>"));
+        const QString body = tpl.renderBody({});
+        QVERIFY(!body.contains(QLatin1String("ANTET")) && !body.contains(QLatin1String("Pagina")));
+    }
+
+    void startFailures_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << QString() << false;
+        QTest::newRow("unclosed section") << QStringLiteral("<body>{{#Detalii}}</body>") << true;
+    }
+    void startFailures()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, exists);
+        const QString path = TestSupport::tempDir() + QStringLiteral("/rau.lst");
+        QFile::remove(path);
+        if (exists) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(source.toUtf8());
+        }
+        auto ui = std::make_shared<FakeUi>();
+        HtmlReportEngine engine(ui);
+        const int job = engine.jobOpen(32);
+        QVERIFY(engine.printStart(job, LL::ProjectList, path, LL::PrintPreview, 0) < 0);
+        QVERIFY(!engine.lastError().isEmpty());
+        QVERIFY(engine.printStart(job, LL::ProjectList, path, LL::PrintNormal, -1) < 0);
+        QVERIFY(engine.printOptionsDialog(job, nullptr, QString()) < 0);
+        QVERIFY(engine.print(job) < 0);
+        engine.jobClose(job);
+        QCOMPARE(ui->previewPages, -1);
+    }
+
+    void dialogsGoThroughTheUi()
+    {
+        auto ui = std::make_shared<FakeUi>();
+        {
+            HtmlReportEngine engine(ui);
+            QCOMPARE(runListJob(engine, 60), 0);
+        }
+        QVERIFY(ui->previewPages >= 2);
+        QVERIFY(ui->progress.contains(QStringLiteral("In Progres!")));
+        QCOMPARE(ui->progress.last(), QString());
+
+        ui->printerAnswer = LL::ErrUserAborted;
+        HtmlReportEngine engine(ui);
+        QCOMPARE(runListJob(engine, 5, LL::PrintNormal), int(LL::ErrUserAborted));
+        QCOMPARE(ui->printedPages, -1);
+        ui->printerAnswer = 0;
+        QCOMPARE(runListJob(engine, 5, LL::PrintNormal), 0);
+        QCOMPARE(ui->printedPages, 1);
+
+        const int job = engine.jobOpen(32);
+        engine.defineVariable(job, QStringLiteral("Firma"), QStringLiteral("X"), LL::TypeText);
+        engine.defineVariable(job, QStringLiteral("FIRMA"), QStringLiteral("Y"), LL::TypeText);
+        engine.defineField(job, QStringLiteral("Suma"), QStringLiteral("1"), LL::TypeNumeric);
+        engine.defineLayout(job, nullptr, QStringLiteral("Proiectare raport"), LL::ProjectList, fixture());
+        engine.jobClose(job);
+        QCOMPARE(ui->designVariables.size(), 1);
+        QCOMPARE(ui->designVariables.first().contents, QStringLiteral("Y"));
+        QCOMPARE(ui->designFields.first().type, int(LL::TypeNumeric));
+    }
+
+    void previewNavigatesAndZooms()
+    {
+        const auto doc = fixtureDocument(120);
+        QVERIFY(doc->pageCount() >= 3);
+        frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
+        preview.show();
+        auto *label = preview.findChild<QLabel *>(QStringLiteral("lblPagina"));
+        QCOMPARE(label->text(), QStringLiteral("Pagina 1 din %1").arg(doc->pageCount()));
+        QVERIFY(!preview.findChild<QToolButton *>(QStringLiteral("cmdInapoi"))->isEnabled());
+        QTest::mouseClick(preview.findChild<QToolButton *>(QStringLiteral("cmdInainte")), Qt::LeftButton);
+        QCOMPARE(preview.currentPage(), 1);
+        QTest::mouseClick(preview.findChild<QToolButton *>(QStringLiteral("cmdUltima")), Qt::LeftButton);
+        QCOMPARE(label->text(), QStringLiteral("Pagina %1 din %1").arg(doc->pageCount()));
+        QVERIFY(!preview.findChild<QToolButton *>(QStringLiteral("cmdInainte"))->isEnabled());
+        QTest::keyClick(&preview, Qt::Key_Home);
+        QCOMPARE(preview.currentPage(), 0);
+
+        auto *view = preview.findChild<QLabel *>(QStringLiteral("pageView"));
+        const int width = view->pixmap().width();
+        preview.findChild<QComboBox *>(QStringLiteral("cboZoom"))->setCurrentIndex(5);
+        QCOMPARE(preview.zoom(), 2.0);
+        QVERIFY(view->pixmap().width() > width * 3 / 2);
+    }
+
+    void pagesArePaintedWithTheirText()
+    {
+        const auto doc = fixtureDocument(3);
+        QCOMPARE(doc->pageCount(), 1);
+        const QImage image = doc->pageImage(0, 1.0);
+        QCOMPARE(image.size(), doc->pageSize().toSize());
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                dark += qGray(image.pixel(x, y)) < 128;
+        QVERIFY(dark > 100);
+    }
+
+    void designerOnMissingTemplate()
+    {
+        RecordingPresenter presenter;
+        const QString path = TestSupport::tempDir() + QStringLiteral("/lst/Nou.lst");
+        QVERIFY(!QFile::exists(path));
+        const ReportRecord vars{{QStringLiteral("Firma"), QStringLiteral("Firma Test SRL"), LL::TypeText}};
+        const ReportRecord fields{{QStringLiteral("Suma"), QStringLiteral("12,5"), LL::TypeNumeric},
+                                  {QStringLiteral("Denumire"), QStringLiteral("Marfa"), LL::TypeText}};
+        frmReportDesigner designer(QStringLiteral("Proiectare raport"), LL::ProjectList, path, vars, fields);
+        designer.show();
+        QVERIFY(designer.windowTitle().startsWith(QLatin1String("Proiectare raport")));
+        auto *source = designer.findChild<QPlainTextEdit *>(QStringLiteral("txtSursa"));
+        QVERIFY(source->toPlainText().isEmpty());
+
+        auto *list = designer.findChild<QListWidget *>(QStringLiteral("lstCampuri"));
+        QCOMPARE(list->count(), 3);
+        list->itemClicked(list->item(1));
+        QCOMPARE(source->toPlainText(), QStringLiteral("{{Suma}}"));
+
+        QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("cmdSchita")), Qt::LeftButton);
+        QCOMPARE(presenter.shown.size(), 1);   // the text typed so far would be replaced
+        presenter.clear();
+        source->clear();
+        QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("cmdSchita")), Qt::LeftButton);
+        QVERIFY(presenter.shown.isEmpty());
+        QVERIFY(source->toPlainText().contains(QLatin1String("{{#Detalii}}")));
+        QCOMPARE(designer.previewPages(), 1);
+
+        // Leaving with changes asks; Cancel keeps the window, Yes saves.
+        presenter.answers = {vbCancel};
+        QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("cmdIesire")), Qt::LeftButton);
+        QVERIFY(designer.isVisible());
+        presenter.answers = {vbYes};
+        QTest::mouseClick(designer.findChild<QPushButton *>(QStringLiteral("cmdIesire")), Qt::LeftButton);
+        QVERIFY(!designer.isVisible());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), source->toPlainText());
+    }
+
+    void designerSaveFailureIsReported()
+    {
+        RecordingPresenter presenter;
+        const QString blocker = TestSupport::tempDir() + QStringLiteral("/fisier");
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        frmReportDesigner designer(QStringLiteral("Proiectare raport"), LL::ProjectLabel,
+                                   blocker + QStringLiteral("/Nou.lst"), {}, {});
+        designer.findChild<QPlainTextEdit *>(QStringLiteral("txtSursa"))->insertPlainText(QStringLiteral("<body/>"));
+        QVERIFY(!designer.save());
+        QVERIFY(presenter.lastPrompt().startsWith(QLatin1String("Sablonul nu a putut fi salvat")));
+        QVERIFY(designer.isModified());
+    }
+};
+
+QTEST_MAIN(tst_ReportEngine)
+#include "tst_ReportEngine.moc"
