@@ -1,0 +1,771 @@
+#include "DbGrid.h"
+
+#include "DataError.h"
+#include "DateUtil.h"
+#include "DbDropDown.h"
+#include "DbGridDelegate.h"
+#include "DbGridGroupArea.h"
+#include "DbGridHeader.h"
+#include "DbGridModel.h"
+#include "DbGridPrinter.h"
+#include "DbGridView.h"
+#include "DeclType.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "RecordsetModel.h"
+#include "Rounding.h"
+#include "TvError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPrinter>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_groupArea = new DbGridGroupArea(this);
+    m_groupArea->hide();
+    m_view = new DbGridView(this);
+    m_view->setObjectName(QStringLiteral("GridView"));
+    m_view->setHorizontalHeader(new DbGridHeader(m_view));
+    m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    layout->addWidget(m_groupArea);
+    layout->addWidget(m_view, 1);
+    setFocusProxy(m_view);
+
+    m_rsModel = new RecordsetModel(this);
+    m_model = new DbGridModel(this);
+    m_model->setRecordsetModel(m_rsModel);
+    m_model->setCaptionSource([this](int section) { return captionOf(section); });
+    m_delegate = new DbGridDelegate(this);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setModel(m_model);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() { emit selChange(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+            emit gotFocus();
+    });
+}
+
+DbGrid::~DbGrid() = default;
+
+QTableView *DbGrid::view() const
+{
+    return m_view;
+}
+
+void DbGrid::setDataSource(const Recordset &recordset)
+{
+    bind(recordset, false);
+}
+
+void DbGrid::setDataSource(const UpdatableRecordset &recordset)
+{
+    m_urs = recordset;
+    bind(recordset, true);
+}
+
+const Recordset &DbGrid::recordset() const
+{
+    return m_rsModel->recordset();
+}
+
+void DbGrid::bind(const Recordset &rs, bool updatable)
+{
+    if (m_editor)
+        m_view->closeEditorNow(m_editor);
+    m_rs = rs;
+    m_updatable = updatable && !rs.isNone() && rs.isUpdatable();
+    if (!updatable)
+        m_urs = UpdatableRecordset();
+    m_dirtyRow = -1;
+    m_dirtyIsNew = false;
+    m_bound = !rs.isNone();
+    rebuildColumns();
+    m_groupColumns.clear();
+    m_groupArea->refresh();
+    rebindModel();
+}
+
+void DbGrid::rebindModel()
+{
+    m_model->setNewRowLine(false);
+    if (m_updatable)
+        m_rsModel->setRecordset(m_urs);
+    else
+        m_rsModel->setRecordset(m_rs);
+    m_model->setNewRowLine(m_allowAddNew && m_updatable);
+    applyColumns();
+    if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
+        moveCurrentQuietly(m_model->index(0, 0));
+}
+
+void DbGrid::rebuildColumns()
+{
+    std::vector<std::unique_ptr<DbGridColumn>> old;
+    old.swap(m_columns);
+    if (m_rs.isNone())
+        return;
+    for (int i = 0; i < m_rs.fieldCount(); ++i) {
+        const QString name = m_rs.field(i).name;
+        std::unique_ptr<DbGridColumn> c(new DbGridColumn(this, i, name));
+        for (const auto &o : old)
+            if (o->dataField().compare(name, Qt::CaseInsensitive) == 0) {
+                c->copySettings(*o);
+                break;
+            }
+        m_columns.push_back(std::move(c));
+    }
+}
+
+void DbGrid::applyColumns()
+{
+    for (const auto &c : m_columns)
+        columnChanged(c->index());
+}
+
+void DbGrid::columnChanged(int index)
+{
+    if (index < 0 || index >= columnCount())
+        return;
+    const DbGridColumn &c = *m_columns[size_t(index)];
+    m_view->setColumnHidden(index, !c.visible());
+    if (c.m_width >= 0)
+        m_view->setColumnWidth(index, int(c.m_width / 15.0 + 0.5));
+    m_model->captionsChanged();
+    m_view->viewport()->update();
+}
+
+QString DbGrid::captionOf(int index) const
+{
+    if (index >= 0 && index < columnCount())
+        return m_columns[size_t(index)]->caption();
+    return QString();
+}
+
+DbGridColumn &DbGrid::column(int index)
+{
+    if (index < 0 || index >= columnCount())
+        throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: column %1").arg(index));
+    return *m_columns[size_t(index)];
+}
+
+DbGridColumn &DbGrid::column(const QString &dataField)
+{
+    for (const auto &c : m_columns)
+        if (c->dataField().compare(dataField, Qt::CaseInsensitive) == 0)
+            return *c;
+    throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(dataField));
+}
+
+void DbGrid::setAllowAddNew(bool allow)
+{
+    m_allowAddNew = allow;
+    m_model->setNewRowLine(allow && m_updatable);
+}
+
+int DbGrid::rowCount() const
+{
+    return m_model->sourceRows();
+}
+
+int DbGrid::row() const
+{
+    return m_view->currentIndex().row();
+}
+
+int DbGrid::col() const
+{
+    return m_view->currentIndex().column();
+}
+
+bool DbGrid::setRow(int row)
+{
+    if (row < 0)
+        return false;
+    m_rsModel->ensureFetched(row);
+    const QModelIndex to = m_model->index(row, std::max(0, col()));
+    if (!to.isValid())
+        return false;
+    const QModelIndex from = m_view->currentIndex();
+    if (to == from)
+        return true;
+    if (!canLeave(from, to))
+        return false;
+    m_view->setCurrentIndex(to);
+    return true;
+}
+
+void DbGrid::setCol(int col)
+{
+    const QModelIndex to = m_model->index(std::max(0, row()), col);
+    if (!to.isValid() || to == m_view->currentIndex())
+        return;
+    if (canLeave(m_view->currentIndex(), to))
+        m_view->setCurrentIndex(to);
+}
+
+int DbGrid::bookmark() const
+{
+    const int r = row();
+    if (r < 0 || r >= rowCount())
+        return -1;
+    return m_rsModel->recordset().bookmarkAt(r);
+}
+
+bool DbGrid::setBookmark(int bookmark)
+{
+    const int r = m_rsModel->rowOfBookmark(bookmark);
+    return r >= 0 && setRow(r);
+}
+
+bool DbGrid::isNewRowLine() const
+{
+    return m_model->isNewRowLine(row());
+}
+
+QList<int> DbGrid::selBookmarks() const
+{
+    QList<int> rows;
+    const QItemSelection sel = m_view->selectionModel()->selection();
+    for (const QItemSelectionRange &r : sel)
+        if (r.left() == 0 && r.right() == m_model->columnCount() - 1)
+            for (int i = r.top(); i <= r.bottom(); ++i)
+                if (i < rowCount() && !rows.contains(i))
+                    rows.append(i);
+    std::sort(rows.begin(), rows.end());
+    QList<int> marks;
+    for (int r : rows)
+        marks.append(m_rsModel->recordset().bookmarkAt(r));
+    return marks;
+}
+
+void DbGrid::selectBookmark(int bookmark)
+{
+    const int r = m_rsModel->rowOfBookmark(bookmark);
+    if (r < 0)
+        return;
+    m_view->selectionModel()->select(m_model->index(r, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void DbGrid::clearSelBookmarks()
+{
+    m_view->selectionModel()->clearSelection();
+}
+
+Value DbGrid::cellValue(int col) const
+{
+    if (col == m_checkCol)
+        return m_checkValue;
+    const int r = row();
+    if (r < 0 || r >= rowCount())
+        return Value::null();
+    if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col) {
+        bool ok = false;
+        const Value v = parseCell(col, DbGridDelegate::editorText(m_editor), &ok);
+        return ok ? v : Value(DbGridDelegate::editorText(m_editor));
+    }
+    return m_rsModel->value(r, col);
+}
+
+void DbGrid::setCellValue(int col, const Value &value)
+{
+    if (!m_updatable)
+        throw TvError(DataError::NotSupported, QStringLiteral("The grid's data source cannot be changed"));
+    int r = row();
+    if (m_model->isNewRowLine(r)) {
+        r = m_rsModel->addRow();
+        m_dirtyIsNew = true;
+        moveCurrentQuietly(m_model->index(r, std::max(0, this->col())));
+    }
+    if (r < 0 || r >= rowCount())
+        throw TvError(DataError::NoCurrentRecord, QStringLiteral("No current record."));
+    m_rsModel->setData(m_rsModel->index(r, col), QVariant::fromValue(value), RecordsetModel::ValueRole);
+    m_dirtyRow = r;
+    if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col)
+        m_delegate->setEditorData(m_editor, m_editIndex);
+}
+
+QString DbGrid::displayText(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return QString();
+    return m_columns[size_t(index.column())]->format(m_rsModel->value(index.row(), index.column()));
+}
+
+QString DbGrid::editText(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QString();
+    const Value v = m_rsModel->value(index.row(), index.column());
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    if (v.isNumeric() && v.kind() != Value::Kind::Bool) {
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        return loc.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    return v.toDisplayString();
+}
+
+Value DbGrid::parseCell(int col, const QString &text, bool *ok) const
+{
+    *ok = true;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Value::null();
+    const int type = m_rs.field(col).type;
+    if (type == AdoType::Boolean) {
+        const QString u = t.toUpper();
+        if (u == QLatin1String("DA") || u == QLatin1String("TRUE") || u == QLatin1String("1") || u == QLatin1String("-1"))
+            return Value(true);
+        if (u == QLatin1String("NU") || u == QLatin1String("FALSE") || u == QLatin1String("0"))
+            return Value(false);
+        *ok = false;
+        return Value(text);
+    }
+    switch (Module1::FieldTypeCategory(type)) {
+    case 0: {
+        double x = 0;
+        if (!VbMath::parseLocaleNumber(t, &x)) {
+            *ok = false;
+            return Value(text);
+        }
+        switch (type) {
+        case AdoType::SmallInt: case AdoType::Integer: case AdoType::TinyInt:
+        case AdoType::UnsignedTinyInt: case AdoType::BigInt:
+            if (x != VbMath::Int(x)) {
+                *ok = false;
+                return Value(text);
+            }
+            return Value(qint64(x));
+        case AdoType::Currency:
+            return Value(Currency::fromDouble(x));
+        default:
+            return Value(x);
+        }
+    }
+    case 2: {
+        const QDate d = DateUtil::parseLocal(t);
+        if (!d.isValid()) {
+            *ok = false;
+            return Value(text);
+        }
+        return Value(d);
+    }
+    default:
+        return Value(text);
+    }
+}
+
+DbGridStyle DbGrid::rowStyle(int row) const
+{
+    if (row == m_styleRow)
+        return m_styleCache;
+    DbGridStyle style;
+    if (m_alternating)
+        style = (row % 2 == 0) ? m_evenStyle : m_oddStyle;
+    if (m_fetchRowStyle && row < rowCount()) {
+        DbGridStyle fetched = style;
+        emit const_cast<DbGrid *>(this)->fetchRowStyleRequested(m_rsModel->recordset().bookmarkAt(row), fetched);
+        style = fetched;
+    }
+    m_styleRow = row;
+    m_styleCache = style;
+    return style;
+}
+
+void DbGrid::setFetchRowStyle(bool on)
+{
+    m_fetchRowStyle = on;
+    clearStyleCache();
+    m_view->viewport()->update();
+}
+
+void DbGrid::setHeadingStyle(const DbGridStyle &style)
+{
+    m_headingStyle = style;
+    applyHeadingStyle();
+}
+
+void DbGrid::applyHeadingStyle()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    if (m_headingStyle.hasFont)
+        h->setFont(m_headingStyle.font);
+    QStringList css;
+    if (m_headingStyle.backColor.isValid())
+        css << QStringLiteral("background-color: %1;").arg(m_headingStyle.backColor.name());
+    if (m_headingStyle.foreColor.isValid())
+        css << QStringLiteral("color: %1;").arg(m_headingStyle.foreColor.name());
+    h->setStyleSheet(css.isEmpty() ? QString() : QStringLiteral("QHeaderView::section { %1 }").arg(css.join(QLatin1Char(' '))));
+}
+
+void DbGrid::setEvenRowStyle(const DbGridStyle &style)
+{
+    m_evenStyle = style;
+    clearStyleCache();
+    m_view->viewport()->update();
+}
+
+void DbGrid::setOddRowStyle(const DbGridStyle &style)
+{
+    m_oddStyle = style;
+    clearStyleCache();
+    m_view->viewport()->update();
+}
+
+void DbGrid::setAlternatingRowColors(bool on)
+{
+    m_alternating = on;
+    clearStyleCache();
+    m_view->viewport()->update();
+}
+
+void DbGrid::setSelectRows(bool wholeRows)
+{
+    m_view->setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool DbGrid::canEdit(const QModelIndex &index, int, QModelIndex *editIndex)
+{
+    if (!m_updatable || index.column() >= columnCount())
+        return false;
+    const bool newLine = m_model->isNewRowLine(index.row());
+    if (newLine ? !m_allowAddNew : !m_allowUpdate)
+        return false;
+    if (m_columns[size_t(index.column())]->locked())
+        return false;
+    if (!(m_rsModel->flags(m_rsModel->index(0, index.column())) & Qt::ItemIsEditable) && rowCount() > 0)
+        return false;
+    int cancel = 0;
+    emit beforeColEdit(index.column(), cancel);
+    if (cancel)
+        return false;
+    if (newLine) {
+        emit beforeInsert(cancel);
+        if (cancel)
+            return false;
+        const int r = m_rsModel->addRow();
+        m_dirtyRow = r;
+        m_dirtyIsNew = true;
+        *editIndex = m_model->index(r, index.column());
+        moveCurrentQuietly(*editIndex);
+    }
+    return true;
+}
+
+void DbGrid::editorOpened(QWidget *editor, const QModelIndex &index, const QString &startText)
+{
+    m_editor = editor;
+    m_editIndex = index;
+    m_editStartText = startText;
+    m_editPicked = false;
+}
+
+void DbGrid::dropDownActivated(QWidget *editor)
+{
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo || editor != m_editor)
+        return;
+    DbDropDown *dd = column(m_editIndex.column()).dropDown();
+    m_editPicked = true;
+    if (commitEditor(editor) != Commit::Written || !dd)
+        return;
+    const Value code = dd->pickedCode(combo);
+    const Value name = dd->pickedName(combo);
+    m_view->closeEditorNow(editor);
+    emit dd->rowPicked(code, name);
+}
+
+DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
+{
+    if (m_committing || editor != m_editor || !m_editIndex.isValid())
+        return Commit::Written;
+    const QString text = DbGridDelegate::editorText(editor);
+    if (text == m_editStartText && !m_editPicked)
+        return Commit::Written;
+    QScopedValueRollback guard(m_committing, true);
+    const int r = m_editIndex.row();
+    const int c = m_editIndex.column();
+    bool ok = false;
+    const Value newValue = parseCell(c, text, &ok);
+    const Value oldValue = m_rsModel->value(r, c);
+    int cancel = 0;
+    m_checkCol = c;
+    m_checkValue = ok ? newValue : Value(text);
+    emit beforeColUpdate(c, oldValue, cancel);
+    m_checkCol = -1;
+    if (cancel)
+        return Commit::KeepEditing;
+    if (!ok) {
+        raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch,
+                   QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(text, column(c).caption()));
+        return Commit::KeepEditing;
+    }
+    m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(newValue), RecordsetModel::ValueRole);
+    m_dirtyRow = r;
+    m_editStartText = text;
+    m_editPicked = false;
+    emit afterColUpdate(c);
+    return Commit::Written;
+}
+
+bool DbGrid::commitEdit()
+{
+    if (!m_editor)
+        return true;
+    if (commitEditor(m_editor) == Commit::KeepEditing)
+        return false;
+    m_view->closeEditorNow(m_editor);
+    return true;
+}
+
+bool DbGrid::canLeave(const QModelIndex &from, const QModelIndex &to)
+{
+    if (m_internalMove)
+        return true;
+    if (!commitEdit())
+        return false;
+    if (from.isValid() && to.row() != from.row())
+        return leaveRow(from.row());
+    return true;
+}
+
+bool DbGrid::rowUntouched(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return true;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!m_rsModel->value(row, c).isEmpty())
+            return false;
+    return true;
+}
+
+bool DbGrid::leaveRow(int row)
+{
+    if (m_dirtyRow < 0 || m_dirtyRow != row)
+        return true;
+    if (m_dirtyIsNew && rowUntouched(row)) {
+        const int c = std::max(0, col());
+        cancelRow();
+        moveCurrentQuietly(m_model->index(std::min(row, m_model->rowCount() - 1), c));
+        return false;
+    }
+    int cancel = 0;
+    emit beforeUpdate(cancel);
+    if (cancel)
+        return false;
+    try {
+        m_rsModel->submitRow(row);
+    } catch (const TvError &e) {
+        raiseError(DbGridError::RowNotWritten, e.number(), e.description());
+        return false;
+    }
+    const bool wasNew = m_dirtyIsNew;
+    m_dirtyRow = -1;
+    m_dirtyIsNew = false;
+    emit afterUpdate();
+    if (wasNew)
+        emit afterInsert();
+    return true;
+}
+
+bool DbGrid::updateRow()
+{
+    if (!commitEdit())
+        return false;
+    return leaveRow(m_dirtyRow);
+}
+
+void DbGrid::cancelRow()
+{
+    if (m_editor)
+        m_view->closeEditorNow(m_editor);
+    if (m_dirtyRow < 0)
+        return;
+    const int r = m_dirtyRow;
+    m_dirtyRow = -1;
+    m_dirtyIsNew = false;
+    QScopedValueRollback guard(m_internalMove, true);
+    m_rsModel->cancelRow(r);
+}
+
+void DbGrid::raiseError(int dataError, long number, const QString &description)
+{
+    DbGridError e;
+    e.dataError = dataError;
+    e.number = number;
+    e.description = description;
+    emit error(e);
+    if (e.response != 0)
+        MsgBoxEx(description, vbExclamation);
+}
+
+void DbGrid::moveCurrentQuietly(const QModelIndex &index)
+{
+    QScopedValueRollback guard(m_internalMove, true);
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void DbGrid::currentMoved(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_internalMove)
+        return;
+    if (previous.isValid() && current.row() != previous.row() && m_dirtyRow == previous.row()
+        && !leaveRow(previous.row())) {
+        // The move came past the grid's own checks (a record selector): go back to the row.
+        const QPersistentModelIndex back(previous);
+        QMetaObject::invokeMethod(this, [this, back]() {
+            if (back.isValid())
+                moveCurrentQuietly(back);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    emit rowColChange(previous.row(), previous.column());
+}
+
+bool DbGrid::deleteSelectedRows()
+{
+    if (!m_updatable || !m_allowDelete)
+        return false;
+    QList<int> marks = selBookmarks();
+    if (marks.isEmpty() && bookmark() >= 0)
+        marks.append(bookmark());
+    if (marks.isEmpty())
+        return false;
+    int cancel = 0;
+    emit beforeDelete(cancel);
+    if (cancel)
+        return false;
+    if (m_confirmDelete
+        && MsgBoxEx(marks.size() == 1 ? QStringLiteral("Stergeti randul selectat?")
+                                      : QStringLiteral("Stergeti cele %1 randuri selectate?").arg(marks.size()),
+                    vbYesNo | vbQuestion | vbDefaultButton2) != vbYes)
+        return false;
+    if (m_editor)
+        m_view->closeEditorNow(m_editor);
+    QList<int> rows;
+    for (int b : marks)
+        rows.append(m_rsModel->rowOfBookmark(b));
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    QScopedValueRollback guard(m_internalMove, true);
+    try {
+        for (int r : rows) {
+            if (r < 0)
+                continue;
+            if (r == m_dirtyRow) {
+                if (m_dirtyIsNew) {
+                    cancelRow();
+                    continue;
+                }
+                m_rsModel->cancelRow(r);
+                m_dirtyRow = -1;
+            }
+            m_rsModel->removeRows(r, 1);
+        }
+    } catch (const TvError &e) {
+        raiseError(DbGridError::RowNotWritten, e.number(), e.description());
+        return false;
+    }
+    emit afterDelete();
+    return true;
+}
+
+void DbGrid::postMsg(int msgId)
+{
+    QMetaObject::invokeMethod(this, [this, msgId]() { emit postEvent(msgId); }, Qt::QueuedConnection);
+}
+
+void DbGrid::prepareForSort()
+{
+    commitEdit();
+    if (m_dirtyRow >= 0)
+        leaveRow(m_dirtyRow);
+}
+
+void DbGrid::setSort(const QString &sort)
+{
+    Recordset &handle = m_updatable ? static_cast<Recordset &>(m_urs) : m_rs;
+    if (handle.isNone())
+        return;
+    handle.setSort(sort);
+    rebindModel();
+}
+
+QString DbGrid::sort() const
+{
+    return m_rsModel->recordset().isNone() ? QString() : m_rsModel->recordset().sort();
+}
+
+void DbGrid::setGroupingVisible(bool visible)
+{
+    m_groupArea->setVisible(visible);
+}
+
+bool DbGrid::groupingVisible() const
+{
+    return !m_groupArea->isHidden();
+}
+
+void DbGrid::setGroupByCaption(const QString &caption)
+{
+    m_groupArea->setCaption(caption);
+}
+
+void DbGrid::groupColumn(int column, int position)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_groupColumns.removeAll(column);
+    if (position < 0 || position > m_groupColumns.size())
+        position = int(m_groupColumns.size());
+    m_groupColumns.insert(position, column);
+    m_groupArea->refresh();
+    emit groupColMove();
+}
+
+void DbGrid::ungroupColumn(int column)
+{
+    if (!m_groupColumns.removeAll(column))
+        return;
+    m_groupArea->refresh();
+    emit groupColMove();
+}
+
+bool DbGrid::printSelectedRows(QPrinter *printer)
+{
+    prepareForSort();
+    QList<int> rows;
+    for (int b : selBookmarks())
+        rows.append(m_rsModel->rowOfBookmark(b));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    try {
+        ok = DbGridPrinter::print(*this, printer, rows);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+bool DbGrid::printSelectedRowsToPdf(const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return printSelectedRows(&printer);
+}

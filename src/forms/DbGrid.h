@@ -1,0 +1,208 @@
+#pragma once
+
+#include "DbGridColumn.h"
+#include "DbGridTypes.h"
+#include "Recordset.h"
+#include "UpdatableRecordset.h"
+
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class DbGridDelegate;
+class DbGridGroupArea;
+class DbGridModel;
+class DbGridView;
+class QPrinter;
+class QTableView;
+class RecordsetModel;
+
+// The editable, sortable grid of the list and line windows. It shows a Recordset (read-only) or
+// an UpdatableRecordset; the user's edits go into the row and the row is written through the
+// recordset when the user leaves it. The grid never writes SQL itself.
+// Events carry a cancel flag (int &cancel): a handler that sets it to non-zero refuses the step.
+class DbGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+    ~DbGrid() override;
+
+    // Binding: setting a data source again shows its rows (the columns keep their settings by
+    // field name). The grid keeps its own handle; its sort is the grid's order.
+    void setDataSource(const Recordset &recordset);
+    void setDataSource(const UpdatableRecordset &recordset);
+    const Recordset &recordset() const;
+    bool isUpdatable() const { return m_updatable; }
+
+    bool allowAddNew() const { return m_allowAddNew; }
+    void setAllowAddNew(bool allow);
+    bool allowUpdate() const { return m_allowUpdate; }
+    void setAllowUpdate(bool allow) { m_allowUpdate = allow; }
+    bool allowDelete() const { return m_allowDelete; }
+    void setAllowDelete(bool allow) { m_allowDelete = allow; }
+    // Asks "Stergeti randurile selectate?" before a delete by the user (on by default).
+    void setConfirmDelete(bool confirm) { m_confirmDelete = confirm; }
+
+    int columnCount() const { return int(m_columns.size()); }
+    DbGridColumn &column(int index);               // TvError 3265 when out of range
+    DbGridColumn &column(const QString &dataField); // case-blind; TvError 3265 when absent
+
+    // The current row (0-based in the grid's order; rowCount() is the new-row line) and column.
+    int rowCount() const;     // rows of the recordset shown, without the new-row line
+    int row() const;
+    bool setRow(int row);     // false when leaving the current row was refused
+    int col() const;
+    void setCol(int col);
+    // The bookmark of the current row (-1 on the new-row line) and moving to a bookmark.
+    int bookmark() const;
+    bool setBookmark(int bookmark);
+    bool isNewRowLine() const;
+    // Rows the user selected (record selectors or whole rows), as bookmarks, in the grid's order.
+    QList<int> selBookmarks() const;
+    void selectBookmark(int bookmark);
+    void clearSelBookmarks();
+    // The current row has values not written yet.
+    bool rowDirty() const { return m_dirtyRow >= 0; }
+
+    // Writes a pending cell edit into the row; false when refused (the cell stays in edit).
+    bool commitEdit();
+    // Writes the current row's pending change through the recordset (BeforeUpdate first); false
+    // when refused or when the write failed (the row keeps its values).
+    bool updateRow();
+    // Forgets the pending change of the current row (a new row disappears).
+    void cancelRow();
+    // Deletes the selected rows (or the current one) after BeforeDelete and the confirmation.
+    bool deleteSelectedRows();
+    // Raises postEvent(msgId) once the grid has finished handling the current event.
+    void postMsg(int msgId);
+    // Prepares for a new order: commits the pending edit and row.
+    void prepareForSort();
+    // Orders the rows: "[Nr] DESC, [Data]"; "" gives the natural order back.
+    void setSort(const QString &sort);
+    QString sort() const;
+
+    // Row styles: fetchRowStyle is raised for each row drawn once this is on.
+    void setFetchRowStyle(bool on);
+    bool fetchRowStyleOn() const { return m_fetchRowStyle; }
+    void setHeadingStyle(const DbGridStyle &style);
+    DbGridStyle headingStyle() const { return m_headingStyle; }
+    void setEvenRowStyle(const DbGridStyle &style);
+    void setOddRowStyle(const DbGridStyle &style);
+    DbGridStyle evenRowStyle() const { return m_evenStyle; }
+    DbGridStyle oddRowStyle() const { return m_oddStyle; }
+    void setAlternatingRowColors(bool on);
+    void setSelectRows(bool wholeRows);
+
+    // The grouping area above the headings: column headings dragged into it.
+    void setGroupingVisible(bool visible);
+    bool groupingVisible() const;
+    void setGroupByCaption(const QString &caption);
+    QList<int> groupColumns() const { return m_groupColumns; }
+    // What a drop of a heading into the area does: the column goes to that place (-1 last).
+    void groupColumn(int column, int position = -1);
+    // What dragging a column out of the area does.
+    void ungroupColumn(int column);
+
+    // Printing the selected rows (all rows when none is selected) with the print settings.
+    DbGridPrintInfo &printInfo() { return m_printInfo; }
+    bool printSelectedRows(QPrinter *printer);
+    bool printSelectedRowsToPdf(const QString &path);
+
+    QTableView *view() const;
+    RecordsetModel *recordsetModel() const { return m_rsModel; }
+
+signals:
+    void beforeColEdit(int col, int &cancel);
+    void beforeColUpdate(int col, const Value &oldValue, int &cancel);
+    void afterColUpdate(int col);
+    void beforeUpdate(int &cancel);
+    void afterUpdate();
+    void beforeInsert(int &cancel);
+    void afterInsert();
+    void beforeDelete(int &cancel);
+    void afterDelete();
+    void rowColChange(int lastRow, int lastCol);
+    void selChange();
+    void fetchRowStyleRequested(int bookmark, DbGridStyle &style);
+    void error(DbGridError &error);
+    void postEvent(int msgId);
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void click();
+    void gotFocus();
+    void groupColMove();
+
+private:
+    friend class DbGridColumn;
+    friend class DbGridView;
+    friend class DbGridDelegate;
+    friend class DbGridGroupArea;
+    enum class Commit { Written, KeepEditing, Discarded };
+
+    void bind(const Recordset &rs, bool updatable);
+    void rebindModel();
+    void rebuildColumns();
+    void applyColumns();
+    void columnChanged(int index);
+    QString captionOf(int index) const;
+    Value cellValue(int col) const;
+    void setCellValue(int col, const Value &value);
+    QString displayText(const QModelIndex &index) const;
+    DbGridStyle rowStyle(int row) const;
+    void clearStyleCache() { m_styleRow = -1; }
+    void applyHeadingStyle();
+
+    // The view's gates.
+    bool canEdit(const QModelIndex &index, int trigger, QModelIndex *editIndex);
+    bool canLeave(const QModelIndex &from, const QModelIndex &to);
+    bool leaveRow(int row);
+    Commit commitEditor(QWidget *editor);
+    void editorOpened(QWidget *editor, const QModelIndex &index, const QString &startText);
+    void dropDownActivated(QWidget *editor);
+    void currentMoved(const QModelIndex &current, const QModelIndex &previous);
+    void moveCurrentQuietly(const QModelIndex &index);
+    bool rowUntouched(int row) const;
+    void raiseError(int dataError, long number, const QString &description);
+    Value parseCell(int col, const QString &text, bool *ok) const;
+    QString editText(const QModelIndex &index) const;
+
+    DbGridView *m_view = nullptr;
+    DbGridGroupArea *m_groupArea = nullptr;
+    DbGridModel *m_model = nullptr;
+    RecordsetModel *m_rsModel = nullptr;
+    DbGridDelegate *m_delegate = nullptr;
+    Recordset m_rs;
+    UpdatableRecordset m_urs;
+    bool m_updatable = false;
+    bool m_bound = false;
+    std::vector<std::unique_ptr<DbGridColumn>> m_columns;
+    QList<int> m_groupColumns;
+
+    bool m_allowAddNew = false;
+    bool m_allowUpdate = true;
+    bool m_allowDelete = false;
+    bool m_confirmDelete = true;
+
+    int m_dirtyRow = -1;
+    bool m_dirtyIsNew = false;
+    QPointer<QWidget> m_editor;
+    QPersistentModelIndex m_editIndex;
+    QString m_editStartText;
+    bool m_editPicked = false;
+    int m_checkCol = -1;           // the column whose new value is being checked
+    Value m_checkValue;
+    bool m_internalMove = false;
+    bool m_committing = false;
+
+    bool m_fetchRowStyle = false;
+    DbGridStyle m_headingStyle;
+    DbGridStyle m_evenStyle;
+    DbGridStyle m_oddStyle;
+    bool m_alternating = false;
+    mutable int m_styleRow = -1;
+    mutable DbGridStyle m_styleCache;
+
+    DbGridPrintInfo m_printInfo;
+};

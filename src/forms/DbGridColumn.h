@@ -1,0 +1,66 @@
+#pragma once
+
+#include "DbDropDown.h"
+#include "Value.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+class DbGrid;
+
+// One column of a DbGrid, bound to the field of the same index in the grid's recordset.
+// Its settings stay with its field name when the grid is bound again.
+class DbGridColumn {
+public:
+    int index() const { return m_index; }
+    QString dataField() const { return m_dataField; }
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    // "Standard", "Fixed" or a pattern such as "#,###0.000"; "" shows numbers as they are.
+    QString numberFormat() const { return m_numberFormat; }
+    void setNumberFormat(const QString &format);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    // In twips (15 to a pixel).
+    double width() const;
+    void setWidth(double twips);
+    // A locked column refuses typing; a value set from code still goes in.
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked);
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor &color);
+    QString footerText() const { return m_footerText; }
+    void setFooterText(const QString &text) { m_footerText = text; }
+    // A two-column drop-down shown over the cell when it is edited (not owned).
+    DbDropDown *dropDown() const { return m_dropDown; }
+    void setDropDown(DbDropDown *dropDown) { m_dropDown = dropDown; }
+
+    // The value in the current row; while an edit of this cell is being checked, the new value.
+    Value value() const;
+    // Sets the value in the current row from code (locked or not); the row is written when the
+    // user leaves it or at DbGrid::updateRow().
+    void setValue(const Value &value);
+    // The cell text of the current row as shown.
+    QString text() const;
+    // The text of a value in this column's number format and the locale.
+    QString format(const Value &value) const;
+
+private:
+    friend class DbGrid;
+    DbGridColumn(DbGrid *grid, int index, const QString &dataField);
+    void copySettings(const DbGridColumn &other);
+
+    DbGrid *m_grid;
+    int m_index;
+    QString m_dataField;
+    QString m_caption;
+    QString m_numberFormat;
+    bool m_visible = true;
+    double m_width = -1;
+    bool m_locked = false;
+    QColor m_backColor;
+    QString m_footerText;
+    QPointer<DbDropDown> m_dropDown;
+};

@@ -1,0 +1,70 @@
+#include "DbGridDelegate.h"
+
+#include "DbDropDown.h"
+#include "DbGrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+DbGridDelegate::DbGridDelegate(DbGrid *grid) : QStyledItemDelegate(grid), m_grid(grid)
+{
+}
+
+QWidget *DbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    QWidget *editor = nullptr;
+    DbDropDown *dropDown = m_grid->column(index.column()).dropDown();
+    if (dropDown) {
+        QComboBox *combo = dropDown->createEditor(parent);
+        QWidget *w = combo;
+        connect(combo, &QComboBox::activated, m_grid, [grid = m_grid, w]() { grid->dropDownActivated(w); });
+        editor = combo;
+    } else {
+        auto *line = new QLineEdit(parent);
+        line->setFrame(false);
+        editor = line;
+    }
+    m_grid->editorOpened(editor, index, m_grid->editText(index));
+    return editor;
+}
+
+void DbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QString text = m_grid->editText(index);
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        if (!line->isModified())
+            line->setText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() < 0)
+            combo->setCurrentIndex(combo->findText(text));
+    }
+}
+
+void DbGridDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const
+{
+}
+
+QString DbGridDelegate::editorText(const QWidget *editor)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(editor))
+        return combo->currentText();
+    return QString();
+}
+
+void DbGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = m_grid->displayText(index);
+    const DbGridStyle style = m_grid->rowStyle(index.row());
+    const QColor columnBack = index.column() < m_grid->columnCount() ? m_grid->column(index.column()).backColor() : QColor();
+    if (columnBack.isValid())
+        option->backgroundBrush = columnBack;
+    if (style.backColor.isValid())
+        option->backgroundBrush = style.backColor;
+    if (style.foreColor.isValid())
+        option->palette.setColor(QPalette::Text, style.foreColor);
+    if (style.hasFont)
+        option->font = style.font;
+}

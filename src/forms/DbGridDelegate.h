@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+class DbGrid;
+
+// Draws the grid's cells in their column's format and the row styles, and makes the cell editors
+// (a line editor, or the column's drop-down). Values are written by the grid, not here.
+class DbGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit DbGridDelegate(DbGrid *grid);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The text in an editor as typed or picked.
+    static QString editorText(const QWidget *editor);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    DbGrid *m_grid;
+};

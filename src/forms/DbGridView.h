@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTableView>
+
+class DbGrid;
+
+// The table inside a DbGrid: it asks the grid before a cell edit starts, before the cursor leaves
+// a cell or a row, and lets the grid check an edit before it is written.
+class DbGridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGridView(DbGrid *grid);
+    // Closes an open editor without writing it (the grid has already taken its value).
+    void closeEditorNow(QWidget *editor);
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DbGrid *m_grid;
+    bool m_keepEditor = false;
+};
