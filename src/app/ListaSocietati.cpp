@@ -1,0 +1,164 @@
+#include "ListaSocietati.h"
+
+#include "DataError.h"
+#include "DeclType.h"
+#include "FileUtil.h"
+#include "TvError.h"
+#include "XmlRowset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <shapefil.h>
+
+namespace {
+
+const char16_t kCp1250High[128] = {
+    0x20AC, 0xFFFD, 0x201A, 0xFFFD, 0x201E, 0x2026, 0x2020, 0x2021,
+    0xFFFD, 0x2030, 0x0160, 0x2039, 0x015A, 0x0164, 0x017D, 0x0179,
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A,
+    0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6, 0x00A7,
+    0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B,
+    0x00B0, 0x00B1, 0x02DB, 0x0142, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
+    0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C,
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7,
+    0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A, 0x00CD, 0x00CE, 0x010E,
+    0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7,
+    0x0158, 0x016E, 0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF,
+    0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107, 0x00E7,
+    0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F,
+    0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
+    0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
+};
+
+struct DbfCloser {
+    void operator()(DBFInfo *h) const { DBFClose(h); }
+};
+
+Field textField(const QString &name, int size)
+{
+    Field f;
+    f.name = name;
+    f.type = AdoType::VarChar;
+    f.size = size;
+    f.table = ListaSocietati::tableName();
+    f.column = name;
+    return f;
+}
+
+}
+
+QList<Field> ListaSocietati::fields()
+{
+    return {textField(QStringLiteral("COD"), 2), textField(QStringLiteral("DENUMIRE"), 50),
+            textField(QStringLiteral("NUMEBD"), 15)};
+}
+
+Recordset ListaSocietati::builtIn()
+{
+    Recordset rs(fields());
+    rs.appendRow({Value(QStringLiteral("01")), Value(QStringLiteral("SOCIETATE")), Value(QStringLiteral("Zelmar01.mdb"))});
+    rs.moveFirst();
+    return rs;
+}
+
+QString ListaSocietati::fromCp1250(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        out += b < 0x80 ? QChar(b) : QChar(kCp1250High[b - 0x80]);
+    }
+    return out;
+}
+
+Recordset ListaSocietati::readDbf(const QString &path)
+{
+    // The dBase library looks for the ".dbf" or ".DBF" spelling only: another spelling is read
+    // through a copy.
+    QString openPath = path;
+    std::unique_ptr<QTemporaryDir> scratch;
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix != QLatin1String("dbf") && suffix != QLatin1String("DBF")) {
+        scratch = std::make_unique<QTemporaryDir>();
+        openPath = scratch->filePath(QStringLiteral("Societat.dbf"));
+        if (!scratch->isValid() || !QFile::copy(path, openPath))
+            throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit").arg(QDir::toNativeSeparators(path)));
+    }
+
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpen(QFile::encodeName(openPath).constData(), "rb"));
+    if (!dbf)
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit").arg(QDir::toNativeSeparators(path)));
+
+    const QList<Field> listFields = fields();
+    QList<int> source;
+    const int fieldCount = DBFGetFieldCount(dbf.get());
+    for (const Field &f : listFields) {
+        int found = -1;
+        for (int i = 0; i < fieldCount && found < 0; ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int width = 0;
+            int decimals = 0;
+            DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
+            if (QString::fromLatin1(name).trimmed().compare(f.name, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        source.append(found);
+    }
+
+    Recordset rs(listFields);
+    const int records = DBFGetRecordCount(dbf.get());
+    for (int r = 0; r < records; ++r) {
+        if (DBFIsRecordDeleted(dbf.get(), r))
+            continue;
+        QList<Value> row;
+        for (int c = 0; c < listFields.size(); ++c) {
+            const int i = source.at(c);
+            if (i < 0 || DBFIsAttributeNULL(dbf.get(), r, i)) {
+                row.append(Value::null());
+                continue;
+            }
+            const char *raw = DBFReadStringAttribute(dbf.get(), r, i);
+            QString text = fromCp1250(QByteArray(raw ? raw : ""));
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            row.append(Value(text));
+        }
+        rs.appendRow(row);
+    }
+    rs.moveFirst();
+    return rs;
+}
+
+bool ListaSocietati::ensure(const QString &folder)
+{
+    if (!FileUtil::findFile(folder, fileName()).isEmpty())
+        return false;
+    const QString dbf = FileUtil::findFile(folder, dbfFileName());
+    save(dbf.isEmpty() ? builtIn() : readDbf(dbf), folder);
+    return true;
+}
+
+Recordset ListaSocietati::load(const QString &folder)
+{
+    const QString path = FileUtil::findFile(folder, fileName());
+    if (path.isEmpty())
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName()))));
+    Recordset rs = XmlRowset::read(path);
+    if (rs.fieldIndex(QStringLiteral("COD")) < 0 || rs.fieldIndex(QStringLiteral("DENUMIRE")) < 0
+        || rs.fieldIndex(QStringLiteral("NUMEBD")) < 0)
+        throw TvError(DataError::ItemNotFound,
+                      QStringLiteral("Lista societatilor nu are coloanele COD, DENUMIRE si NUMEBD"));
+    rs.setSort(QStringLiteral("COD"));
+    return rs;
+}
+
+void ListaSocietati::save(const Recordset &list, const QString &folder)
+{
+    const QString existing = FileUtil::findFile(folder, fileName());
+    XmlRowset::write(list, existing.isEmpty() ? QDir(folder).filePath(fileName()) : existing, tableName());
+}

@@ -1,0 +1,389 @@
+#include "XmlRowset.h"
+
+#include "DataError.h"
+#include "DateUtil.h"
+#include "DeclType.h"
+#include "TvError.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+const QString XmlRowset::nsSchema = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
+const QString XmlRowset::nsDatatype = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
+const QString XmlRowset::nsRowset = QStringLiteral("urn:schemas-microsoft-com:rowset");
+const QString XmlRowset::nsRow = QStringLiteral("#RowsetSchema");
+
+namespace {
+
+// Error numbers of the old XML persistence for a file it could not load or save.
+constexpr long kBadFile = -2147467259;
+constexpr long kWriteFailed = 75;
+
+struct TypeInfo {
+    QString dtType;
+    QString dbType;
+    int maxLength = 0;      // 0: the field's size (text and binary)
+    int precision = 0;
+    bool fixedLength = false;
+    bool isLong = false;
+};
+
+TypeInfo typeInfo(const Field &f)
+{
+    using namespace AdoType;
+    const QString str = QStringLiteral("str");
+    switch (f.type) {
+    case SmallInt: return {QStringLiteral("i2"), {}, 2, 5, true};
+    case Integer: return {QStringLiteral("int"), {}, 4, 10, true};
+    case Single: return {QStringLiteral("r4"), {}, 4, 7, true};
+    case Double: return {QStringLiteral("float"), {}, 8, 15, true};
+    case AdoType::Currency: return {QStringLiteral("i8"), QStringLiteral("currency"), 8, 19, true};
+    case Date: return {QStringLiteral("dateTime"), QStringLiteral("variantdate"), 16, 0, true};
+    case Boolean: return {QStringLiteral("boolean"), {}, 2, 0, true};
+    case TinyInt: return {QStringLiteral("i1"), {}, 1, 3, true};
+    case UnsignedTinyInt: return {QStringLiteral("ui1"), {}, 1, 3, true};
+    case BigInt: return {QStringLiteral("i8"), {}, 8, 19, true};
+    case Decimal: return {QStringLiteral("number"), QStringLiteral("decimal"), 19, 28, true};
+    case Numeric: return {QStringLiteral("number"), QStringLiteral("numeric"), 19, 28, true};
+    case DBDate: return {QStringLiteral("date"), {}, 6, 0, true};
+    case DBTime: return {QStringLiteral("time"), {}, 6, 0, true};
+    case DBTimeStamp: return {QStringLiteral("dateTime"), QStringLiteral("timestamp"), 16, 19, true};
+    case Char: return {QStringLiteral("string"), str, 0, 0, true};
+    case WChar: return {QStringLiteral("string"), {}, 0, 0, true};
+    case VarChar: return {QStringLiteral("string"), str, 0, 0, false};
+    case LongVarChar: return {QStringLiteral("string"), str, 2147483647, 0, false, true};
+    case LongVarWChar: return {QStringLiteral("string"), {}, 536870910, 0, false, true};
+    case Binary: return {QStringLiteral("bin.hex"), {}, 0, 0, true};
+    case LongVarBinary: return {QStringLiteral("bin.hex"), {}, 2147483647, 0, false, true};
+    default: return {QStringLiteral("string"), {}, 0, 0, false};
+    }
+}
+
+int adoTypeOf(const QString &dtType, const QString &dbType, bool fixedLength, bool isLong)
+{
+    using namespace AdoType;
+    const QString t = dtType.toLower();
+    const QString db = dbType.toLower();
+    if (t == QLatin1String("string") || t.isEmpty()) {
+        if (db == QLatin1String("str"))
+            return isLong ? LongVarChar : fixedLength ? Char : VarChar;
+        return isLong ? LongVarWChar : fixedLength ? WChar : VarWChar;
+    }
+    if (t == QLatin1String("i2")) return SmallInt;
+    if (t == QLatin1String("int") || t == QLatin1String("i4")) return Integer;
+    if (t == QLatin1String("i1")) return TinyInt;
+    if (t == QLatin1String("ui1")) return UnsignedTinyInt;
+    if (t == QLatin1String("i8")) return db == QLatin1String("currency") ? AdoType::Currency : BigInt;
+    if (t == QLatin1String("r4")) return Single;
+    if (t == QLatin1String("float") || t == QLatin1String("r8")) return Double;
+    if (t == QLatin1String("number") || t == QLatin1String("fixed.14.4"))
+        return db == QLatin1String("decimal") ? Decimal : db == QLatin1String("currency") ? AdoType::Currency : Numeric;
+    if (t == QLatin1String("boolean")) return Boolean;
+    if (t == QLatin1String("datetime")) return db == QLatin1String("timestamp") ? DBTimeStamp : Date;
+    if (t == QLatin1String("date")) return DBDate;
+    if (t == QLatin1String("time")) return DBTime;
+    if (t == QLatin1String("bin.hex") || t == QLatin1String("bin.base64")) return isLong ? LongVarBinary : Binary;
+    return VarWChar;
+}
+
+bool isTextType(int type)
+{
+    using namespace AdoType;
+    return type == Char || type == WChar || type == VarChar || type == VarWChar || type == Binary;
+}
+
+// Column names become XML names: a character a name cannot hold is written as _xHHHH_ and the
+// real name goes in rs:name.
+QString xmlName(const QString &name)
+{
+    QString out;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool letter = c.isLetter() || c == QLatin1Char('_');
+        const bool ok = i == 0 ? letter : (letter || c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'));
+        if (ok && !(c == QLatin1Char('_') && name.mid(i, 2) == QLatin1String("_x")))
+            out += c;
+        else
+            out += QStringLiteral("_x%1_").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return out.isEmpty() ? QStringLiteral("_x0020_") : out;
+}
+
+// XML 1.0 cannot carry most control characters; they are left out of the written text.
+QString xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD)
+            out += c;
+    }
+    return out;
+}
+
+QString valueText(const Value &v, const Field &f)
+{
+    using namespace AdoType;
+    switch (f.type) {
+    case Date: case DBTimeStamp:
+        if (v.isDate()) {
+            const QDateTime dt = v.toDateTime();
+            return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        }
+        break;
+    case DBDate:
+        if (v.isDate())
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        break;
+    case Binary: case LongVarBinary:
+        if (v.kind() == Value::Kind::Bytes)
+            return QString::fromLatin1(v.raw().toByteArray().toHex());
+        break;
+    default:
+        break;
+    }
+    if (v.kind() == Value::Kind::Bytes)
+        return QString::fromLatin1(v.raw().toByteArray().toHex());
+    return xmlText(v.toString());
+}
+
+Value parseValue(const QString &text, int type)
+{
+    using namespace AdoType;
+    bool ok = false;
+    switch (type) {
+    case SmallInt: case TinyInt: case UnsignedTinyInt: {
+        const int n = text.trimmed().toInt(&ok);
+        if (ok && n >= -32768 && n <= 32767)
+            return Value::int16(qint16(n));
+        break;
+    }
+    case Integer: {
+        const int n = text.trimmed().toInt(&ok);
+        if (ok)
+            return Value(n);
+        break;
+    }
+    case BigInt: {
+        const qint64 n = text.trimmed().toLongLong(&ok);
+        if (ok)
+            return Value(n);
+        break;
+    }
+    case AdoType::Currency:
+        try {
+            return Value(Currency::fromString(text.trimmed()));
+        } catch (const TvError &) {
+        }
+        break;
+    case Single: case Double: case Decimal: case Numeric: {
+        const double d = text.trimmed().toDouble(&ok);
+        if (ok)
+            return Value(d);
+        break;
+    }
+    case Boolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("-1"))
+            return Value(true);
+        if (t == QLatin1String("false") || t == QLatin1String("0"))
+            return Value(false);
+        break;
+    }
+    case Date: case DBTimeStamp: case DBDate: {
+        const QDateTime dt = DateUtil::dateTimeFromIso(text.trimmed());
+        if (dt.isValid())
+            return dt.time() == QTime(0, 0) ? Value(dt.date()) : Value(dt);
+        break;
+    }
+    case Binary: case LongVarBinary: {
+        const QByteArray hex = text.trimmed().toLatin1();
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        if (bytes.toHex() == hex.toLower())
+            return Value(bytes);
+        break;
+    }
+    default:
+        return Value(text);
+    }
+    return Value(text);
+}
+
+}
+
+void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QString &baseTable)
+{
+    const QList<Field> fields = recordset.fields();
+    QList<QString> names;
+    for (const Field &f : fields)
+        names.append(xmlName(f.name));
+
+    QXmlStreamWriter w(device);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeNamespace(nsSchema, QStringLiteral("s"));
+    w.writeNamespace(nsDatatype, QStringLiteral("dt"));
+    w.writeNamespace(nsRowset, QStringLiteral("rs"));
+    w.writeNamespace(nsRow, QStringLiteral("z"));
+    w.writeStartElement(QStringLiteral("xml"));
+
+    w.writeStartElement(nsSchema, QStringLiteral("Schema"));
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
+    w.writeStartElement(nsSchema, QStringLiteral("ElementType"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("row"));
+    w.writeAttribute(QStringLiteral("content"), QStringLiteral("eltOnly"));
+    w.writeAttribute(nsRowset, QStringLiteral("updatable"), QStringLiteral("true"));
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field &f = fields.at(i);
+        const TypeInfo t = typeInfo(f);
+        w.writeStartElement(nsSchema, QStringLiteral("AttributeType"));
+        w.writeAttribute(QStringLiteral("name"), names.at(i));
+        if (names.at(i) != f.name)
+            w.writeAttribute(nsRowset, QStringLiteral("name"), xmlText(f.name));
+        w.writeAttribute(nsRowset, QStringLiteral("number"), QString::number(i + 1));
+        w.writeAttribute(nsRowset, QStringLiteral("nullable"), QStringLiteral("true"));
+        w.writeAttribute(nsRowset, QStringLiteral("write"), QStringLiteral("true"));
+        const QString table = baseTable.isEmpty() ? f.table : baseTable;
+        if (!table.isEmpty()) {
+            w.writeAttribute(nsRowset, QStringLiteral("basetable"), xmlText(table));
+            w.writeAttribute(nsRowset, QStringLiteral("basecolumn"), xmlText(f.column.isEmpty() ? f.name : f.column));
+        }
+        w.writeStartElement(nsSchema, QStringLiteral("datatype"));
+        w.writeAttribute(nsDatatype, QStringLiteral("type"), t.dtType);
+        if (!t.dbType.isEmpty())
+            w.writeAttribute(nsRowset, QStringLiteral("dbtype"), t.dbType);
+        int maxLength = t.maxLength;
+        if (maxLength == 0)
+            maxLength = f.size > 0 ? f.size : 255;
+        w.writeAttribute(nsDatatype, QStringLiteral("maxLength"), QString::number(maxLength));
+        if (t.precision > 0)
+            w.writeAttribute(nsRowset, QStringLiteral("precision"), QString::number(t.precision));
+        if (t.fixedLength)
+            w.writeAttribute(nsRowset, QStringLiteral("fixedlength"), QStringLiteral("true"));
+        if (t.isLong)
+            w.writeAttribute(nsRowset, QStringLiteral("long"), QStringLiteral("true"));
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeEmptyElement(nsSchema, QStringLiteral("extends"));
+    w.writeAttribute(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
+    w.writeEndElement();
+    w.writeEndElement();
+
+    w.writeStartElement(nsRowset, QStringLiteral("data"));
+    const int rows = recordset.recordCount();
+    for (int r = 0; r < rows; ++r) {
+        w.writeEmptyElement(nsRow, QStringLiteral("row"));
+        for (int c = 0; c < fields.size(); ++c) {
+            const Value v = recordset.valueAt(r, c);
+            if (v.isNull() || v.isEmpty())
+                continue;
+            w.writeAttribute(names.at(c), valueText(v, fields.at(c)));
+        }
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (w.hasError())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
+}
+
+void XmlRowset::write(const Recordset &recordset, const QString &path, const QString &baseTable)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+    write(recordset, &file, baseTable);
+    if (!file.commit())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+}
+
+Recordset XmlRowset::read(QIODevice *device)
+{
+    QXmlStreamReader r(device);
+    QList<Field> fields;
+    QList<QString> attributeNames;
+    QList<QList<Value>> rows;
+    bool schemaSeen = false;
+    int dataDepth = 0;       // inside rs:data
+    int originalDepth = 0;   // inside rs:original (old values of a pending update)
+    Field *current = nullptr;
+    bool fixedLength = false;
+    bool isLong = false;
+
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const QStringView ns = r.namespaceUri();
+            const QStringView name = r.name();
+            const QXmlStreamAttributes a = r.attributes();
+            if (ns == nsSchema && name == QLatin1String("Schema")) {
+                schemaSeen = true;
+            } else if (ns == nsSchema && name == QLatin1String("AttributeType")) {
+                Field f;
+                const QString attrName = a.value(QStringLiteral("name")).toString();
+                const QString realName = a.value(nsRowset, QStringLiteral("name")).toString();
+                f.name = realName.isEmpty() ? attrName : realName;
+                f.table = a.value(nsRowset, QStringLiteral("basetable")).toString();
+                f.column = a.value(nsRowset, QStringLiteral("basecolumn")).toString();
+                f.key = a.value(nsRowset, QStringLiteral("keycolumn")) == QLatin1String("true");
+                f.type = AdoType::VarWChar;
+                fields.append(f);
+                attributeNames.append(attrName);
+                current = &fields.last();
+                fixedLength = false;
+                isLong = false;
+            } else if (ns == nsSchema && name == QLatin1String("datatype") && current) {
+                fixedLength = a.value(nsRowset, QStringLiteral("fixedlength")) == QLatin1String("true");
+                isLong = a.value(nsRowset, QStringLiteral("long")) == QLatin1String("true");
+                current->type = adoTypeOf(a.value(nsDatatype, QStringLiteral("type")).toString(),
+                                          a.value(nsRowset, QStringLiteral("dbtype")).toString(), fixedLength, isLong);
+                if (isTextType(current->type))
+                    current->size = a.value(nsDatatype, QStringLiteral("maxLength")).toInt();
+            } else if (ns == nsRowset && name == QLatin1String("data")) {
+                ++dataDepth;
+            } else if (ns == nsRowset && name == QLatin1String("original")) {
+                ++originalDepth;
+            } else if (ns == nsRow && name == QLatin1String("row") && dataDepth > 0 && originalDepth == 0) {
+                QList<Value> row;
+                row.reserve(fields.size());
+                for (int c = 0; c < fields.size(); ++c) {
+                    if (a.hasAttribute(attributeNames.at(c)))
+                        row.append(parseValue(a.value(attributeNames.at(c)).toString(), fields.at(c).type));
+                    else
+                        row.append(Value::null());
+                }
+                rows.append(row);
+            }
+        } else if (r.isEndElement()) {
+            if (r.namespaceUri() == nsSchema && r.name() == QLatin1String("AttributeType"))
+                current = nullptr;
+            else if (r.namespaceUri() == nsRowset && r.name() == QLatin1String("data"))
+                --dataDepth;
+            else if (r.namespaceUri() == nsRowset && r.name() == QLatin1String("original"))
+                --originalDepth;
+        }
+    }
+    if (r.hasError())
+        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu este valid (linia %1, coloana %2): %3")
+                                    .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
+    if (!schemaSeen)
+        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu contine descrierea coloanelor (s:Schema)"));
+
+    Recordset rs(fields);
+    for (const QList<Value> &row : rows)
+        rs.appendRow(row);
+    rs.moveFirst();
+    return rs;
+}
+
+Recordset XmlRowset::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, file.errorString()));
+    return read(&file);
+}
