@@ -1,25 +1,35 @@
 #include "TypingLimit.h"
 
+#include <QEvent>
 #include <QLineEdit>
+
+namespace {
+// QLineEdit's own default: no limit in practice, so the program's texts are never cut.
+constexpr int kUnlimited = 32767;
+}
 
 TypingLimit::TypingLimit(QLineEdit *edit, int maxLength) : QObject(edit), m_edit(edit), m_max(maxLength)
 {
-    m_before = edit->text();
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.size() <= m_max || !m_edit->isModified())
-            m_before = text;
+    edit->setMaxLength(kUnlimited);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        if (m_edit->hasFocus())
+            fit();
     });
-    connect(edit, &QLineEdit::textEdited, this, &TypingLimit::edited);
 }
 
-void TypingLimit::edited(const QString &text)
+void TypingLimit::fit()
 {
-    if (text.size() <= m_max || text.size() <= m_before.size()) {
-        m_before = text;
-        return;
+    m_edit->setMaxLength(qMax(m_max, int(m_edit->text().size())));
+}
+
+bool TypingLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn)
+            fit();
+        else if (event->type() == QEvent::FocusOut)
+            m_edit->setMaxLength(kUnlimited);
     }
-    const int cursor = m_edit->cursorPosition() - int(text.size() - m_before.size());
-    const QString before = m_before;
-    m_edit->setText(before);
-    m_edit->setCursorPosition(qBound(0, cursor, int(before.size())));
+    return QObject::eventFilter(watched, event);
 }

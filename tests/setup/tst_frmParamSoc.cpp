@@ -5,6 +5,7 @@
 #include "RecordingPresenter.h"
 #include "frmParamSoc.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 #include <memory>
 
@@ -64,9 +66,8 @@ private:
         QVERIFY2(target >= 0, qPrintable(code));
         c->showPopup();
         QAbstractItemView *view = c->view();
-        const QModelIndex index = view->model()->index(target, c->modelColumn(), view->rootIndex());
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        view->setCurrentIndex(view->model()->index(target, c->modelColumn(), view->rootIndex()));
+        QTest::keyClick(view, Qt::Key_Return);
         QTRY_VERIFY(!view->isVisible());
     }
     QVariant par(const QString &column) { return db.scalar("SELECT " + column + " FROM KO_PAR").toVariant(); }
@@ -282,8 +283,12 @@ private slots:
             << QStringList{"Introduceti numai cifre pentru plaja de numere !|" + fc + "|1"} << false;
         QTest::newRow("limits compared as numbers") << true << QStringList{"F", "100", "20", "", "", ""}
             << QStringList{"Introduceti limite in ordine crescatoare pentru plaja de numere !|" + fc + "|1"} << false;
-        QTest::newRow("equal limits") << true << QStringList{"", "", "", "A", "7", "7"}
-            << QStringList{"Introduceti limite in ordine crescatoare pentru plaja de numere !|" + ae + "|1"} << false;
+        QTest::newRow("equal limits, after the empty invoices wrote") << true << QStringList{"", "", "", "A", "7", "7"}
+            << QStringList{"Introduceti limite in ordine crescatoare pentru plaja de numere !|" + ae + "|1"} << true;
+        QTest::newRow("notes refused") << true << QStringList{"F", "1", "9", "A1", "1", "5"}
+            << QStringList{"Introduceti numai litere pentru Serie !|" + ae + "|1"} << true;
+        QTest::newRow("invoices refused, notes never checked") << true << QStringList{"F", "x", "9", "A1", "1", "5"}
+            << QStringList{"Introduceti numai cifre pentru plaja de numere !|" + fc + "|1"} << false;
         QTest::newRow("partial invoices, empty notes") << true << QStringList{"F", "", "", "", "", ""}
             << QStringList{"Verificati plaja de numere si seria introduse!|" + fc + "|0"} << true;
         QTest::newRow("both partial") << true << QStringList{"F", "", "", "", "", "9"}
@@ -366,7 +371,9 @@ private slots:
         auto w = open();
         QVERIFY(child<QRadioButton>(w.get(), "optRosu")->isChecked());
         showTab(w.get(), Conturi);
-        QTest::mouseClick(child<QRadioButton>(w.get(), "optNegru"), Qt::LeftButton);
+        auto *negru = child<QRadioButton>(w.get(), "optNegru");
+        QTest::mouseClick(negru, Qt::LeftButton, {}, QPoint(6, negru->height() / 2));
+        QVERIFY(negru->isChecked());
         save(w.get());
         QCOMPARE(par("StornareNegru").toInt(), 1);
         w->close();
@@ -459,6 +466,7 @@ private slots:
         name->clear();
         QTest::keyClicks(name, QString(40, 'A'));
         QCOMPARE(name->text(), QString(35, 'A'));
+        box(w.get(), "TIP")->setFocus();
         name->setText(longName);
         save(w.get());
         QCOMPARE(info("DENUMIRE").toString(), longName);
