@@ -179,7 +179,9 @@ QWidget *frmParamSoc::buildSocietate()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tabSocietate"));
 
+    auto *layout = new QVBoxLayout(page);
     auto *identity = new QGridLayout;
+    layout->addLayout(identity);
     struct Box { const char *caption; const char *column; int max; };
     static const Box boxes[] = {
         {"Denumire", "DENUMIRE", 35}, {"Tip", "TIP", 4}, {"Nr.Reg.Comert", "NREGCOM", 30},
@@ -188,22 +190,15 @@ QWidget *frmParamSoc::buildSocietate()
         {"Banca", "BANCA", 35}};
     int i = 0;
     for (const Box &b : boxes) {
-        QLineEdit *edit = boundEdit(QString::fromLatin1(b.column), b.max);
         identity->addWidget(new QLabel(QString::fromLatin1(b.caption)), i / 2, (i % 2) * 2);
-        identity->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+        identity->addWidget(boundEdit(QString::fromLatin1(b.column), b.max), i / 2, (i % 2) * 2 + 1);
         ++i;
     }
-    auto find = [&identity](const char *name) {
-        for (int n = 0; n < identity->count(); ++n)
-            if (QWidget *w = identity->itemAt(n)->widget(); w && w->objectName() == QLatin1String(name))
-                return qobject_cast<QLineEdit *>(w);
-        return static_cast<QLineEdit *>(nullptr);
-    };
-    m_denumire = find("bDENUMIRE");
-    m_capsoc = find("bCAPSOC");
-    m_fp = find("bFP");
-    m_ramura = find("bRAMURA");
-    m_platitva = find("bPLATITVA");
+    m_denumire = page->findChild<QLineEdit *>(QStringLiteral("bDENUMIRE"));
+    m_capsoc = page->findChild<QLineEdit *>(QStringLiteral("bCAPSOC"));
+    m_fp = page->findChild<QLineEdit *>(QStringLiteral("bFP"));
+    m_ramura = page->findChild<QLineEdit *>(QStringLiteral("bRAMURA"));
+    m_platitva = page->findChild<QLineEdit *>(QStringLiteral("bPLATITVA"));
     m_leave->watch(m_capsoc, [this] {
         return checkNumeric(m_capsoc, QStringLiteral("Va rugam introduceti o valoare numerica pentru capitalul social !"));
     });
@@ -233,8 +228,6 @@ QWidget *frmParamSoc::buildSocietate()
         return frame;
     };
 
-    auto *layout = new QVBoxLayout(page);
-    layout->addLayout(identity);
     auto *addresses = new QHBoxLayout;
     addresses->addWidget(address(QStringLiteral("Adresa Sediu Social"), QStringLiteral("1"), QStringLiteral("fraSediu")));
     addresses->addWidget(address(QStringLiteral("Adresa Punct de Lucru"), QStringLiteral("2"), QStringLiteral("fraPunctLucru")));

@@ -174,7 +174,6 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QDate>("value");
         QTest::addColumn<QString>("message");
-        const QDate d(2007, 1, 1);
         QTest::newRow("N start after N end") << "DATAIN" << QDate(2008, 1, 5)
             << "Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!";
         QTest::newRow("N end before N start") << "DATASN" << QDate(2006, 12, 1)
@@ -193,7 +192,6 @@ private slots:
             << "Data de sfarsit trebuie sa fie mai mare decat data de inceput!";
         QTest::newRow("whole span accepted") << "DATASC" << QDate(2008, 12, 30) << "";
         QTest::newRow("equal dates accepted") << "DATAIN" << QDate(2007, 12, 31) << "";
-        Q_UNUSED(d);
     }
     void leavingAPickerChecksItsRow()
     {
