@@ -1,6 +1,7 @@
 #include "ShellWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmParamSoc.h"
 
 namespace ShellWindows {
 
@@ -8,7 +9,7 @@ void registerAll(WindowRegistry &r)
 {
     // Companies, users, parameters and reference tables.
     r.addWindow(QStringLiteral("frmSocietati"), QStringLiteral("Lista Societati"));
-    r.addWindow(QStringLiteral("frmParamSoc"), QStringLiteral("Parametri societate"));
+    r.addWindow(QStringLiteral("frmParamSoc"), QStringLiteral("Parametri societate"), [] { return new frmParamSoc; });
     r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"));
     r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
     r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));

@@ -1,0 +1,757 @@
+#include "frmParamSoc.h"
+
+#include "Connection.h"
+#include "DbGrid.h"
+#include "LeaveValidator.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Module1Params.h"
+#include "Module1Widgets.h"
+#include "NullableDateEdit.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "Transaction.h"
+#include "TvError.h"
+#include "TypingLimit.h"
+#include "cBoundForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFont>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kForm = QStringLiteral("Form frmParamSoc");
+const QString kValidare = QStringLiteral("Validare");
+const QString kSalvareImposibila = QStringLiteral(" ! Salvarea nu se poate efectua !");
+
+const char *const kAccountListSql =
+    "SELECT CONT, CONT || '-' || IFNULL(TITLU, '') AS CONT_TITLU FROM KO_PC ORDER BY CONT";
+const char *const kAccountTextSql = "SELECT CONT || '-' || IFNULL(TITLU, '') AS CONT_TITLU FROM KO_PC WHERE CONT = ?";
+const char *const kJournalListSql =
+    "SELECT COD, COD || '-' || IFNULL(TITLU, '') AS COD_TITLU FROM KO_JUR WHERE TIP IN ('C', 'V', 'D') ORDER BY COD";
+const char *const kJournalTextSql = "SELECT COD || '-' || IFNULL(TITLU, '') AS COD_TITLU FROM KO_JUR WHERE COD = ?";
+
+// The settings row: the columns of the "Conturi" and "Comisionari Vamali" tabs, with Client, which
+// the "Cont clienti" pick writes too (the posting debits Client).
+const char *const kConfigurariSql =
+    "SELECT rowid, CONTFURNIZORI, CONTCLIENTI, CONTVAMA, CONTNIR, CONTINTRPROD, CONTAVIZEXP_M, CONTAVIZEXP_P, SERIEFC, "
+    "FCSTART, FCEND, SERIEAE, AESTART, AEEND, StornareNegru, Deviza, DenDepozitare, DenManipulare, DenIntocmireDVI, "
+    "DenManipAnterioare, DenComision, DenPlatiBeneficiar, HDDVI, HDDepozitare, HDManipulare, HDProcentComision, "
+    "ContPlataBeneficiar, TVAVanzare, ContVenituri, Depozitare1, ProcentComision1, Manipulare1, "
+    "NrZileGratuiteMagazinaj1, Depozitare2, ProcentComision2, Manipulare2, NrZileGratuiteMagazinaj2, Depozitare3, "
+    "ProcentComision3, Manipulare3, NrZileGratuiteMagazinaj3, ValDVIPrimara1, ValDVICompl1, ValDVIPrimara2, "
+    "ValDVICompl2, ValDVIPrimara3, ValDVICompl3, Asistenta1, Asistenta2, Asistenta3, DenAsistenta, Client FROM KO_PAR";
+
+// The busy cursor for the lifetime of the guard, restored on every path.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+bool isBlank(const Value &v)
+{
+    return v.isNull() || v.isEmpty() || (v.isString() && v.toString().isEmpty());
+}
+
+// Whether the text holds only letters and signs ("string": no digit) or only digits ("numar");
+// both hold for an empty text.
+bool returTip(const QString &text, const QString &kind)
+{
+    for (const QChar c : text) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (kind == QLatin1String("string") ? digit : !digit)
+            return false;
+    }
+    return true;
+}
+
+bool after(const QDate &a, const QDate &b)
+{
+    return a.isValid() && b.isValid() && a > b;
+}
+
+QString textOf(const Value &v)
+{
+    return isBlank(v) ? QString() : v.toString();
+}
+
+QLabel *boldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+QLabel *wrappedLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+}
+
+frmParamSoc::frmParamSoc(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmParamSoc"));
+    setWindowTitle(QStringLiteral("Parametri societate"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    m_leave = new LeaveValidator(this);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabParametri"));
+    m_pages = {buildSocietate(), buildExercitiu(), buildConturi(), buildJurnale(), buildComisionari()};
+    const QStringList captions{QStringLiteral("Societate"), QStringLiteral("Exercitiu"), QStringLiteral("Conturi"),
+                               QStringLiteral("Jurnale"), QStringLiteral("Comisionari Vamali")};
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_tabs->addTab(m_pages.at(i), captions.at(i));
+
+    m_cmdSalvare = new QPushButton(QStringLiteral("&Salvare"), this);
+    m_cmdSalvare->setObjectName(QStringLiteral("cmdSalvare"));
+    m_cmdIesire = new QPushButton(QStringLiteral("&Iesire"), this);
+    m_cmdIesire->setObjectName(QStringLiteral("cmdIesire"));
+    connect(m_cmdSalvare, &QPushButton::clicked, this, &frmParamSoc::cmdSalvare_Click);
+    connect(m_cmdIesire, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdSalvare);
+    buttons->addWidget(m_cmdIesire);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Form_Load();
+}
+
+frmParamSoc::~frmParamSoc() = default;
+
+QLineEdit *frmParamSoc::boundEdit(const QString &column, int maxLength)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QLatin1Char('b') + column);
+    if (maxLength > 0)
+        new TypingLimit(edit, maxLength);
+    return edit;
+}
+
+NullableDateEdit *frmParamSoc::boundDate(const QString &column)
+{
+    auto *picker = new NullableDateEdit;
+    picker->setObjectName(QLatin1Char('b') + column);
+    picker->dateEdit()->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cBoundForm::setTag(picker, QStringLiteral("Value"));
+    m_leave->watch(picker, [this, picker] { return checkDateLeft(picker); });
+    return picker;
+}
+
+QComboBox *frmParamSoc::codeCombo(const QString &column)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("dc") + column);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumContentsLength(30);
+    combo->setProperty("column", column);
+    return combo;
+}
+
+QWidget *frmParamSoc::buildSocietate()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSocietate"));
+
+    auto *layout = new QVBoxLayout(page);
+    auto *identity = new QGridLayout;
+    layout->addLayout(identity);
+    struct Box { const char *caption; const char *column; int max; };
+    static const Box boxes[] = {
+        {"Denumire", "DENUMIRE", 35}, {"Tip", "TIP", 4}, {"Nr.Reg.Comert", "NREGCOM", 30},
+        {"Cod fiscal", "CODFISCAL", 14}, {"Capital social", "CAPSOC", 20}, {"Fp", "FP", 4},
+        {"Cod CAEN", "RAMURA", 4}, {"Platitor TVA", "PLATITVA", 1}, {"Cont", "CONTBANCAR", 30},
+        {"Banca", "BANCA", 35}};
+    int i = 0;
+    for (const Box &b : boxes) {
+        identity->addWidget(new QLabel(QString::fromLatin1(b.caption)), i / 2, (i % 2) * 2);
+        identity->addWidget(boundEdit(QString::fromLatin1(b.column), b.max), i / 2, (i % 2) * 2 + 1);
+        ++i;
+    }
+    m_denumire = page->findChild<QLineEdit *>(QStringLiteral("bDENUMIRE"));
+    m_capsoc = page->findChild<QLineEdit *>(QStringLiteral("bCAPSOC"));
+    m_fp = page->findChild<QLineEdit *>(QStringLiteral("bFP"));
+    m_ramura = page->findChild<QLineEdit *>(QStringLiteral("bRAMURA"));
+    m_platitva = page->findChild<QLineEdit *>(QStringLiteral("bPLATITVA"));
+    m_leave->watch(m_capsoc, [this] {
+        return checkNumeric(m_capsoc, QStringLiteral("Va rugam introduceti o valoare numerica pentru capitalul social !"));
+    });
+    m_leave->watch(m_fp, [this] {
+        return checkNumeric(m_fp, QStringLiteral("Va rugam introduceti o valoare numerica pentru forma de proprietate !"));
+    });
+    m_leave->watch(m_ramura, [this] {
+        return checkNumeric(m_ramura, QStringLiteral("Va rugam introduceti o valoare numerica pentru codul CAEN !"));
+    });
+    m_leave->watch(m_platitva, [this] { return checkPlatitorTva(); });
+
+    auto address = [this](const QString &title, const QString &digit, const QString &name) {
+        auto *frame = new QGroupBox(title);
+        frame->setObjectName(name);
+        auto *grid = new QGridLayout(frame);
+        struct Field { const char *caption; const char *column; int max; };
+        static const Field fields[] = {
+            {"Strada", "STRADA", 30}, {"Nr.", "NR", 4}, {"Bl.", "BLOC", 4}, {"Ap.", "AP", 4},
+            {"Oras", "ORAS", 35}, {"Judet", "JUDET", 2}, {"Cod postal", "CODPOSTAL", 10},
+            {"Telefon", "TELEFON", 15}, {"Fax", "FAX", 15}, {"E-mail", "EMAIL", 30}};
+        int n = 0;
+        for (const Field &f : fields) {
+            grid->addWidget(new QLabel(QString::fromLatin1(f.caption)), n / 2, (n % 2) * 2);
+            grid->addWidget(boundEdit(QString::fromLatin1(f.column) + digit, f.max), n / 2, (n % 2) * 2 + 1);
+            ++n;
+        }
+        return frame;
+    };
+
+    auto *addresses = new QHBoxLayout;
+    addresses->addWidget(address(QStringLiteral("Adresa Sediu Social"), QStringLiteral("1"), QStringLiteral("fraSediu")));
+    addresses->addWidget(address(QStringLiteral("Adresa Punct de Lucru"), QStringLiteral("2"), QStringLiteral("fraPunctLucru")));
+    layout->addLayout(addresses);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *frmParamSoc::buildExercitiu()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabExercitiu"));
+    m_dataIN = boundDate(QStringLiteral("DATAIN"));
+    m_dataSN = boundDate(QStringLiteral("DATASN"));
+    m_dataIN1 = boundDate(QStringLiteral("DATAIN1"));
+    m_dataSN1 = boundDate(QStringLiteral("DATASN1"));
+    m_dataIC = boundDate(QStringLiteral("DATAIC"));
+    m_dataSC = boundDate(QStringLiteral("DATASC"));
+
+    auto line = [](const QString &from, NullableDateEdit *start, NullableDateEdit *end) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(from));
+        row->addWidget(start);
+        row->addWidget(new QLabel(QStringLiteral("la")));
+        row->addWidget(end);
+        row->addStretch();
+        return row;
+    };
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(boldLabel(QStringLiteral("Introduceti datele exercitiului financiar.")));
+    layout->addWidget(wrappedLabel(QStringLiteral(
+        "Exercitiul N reprezinta exercitiul financiar in curs.Introduceti data de inceput si data de sfarsit.")));
+    layout->addLayout(line(QStringLiteral("Exercitiul N de la"), m_dataIN, m_dataSN));
+    layout->addWidget(wrappedLabel(QStringLiteral(
+        "Exercitiul N+1 reprezinta exercitiul financiar urmator.Introduceti data de inceput si data de sfarsit.")));
+    layout->addLayout(line(QStringLiteral("Exercitiul N+1 de la"), m_dataIN1, m_dataSN1));
+    layout->addWidget(wrappedLabel(QStringLiteral(
+        "Perioada de culegere reprezinta intervalul pentru care autorizati culegerea inregistrarilor.")));
+    layout->addLayout(line(QStringLiteral("Perioada de culegere de la"), m_dataIC, m_dataSC));
+    layout->addStretch();
+    return page;
+}
+
+QWidget *frmParamSoc::buildConturi()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabConturi"));
+    auto *form = new QFormLayout;
+    struct Account { const char *caption; const char *column; };
+    static const Account accounts[] = {
+        {"Cont furnizori", "CONTFURNIZORI"}, {"Cont clienti", "CONTCLIENTI"},
+        {"Cont Plati in numele beneficiarului", "ContPlataBeneficiar"}, {"Cont TVA", "TVAVanzare"}};
+    for (const Account &a : accounts) {
+        QComboBox *combo = codeCombo(QString::fromLatin1(a.column));
+        // The posting debits Client: the client account the user picks goes there as well.
+        const QStringList columns = QString::fromLatin1(a.column) == QLatin1String("CONTCLIENTI")
+            ? QStringList{QStringLiteral("CONTCLIENTI"), QStringLiteral("Client")}
+            : QStringList{QString::fromLatin1(a.column)};
+        connect(combo, &QComboBox::activated, this, [this, combo, columns] { accountPicked(combo, columns); });
+        m_accountCombos.append(combo);
+        form->addRow(QString::fromLatin1(a.caption), combo);
+    }
+
+    auto *stornare = new QGroupBox(QStringLiteral("Stornare "));
+    stornare->setObjectName(QStringLiteral("fraStornare"));
+    m_optNegru = new QRadioButton(QStringLiteral("Negru "));
+    m_optNegru->setObjectName(QStringLiteral("optNegru"));
+    m_optRosu = new QRadioButton(QStringLiteral("Rosu "));
+    m_optRosu->setObjectName(QStringLiteral("optRosu"));
+    auto *options = new QHBoxLayout(stornare);
+    options->addWidget(m_optNegru);
+    options->addWidget(m_optRosu);
+    connect(m_optNegru, &QRadioButton::clicked, this, &frmParamSoc::stornarePicked);
+    connect(m_optRosu, &QRadioButton::clicked, this, &frmParamSoc::stornarePicked);
+
+    // The number ranges stay hidden: their check runs only while the frame is shown.
+    m_fraPlaja = new QGroupBox(QStringLiteral("Plaja de numere"));
+    m_fraPlaja->setObjectName(QStringLiteral("fraPlaja"));
+    auto *ranges = new QGridLayout(m_fraPlaja);
+    auto range = [this, ranges](int row, const QString &caption, const QString &serie, const QString &start,
+                                const QString &end) {
+        ranges->addWidget(new QLabel(caption), row, 0);
+        ranges->addWidget(new QLabel(QStringLiteral("Seria")), row, 1);
+        ranges->addWidget(boundEdit(serie, 5), row, 2);
+        ranges->addWidget(new QLabel(QStringLiteral("De la")), row, 3);
+        ranges->addWidget(boundEdit(start, 12), row, 4);
+        ranges->addWidget(new QLabel(QStringLiteral("la")), row, 5);
+        ranges->addWidget(boundEdit(end, 12), row, 6);
+    };
+    range(0, QStringLiteral("Facturi client"), QStringLiteral("SERIEFC"), QStringLiteral("FCSTART"), QStringLiteral("FCEND"));
+    range(1, QStringLiteral("Facturi avize de expeditie"), QStringLiteral("SERIEAE"), QStringLiteral("AESTART"),
+          QStringLiteral("AEEND"));
+    m_fraPlaja->hide();
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addWidget(stornare);
+    layout->addWidget(m_fraPlaja);
+    layout->addStretch();
+    return page;
+}
+
+QWidget *frmParamSoc::buildJurnale()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabJurnale"));
+    auto *form = new QFormLayout(page);
+    struct Journal { const char *caption; const char *column; };
+    static const Journal journals[] = {{"Factura clienti", "JURFACCLI"}, {"Factura storno", "JURFACSTORNO"}};
+    for (const Journal &j : journals) {
+        QComboBox *combo = codeCombo(QString::fromLatin1(j.column));
+        const QString column = QString::fromLatin1(j.column);
+        connect(combo, &QComboBox::activated, this, [this, combo, column] { journalPicked(combo, column); });
+        m_journalCombos.append(combo);
+        form->addRow(QString::fromLatin1(j.caption), combo);
+    }
+    return page;
+}
+
+QWidget *frmParamSoc::buildComisionari()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabComisionari"));
+
+    m_deviza = new QComboBox;
+    m_deviza->setObjectName(QStringLiteral("dcDeviza"));
+    connect(m_deviza, &QComboBox::activated, this, &frmParamSoc::devizaPicked);
+    auto *deviza = new QHBoxLayout;
+    deviza->addWidget(new QLabel(QStringLiteral("Deviza")));
+    deviza->addWidget(m_deviza);
+    deviza->addStretch();
+
+    auto *names = new QGroupBox(QStringLiteral("Denumiri articole fixe"));
+    names->setObjectName(QStringLiteral("fraDenumiri"));
+    auto *form = new QFormLayout(names);
+    struct Name { const char *caption; const char *column; };
+    static const Name fields[] = {
+        {"Depozitare", "DenDepozitare"}, {"Manipulare", "DenManipulare"}, {"Intocmire DVI", "DenIntocmireDVI"},
+        {"Manipulari Anterioare", "DenManipAnterioare"}, {"Comision", "DenComision"}, {"Asistenta", "DenAsistenta"}};
+    for (const Name &n : fields)
+        form->addRow(QString::fromLatin1(n.caption), boundEdit(QString::fromLatin1(n.column), 0));
+
+    auto *conturi = new QGroupBox(QStringLiteral("Conturi de venit pentru articole fixe"));
+    conturi->setObjectName(QStringLiteral("fraConturi"));
+    m_grdConturi = new DbGrid;
+    m_grdConturi->setObjectName(QStringLiteral("grdConturi"));
+    m_grdConturi->setAllowAddNew(false);
+    m_grdConturi->setAllowDelete(false);
+    m_grdConturi->setAllowUpdate(true);
+    m_grdConturi->setMinimumSize(420, 180);
+    auto *grid = new QVBoxLayout(conturi);
+    grid->addWidget(m_grdConturi);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(deviza);
+    layout->addWidget(names);
+    layout->addWidget(conturi);
+    return page;
+}
+
+void frmParamSoc::Form_Load()
+{
+    int line = 0;
+    BusyCursor busy;
+    try {
+        line = 10;
+        seedArticoleFixeConturi();
+        line = 20;
+        m_tabs->setCurrentIndex(TabSocietate);
+
+        line = 30;
+        m_infoSoc = Module1::getUpdatableRecordset(QStringLiteral("SELECT rowid, * FROM KO_INFO"));
+        m_exercitiu = Module1::getUpdatableRecordset(
+            QStringLiteral("SELECT rowid, DATAIN, DATASN, DATAIN1, DATASN1, DATAIC, DATASC FROM KO_PAR"));
+        m_configurari = Module1::getUpdatableRecordset(QString::fromLatin1(kConfigurariSql));
+        m_docJurnal = Module1::getUpdatableRecordset(QStringLiteral(
+            "SELECT rowid, JURFACFUR, JURFACIMP, JURFACCLI, JURFACSTORNO, JURBONINTR, JURBONCONS, JURAVIZ, JURNIR FROM KO_PAR"));
+        cBoundForm binder;
+        const std::pair<int, const Recordset *> bindings[] = {{TabSocietate, &m_infoSoc}, {TabExercitiu, &m_exercitiu},
+                                                              {TabConturi, &m_configurari}, {TabComisionari, &m_configurari}};
+        for (const auto &[tab, source] : bindings) {
+            binder.setForm(m_pages.at(tab));
+            binder.setRecordset(source);
+            binder.Bound(false);
+        }
+
+        line = 50;
+        for (QComboBox *combo : std::as_const(m_accountCombos))
+            fillCodeCombo(combo, false);
+        line = 60;
+        for (QComboBox *combo : std::as_const(m_accountCombos))
+            showCode(combo, fieldValue(m_configurari, combo->property("column").toString()), false);
+        line = 70;
+        for (QComboBox *combo : std::as_const(m_journalCombos))
+            fillCodeCombo(combo, true);
+        line = 80;
+        Module1::LoadDataCombo(m_deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"),
+                               QStringLiteral("COD"));
+        Module1::setComboBoundValue(m_deviza, fieldValue(m_configurari, QStringLiteral("Deviza")));
+        line = 90;
+        for (QComboBox *combo : std::as_const(m_journalCombos))
+            showCode(combo, fieldValue(m_docJurnal, combo->property("column").toString()), true);
+
+        line = 100;
+        m_tcost = textOf(fieldValue(m_infoSoc, QStringLiteral("TCOST")));
+        if (m_tcost != QLatin1String("FIFO") && m_tcost != QLatin1String("MP"))
+            m_tcost = QStringLiteral("MP");
+        line = 110;
+        const Value planC = fieldValue(m_infoSoc, QStringLiteral("PlanC"));
+        gPlanC = planC.isNull() ? 0 : planC.toInt();
+
+        line = 120;
+        // An old database may hold no storno style at all: it reads as "Rosu ", as the posting does.
+        const Value stornare = fieldValue(m_configurari, QStringLiteral("StornareNegru"));
+        const bool negru = !isBlank(stornare) && stornare.toDouble() != 0;
+        m_optNegru->setChecked(negru);
+        m_optRosu->setChecked(!negru);
+
+        line = 130;
+        if (!m_configurari.isNone() && !m_configurari.eof()
+            && isBlank(m_configurari.value(QStringLiteral("DenAsistenta")))) {
+            m_configurari.setValue(QStringLiteral("DenAsistenta"), Value(QStringLiteral("Asistenta")));
+            m_configurari.update();
+            if (auto *box = findChild<QLineEdit *>(QStringLiteral("bDenAsistenta")))
+                box->setText(QStringLiteral("Asistenta"));
+        }
+
+        line = 140;
+        m_grdConturi->setDataSource(Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi ")));
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void frmParamSoc::seedArticoleFixeConturi()
+{
+    // The check runs inside the write transaction, so two workstations opening the window at
+    // once cannot both find the table empty.
+    Transaction tx;
+    const Connection cn = tx.connection();
+    if (cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_ArticoleFixeConturi")).toLongLong() > 0)
+        return;
+    struct Row { int id; const char *name; };
+    static const Row rows[] = {{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"}, {3, "MANIPULARE"},
+                               {2, "COMISION"}, {5, "VALORI PLATITE IN NUME BENEFICIAR"}, {8, "VALORI PLATITE IN VAMA"}};
+    for (const Row &r : rows)
+        cn.execute(QStringLiteral("INSERT INTO CV_ArticoleFixeConturi (ID_ArticolFix,Denumire)  VALUES (?,?)"),
+                   {Value(r.id), Value(QString::fromLatin1(r.name))});
+    tx.commit();
+}
+
+void frmParamSoc::fillCodeCombo(QComboBox *combo, bool journal)
+{
+    if (journal)
+        Module1::LoadDataCombo(combo, QString::fromLatin1(kJournalListSql), QStringLiteral("COD_TITLU"), QStringLiteral("COD"));
+    else
+        Module1::LoadDataCombo(combo, QString::fromLatin1(kAccountListSql), QStringLiteral("CONT_TITLU"), QStringLiteral("CONT"));
+}
+
+void frmParamSoc::showCode(QComboBox *combo, const Value &code, bool journal)
+{
+    if (isBlank(code)) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    if (Module1::setComboBoundValue(combo, code))
+        return;
+    // A code outside the list (a journal of another kind) still shows its title; a code that is in
+    // neither table leaves the box empty.
+    const Value text = Connection::openConnectionString(gConnectionString)
+                           .scalar(QString::fromLatin1(journal ? kJournalTextSql : kAccountTextSql), {code});
+    combo->setEditText(textOf(text));
+}
+
+void frmParamSoc::accountPicked(QComboBox *combo, const QStringList &columns)
+{
+    const Value picked = Module1::comboBoundValue(combo);
+    const QString code = textOf(picked);
+    if (code.size() < 3) {
+        MsgBoxEx(QStringLiteral("Va rugam selectati un cont corespunzator (minim 3 caractere) !"), vbCritical);
+        showCode(combo, fieldValue(m_configurari, columns.first()), false);
+        return;
+    }
+    for (const QString &column : columns)
+        if (m_configurari.fieldIndex(column) >= 0 && !m_configurari.eof())
+            m_configurari.setValue(column, Value(code));
+}
+
+void frmParamSoc::journalPicked(QComboBox *combo, const QString &column)
+{
+    const Value picked = Module1::comboBoundValue(combo);
+    if (!picked.isNull() && !m_docJurnal.isNone() && !m_docJurnal.eof())
+        m_docJurnal.setValue(column, picked);
+}
+
+void frmParamSoc::devizaPicked()
+{
+    const Value picked = Module1::comboBoundValue(m_deviza);
+    if (!picked.isNull() && !m_configurari.isNone() && !m_configurari.eof())
+        m_configurari.setValue(QStringLiteral("Deviza"), picked);
+}
+
+void frmParamSoc::stornarePicked()
+{
+    if (!m_configurari.isNone() && !m_configurari.eof())
+        m_configurari.setValue(QStringLiteral("StornareNegru"), Value(m_optNegru->isChecked() ? 1 : 0));
+}
+
+bool frmParamSoc::checkNumeric(QLineEdit *box, const QString &message) const
+{
+    if (VbMath::isNumericText(box->text()))
+        return true;
+    MsgBoxEx(message, vbCritical);
+    return false;
+}
+
+bool frmParamSoc::checkPlatitorTva() const
+{
+    const QString value = m_platitva->text().trimmed().toUpper();
+    if (value.isEmpty() || value == QLatin1String("D") || value == QLatin1String("N")) {
+        if (value != m_platitva->text())
+            m_platitva->setText(value);
+        return true;
+    }
+    MsgBoxEx(QStringLiteral("Va rugam completati D (de la DA) sau N (de la NU) !"), vbCritical);
+    return false;
+}
+
+bool frmParamSoc::checkDateLeft(NullableDateEdit *picker)
+{
+    const auto refuse = [](const char *message) {
+        MsgBoxEx(QString::fromLatin1(message), vbCritical, kValidare);
+        return false;
+    };
+    if (picker == m_dataIN) {
+        if (after(m_dataIN->date(), m_dataSN->date()))
+            return refuse("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
+    } else if (picker == m_dataSN) {
+        const QDate end = m_dataSN->date();
+        if (end.isValid()) {
+            m_dataIN1->setDate(end.addDays(1));
+            m_dataSN1->setDate(end.addDays(365));
+        }
+        if (after(m_dataIN->date(), end))
+            return refuse("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
+    } else if (picker == m_dataIN1) {
+        if (after(m_dataSN->date(), m_dataIN1->date()))
+            return refuse("Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N!");
+        if (after(m_dataIN1->date(), m_dataSN1->date()))
+            return refuse("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
+    } else if (picker == m_dataSN1) {
+        if (after(m_dataIN1->date(), m_dataSN1->date()))
+            return refuse("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
+    } else if (picker == m_dataIC) {
+        if (after(m_dataIC->date(), m_dataSC->date()))
+            return refuse("Data de inceput trebuie sa fie mai mica decat data de sfarsit!");
+        if (after(m_dataIN->date(), m_dataIC->date()) || after(m_dataIC->date(), m_dataSN1->date()))
+            return refuse("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1!");
+    } else if (picker == m_dataSC) {
+        if (after(m_dataIC->date(), m_dataSC->date()))
+            return refuse("Data de sfarsit trebuie sa fie mai mare decat data de inceput!");
+        if (after(m_dataSC->date(), m_dataSN1->date()))
+            return refuse("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N ,N+1!");
+    }
+    return true;
+}
+
+bool frmParamSoc::checkDatesAtSave()
+{
+    const QDate in = m_dataIN->date(), sn = m_dataSN->date(), in1 = m_dataIN1->date(), sn1 = m_dataSN1->date();
+    const QDate ic = m_dataIC->date(), sc = m_dataSC->date();
+    const auto refuse = [](const QString &message) {
+        MsgBoxEx(message + kSalvareImposibila, vbCritical, kValidare);
+        return false;
+    };
+    const QString inCuprins = QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1");
+    if (after(in, sn))
+        return refuse(QStringLiteral("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit"));
+    if (in1.isValid() && sn.isValid() && in1 <= sn)
+        return refuse(QStringLiteral(
+            "Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N"));
+    if (after(in1, sn1))
+        return refuse(QStringLiteral("Data de inceput a exercitiului N+1 trebuie sa fie mai mica decat data de sfarsit"));
+    if (after(ic, sc))
+        return refuse(QStringLiteral(
+            "Data de inceput a perioadei de culegere trebuie sa fie mai mica decat data de sfarsit"));
+    if (after(in, ic))
+        return refuse(inCuprins);
+    if (after(ic, sn1))
+        return refuse(inCuprins);
+    if (after(sc, sn1))
+        return refuse(QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N, N+1"));
+    if (sn.isValid() && in1.isValid() && sn.daysTo(in1) > 1)
+        return refuse(QStringLiteral(
+            "Data de inceput a exercitiului N+1 trebuie sa fie ziua urmatoare datei de sfarsit a exercitiului N"));
+    return true;
+}
+
+bool frmParamSoc::saveNumberRanges()
+{
+    // A range the user cannot see cannot be corrected either: while the frame is hidden its
+    // stored values never block the save.
+    if (m_fraPlaja->isHidden()) {
+        m_configurari.update();
+        return true;
+    }
+    struct Group { const char *serie, *start, *end, *title; };
+    static const Group groups[] = {{"SERIEFC", "FCSTART", "FCEND", "Facturi Client--Atentie !"},
+                                   {"SERIEAE", "AESTART", "AEEND", "Avize de Expeditie--Atentie !"}};
+    for (const Group &g : groups) {
+        const QString title = QString::fromLatin1(g.title);
+        const QString serie = textOf(fieldValue(m_configurari, QString::fromLatin1(g.serie))).trimmed();
+        const QString start = textOf(fieldValue(m_configurari, QString::fromLatin1(g.start))).trimmed();
+        const QString end = textOf(fieldValue(m_configurari, QString::fromLatin1(g.end))).trimmed();
+        const int filled = int(!serie.isEmpty()) + int(!start.isEmpty()) + int(!end.isEmpty());
+        if (filled == 3) {
+            if (!returTip(serie, QStringLiteral("string"))) {
+                MsgBoxEx(QStringLiteral("Introduceti numai litere pentru Serie !"), vbCritical, title);
+                return false;
+            }
+            if (!returTip(start, QStringLiteral("numar")) || !returTip(end, QStringLiteral("numar"))) {
+                MsgBoxEx(QStringLiteral("Introduceti numai cifre pentru plaja de numere !"), vbCritical, title);
+                return false;
+            }
+            if (end.toDouble() <= start.toDouble()) {
+                MsgBoxEx(QStringLiteral("Introduceti limite in ordine crescatoare pentru plaja de numere !"), vbCritical,
+                         title);
+                return false;
+            }
+            m_configurari.update();
+        } else if (filled == 0) {
+            m_configurari.update();
+        } else {
+            MsgBoxEx(QStringLiteral("Verificati plaja de numere si seria introduse!"), vbOKOnly, title);
+        }
+    }
+    return true;
+}
+
+void frmParamSoc::cmdSalvare_Click()
+{
+    if (m_leave->refused())
+        return;
+    try {
+        if (!m_grdConturi->commitEdit() || !m_grdConturi->updateRow())
+            return;
+        switch (m_tabs->currentIndex()) {
+        case TabSocietate:
+            saveSocietate();
+            break;
+        case TabExercitiu:
+            if (!checkDatesAtSave())
+                return;
+            putControls({m_pages.at(TabExercitiu)}, m_exercitiu);
+            m_exercitiu.update();
+            break;
+        case TabConturi:
+        case TabComisionari:
+            putControls({m_pages.at(TabConturi), m_pages.at(TabComisionari)}, m_configurari);
+            saveNumberRanges();
+            break;
+        case TabJurnale:
+            m_docJurnal.update();
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        MsgBox(ErrorReport::descriptionOf(e), vbOKOnly);
+    }
+}
+
+void frmParamSoc::saveSocietate()
+{
+    if (m_denumire->text().isEmpty()) {
+        MsgBoxEx(QStringLiteral("Salvarea nu se poate efectua. Introduceti o denumire pentru societatea curenta !"),
+                 vbCritical, QStringLiteral("Configurare societate"));
+        m_denumire->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    putControls({m_pages.at(TabSocietate)}, m_infoSoc);
+    m_infoSoc.update();
+    // The single identity row, by its own row number: the name just typed may differ from the stored one.
+    Module1::ExecutaSQL(QStringLiteral("UPDATE KO_INFO SET TCOST = ? WHERE rowid = ?"),
+                        {Value(m_tcost), fieldValue(m_infoSoc, QStringLiteral("rowid"))});
+}
+
+void frmParamSoc::putControls(const QList<QWidget *> &pages, Recordset &source)
+{
+    if (source.isNone() || source.eof() || source.bof())
+        return;
+    for (QWidget *page : pages) {
+        const QList<QWidget *> controls = cBoundForm::boundControls(page);
+        for (QWidget *control : controls) {
+            const int column = source.fieldIndex(control->objectName().mid(1));
+            if (column < 0)
+                continue;
+            const Value typed = cBoundForm::Value2FieldType(source.field(column).type, cBoundForm::Prop2Value(control));
+            const Value stored = source.value(column);
+            bool same;
+            if (isBlank(typed) || isBlank(stored))
+                same = isBlank(typed) && isBlank(stored);
+            else if (typed.isDate() || stored.isDate())
+                same = typed.toDate() == stored.toDate();
+            else
+                same = typed.toString() == stored.toString();
+            if (!same)
+                source.setValue(column, typed);
+        }
+    }
+}
+
+Value frmParamSoc::fieldValue(const Recordset &source, const QString &column)
+{
+    if (source.isNone() || source.eof() || source.bof() || source.fieldIndex(column) < 0)
+        return Value::null();
+    return source.value(column);
+}
+
+void frmParamSoc::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Module1::InitParaSoc();
+}
