@@ -274,7 +274,7 @@ void tst_frmUtilizatori::gridEditsAreCheckedLikeAnAdd()
     QFETCH(QString, message);
     QLineEdit *editor = typeInCell(user, field, text);
     QVERIFY(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(m_msg->lastPrompt(), message);
     QVERIFY(m_msg->shown.last().buttons & vbCritical);
     QTest::keyClick(grid()->view(), Qt::Key_Escape);
