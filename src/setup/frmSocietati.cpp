@@ -1,5 +1,6 @@
 #include "frmSocietati.h"
 
+#include "BusyCursor.h"
 #include "DatabaseCopy.h"
 #include "DbGrid.h"
 #include "FileUtil.h"
@@ -12,7 +13,6 @@
 #include "TvError.h"
 #include "basUtilities.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -50,11 +50,6 @@ QString numeFisier(const QString &cod)
 {
     return QStringLiteral("Zelmar") + cod.toUpper() + QStringLiteral(".mdb");
 }
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 struct DbCloser {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
