@@ -2,15 +2,17 @@
 
 #include "WindowRegistry.h"
 #include "frmParamSoc.h"
+#include "frmSocietati.h"
+#include "frmUtilizatori.h"
 
 namespace ShellWindows {
 
 void registerAll(WindowRegistry &r)
 {
     // Companies, users, parameters and reference tables.
-    r.addWindow(QStringLiteral("frmSocietati"), QStringLiteral("Lista Societati"));
+    r.addWindow(QStringLiteral("frmSocietati"), QStringLiteral("Lista Societati"), [] { return new frmSocietati; });
     r.addWindow(QStringLiteral("frmParamSoc"), QStringLiteral("Parametri societate"), [] { return new frmParamSoc; });
-    r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"));
+    r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"), [] { return new frmUtilizatori; });
     r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
     r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));
     r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"));
