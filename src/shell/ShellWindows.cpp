@@ -1,6 +1,8 @@
 #include "ShellWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmCoteTVA.h"
+#include "frmValute.h"
 
 namespace ShellWindows {
 
@@ -12,8 +14,8 @@ void registerAll(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"));
     r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
     r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));
-    r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"));
-    r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"));
+    r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"), [] { return new frmCoteTVA; });
+    r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"), [] { return new frmValute; });
     r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"));
     r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"));
 
