@@ -116,7 +116,7 @@ private slots:
             << "4426" << "4427"
             << QStringList{"4426-TVA DEDUCTIBILA", "4426.01-TVA 9", "44261-TVA DED. ANALITIC", "4427-TVA COLECTATA"};
         QTest::newRow("an underscore is not a wildcard") << "44_" << "4427"
-                                                          << QStringList{"44_6-CONT CIUDAT", "4427-TVA COLECTATA"};
+                                                          << QStringList{"4427-TVA COLECTATA", "44_6-CONT CIUDAT"};
         QTest::newRow("an apostrophe is a value") << "44'" << "4429" << QStringList{"4429-"};
     }
     void accountListFollowsTheParameters()
@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("empty percentage") << "4426-x" << "" << numeric;
         QTest::newRow("letters") << "4426-x" << "abc" << numeric;
         QTest::newRow("no account") << "" << "19" << account;
-        QTest::newRow("no hyphen") << "4426" << "19" << account;
+        QTest::newRow("no hyphen") << "5121" << "19" << account;
         QTest::newRow("two characters") << "44-TVA" << "19" << account;
     }
     void addRefusals()

@@ -78,7 +78,7 @@ private:
     QStringList storedRates(const QString &cod) const
     {
         QStringList out;
-        Recordset rs = db.query("SELECT DATA, CURS FROM KO_VAL2 WHERE COD = ? ORDER BY DATA", {cod});
+        Recordset rs = db.query("SELECT DATA || '', CURS FROM KO_VAL2 WHERE COD = ? ORDER BY DATA", {cod});
         for (; !rs.eof(); rs.moveNext())
             out << rs.value(0).toString() + "=" + QString::number(rs.value(1).toDouble());
         return out;
