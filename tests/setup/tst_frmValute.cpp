@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -349,11 +351,27 @@ private slots:
         QCOMPARE(currencies()->rowCount(), 4);
     }
 
-    void closeButtonCloses()
+    void opensMaximisedInTheMainWindowAndCloses()
     {
-        open();
-        click("cmdIesire");
-        QVERIFY(!form->isVisible());
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto *window = new frmValute;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sub = area.addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        QTRY_VERIFY(sub->isMaximized());
+        // The currencies take a third of the rates grid's height.
+        auto *rates = window->findChild<DbGrid *>("grdCursValuta");
+        auto *currencies = window->findChild<DbGrid *>("grdValute");
+        QTRY_VERIFY2(qAbs(currencies->height() * 3 - rates->height()) <= 3,
+                     qPrintable(QString("%1 / %2").arg(currencies->height()).arg(rates->height())));
+        QPointer<QMdiSubWindow> watch(sub);
+        QTest::mouseClick(window->findChild<QPushButton *>("cmdIesire"), Qt::LeftButton);
+        QTRY_VERIFY(watch.isNull());
+        QVERIFY(area.subWindowList().isEmpty());
     }
 };
 
