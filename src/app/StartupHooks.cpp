@@ -1,12 +1,13 @@
 #include "StartupHooks.h"
 
+#include "ComparatieVersiune.h"
 #include "Session.h"
 
 #include <QMainWindow>
 
 StartupHooks::VersionCheck &StartupHooks::versionCheck()
 {
-    static VersionCheck check;
+    static VersionCheck check = [](bool Forteaza) { basParamSoc::ComparatieVersiune(Forteaza); };
     return check;
 }
 

@@ -5,9 +5,8 @@
 
 class QWidget;
 
-// What the start-up and the login call in the layers that come later: the version check and the
-// main window. Until one is installed, the version check does nothing and the main window is a
-// plain frame with the program's caption.
+// What the start-up and the login call that tests replace (the version check) or that a higher
+// layer installs (the main window, until then a plain frame with the program's caption).
 class StartupHooks {
 public:
     using VersionCheck = std::function<void(bool Forteaza)>;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The structure version check that the login runs before the user check, and the upgrade it offers.
+namespace basParamSoc {
+
+// Reads KO_INFO.VERSIUNE of the session's database; when it is Null or differs from the revision,
+// or when Forteaza is true, asks whether to upgrade and on Yes runs ActualizareBD. Reports its own
+// failures; the login goes on whatever happened.
+void ComparatieVersiune(const bool &Forteaza);
+
+// Upgrades the session's database (gCaleBazaDate + gNumeBD) to the template beside it, stamps the
+// version and tells the user; on failure shows the error and leaves the old stamp.
+void ActualizareBD();
+
+}
