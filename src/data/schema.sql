@@ -172,7 +172,7 @@ CREATE TABLE KO_VAL (
     TITLU TEXT(30) COLLATE NOCASE
 );
 
--- Exchange rates; a day may hold more than one rate.
+-- Exchange rates: one rate per currency and day, dated without a time of day.
 CREATE TABLE KO_VAL2 (
     COD TEXT(3) COLLATE NOCASE,
     DATA DATE,
@@ -746,7 +746,7 @@ CREATE TABLE "Terti - Asocieri CS" (
 CREATE VIEW qryTertiLinii AS
     SELECT DISTINCT TERT FROM KO_LINII WHERE TERT IS NOT NULL;
 
-CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);
+CREATE UNIQUE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);
 CREATE UNIQUE INDEX idx_TM_STATIUNI_den_loc ON TM_STATIUNI (den_loc);
 CREATE INDEX idx_CV_Tarife_Articole_Tarif ON CV_Tarife_Articole (ID_Tarif, ID_Articol);
 CREATE UNIQUE INDEX idx_CV_Tarife_Articole_Fixe_Tarif ON CV_Tarife_Articole_Fixe (ID_Tarif, ID_ArticolFix);

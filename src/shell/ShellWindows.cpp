@@ -1,9 +1,11 @@
 #include "ShellWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmCoteTVA.h"
 #include "frmParamSoc.h"
 #include "frmSocietati.h"
 #include "frmUtilizatori.h"
+#include "frmValute.h"
 
 namespace ShellWindows {
 
@@ -15,8 +17,8 @@ void registerAll(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"), [] { return new frmUtilizatori; });
     r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
     r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));
-    r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"));
-    r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"));
+    r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"), [] { return new frmCoteTVA; });
+    r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"), [] { return new frmValute; });
     r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"));
     r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"));
 

@@ -552,7 +552,11 @@ void tst_Schema::databaseRules_data()
         << false;
     QTest::newRow("month 13") << QStringLiteral("INSERT INTO KO_INCHIDERI VALUES (2025, 13)") << false;
     QTest::newRow("rates of one day twice")
-        << QStringLiteral("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-01', 4.97), ('EUR', '2025-03-01', 4.98)") << true;
+        << QStringLiteral("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-01', 4.97), ('EUR', '2025-03-01', 4.98)") << false;
+    QTest::newRow("rates of one day twice, code in other case")
+        << QStringLiteral("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-01', 4.97), ('eur', '2025-03-01', 4.98)") << false;
+    QTest::newRow("rates of two days")
+        << QStringLiteral("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-01', 4.97), ('EUR', '2025-03-02', 4.98)") << true;
     QTest::newRow("staging takes anything")
         << QStringLiteral("INSERT INTO tmp_Ter (COD) VALUES (NULL), (NULL); INSERT INTO tmp_PC (CONT) VALUES ('1'), ('1')")
         << true;

@@ -19,7 +19,7 @@ private slots:
     void placeholderCarriesCaption()
     {
         const WindowRegistry &r = ShellWindows::program();
-        QVERIFY(r.isPlaceholder(QStringLiteral("frmValute")));
+        QVERIFY(r.isPlaceholder(QStringLiteral("frmFacturaImport")));
         auto window = r.create(QStringLiteral("frmFacturaImport"));
         QVERIFY(qobject_cast<PlaceholderWindow *>(window.get()));
         QCOMPARE(window->objectName(), QStringLiteral("frmFacturaImport"));
