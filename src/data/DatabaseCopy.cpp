@@ -1,18 +1,16 @@
 #include "DatabaseCopy.h"
 
 #include "DataError.h"
+#include "NewDatabaseFile.h"
 #include "TvError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <memory>
 #include <sqlite3.h>
 
 namespace {
-
-constexpr long kFileExists = 58;
 
 struct DbCloser {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -42,27 +40,7 @@ void DatabaseCopy::copy(const QString &source, const QString &target)
 {
     if (!QFileInfo::exists(source))
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(target));
-
-    QString scratch;
-    do {
-        scratch = targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() + QLatin1Char('.')
-                  + QString::number(QRandomGenerator::global()->generate64(), 36);
-    } while (QFileInfo::exists(scratch));
-    struct Cleanup {
-        QString file;
-        ~Cleanup()
-        {
-            if (!file.isEmpty()) {
-                QFile::remove(file);
-                QFile::remove(file + QStringLiteral("-journal"));
-            }
-        }
-    } cleanup{scratch};
-
-    {
+    NewDatabaseFile::write(target, [&](const QString &scratch) {
         DbPtr from = openDb(source, SQLITE_OPEN_READONLY);
         DbPtr to = openDb(scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
@@ -83,10 +61,5 @@ void DatabaseCopy::copy(const QString &source, const QString &target)
             fail(nullptr, rc, source);
         if (finish != SQLITE_OK)
             fail(to.get(), finish, target);
-    }
-
-    // QFile::rename never replaces an existing file, so a database made meanwhile is kept.
-    if (!QFile::rename(scratch, target))
-        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(target));
-    cleanup.file.clear();
+    });
 }

@@ -1,5 +1,7 @@
 #include "TemplateDb.h"
 
+#include "NewDatabaseFile.h"
+
 #include "PasswordHash.h"
 #include "SchemaSql.h"
 #include "TvError.h"
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <memory>
 #include <sqlite3.h>
 
@@ -16,7 +17,6 @@ namespace {
 // The error number the old data layer reported for a failed database operation.
 constexpr long kDbError = -2147467259;
 // "File already exists".
-constexpr long kFileExists = 58;
 
 struct DbCloser {
     void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
@@ -76,29 +76,7 @@ void TemplateDb::build(sqlite3 *db, const QString &adminPassword)
 
 void TemplateDb::create(const QString &path, const QString &adminPassword)
 {
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
-        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(path));
-
-    // Built beside the target under a unique name, then renamed: a failure leaves no half database.
-    // SQLite creates the file, so it gets the usual permissions of a new file.
-    QString scratchPath;
-    do {
-        scratchPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".")
-                      + QString::number(QRandomGenerator::global()->generate64(), 36);
-    } while (QFileInfo::exists(scratchPath));
-    struct Cleanup {
-        QString file;
-        ~Cleanup()
-        {
-            if (!file.isEmpty()) {
-                QFile::remove(file);
-                QFile::remove(file + QStringLiteral("-journal"));
-            }
-        }
-    } cleanup{scratchPath};
-
-    {
+    NewDatabaseFile::write(path, [&](const QString &scratchPath) {
         sqlite3 *raw = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(scratchPath).constData(), &raw,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -106,10 +84,5 @@ void TemplateDb::create(const QString &path, const QString &adminPassword)
         if (rc != SQLITE_OK)
             fail(raw, QStringLiteral("Fisierul nu poate fi scris: ") + QDir::toNativeSeparators(path));
         build(db.get(), adminPassword);
-    }
-
-    // QFile::rename never replaces an existing file, so a file made meanwhile is kept.
-    if (!QFile::rename(scratchPath, path))
-        throw TvError(kFileExists, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(path));
-    cleanup.file.clear();
+    });
 }
