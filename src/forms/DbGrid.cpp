@@ -57,7 +57,12 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     });
 }
 
-DbGrid::~DbGrid() = default;
+DbGrid::~DbGrid()
+{
+    // The view goes first, so nothing it does while it closes reaches a half-destroyed grid.
+    delete m_view;
+    m_view = nullptr;
+}
 
 QTableView *DbGrid::view() const
 {

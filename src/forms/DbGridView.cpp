@@ -11,6 +11,8 @@ DbGridView::DbGridView(DbGrid *grid) : QTableView(grid), m_grid(grid)
 
 void DbGridView::closeEditorNow(QWidget *editor)
 {
+    if (m_grid->m_editor == editor)
+        m_grid->m_editor = nullptr;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -50,6 +52,8 @@ void DbGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
         return;
     }
     const int row = currentIndex().row();
+    if (m_grid->m_editor == editor)
+        m_grid->m_editor = nullptr;
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::RevertModelCache && m_grid->m_dirtyIsNew && m_grid->m_dirtyRow == row
         && m_grid->rowUntouched(row))

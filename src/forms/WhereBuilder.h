@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Connection.h"
+#include "Value.h"
+#include "WhereFields.h"
+
+#include <QList>
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// A condition with its values apart: sql has a '?' for every value, in order.
+struct BoundWhere {
+    QString sql;
+    QList<Value> params;
+    bool isEmpty() const { return sql.isEmpty(); }
+};
+
+// The filter control of the list windows: the user composes rows of field, operator and value
+// joined by "SI" (AND) or "SAU" (OR) over the columns of a base query. The condition comes out
+// with its values bound (whereClause); getWhere gives the same condition with the values written
+// as literals, for display only.
+class WhereBuilder : public QWidget {
+    Q_OBJECT
+public:
+    enum Op { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, StartsWith, Contains, EndsWith, IsEmpty, IsNotEmpty };
+
+    explicit WhereBuilder(QWidget *parent = nullptr);
+
+    void setConnection(const Connection &connection) { m_connection = connection; }
+    Connection connection() const { return m_connection; }
+    // The query whose columns become the fields ("SELECT ... LIMIT 1" or the list query).
+    void setBaseSql(const QString &sql) { m_baseSql = sql; }
+    QString baseSql() const { return m_baseSql; }
+    // One field per column of the base query, named and captioned by the column.
+    void loadFields();
+    WhereFields &fields() { return m_fields; }
+    // Shows the fields after the window's changes (captions, expressions, lookups, removals).
+    void refresh();
+
+    // The condition without "WHERE", values bound; empty when the user set no criterion.
+    BoundWhere whereClause() const;
+    // The same condition with quoted literals, for display; "" when no criterion is set.
+    QString getWhere() const;
+
+    // Adds a criterion row as the "Adauga" button does; returns its index.
+    int addCriterion();
+    void removeCriterion(int index);
+    void clearCriteria();
+    int criterionCount() const { return int(m_rows.size()); }
+    // The row's widgets (object names cboSiSau<i>, cboCamp<i>, cboOperator<i>, valoare<i>).
+    QComboBox *joinBox(int index) const;
+    QComboBox *fieldBox(int index) const;
+    QComboBox *operatorBox(int index) const;
+    QWidget *valueEditor(int index) const;
+
+signals:
+    void criteriaChanged();
+
+private:
+    struct Row {
+        QWidget *box = nullptr;
+        QComboBox *join = nullptr;
+        QComboBox *field = nullptr;
+        QComboBox *op = nullptr;
+        QWidget *value = nullptr;
+        QToolButton *remove = nullptr;
+    };
+    struct Part {
+        QString sql;
+        QString display;
+        QList<Value> params;
+    };
+    void fillFieldBox(Row &row, const QString &keepName);
+    void fieldChosen(QWidget *box);
+    void renumber();
+    bool buildPart(const Row &row, Part *part) const;
+    int rowIndexOf(QWidget *box) const;
+    static QString literal(const Value &v);
+
+    Connection m_connection;
+    QString m_baseSql;
+    WhereFields m_fields;
+    QList<Row> m_rows;
+    QVBoxLayout *m_rowsLayout;
+    QPushButton *m_add;
+};

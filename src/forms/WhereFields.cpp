@@ -1,0 +1,64 @@
+#include "WhereFields.h"
+
+#include "DataError.h"
+#include "DeclType.h"
+#include "Module1.h"
+#include "TvError.h"
+
+WhereField::Kind WhereField::kind() const
+{
+    if (!lookupSql.trimmed().isEmpty())
+        return Lookup;
+    if (type == AdoType::Boolean)
+        return Boolean;
+    switch (Module1::FieldTypeCategory(type)) {
+    case 0: return Number;
+    case 2: return Date;
+    default: return Text;
+    }
+}
+
+QString WhereField::expression() const
+{
+    if (!sqlField.trimmed().isEmpty())
+        return QLatin1Char('(') + sqlField + QLatin1Char(')');
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+int WhereFields::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+WhereField &WhereFields::item(const QString &name)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(name));
+    return m_fields[i];
+}
+
+WhereField &WhereFields::add(const WhereField &field)
+{
+    const int i = indexOf(field.name);
+    if (i >= 0) {
+        m_fields[i] = field;
+        return m_fields[i];
+    }
+    m_fields.append(field);
+    if (m_fields.last().caption.isEmpty())
+        m_fields.last().caption = field.name;
+    return m_fields.last();
+}
+
+void WhereFields::remove(const QString &name)
+{
+    const int i = indexOf(name);
+    if (i >= 0)
+        m_fields.removeAt(i);
+}

@@ -1,0 +1,437 @@
+#include "Connection.h"
+#include "DbDropDown.h"
+#include "DbGrid.h"
+#include "DbGridGroupArea.h"
+#include "DbGridHeader.h"
+#include "RecordingPresenter.h"
+#include "RecordsetModel.h"
+#include "TestSupport.h"
+#include "extTDBGrid.h"
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QtTest>
+
+class tst_grid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cancelInBeforeColUpdateKeepsTheEdit();
+    void cancelInBeforeUpdateWritesNothing();
+    void lockedColumnRefusesTypingButTakesCodeValues();
+    void leavingAnEditedRowWritesItOnce();
+    void newRowLineInsertsWithTheNextKey();
+    void deleteAsksAndNoKeepsTheRow();
+    void refusedWriteRaisesErrorAndKeepsTheRow();
+    void dropDownPickWritesTheNameAndGivesTheCode();
+    void numberFormatsFollowTheLocale();
+    void groupingSortsByTheStrip_data();
+    void groupingSortsByTheStrip();
+    void droppedHeadingsSortAndLastOneOutRestoresOrder();
+    void printSelectedRowsWithHeaderAndFooterOnEveryPage();
+
+private:
+    void openGrid();
+    QModelIndex cell(int row, const QString &field) const;
+    void clickCell(int row, const QString &field);
+    QLineEdit *editor() const;
+    void typeInCell(int row, const QString &field, const QString &text);
+    Value db(const QString &sql) const;
+    QList<int> shownIds() const;
+
+    QString m_path;
+    Connection m_cn;
+    std::unique_ptr<DbGrid> m_grid;
+};
+
+void tst_grid::initTestCase()
+{
+    m_path = TestSupport::isolate() + "/grid.mdb";
+    QFile f(m_path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+}
+
+void tst_grid::init()
+{
+    m_cn = Connection::open(m_path);
+    m_cn.executeScript(R"(
+        DROP TABLE IF EXISTS Comenzi; DROP TABLE IF EXISTS Jurnal; DROP TABLE IF EXISTS Clienti;
+        CREATE TABLE Comenzi (ID INTEGER PRIMARY KEY, Nr INTEGER, Data DATETIME, Client TEXT(50) COLLATE NOCASE,
+                              CodClient TEXT(10), Valoare CURRENCY, Cant DOUBLE CHECK (Cant >= 0));
+        CREATE TABLE Jurnal (ID INTEGER);
+        CREATE TRIGGER trgComenzi AFTER UPDATE ON Comenzi BEGIN INSERT INTO Jurnal VALUES (new.ID); END;
+        CREATE TABLE Clienti (Cod TEXT(10) PRIMARY KEY, Nume TEXT(50));
+        INSERT INTO Clienti VALUES ('C1', 'Alfa SRL'), ('C2', 'Beta SA'), ('C3', 'Gama SRL');
+        INSERT INTO Comenzi (ID, Nr, Data, Client, Valoare, Cant) VALUES
+            (1, 1, '2024-01-05', 'beta', 1234.5, 1), (2, 2, '2024-01-03', 'Alfa', 20, 2),
+            (3, 1, '2024-01-07', 'gamma', 30, 3), (4, 3, '2024-01-01', 'Delta', 40, 4),
+            (5, 2, '2024-01-09', 'alfa2', 50, 5);
+    )");
+    openGrid();
+}
+
+void tst_grid::cleanup()
+{
+    m_grid.reset();
+    m_cn = Connection();
+    Connection::closeAll();
+}
+
+void tst_grid::openGrid()
+{
+    m_grid = std::make_unique<DbGrid>();
+    m_grid->resize(700, 400);
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    m_grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+}
+
+QModelIndex tst_grid::cell(int row, const QString &field) const
+{
+    return m_grid->view()->model()->index(row, m_grid->column(field).index());
+}
+
+void tst_grid::clickCell(int row, const QString &field)
+{
+    QTableView *v = m_grid->view();
+    const QRect r = v->visualRect(cell(row, field));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QLineEdit *tst_grid::editor() const
+{
+    return qobject_cast<QLineEdit *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+}
+
+void tst_grid::typeInCell(int row, const QString &field, const QString &text)
+{
+    clickCell(row, field);
+    QCOMPARE(m_grid->row(), row);
+    QTest::keyClick(m_grid->view(), text.at(0).toLatin1());
+    QLineEdit *e = editor();
+    QVERIFY2(e, "the cell did not open its editor");
+    QTest::keyClicks(e, text.mid(1));
+    QCOMPARE(e->text(), text);
+}
+
+Value tst_grid::db(const QString &sql) const
+{
+    return m_cn.scalar(sql);
+}
+
+QList<int> tst_grid::shownIds() const
+{
+    QList<int> ids;
+    RecordsetModel *m = m_grid->recordsetModel();
+    const int c = m_grid->column("ID").index();
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        ids.append(m->value(r, c).toInt());
+    return ids;
+}
+
+void tst_grid::cancelInBeforeColUpdateKeepsTheEdit()
+{
+    Value seenNew, seenOld;
+    connect(m_grid.get(), &DbGrid::beforeColUpdate, this, [&](int col, const Value &old, int &cancel) {
+        seenNew = m_grid->column(col).value();
+        seenOld = old;
+        cancel = 1;
+    });
+    typeInCell(0, "Client", "Zeta");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(m_grid->row(), 0);
+    QVERIFY(editor());
+    QCOMPARE(editor()->text(), QString("Zeta"));
+    QCOMPARE(seenNew.toString(), QString("Zeta"));
+    QCOMPARE(seenOld.toString(), QString("beta"));
+    QCOMPARE(m_grid->recordsetModel()->value(0, m_grid->column("Client").index()).toString(), QString("beta"));
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 1").toString(), QString("beta"));
+}
+
+void tst_grid::cancelInBeforeUpdateWritesNothing()
+{
+    int before = 0;
+    connect(m_grid.get(), &DbGrid::beforeUpdate, this, [&](int &cancel) { ++before; cancel = 1; });
+    typeInCell(0, "Client", "Omega");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(before, 1);
+    QCOMPARE(m_grid->row(), 0);
+    QVERIFY(m_grid->rowDirty());
+    QCOMPARE(m_grid->column("Client").value().toString(), QString("Omega"));
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 1").toString(), QString("beta"));
+    QCOMPARE(db("SELECT COUNT(*) FROM Jurnal").toInt(), 0);
+    QTest::keyClick(m_grid->view(), Qt::Key_Escape);
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(m_grid->column("Client").value().toString(), QString("beta"));
+}
+
+void tst_grid::lockedColumnRefusesTypingButTakesCodeValues()
+{
+    m_grid->column("Valoare").setLocked(true);
+    clickCell(1, "Valoare");
+    QTest::keyClicks(m_grid->view(), "99");
+    QVERIFY(!editor());
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(m_grid->column("Valoare").value().toDouble(), 20.0);
+    m_grid->column("Valoare").setValue(Value(12.5));
+    QVERIFY(m_grid->rowDirty());
+    QVERIFY(m_grid->updateRow());
+    QCOMPARE(db("SELECT Valoare FROM Comenzi WHERE ID = 2").toDouble(), 12.5);
+}
+
+void tst_grid::leavingAnEditedRowWritesItOnce()
+{
+    int after = 0, colUpdates = 0;
+    connect(m_grid.get(), &DbGrid::afterUpdate, this, [&]() { ++after; });
+    connect(m_grid.get(), &DbGrid::afterColUpdate, this, [&](int) { ++colUpdates; });
+    typeInCell(2, "Client", "Epsilon");
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    QCOMPARE(m_grid->row(), 2);
+    QCOMPARE(db("SELECT COUNT(*) FROM Jurnal").toInt(), 0);
+    typeInCell(2, "Cant", "7,5");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(m_grid->row(), 3);
+    QCOMPARE(colUpdates, 2);
+    QCOMPARE(after, 1);
+    QCOMPARE(db("SELECT COUNT(*) FROM Jurnal").toInt(), 1);
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 3").toString(), QString("Epsilon"));
+    QCOMPARE(db("SELECT Cant FROM Comenzi WHERE ID = 3").toDouble(), 7.5);
+    QTest::keyClick(m_grid->view(), Qt::Key_Up);
+    QTest::keyClick(m_grid->view(), Qt::Key_Down);
+    QCOMPARE(db("SELECT COUNT(*) FROM Jurnal").toInt(), 1);
+}
+
+void tst_grid::newRowLineInsertsWithTheNextKey()
+{
+    m_grid->setAllowAddNew(true);
+    int beforeInsert = 0, afterInsert = 0;
+    connect(m_grid.get(), &DbGrid::beforeInsert, this, [&](int &) { ++beforeInsert; });
+    connect(m_grid.get(), &DbGrid::afterInsert, this, [&]() { ++afterInsert; });
+    QCOMPARE(m_grid->view()->model()->rowCount(), 6);
+    QCOMPARE(m_grid->view()->model()->headerData(5, Qt::Vertical).toString(), QString("*"));
+    typeInCell(5, "Client", "Nou");
+    QCOMPARE(beforeInsert, 1);
+    QCOMPARE(m_grid->rowCount(), 6);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(afterInsert, 1);
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi").toInt(), 6);
+    QCOMPARE(db("SELECT ID FROM Comenzi WHERE Client = 'Nou'").toInt(), 6);
+    QCOMPARE(m_grid->recordsetModel()->value(5, m_grid->column("ID").index()).toInt(), 6);
+    QVERIFY(m_grid->isNewRowLine());
+    // Leaving a new line that got no value adds nothing.
+    clickCell(6, "Client");
+    QTest::keyClick(m_grid->view(), 'x');
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTest::keyClick(m_grid->view(), Qt::Key_Up);
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi").toInt(), 6);
+    QCOMPARE(m_grid->rowCount(), 6);
+}
+
+void tst_grid::deleteAsksAndNoKeepsTheRow()
+{
+    RecordingPresenter presenter;
+    m_grid->setAllowDelete(true);
+    presenter.answers = {vbNo, vbYes};
+    clickCell(1, "Client");
+    m_grid->selectBookmark(m_grid->bookmark());
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown[0].extended);
+    QCOMPARE(m_grid->rowCount(), 5);
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE ID = 2").toInt(), 1);
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(m_grid->rowCount(), 4);
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE ID = 2").toInt(), 0);
+    QCOMPARE(shownIds(), QList<int>({1, 3, 4, 5}));
+}
+
+void tst_grid::refusedWriteRaisesErrorAndKeepsTheRow()
+{
+    RecordingPresenter presenter;
+    QList<int> codes;
+    connect(m_grid.get(), &DbGrid::error, this, [&](DbGridError &e) { codes.append(e.dataError); e.response = 0; });
+    typeInCell(0, "Cant", "-1");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(codes, QList<int>({DbGridError::RowNotWritten}));
+    QCOMPARE(presenter.shown.size(), 0);
+    QCOMPARE(m_grid->row(), 0);
+    QVERIFY(m_grid->rowDirty());
+    QCOMPARE(db("SELECT Cant FROM Comenzi WHERE ID = 1").toDouble(), 1.0);
+    // A value that is not a number never reaches the row; the grid's own message is shown.
+    disconnect(m_grid.get(), &DbGrid::error, this, nullptr);
+    QTest::keyClick(m_grid->view(), Qt::Key_Escape);
+    typeInCell(0, "Cant", "abc");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(editor());
+    QCOMPARE(m_grid->row(), 0);
+}
+
+void tst_grid::dropDownPickWritesTheNameAndGivesTheCode()
+{
+    DbDropDown dd;
+    dd.setRecordset(m_cn.query("SELECT Cod, Nume FROM Clienti ORDER BY Nume"), "Nume", "Cod");
+    m_grid->column("Client").setDropDown(&dd);
+    Value code, name;
+    connect(&dd, &DbDropDown::rowPicked, this, [&](const Value &c, const Value &n) {
+        code = c;
+        name = n;
+        m_grid->column("CodClient").setValue(c);
+    });
+    clickCell(3, "Client");
+    QTest::keyClick(m_grid->view(), Qt::Key_F2);
+    auto *combo = qobject_cast<QComboBox *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    QVERIFY(combo);
+    QCOMPARE(combo->model()->columnCount(), 2);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(code.toString(), QString("C2"));
+    QCOMPARE(name.toString(), QString("Beta SA"));
+    QCOMPARE(m_grid->column("Client").value().toString(), QString("Beta SA"));
+    QTest::keyClick(m_grid->view(), Qt::Key_Down);
+    QCOMPARE(db("SELECT Client || '/' || CodClient FROM Comenzi WHERE ID = 4").toString(), QString("Beta SA/C2"));
+}
+
+void tst_grid::numberFormatsFollowTheLocale()
+{
+    DbGridColumn &c = m_grid->column("Valoare");
+    c.setNumberFormat("Standard");
+    QCOMPARE(c.text(), QString("1.234,50"));
+    c.setNumberFormat("Fixed");
+    QCOMPARE(c.text(), QString("1234,50"));
+    c.setNumberFormat("#,###0.000");
+    QCOMPARE(c.text(), QString("1.234,500"));
+    QCOMPARE(m_grid->view()->model()->index(0, c.index()).isValid(), true);
+    c.setWidth(1500);
+    QCOMPARE(m_grid->view()->columnWidth(c.index()), 100);
+    c.setVisible(false);
+    QVERIFY(m_grid->view()->isColumnHidden(c.index()));
+    c.setCaption("Suma");
+    QCOMPARE(m_grid->view()->model()->headerData(c.index(), Qt::Horizontal).toString(), QString("Suma"));
+    // Settings stay with the field when the grid is bound again.
+    m_grid->setDataSource(m_cn.query("SELECT ID, Valoare FROM Comenzi"));
+    QCOMPARE(m_grid->column("Valoare").caption(), QString("Suma"));
+    QCOMPARE(m_grid->column("valoare").numberFormat(), QString("#,###0.000"));
+}
+
+void tst_grid::groupingSortsByTheStrip_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<int>("sortType");
+    QTest::addColumn<QString>("sortText");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("Nr, Data descending") << QStringList{"Nr", "Data"} << 2 << "[Nr] DESC, [Data] DESC"
+                                         << QList<int>{4, 5, 2, 3, 1};
+    QTest::newRow("Nr ascending") << QStringList{"Nr"} << 1 << "[Nr]" << QList<int>{1, 3, 2, 5, 4};
+    QTest::newRow("text ignores case") << QStringList{"Client"} << 1 << "[Client]" << QList<int>{2, 5, 1, 4, 3};
+    QTest::newRow("no sorting") << QStringList{"Nr"} << 0 << "" << QList<int>{1, 2, 3, 4, 5};
+}
+
+void tst_grid::groupingSortsByTheStrip()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(int, sortType);
+    QFETCH(QString, sortText);
+    QFETCH(QList<int>, ids);
+    extTDBGrid ext;
+    ext.setTDBGrid(m_grid.get());
+    ext.setSortType(sortType);
+    m_grid->setGroupingVisible(true);
+    for (const QString &f : fields)
+        m_grid->groupColumn(m_grid->column(f).index());
+    QCOMPARE(ext.sortText(), sortText);
+    QCOMPARE(m_grid->sort(), sortText);
+    QCOMPARE(shownIds(), ids);
+}
+
+void tst_grid::droppedHeadingsSortAndLastOneOutRestoresOrder()
+{
+    RecordingPresenter presenter;
+    extTDBGrid ext;
+    QCOMPARE(ext.SortType(), 1);
+    ext.resize(200, 200);
+    QCOMPARE(ext.size(), QSize(41, 29));
+    ext.setTDBGrid(m_grid.get());
+    m_grid->setGroupingVisible(true);
+    auto *area = m_grid->findChild<DbGridGroupArea *>();
+    QVERIFY(area);
+    auto drop = [&](int column, bool fromArea) {
+        QMimeData *md = DbGridHeader::columnMimeData(column, fromArea);
+        QDragEnterEvent enter(QPoint(area->width() - 4, 4), Qt::MoveAction, md, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(area, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(area->width() - 4, 4), Qt::MoveAction, md, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(area, &dropEvent);
+        delete md;
+    };
+    drop(m_grid->column("Client").index(), false);
+    QCOMPARE(ext.sortText(), QString("[Client]"));
+    QCOMPARE(shownIds(), QList<int>({2, 5, 1, 4, 3}));
+    // A changed row is written before the order changes.
+    typeInCell(0, "Cant", "9");
+    drop(m_grid->column("Nr").index(), false);
+    QCOMPARE(db("SELECT Cant FROM Comenzi WHERE ID = 2").toDouble(), 9.0);
+    QCOMPARE(ext.sortText(), QString("[Client], [Nr]"));
+    m_grid->ungroupColumn(m_grid->column("Client").index());
+    QCOMPARE(ext.sortText(), QString("[Nr]"));
+    m_grid->ungroupColumn(m_grid->column("Nr").index());
+    QCOMPARE(ext.sortText(), QString());
+    QCOMPARE(m_grid->sort(), QString());
+    QCOMPARE(shownIds(), QList<int>({1, 2, 3, 4, 5}));
+    QCOMPARE(presenter.shown.size(), 0);
+}
+
+void tst_grid::printSelectedRowsWithHeaderAndFooterOnEveryPage()
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed");
+    for (int i = 0; i < 150; ++i)
+        m_cn.execute("INSERT INTO Comenzi (Nr, Data, Client, Valoare, Cant) VALUES (?, '2024-02-01', ?, 1, 1)",
+                     {Value(100 + i), Value(QString("Client%1").arg(100 + i))});
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT ID, Nr, Client FROM Comenzi"));
+    m_grid->recordsetModel()->ensureFetched(m_grid->rowCount() - 1);
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (r != 7)
+            m_grid->selectBookmark(m_grid->recordsetModel()->recordset().bookmarkAt(r));
+    const QString skipped = m_grid->recordsetModel()->value(7, 2).toString();
+    DbGridPrintInfo &pi = m_grid->printInfo();
+    pi.pageHeader = "R A P O R T";
+    pi.pageHeaderFont.setBold(true);
+    pi.pageFooter = "Editat de Vendral       \\tPagina: \\p";
+    const QString pdf = TestSupport::tempDir() + "/rows.pdf";
+    QVERIFY(m_grid->printSelectedRowsToPdf(pdf));
+    QProcess p;
+    p.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList pages = text.split(QChar('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QVERIFY2(pages.size() >= 2, qPrintable(text.left(500)));
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY2(QString(pages[i]).remove(' ').contains("RAPORT"), qPrintable(pages[i]));
+        QVERIFY2(pages[i].contains(QString("Pagina: %1").arg(i + 1)), qPrintable(pages[i]));
+        QVERIFY2(pages[i].contains("Editat de Vendral"), qPrintable(pages[i]));
+        QVERIFY2(pages[i].contains("Client"), qPrintable(pages[i]));
+    }
+    QVERIFY(text.contains("Client249"));
+    QVERIFY(!text.contains(skipped + " ") && !text.contains(skipped + "\n"));
+}
+
+QTEST_MAIN(tst_grid)
+#include "tst_grid.moc"
