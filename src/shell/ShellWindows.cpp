@@ -1,6 +1,10 @@
 #include "ShellWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmMagazii.h"
+#include "frmTari.h"
+#include "frmTipMarfa.h"
+#include "frmVama.h"
 
 namespace ShellWindows {
 
@@ -10,12 +14,12 @@ void registerAll(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmSocietati"), QStringLiteral("Lista Societati"));
     r.addWindow(QStringLiteral("frmParamSoc"), QStringLiteral("Parametri societate"));
     r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"));
-    r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
-    r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));
+    r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"), [] { return new frmMagazii; });
+    r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"), [] { return new frmTipMarfa; });
     r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"));
     r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"));
-    r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"));
-    r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"));
+    r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"), [] { return new frmVama; });
+    r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"), [] { return new frmTari; });
 
     // Partners, articles and tariffs. The partners window has no caption of its own.
     r.addWindow(QStringLiteral("frmTerti"), QString());
