@@ -8,7 +8,6 @@
 #include "ReferenceWindowLayout.h"
 #include "TvError.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -162,7 +161,6 @@ void frmTari::cmdSterge_Click()
         Module1::ExecutaSQL(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = ?"), {Value(code.toLongLong())});
         refresh();
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
         MsgBox(shortText(e), vbCritical, QStringLiteral("EroareStergere"));
     }
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class DbGrid;
-class QFrame;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -29,7 +29,7 @@ private:
 
     UpdatableRecordset datPrimaryRS;
     DbGrid *grdTari;
-    QFrame *fraCC;
+    QGroupBox *fraCC;
     QLineEdit *txtTitlu;
     QWidget *picButtons;
     QPushButton *cmdAdauga;

@@ -190,9 +190,15 @@ void frmVama::cmdIesire_Click()
 
 void frmVama::done(int result)
 {
-    // A name still being changed is checked and written first; a refused one keeps the window.
-    if (!m_rs.isNone() && !grdVama->updateRow())
-        return;
+    // A name still being changed is checked and written first. A duplicate has been refused and
+    // put back in its cell, so the second commit takes the old name; only a row that the database
+    // would not write keeps the window open.
+    if (!m_rs.isNone()) {
+        if (!grdVama->commitEdit())
+            grdVama->commitEdit();
+        if (!grdVama->updateRow() && grdVama->rowDirty())
+            return;
+    }
     QDialog::done(result);
 }
 

@@ -84,8 +84,10 @@ QLineEdit *tst_TariVama::editor(DbGrid *grid) const
 void tst_TariVama::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
     QTableView *v = grid->view();
-    const QRect r = v->visualRect(v->model()->index(row, grid->column(field).index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    const QModelIndex cell = v->model()->index(row, grid->column(field).index());
+    // A click on the current cell would start the grid's delayed edit instead.
+    if (v->currentIndex() != cell)
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(cell).center());
     QCOMPARE(grid->row(), row);
     QTest::keyClick(v, Qt::Key_F2);
     QLineEdit *e = editor(grid);
@@ -351,20 +353,25 @@ void tst_TariVama::closingChecksThePendingRename()
 {
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa')");
     RecordingPresenter presenter;
+    {
+        frmVama w;
+        show(w);
+        typeInCell(w.findChild<DbGrid *>("grdVama"), 1, "den_loc", "Nadlac");
+        click(&w, "cmdIesire");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Nadlac"));
+    QCOMPARE(presenter.shown.size(), 0);
+    // A duplicate still in the cell is refused on the way out, and the window goes.
     frmVama w;
     show(w);
-    auto *grid = w.findChild<DbGrid *>("grdVama");
-    typeInCell(grid, 1, "den_loc", "Otopeni");
+    typeInCell(w.findChild<DbGrid *>("grdVama"), 1, "den_loc", "Otopeni");
     click(&w, "cmdIesire");
-    QCOMPARE(presenter.lastPrompt(), QString("Vama Otopeni mai exista"));
-    QVERIFY(w.isVisible());
-    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Baneasa"));
-    typeInCell(grid, 1, "den_loc", "Nadlac");
-    click(&w, "cmdIesire");
-    QVERIFY(!w.isVisible());
-    QCOMPARE(w.result(), int(QDialog::Rejected));
-    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Nadlac"));
     QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.lastPrompt(), QString("Vama Otopeni mai exista"));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Nadlac"));
 }
 
 void tst_TariVama::customsOfficeDelete()

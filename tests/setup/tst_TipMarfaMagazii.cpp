@@ -81,7 +81,9 @@ void tst_TipMarfaMagazii::clickCell(DbGrid *grid, int row, int col)
 
 void tst_TipMarfaMagazii::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
-    clickCell(grid, row, grid->column(field).index());
+    // A click on the current cell would start the grid's delayed edit instead.
+    if (grid->view()->currentIndex() != grid->view()->model()->index(row, grid->column(field).index()))
+        clickCell(grid, row, grid->column(field).index());
     QCOMPARE(grid->row(), row);
     QTest::keyClick(grid->view(), Qt::Key_F2);
     QLineEdit *e = editor(grid);
