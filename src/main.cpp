@@ -1,5 +1,6 @@
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
+#include "Shell.h"
 #include "WidgetMessagePresenter.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     WidgetMessagePresenter presenter;
     Messages::setPresenter(&presenter);
 
+    Shell::install();
     const int rc = Module1::Main() ? app.exec() : 0;
     Messages::setPresenter(nullptr);
     return rc;

@@ -1,5 +1,6 @@
 #include "Module1Params.h"
 
+#include "Clock.h"
 #include "Connection.h"
 #include "DataError.h"
 #include "MessagePresenter.h"
@@ -48,7 +49,7 @@ void InitParaSoc()
         if (par.recordCount() == 0)
             throw noCurrentRecord();
         par.moveFirst();
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = Clock::now();
 
         line = 2;
         // The account the parameters window edits (CONTCLIENTI) stands in for a Client left empty.

@@ -1,15 +1,21 @@
 #include "Shell.h"
 
+#include "StartupHooks.h"
 #include "frmMain.h"
 
 namespace Shell {
 
-frmMain *showMainWindow()
+QWidget *newMainWindow()
 {
     auto *window = new frmMain(MainWindowServices::standard());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->showMaximized();
+    window->setWindowState(Qt::WindowMaximized);
     return window;
+}
+
+void install()
+{
+    StartupHooks::setMainWindowFactory(&newMainWindow);
 }
 
 }

@@ -1,12 +1,16 @@
 #pragma once
 
-class frmMain;
+class QWidget;
 
-// The start of the program's main part, for the start-up sequence after a successful login.
+// Hooks the main window into the start-up sequence.
 namespace Shell {
 
-// Creates the main window with the program's services and shows it maximised. The window
-// deletes itself when closed; the program ends when its last window has closed.
-frmMain *showMainWindow();
+// A new main window with the program's services, set to open maximised; not shown yet. It
+// deletes itself when closed.
+QWidget *newMainWindow();
+
+// Makes the start-up sequence open newMainWindow() after a successful login. The program calls
+// it once, before Module1::Main.
+void install();
 
 }

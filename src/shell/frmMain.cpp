@@ -3,6 +3,7 @@
 #include "FileUtil.h"
 #include "MessagePresenter.h"
 #include "Session.h"
+#include "StartupHooks.h"
 #include "TvError.h"
 #include "WarningIcon.h"
 #include "WindowRegistry.h"
@@ -84,7 +85,7 @@ QString frmMain::settingsSection()
 
 void frmMain::titlu()
 {
-    setWindowTitle(QStringLiteral("Zelmar Tolvanix ") + QStringLiteral(" - ") + gDenumireSocietate);
+    setWindowTitle(StartupHooks::titlu());
 }
 
 QMenu *frmMain::addTopMenu(const QString &control, const QString &caption, bool visible, bool callsTitlu)
@@ -354,7 +355,10 @@ void frmMain::showWarning()
 void frmMain::frm_SysTrayDoubleClick(int)
 {
     try {
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         openWindow(QStringLiteral("frmCereriExpirate"), OpenMode::NewChild);
+        activateWindow();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("frm_SysTrayDoubleClick"), kWhere, 10);
     }
@@ -363,24 +367,52 @@ void frmMain::frm_SysTrayDoubleClick(int)
 QWidget *frmMain::openWindow(const QString &name, OpenMode mode)
 {
     if (mode == OpenMode::SharedChild) {
-        if (QMdiSubWindow *open = m_shared.value(name)) {
-            if (open->isMinimized())
-                open->showNormal();
-            open->show();
-            m_mdi->setActiveSubWindow(open);
-            open->raise();
-            return open->widget();
-        }
+        if (QWidget *open = bringForward(name))
+            return open;
     }
+    return showWindow(m_services.windows->create(name), mode);
+}
 
-    std::unique_ptr<QWidget> created = m_services.windows->create(name);
+QWidget *frmMain::bringForward(const QString &name)
+{
+    QMdiSubWindow *open = m_shared.value(name);
+    if (!open || !open->widget())
+        return nullptr;
+    if (open->isMinimized())
+        open->showNormal();
+    open->show();
+    m_mdi->setActiveSubWindow(open);
+    open->raise();
+    return open->widget();
+}
+
+QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
+{
     QWidget *window = created.get();
+    if (!window)
+        return nullptr;
+    const QString name = window->objectName();
+    if (mode == OpenMode::SharedChild) {
+        if (QWidget *open = bringForward(name))
+            return open;
+    }
     switch (mode) {
     case OpenMode::SharedChild:
     case OpenMode::NewChild: {
         QMdiSubWindow *child = m_mdi->addSubWindow(created.release());
         child->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // A window that closes itself takes its frame along. The frame may be in its own
+        // destructor when this runs: it is touched only from the queued call, which Qt drops
+        // for a deleted object.
+        QObject *frame = child;
+        connect(window, &QObject::destroyed, child, [frame] {
+            QMetaObject::invokeMethod(frame, [frame] {
+                auto *sub = static_cast<QMdiSubWindow *>(frame);
+                if (!sub->widget())
+                    sub->close();
+            }, Qt::QueuedConnection);
+        });
         if (mode == OpenMode::SharedChild)
             m_shared.insert(name, child);
         child->show();

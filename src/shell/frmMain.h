@@ -34,6 +34,10 @@ public:
     // Opens the named window the given way. Returns the window, or nullptr for a modal window
     // (closed again by the time this returns) and when it could not be built.
     QWidget *openWindow(const QString &name, OpenMode mode);
+    // Shows a window made elsewhere (with arguments of its own, say) the given way; a shared
+    // child is known by its object name, and when one of that name is open already it is
+    // brought forward and the new window dropped. Same result as openWindow.
+    QWidget *showWindow(std::unique_ptr<QWidget> window, OpenMode mode);
 
     QMdiArea *mdiArea() const { return m_mdi; }
     // The warning icon while it is shown, else nullptr.
@@ -63,6 +67,7 @@ private:
     void updateClock();
     void fillWindowList();
     void tile(Qt::Orientation orientation);
+    QWidget *bringForward(const QString &name);
     void execModal(QWidget *window);
     void releaseOwnedWindows();
 

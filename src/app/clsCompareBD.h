@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Connection.h"
+#include "TableDefinition.h"
+#include "TableMetadata.h"
+#include "TvError.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Brings a company database up to the template's structure: adds missing tables, fields, views,
+// indexes and triggers, widens fields and changes their types, never removes anything. Each
+// table changes in its own transaction, so it ends either upgraded or exactly as it was.
+class clsCompareBD {
+public:
+    // Takes both paths from the session: gCaleBazaDate + gNumeBD and gCaleBazaDate + "Zelmar.mdb".
+    clsCompareBD();
+    clsCompareBD(const QString &caleBD, const QString &caleReferinta);
+
+    // Compares and upgrades. A field whose values do not convert is reported and left as it was;
+    // a table that fails is rolled back and reported once the other tables are done, by throwing
+    // the first such error (TvError). A missing database throws at once.
+    void ComparaBazeDate();
+
+    QString caleBD() const { return m_caleBD; }
+    QString caleReferinta() const { return m_caleReferinta; }
+
+    // Called at each step of each table ("copied" inside a rebuild, "committed" after a table's
+    // commit); lets a test stop the process at a chosen point.
+    using StepHook = std::function<void(const QString &step, const QString &table)>;
+    static void setStepHook(StepHook hook);
+
+private:
+    struct Rule {
+        bool exists = false;
+        bool required = false;
+        bool allowZeroLength = false;
+    };
+
+    void runStep(const QString &name, const std::function<void()> &step);
+    void CompareTable(const TableInfo &reference, const TableInfo &company);
+    bool CompareField(const TableInfo &reference, const ColumnInfo &referenceField, const TableInfo &company,
+                      const ColumnInfo &companyField);
+    bool ModifyField(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField);
+    bool CreateMissingField(const TableInfo &company, const ColumnDefinition &referenceField, bool tableHasRows);
+    void CreateMissing(const QString &name, const QString &kind);
+    void rebuildTable(const TableInfo &reference, const TableInfo &company, const TableDefinition &companyDef, const TableDefinition &referenceDef,
+                      const QStringList &changed, const QList<ColumnDefinition> &added);
+    void createMissingIndexes(const TableInfo &reference);
+    void createMissingTriggers(const TableInfo &reference);
+    void ensureRulesTable();
+    void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,
+                  const QString &companyField);
+    QHash<QString, Rule> readRules(const Connection &connection) const;
+    bool existsInSchema(const QString &type, const QString &name) const;
+    void checkConvertible(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField);
+    QString copyExpression(const ColumnInfo &referenceField, const QString &column) const;
+
+    QString m_caleBD;
+    QString m_caleReferinta;
+    Connection m_ref;
+    Connection m_db;
+    DatabaseSchema m_refSchema;
+    DatabaseSchema m_dbSchema;
+    QHash<QString, Rule> m_refRules;
+    QHash<QString, Rule> m_dbRules;
+    bool m_dbHasRules = false;
+    std::optional<TvError> m_firstError;
+};

@@ -1,0 +1,631 @@
+#include "app/ComparatieVersiune.h"
+#include "app/clsCompareBD.h"
+#include "data/Connection.h"
+#include "data/DeclType.h"
+#include "data/Recordset.h"
+#include "data/Session.h"
+#include "data/Statement.h"
+#include "data/TableDefinition.h"
+#include "data/TableMetadata.h"
+#include "data/TemplateDb.h"
+
+#include "RecordingPresenter.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+#include <sqlite3.h>
+
+namespace {
+
+// An older company database: tables, fields, a view, an index and a trigger missing; fields too
+// narrow or of another type; a table name in other letter case; objects only the company has.
+const char *const kOldDatabase = R"sql(
+UPDATE KO_INFO SET VERSIUNE = 100;
+DROP VIEW qryTertiLinii;
+DROP TABLE "Terti - Asocieri CS";
+DROP TABLE CV_TipMarfa;
+DROP TRIGGER trg_KO_INFO_un_rand;
+DROP INDEX idx_KO_TER_NUME;
+ALTER TABLE KO_INFO DROP COLUMN PlanC;
+DROP TABLE KO_VAL;
+CREATE TABLE ko_val (COD TEXT(3) NOT NULL COLLATE NOCASE PRIMARY KEY, TITLU TEXT(10) COLLATE NOCASE);
+INSERT INTO ko_val VALUES ('EUR', 'EURO'), ('USD', 'DOLAR SUA');
+DROP TABLE KO_VAL2;
+CREATE TABLE KO_VAL2 (COD TEXT(3), DATA DATE, CURS TEXT(12), OBS TEXT);
+INSERT INTO KO_VAL2 (rowid, COD, DATA, CURS, OBS) VALUES
+    (7, 'EUR', '2024-01-02', '4.9712', 'a'), (9, 'USD', '2024-01-02', ' 4.5 ', NULL), (12, 'EUR', '2024-01-03', NULL, 'c');
+CREATE VIEW qryCursuri AS SELECT COD, CURS FROM KO_VAL2;
+DROP TABLE TM_TARI;
+CREATE TABLE TM_TARI (COD_TARA INTEGER PRIMARY KEY AUTOINCREMENT, DEN_TARA TEXT(20) COLLATE NOCASE, DATA DOUBLE);
+INSERT INTO TM_TARI VALUES (1, 'ROMANIA', '2024-01-05'), (2, 'GERMANIA', 45000), (3, 'FRANTA', NULL);
+UPDATE sqlite_sequence SET seq = 50 WHERE name = 'TM_TARI';
+DROP TABLE UTILIZATORI;
+CREATE TABLE UTILIZATORI (NUME TEXT(5) PRIMARY KEY, PAROLA TEXT, TIP SMALLINT NOT NULL);
+INSERT INTO UTILIZATORI VALUES ('admin', 'x', 0), ('ION', NULL, 2);
+CREATE TABLE EXTRA_T (A TEXT);
+INSERT INTO EXTRA_T VALUES ('pastrat');
+)sql";
+
+const QString kCompletion = QStringLiteral("Actualizarea bazei de date s-a incheiat !");
+
+QString questionText(const QString &file)
+{
+    return QStringLiteral("Structura bazei de date ") + file
+           + QStringLiteral(" trebuie actualizata !\r\n Doriti sa efectuati actualizarea acum ?");
+}
+
+int gFolderCounter = 0;
+
+QString newFolder()
+{
+    const QString path = TestSupport::tempDir() + QStringLiteral("/f%1").arg(++gFolderCounter);
+    QDir().mkpath(path);
+    return path;
+}
+
+// The template and a company database "Zelmar01.mdb" changed by the script, in a new folder; the
+// session points at it.
+QString makeCompany(const QString &script, const QString &templateName = TemplateDb::fileName())
+{
+    const QString folder = newFolder();
+    TemplateDb::create(folder + u'/' + templateName);
+    const QString company = folder + QStringLiteral("/Zelmar01.mdb");
+    TemplateDb::create(company);
+    if (!script.isEmpty())
+        Connection::open(company).executeScript(script);
+    Connection::closeAll();
+    gCaleBazaDate = folder + u'/';
+    gNumeBD = QStringLiteral("Zelmar01.mdb");
+    gConnectionString = Connection::makeConnectionString(company);
+    return company;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    Connection::closeAll();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Connection db()
+{
+    return Connection::open(gCaleBazaDate + gNumeBD);
+}
+
+// A table as text: its definition, indexes and triggers, and every row with its storage class.
+QString dumpTable(const Connection &c, const QString &table)
+{
+    QStringList parts;
+    const Recordset objects = c.query(QStringLiteral("SELECT type, name, ifnull(sql, name) FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
+                                                     "AND type IN ('table', 'index', 'trigger') ORDER BY type, name"),
+                                      {table});
+    for (Recordset r = objects; !r.eof(); r.moveNext())
+        parts.append(r.value(0).toString() + u' ' + r.value(1).toString() + u' ' + r.value(2).toString());
+    QStringList columns;
+    for (Recordset r = c.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}); !r.eof(); r.moveNext())
+        columns.append(QStringLiteral("quote(%1)").arg(SqlIdent::quote(r.value(0).toString())));
+    Statement st(c, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columns.join(u','), SqlIdent::quote(table)));
+    while (st.step()) {
+        QStringList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.handle(), i))));
+        parts.append(row.join(u'|'));
+    }
+    return parts.join(u'\n');
+}
+
+QString dumpDatabase(const Connection &c)
+{
+    QStringList parts;
+    for (Recordset r = c.query(QStringLiteral("SELECT type, name, ifnull(sql, name) FROM sqlite_master ORDER BY type, name")); !r.eof(); r.moveNext())
+        parts.append(r.value(2).toString());
+    for (Recordset r = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")); !r.eof(); r.moveNext())
+        parts.append(dumpTable(c, r.value(0).toString()));
+    return parts.join(u'\n');
+}
+
+QString integrity(const Connection &c)
+{
+    return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+int versiune(const Connection &c)
+{
+    return c.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt();
+}
+
+// Every table and field of the template is in the company database, of the same type, at least
+// as wide, required alike.
+void verifyMatchesTemplate(const DatabaseSchema &company, const DatabaseSchema &reference)
+{
+    for (const TableInfo &rt : reference.tables) {
+        const TableInfo *ct = company.table(rt.name);
+        QVERIFY2(ct, qPrintable(rt.name));
+        for (const ColumnInfo &rc : rt.columns) {
+            const ColumnInfo *cc = ct->column(rc.name);
+            QVERIFY2(cc, qPrintable(rt.name + u'.' + rc.name));
+            QVERIFY2(cc->adoType == rc.adoType && cc->size >= rc.size && cc->notNull == rc.notNull,
+                     qPrintable(rt.name + u'.' + rc.name + u' ' + cc->declaredType));
+        }
+    }
+    for (const ViewInfo &v : reference.views)
+        QVERIFY2(company.view(v.name), qPrintable(v.name));
+}
+
+}
+
+// The version check at login and the structure upgrade against the template.
+class tst_upgrade : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+    void init()
+    {
+        Session::reset();
+        gDenumireSocietateNoua = QStringLiteral("00");
+    }
+    void cleanup()
+    {
+        clsCompareBD::setStepHook({});
+        Connection::closeAll();
+    }
+
+    void question_data();
+    void question();
+    void upgradeBringsOldDatabaseToTemplate();
+    void valueThatDoesNotConvert_data();
+    void valueThatDoesNotConvert();
+    void failingTableIsRolledBackAndNotStamped();
+    void largerFieldsAreLeftAlone();
+    void missingTemplateIsReported();
+    void unreadableVersionIsReported_data();
+    void unreadableVersionIsReported();
+    void tableDefinitionKeepsConstraints();
+    void interruptedUpgrade_data();
+    void interruptedUpgrade();
+};
+
+void tst_upgrade::question_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("same version") << QString() << false << false;
+    QTest::newRow("older version") << QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 122") << false << true;
+    QTest::newRow("newer version") << QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 130") << false << true;
+    QTest::newRow("no version") << QStringLiteral("UPDATE KO_INFO SET VERSIUNE = NULL") << false << true;
+    QTest::newRow("forced at same version") << QString() << true << true;
+    QTest::newRow("old database, answered No") << QString::fromUtf8(kOldDatabase) << false << true;
+}
+
+// The question names the file; No leaves the file byte for byte as it was.
+void tst_upgrade::question()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, force);
+    QFETCH(bool, asked);
+    const QString path = makeCompany(script);
+    const QByteArray before = fileBytes(path);
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbNo};
+    basParamSoc::ComparatieVersiune(force);
+
+    if (!asked) {
+        QVERIFY(presenter.shown.isEmpty());
+    } else {
+        QCOMPARE(presenter.shown.size(), 1);
+        const MessageRequest &r = presenter.shown.first();
+        QCOMPARE(r.prompt, questionText(QStringLiteral("Zelmar01.mdb")));
+        QCOMPARE(r.buttons, 36);
+        QCOMPARE(r.title, QStringLiteral("Actualizare baza de date"));
+        QVERIFY(r.extended);
+    }
+    QCOMPARE(fileBytes(path), before);
+}
+
+void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
+{
+    makeCompany(QString::fromUtf8(kOldDatabase));
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[0].prompt, questionText(QStringLiteral("Zelmar01.mdb")));
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    QCOMPARE(presenter.shown[1].buttons, int(vbInformation));
+    QCOMPARE(presenter.shown[1].title, Messages::productName());
+    QVERIFY(presenter.shown[1].extended);
+
+    const Connection c = db();
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
+    QCOMPARE(versiune(c), 123);
+    const DatabaseSchema schema = TableMetadata::read(c.handle());
+    const DatabaseSchema reference = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
+    verifyMatchesTemplate(schema, reference);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Missing tables come with their keys, indexes and triggers.
+    QCOMPARE(schema.table("CV_TipMarfa")->primaryKey(), QStringList{"ID_TipMarfa"});
+    QVERIFY(schema.table("CV_TipMarfa")->column("ID_TipMarfa")->autoIncrement);
+    QVERIFY(schema.table("Terti - Asocieri CS")->index("idx_TertiAsocieriCS_Sucursala"));
+    QVERIFY(schema.trigger("trg_KO_INFO_un_rand"));
+    QVERIFY(schema.table("KO_TER")->index("idx_KO_TER_NUME"));
+    QVERIFY(schema.table("KO_VAL2")->index("idx_KO_VAL2_COD_DATA"));
+    QVERIFY(schema.view("qryTertiLinii"));
+    QCOMPARE(c.scalar("SELECT count(*) FROM qryTertiLinii").toInt(), 0);
+
+    // A missing field, added to the row already there with its default.
+    QCOMPARE(c.scalar("SELECT PlanC FROM KO_INFO").toInt(), 0);
+    QCOMPARE(c.scalar("SELECT DENUMIRE FROM KO_INFO").toString(), QStringLiteral("SOCIETATE"));
+
+    // The company's spelling stays; no second table.
+    QCOMPARE(c.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'KO_VAL' COLLATE NOCASE").toInt(), 1);
+    QCOMPARE(schema.table("KO_VAL")->name, QStringLiteral("ko_val"));
+    QCOMPARE(schema.table("KO_VAL")->column("TITLU")->size, 30);
+    QCOMPARE(schema.table("KO_VAL")->primaryKey(), QStringList{"COD"});
+    QCOMPARE(c.scalar("SELECT group_concat(COD || '=' || TITLU, ';') FROM ko_val").toString(), QStringLiteral("EUR=EURO;USD=DOLAR SUA"));
+
+    // A type change keeps every row, its rowid, the company's column order and its own field.
+    QCOMPARE(schema.table("KO_VAL2")->columnNames(), (QStringList{"COD", "DATA", "CURS", "OBS"}));
+    QCOMPARE(c.scalar("SELECT group_concat(rowid || ':' || typeof(CURS) || ':' || ifnull(CURS, '-') || ':' || ifnull(OBS, '-'), ';') FROM KO_VAL2").toString(),
+             QStringLiteral("7:real:4.9712:a;9:real:4.5:-;12:null:-:c"));
+    QCOMPARE(c.scalar("SELECT count(*) FROM qryCursuri").toInt(), 3);
+
+    // Numbers in a field that becomes a date become that date; the AUTOINCREMENT counter stays.
+    QCOMPARE(schema.table("TM_TARI")->column("DATA")->adoType, int(AdoType::Date));
+    QCOMPARE(schema.table("TM_TARI")->column("DEN_TARA")->size, 30);
+    QCOMPARE(c.scalar("SELECT group_concat(COD_TARA || ':' || ifnull(DATA, '-'), ';') FROM TM_TARI").toString(),
+             QStringLiteral("1:2024-01-05;2:2023-03-15;3:-"));
+    QCOMPARE(c.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'TM_TARI'").toInt(), 50);
+
+    // A key field whose type changed keeps its key.
+    QCOMPARE(schema.table("UTILIZATORI")->primaryKey(), QStringList{"NUME"});
+    QCOMPARE(schema.table("UTILIZATORI")->column("NUME")->size, 10);
+    QCOMPARE(c.scalar("SELECT count(*) FROM UTILIZATORI").toInt(), 2);
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute("INSERT INTO UTILIZATORI (NUME, TIP) VALUES ('ion', 1)"));
+
+    // What only the company has stays.
+    QCOMPARE(c.scalar("SELECT A FROM EXTRA_T").toString(), QStringLiteral("pastrat"));
+    QVERIFY(c.scalar("SELECT count(*) FROM pragma_foreign_key_check").toInt() == 0);
+    QCOMPARE(c.scalar("PRAGMA foreign_keys").toInt(), 1);
+
+    // A second pass finds nothing more to do.
+    const QString dump = dumpDatabase(c);
+    presenter.clear();
+    clsCompareBD().ComparaBazeDate();
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(dumpDatabase(db()), dump);
+}
+
+void tst_upgrade::valueThatDoesNotConvert_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+
+    const QString val2 = QStringLiteral(
+        "DROP TABLE KO_VAL2; CREATE TABLE KO_VAL2 (COD TEXT(2), DATA DATE, CURS TEXT(12));"
+        "INSERT INTO KO_VAL2 VALUES ('EU', '2024-01-02', '%1'), ('US', '2024-01-02', '4.5');");
+    const QString tail = QStringLiteral(" in procedura ModifyField din Class Module clsCompareBD Linia: 5");
+    QTest::newRow("text into a number") << val2.arg("abc") << "KO_VAL2" << "CURS"
+                                        << "Eroare 13 - Valoarea \"abc\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
+    QTest::newRow("locale number") << val2.arg("12,5") << "KO_VAL2" << "CURS"
+                                   << "Eroare 13 - Valoarea \"12,5\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
+    QTest::newRow("too large for the type")
+        << QStringLiteral("DROP TABLE UTILIZATORI; CREATE TABLE UTILIZATORI (NUME TEXT(8) NOT NULL COLLATE NOCASE PRIMARY KEY, PAROLA TEXT, TIP INTEGER NOT NULL);"
+                          "INSERT INTO UTILIZATORI VALUES ('admin', 'x', 70000);")
+        << "UTILIZATORI" << "TIP"
+        << "Eroare 13 - Valoarea \"70000\" din campul TIP al tabelei UTILIZATORI nu poate fi convertita la tipul SMALLINT" + tail;
+    QTest::newRow("not a date")
+        << QStringLiteral("DROP TABLE TM_TARI; CREATE TABLE TM_TARI (COD_TARA INTEGER PRIMARY KEY AUTOINCREMENT, DEN_TARA TEXT(20), DATA TEXT(10));"
+                          "INSERT INTO TM_TARI VALUES (1, 'ROMANIA', '2024-01-05'), (2, 'GERMANIA', 'ieri');")
+        << "TM_TARI" << "DATA"
+        << "Eroare 13 - Valoarea \"ieri\" din campul DATA al tabelei TM_TARI nu poate fi convertita la tipul DATE" + tail;
+    QTest::newRow("empty value into a required field")
+        << QStringLiteral("DROP TABLE UTILIZATORI; CREATE TABLE UTILIZATORI (NUME TEXT(8) NOT NULL COLLATE NOCASE PRIMARY KEY, PAROLA TEXT, TIP SMALLINT);"
+                          "INSERT INTO UTILIZATORI VALUES ('admin', 'x', 0), ('ion', 'y', NULL);")
+        << "UTILIZATORI" << "TIP"
+        << "Eroare 94 - Valoare lipsa (Null) in campul TIP al tabelei UTILIZATORI, care devine obligatoriu" + tail;
+    QTest::newRow("required field missing from rows already there")
+        << QStringLiteral("ALTER TABLE UTILIZATORI DROP COLUMN TIP;")
+        << "UTILIZATORI" << "TIP"
+        << "Eroare 94 - Campul obligatoriu TIP nu poate fi adaugat la tabela UTILIZATORI, care are deja inregistrari"
+           " in procedura CreateMissingField din Class Module clsCompareBD Linia: 3";
+    QTest::newRow("values that break a missing unique index")
+        << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
+        << "TM_STATIUNI" << "den_loc"
+        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
+}
+
+// The field stays as it was (type and values), the other fields of its table and the rest of the
+// upgrade are done, the version is stamped.
+void tst_upgrade::valueThatDoesNotConvert()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    makeCompany(script + QStringLiteral("; UPDATE KO_INFO SET VERSIUNE = 100; DROP TABLE CV_TipMarfa;"));
+    QString declaredBefore;
+    QString valuesBefore;
+    bool existedBefore = false;
+    {
+        const Connection c = db();
+        const DatabaseSchema schema = TableMetadata::read(c.handle());
+        if (const ColumnInfo *column = schema.table(table)->column(field)) {
+            existedBefore = true;
+            declaredBefore = column->declaredType;
+            valuesBefore = c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString();
+        }
+    }
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+
+    QCOMPARE(presenter.shown.size(), 3);
+    QCOMPARE(presenter.shown[1].prompt, message);
+    QCOMPARE(presenter.shown[1].buttons, 0);
+    QVERIFY(presenter.shown[1].extended);
+    QCOMPARE(presenter.shown[2].prompt, kCompletion);
+
+    const Connection c = db();
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
+    const DatabaseSchema schema = TableMetadata::read(c.handle());
+    const TableInfo *t = schema.table(table);
+    QCOMPARE(t->column(field) != nullptr, existedBefore);
+    if (existedBefore) {
+        QCOMPARE(t->column(field)->declaredType, declaredBefore);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(quote(%1), ';') FROM %2").arg(field, table)).toString(), valuesBefore);
+    }
+    const DatabaseSchema referenceSchema = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
+    const TableInfo *reference = referenceSchema.table(table);
+    for (const ColumnInfo &rc : reference->columns) {
+        if (rc.name == field)
+            continue;
+        QCOMPARE(t->column(rc.name)->adoType, rc.adoType);
+        QVERIFY(t->column(rc.name)->size >= rc.size);
+    }
+    QVERIFY(schema.table("CV_TipMarfa"));
+    QCOMPARE(versiune(c), 123);
+}
+
+// A table whose rebuild fails (a value the template's rule refuses) is left whole as it was;
+// the other tables are upgraded; the error is shown and the version is not stamped.
+void tst_upgrade::failingTableIsRolledBackAndNotStamped()
+{
+    makeCompany(QStringLiteral(
+        "UPDATE KO_INFO SET VERSIUNE = 100; DROP TABLE CV_TipMarfa; DROP TABLE KO_INCHIDERI;"
+        "CREATE TABLE KO_INCHIDERI (An INTEGER NOT NULL, ID_Luna TEXT NOT NULL, PRIMARY KEY (An, ID_Luna));"
+        "INSERT INTO KO_INCHIDERI VALUES (2024, '1'), (2024, '13');"
+        "ALTER TABLE UTILIZATORI ADD COLUMN EXTRA TEXT;"));
+    const QString before = dumpTable(db(), QStringLiteral("KO_INCHIDERI"));
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+
+    QCOMPARE(presenter.shown.size(), 2);
+    const MessageRequest &r = presenter.shown[1];
+    QVERIFY(!r.extended);
+    QCOMPARE(r.buttons, int(vbCritical));
+    QCOMPARE(r.title, QStringLiteral("ActualizareBD"));
+    QVERIFY2(r.prompt.startsWith(QStringLiteral("19 - CHECK constraint failed")), qPrintable(r.prompt));
+    QVERIFY2(r.prompt.endsWith(QStringLiteral("(KO_INCHIDERI) : Eroare in actualizarea bazei de date !")), qPrintable(r.prompt));
+
+    const Connection c = db();
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
+    QCOMPARE(dumpTable(c, QStringLiteral("KO_INCHIDERI")), before);
+    QVERIFY(TableMetadata::read(c.handle()).table("CV_TipMarfa"));
+    QCOMPARE(versiune(c), 100);
+}
+
+// A company field wider than the template's keeps its size: nothing is rebuilt. The template is
+// found whatever the case of its file name.
+void tst_upgrade::largerFieldsAreLeftAlone()
+{
+    makeCompany(QStringLiteral(
+                    "UPDATE KO_INFO SET VERSIUNE = 100; DROP TABLE KO_VAL;"
+                    "CREATE TABLE KO_VAL (COD TEXT(3) NOT NULL COLLATE NOCASE PRIMARY KEY, TITLU TEXT(50) COLLATE NOCASE);"
+                    "INSERT INTO KO_VAL VALUES ('EUR', 'O DENUMIRE MAI LUNGA DE TREIZECI DE LITERE');"),
+                QStringLiteral("ZELMAR.MDB"));
+    QString before;
+    {
+        const Connection c = db();
+        before = dumpDatabase(c);
+        c.execute("UPDATE KO_INFO SET VERSIUNE = 123");
+    }
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(true);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    const Connection c = db();
+    c.execute("UPDATE KO_INFO SET VERSIUNE = 100");
+    QCOMPARE(dumpDatabase(c), before);
+}
+
+void tst_upgrade::missingTemplateIsReported()
+{
+    const QString company = makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 100"));
+    QVERIFY(QFile::remove(gCaleBazaDate + TemplateDb::fileName()));
+    const QByteArray before = fileBytes(company);
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+    QCOMPARE(presenter.shown.size(), 2);
+    const MessageRequest &r = presenter.shown[1];
+    QVERIFY2(r.prompt.startsWith(QStringLiteral("14 - ")), qPrintable(r.prompt));
+    QVERIFY(r.prompt.endsWith(QStringLiteral(" : Eroare in actualizarea bazei de date !")));
+    QCOMPARE(r.buttons, int(vbCritical));
+    QCOMPARE(r.title, QStringLiteral("ActualizareBD"));
+    QCOMPARE(fileBytes(company), before);
+}
+
+void tst_upgrade::unreadableVersionIsReported_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("no KO_INFO table") << QStringLiteral("DROP TABLE KO_INFO") << QStringLiteral("91 - ");
+    QTest::newRow("no KO_INFO row") << QStringLiteral("DROP TRIGGER trg_KO_INFO_fara_stergere; DELETE FROM KO_INFO")
+                                    << QStringLiteral("3021 - ");
+}
+
+// No question; the check's own message after whatever the query reported.
+void tst_upgrade::unreadableVersionIsReported()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, start);
+    makeCompany(script);
+    RecordingPresenter presenter;
+    presenter.defaultAnswer = vbYes;
+    basParamSoc::ComparatieVersiune(true);
+    QVERIFY(!presenter.shown.isEmpty());
+    const MessageRequest &r = presenter.shown.last();
+    QVERIFY2(r.prompt.startsWith(start), qPrintable(r.prompt));
+    QVERIFY(r.prompt.endsWith(QStringLiteral(" : ComparatieVersiune")));
+    QCOMPARE(r.buttons, int(vbCritical));
+    QCOMPARE(r.title, QStringLiteral("Verificat Versiune"));
+    QVERIFY(!r.extended);
+    for (const MessageRequest &m : presenter.shown)
+        QVERIFY(!m.prompt.startsWith(QStringLiteral("Structura bazei de date")));
+}
+
+// The parser keeps what a rebuild must not lose: quoted names, checks, defaults, keys.
+void tst_upgrade::tableDefinitionKeepsConstraints()
+{
+    const TableDefinition d = TableDefinition::parse(QStringLiteral(
+        "CREATE TABLE \"Terti - Asocieri CS\" (\n  \"Cod, \"\"x\"\"\" TEXT(3) DEFAULT 'a,b' -- note, here\n,"
+        "  ID INTEGER PRIMARY KEY AUTOINCREMENT, Nr TEXT(10) NOT NULL CHECK (Nr IS NULL OR length(Nr) <= 10),"
+        "  [Data] DATE, CONSTRAINT u UNIQUE (Nr, [Data])) WITHOUT ROWID"));
+    QCOMPARE(d.columns.size(), 4);
+    QCOMPARE(d.columns[0].name, QStringLiteral("Cod, \"x\""));
+    QCOMPARE(d.columns[0].typeText, QStringLiteral("TEXT(3)"));
+    QVERIFY(d.columns[0].hasNonNullDefault());
+    QVERIFY(d.columns[1].inlinePrimaryKey);
+    QCOMPARE(d.columns[1].primaryKeyClause(), QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
+    QCOMPARE(d.columns[1].withoutPrimaryKey(), QStringLiteral("ID INTEGER"));
+    QVERIFY(d.columns[2].isNotNull());
+    QCOMPARE(d.columns[2].renamed("NR"), QStringLiteral("\"NR\" TEXT(10) NOT NULL CHECK (Nr IS NULL OR length(Nr) <= 10)"));
+    QCOMPARE(d.columns[3].name, QStringLiteral("Data"));
+    QCOMPARE(d.constraints, QStringList{"CONSTRAINT u UNIQUE (Nr, [Data])"});
+    QVERIFY(d.withoutRowid());
+    QVERIFY(!d.hasTablePrimaryKey());
+
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    TableDefinition rowidTable = d;
+    rowidTable.options.clear();
+    const QByteArray sql = rowidTable.toSql(QStringLiteral("x \"y\"")).toUtf8();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, &err);
+    const QString error = QString::fromUtf8(err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(raw);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(error));
+
+    QVERIFY_THROWS_EXCEPTION(TvError, TableDefinition::parse(QStringLiteral("CREATE VIEW v AS SELECT 1")));
+}
+
+void tst_upgrade::interruptedUpgrade_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("during the rebuild of KO_VAL2") << "KO_VAL2" << "copied";
+    QTest::newRow("after KO_VAL2 is committed") << "KO_VAL2" << "committed";
+    QTest::newRow("during the rebuild of UTILIZATORI") << "UTILIZATORI" << "copied";
+}
+
+// The upgrade is killed at a chosen step: the database opens, is sound, and every table is either
+// as before or as a whole upgrade leaves it.
+void tst_upgrade::interruptedUpgrade()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, step);
+
+    makeCompany(QString::fromUtf8(kOldDatabase));
+    const Connection finished = db();
+    QStringList names;
+    QHash<QString, QString> before;
+    for (Recordset r = finished.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"); !r.eof(); r.moveNext()) {
+        names.append(r.value(0).toString());
+        before.insert(names.last().toLower(), dumpTable(finished, names.last()));
+    }
+    {
+        RecordingPresenter presenter;
+        clsCompareBD().ComparaBazeDate();
+        QVERIFY(presenter.shown.isEmpty());
+    }
+    QHash<QString, QString> after;
+    const DatabaseSchema upgraded = TableMetadata::read(finished.handle());
+    for (const TableInfo &t : upgraded.tables)
+        after.insert(t.name.toLower(), dumpTable(finished, t.name));
+    Connection::closeAll();
+
+    const QString company = makeCompany(QString::fromUtf8(kOldDatabase));
+    QProcess victim;
+    victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    victim.start(QCoreApplication::applicationFilePath(), {"--victim", gCaleBazaDate, table, step});
+    QVERIFY(victim.waitForFinished(120000));
+    QCOMPARE(victim.exitStatus(), QProcess::CrashExit);
+
+    const Connection c = Connection::open(company);
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
+    QCOMPARE(c.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'tv_actualizare%'").toInt(), 0);
+    const DatabaseSchema schema = TableMetadata::read(c.handle());
+    int upgradedTables = 0;
+    for (const TableInfo &t : schema.tables) {
+        const QString now = dumpTable(c, t.name);
+        const QString key = t.name.toLower();
+        const bool asBefore = before.contains(key) && now == before.value(key);
+        const bool asAfter = now == after.value(key);
+        QVERIFY2(asBefore || asAfter, qPrintable(t.name));
+        if (asAfter && !asBefore)
+            ++upgradedTables;
+    }
+    QVERIFY(upgradedTables > 0);
+    const bool victimUpgraded = dumpTable(c, table) == after.value(table.toLower());
+    QCOMPARE(victimUpgraded, step == QLatin1String("committed"));
+    QCOMPARE(versiune(c), 100);
+}
+
+// A child run of the upgrade that kills itself at the chosen step of the chosen table.
+static int victimMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    gCaleBazaDate = QString::fromLocal8Bit(argv[2]);
+    gNumeBD = QStringLiteral("Zelmar01.mdb");
+    gConnectionString = Connection::makeConnectionString(gCaleBazaDate + gNumeBD);
+    const QString table = QString::fromLocal8Bit(argv[3]);
+    const QString step = QString::fromLocal8Bit(argv[4]);
+    clsCompareBD::setStepHook([&](const QString &s, const QString &t) {
+        if (s == step && t.compare(table, Qt::CaseInsensitive) == 0)
+            std::raise(SIGKILL);
+    });
+    basParamSoc::ActualizareBD();
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 5 && qstrcmp(argv[1], "--victim") == 0)
+        return victimMain(argc, argv);
+    QApplication app(argc, argv);
+    tst_upgrade test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_upgrade.moc"

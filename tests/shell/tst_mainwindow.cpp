@@ -1,0 +1,605 @@
+#include "Clock.h"
+#include "Connection.h"
+#include "MainWindowServices.h"
+#include "Module1.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "Shell.h"
+#include "StartupHooks.h"
+#include "ShellWindows.h"
+#include "TemplateDb.h"
+#include "TestSupport.h"
+#include "TvError.h"
+#include "WindowRegistry.h"
+#include "frmAbout.h"
+#include "frmMain.h"
+#include "frmSysTray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+Recordset expiringLines(int count)
+{
+    Recordset lines(QList<Field>{Field{QStringLiteral("ID_CerereTransfer"), 3}});
+    for (int i = 1; i <= count; ++i)
+        lines.appendRow({Value(i)});
+    return lines;
+}
+
+QStringList subWindowTitles(const frmMain &w)
+{
+    QStringList titles;
+    for (QMdiSubWindow *sub : w.mdiArea()->subWindowList())
+        titles << sub->widget()->windowTitle();
+    return titles;
+}
+
+QMap<QString, QString> storedPlacement()
+{
+    QSettings settings(frmMain::settingsApplication(), frmMain::settingsApplication());
+    settings.beginGroup(frmMain::settingsSection());
+    QMap<QString, QString> values;
+    for (const char *key : {"MainLeft", "MainTop", "MainWidth", "MainHeight"})
+        values.insert(QLatin1String(key), settings.value(QLatin1String(key)).toString());
+    return values;
+}
+
+void storePlacement(int left, int top, int width, int height)
+{
+    QSettings settings(frmMain::settingsApplication(), frmMain::settingsApplication());
+    settings.beginGroup(frmMain::settingsSection());
+    settings.setValue(QStringLiteral("MainLeft"), QString::number(left));
+    settings.setValue(QStringLiteral("MainTop"), QString::number(top));
+    settings.setValue(QStringLiteral("MainWidth"), QString::number(width));
+    settings.setValue(QStringLiteral("MainHeight"), QString::number(height));
+}
+
+void clearPlacement()
+{
+    QSettings settings(frmMain::settingsApplication(), frmMain::settingsApplication());
+    settings.remove(frmMain::settingsSection());
+}
+
+// Runs `check` on the modal window that the next step opens, then closes it.
+void onNextModal(std::function<void(QWidget *)> check)
+{
+    QTimer::singleShot(0, [check = std::move(check)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        check(modal);
+        modal->close();
+    });
+}
+
+}
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    MainWindowServices services(int expiring = 0, bool tray = true)
+    {
+        MainWindowServices s = MainWindowServices::standard();
+        s.cereriExpirate = [expiring] { return expiringLines(expiring); };
+        s.numerotareCereriTransfer = [this](qint16 year) {
+            m_renumberYears << year;
+            return m_renumberResult;
+        };
+        s.trayAvailable = [tray] { return tray; };
+        s.openUrl = [this](const QUrl &url) {
+            m_opened << url.toLocalFile();
+            return m_openUrlResult;
+        };
+        s.findExecutable = [this](const QString &name) {
+            return name == m_viewer ? QStringLiteral("/usr/bin/") + name : QString();
+        };
+        s.startDetached = [this](const QString &program, const QStringList &arguments) {
+            m_started << (QStringList{program} + arguments);
+            return true;
+        };
+        s.programFolder = [] { return TestSupport::tempDir(); };
+        return s;
+    }
+
+    QAction *action(const frmMain &w, const char *name)
+    {
+        QAction *a = w.findChild<QAction *>(QLatin1String(name));
+        if (!a)
+            qFatal("no menu entry %s", name);
+        return a;
+    }
+
+    QList<qint16> m_renumberYears;
+    bool m_renumberResult = true;
+    QStringList m_opened;
+    bool m_openUrlResult = true;
+    QString m_viewer;
+    QList<QStringList> m_started;
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        Session::reset();
+        gUserName = QStringLiteral("ADMIN");
+        gDenumireSocietate = QStringLiteral("SOCIETATE");
+        m_renumberYears.clear();
+        m_renumberResult = true;
+        m_opened.clear();
+        m_openUrlResult = true;
+        m_viewer.clear();
+        m_started.clear();
+        clearPlacement();
+    }
+
+    void gating_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList all{"mnuCT", "mnuComandaImport", "mnuNotaCalculatie", "mnuFacturaImport", "mnuUtilizatori"};
+        QTest::newRow("0 administrator") << 0 << all;
+        QTest::newRow("1 transfer requests") << 1 << QStringList{"mnuCT"};
+        QTest::newRow("2 declarant") << 2 << QStringList{"mnuComandaImport", "mnuNotaCalculatie"};
+        QTest::newRow("3 financial") << 3 << QStringList{"mnuFacturaImport"};
+        QTest::newRow("unknown 7") << 7 << QStringList{};
+        QTest::newRow("unknown -1") << -1 << QStringList{};
+    }
+
+    void gating()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, enabled);
+        gTipUtilizator = type;
+        frmMain w(services());
+        for (const char *gated : {"mnuCT", "mnuComandaImport", "mnuNotaCalculatie", "mnuFacturaImport", "mnuUtilizatori"})
+            QCOMPARE(action(w, gated)->isEnabled(), enabled.contains(QLatin1String(gated)));
+        for (const char *open : {"mnuTarife", "mnuCreare", "mnuFilemnuSocConf", "mnuTabeleClienti", "mnuIntCompactare",
+                                 "mnuIntSalvare", "mnuIntRestaurare", "mnuDenominare", "mnuRenumerotare",
+                                 "mnuCerereTransferExpirate", "mnuCereriTR", "mnuHelpAbout"})
+            QVERIFY2(action(w, open)->isEnabled(), open);
+    }
+
+    void hiddenEntries()
+    {
+        frmMain w(services());
+        for (const char *hidden : {"mnuMagazii", "mnuFilePageSetup", "mnuFileBar1", "mnuDiscounturiArt",
+                                   "mnumnuTabeleBar1", "mnuMiscastoc", "mnuView", "mnuCumparari", "mnuVanzarile"})
+            QVERIFY2(!action(w, hidden)->isVisible(), hidden);
+        for (const char *shown : {"mnuFile", "mnumnuTabele", "mnuOpImport", "mnuRap", "mnuIE", "mnuIntretinere",
+                                  "mnuWindow", "mnuHelp", "mnuCreare", "mnuTarife", "mnuFileExit"})
+            QVERIFY2(action(w, shown)->isVisible(), shown);
+        QCOMPARE(action(w, "mnuCT")->text(), QStringLiteral("Cerere de &Transfer"));
+        QCOMPARE(action(w, "mnuFactFamArt")->text(), QStringLiteral("Factura - Familii Articole"));
+    }
+
+    void captionAndStatus()
+    {
+        frmMain w(services());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix  - SOCIETATE"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("Utilizator:ADMIN"));
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Panel2"))->text().isEmpty());
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Panel3"))->text().isEmpty());
+
+        gDenumireSocietate = QStringLiteral("  Alta S.R.L.");
+        emit w.findChild<QMenu *>(QStringLiteral("mnuRap"))->aboutToShow();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix  -   Alta S.R.L."));
+    }
+
+    void sharedAndNewChildren()
+    {
+        frmMain w(services());
+        w.show();
+        action(w, "mnuTabeleClienti")->trigger();
+        action(w, "mnuTarife")->trigger();
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTarife"));
+        action(w, "mnuTabeleClienti")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTerti"));
+
+        action(w, "mnuTarife")->trigger();
+        action(w, "mnuCerereTransferExpirate")->trigger();
+        action(w, "mnuCerereTransferExpirate")->trigger();
+        QCOMPARE(subWindowTitles(w), (QStringList{"", "Tarife", "Tarife", "Cereri de transfer expirate",
+                                                  "Cereri de transfer expirate"}));
+
+        // A shared window closed by its own button is made again by the next choice.
+        QWidget *terti = w.mdiArea()->subWindowList().first()->widget();
+        QPointer<QWidget> old(terti);
+        terti->findChild<QPushButton *>(QStringLiteral("cmdInchide"))->click();
+        QTRY_VERIFY(!old);
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 4);
+        action(w, "mnuTabeleClienti")->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 5);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTerti"));
+
+        // A shared window made elsewhere is dropped while one of its name is open.
+        action(w, "mnuTarife")->trigger();
+        auto made = std::make_unique<QLabel>();
+        made->setObjectName(QStringLiteral("frmTerti"));
+        QPointer<QWidget> dropped(made.get());
+        QWidget *shown = w.showWindow(std::move(made), OpenMode::SharedChild);
+        QVERIFY(!dropped);
+        QCOMPARE(shown, w.mdiArea()->activeSubWindow()->widget());
+        QCOMPARE(shown->objectName(), QStringLiteral("frmTerti"));
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 6);
+    }
+
+    void windowListAndTiling()
+    {
+        frmMain w(services());
+        w.setGeometry(0, 0, 800, 600);
+        w.show();
+        action(w, "mnuTabeleClienti")->trigger();
+        action(w, "mnuTari")->trigger();
+        QMenu *menu = w.findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts, (QStringList{"&Cascada", "&Orizontal", "&Vertical", "&1 Terti", "&2 Tari"}));
+        menu->actions().last()->trigger();
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTari"));
+        menu->actions().at(menu->actions().size() - 2)->trigger();
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTerti"));
+
+        const QList<QMdiSubWindow *> subs = w.mdiArea()->subWindowList();
+        action(w, "mnuWindowTileVertical")->trigger();
+        QCOMPARE(subs[0]->height(), w.mdiArea()->viewport()->height());
+        QCOMPARE(subs[0]->width() + subs[1]->width(), w.mdiArea()->viewport()->width());
+        action(w, "mnuWindowTileHorizontal")->trigger();
+        QCOMPARE(subs[0]->width(), w.mdiArea()->viewport()->width());
+        QCOMPARE(subs[0]->height() + subs[1]->height(), w.mdiArea()->viewport()->height());
+    }
+
+    void modalOwnedAndFree()
+    {
+        frmMain w(services());
+        w.show();
+        frmMain *main = &w;
+        bool seen = false;
+        onNextModal([&](QWidget *modal) {
+            seen = true;
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Vama"));
+            QCOMPARE(modal->parentWidget(), nullptr);
+        });
+        action(w, "mnuVami")->trigger();
+        QVERIFY(seen);
+        seen = false;
+        onNextModal([&](QWidget *modal) {
+            seen = true;
+            QCOMPARE(modal->windowTitle(), QStringLiteral("Export"));
+            QCOMPARE(modal->parentWidget(), main);
+        });
+        action(w, "mnuExport")->trigger();
+        QVERIFY(seen);
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+
+        action(w, "mnuCereriTR")->trigger();
+        action(w, "mnuComenzi")->trigger();
+        action(w, "mnuVanzari")->trigger();
+        QPointer<QWidget> owned = w.findChild<QWidget *>(QStringLiteral("frmRapcereriTR"));
+        QVERIFY(owned && owned->isWindow() && owned->isVisible());
+        QPointer<QWidget> free;
+        QPointer<QWidget> sales;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("frmRapComNelivCl"))
+                free = top;
+            if (top->objectName() == QLatin1String("frmRapVanzari"))
+                sales = top;
+        }
+        QVERIFY(free && !free->parentWidget() && free->isVisible());
+        QCOMPARE(free->windowTitle(), QStringLiteral("Listare Comenzi"));
+        QVERIFY(sales && !sales->parentWidget());
+
+        // Closing the main window leaves the report windows open.
+        action(w, "mnuStaClienti")->trigger();
+        QVERIFY(w.close());
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(owned && owned->isVisible() && free && free->isVisible() && sales && sales->isVisible());
+        QCOMPARE(owned->windowTitle(), QStringLiteral("Listare Cereri de transfer"));
+        owned->close();
+        free->close();
+        sales->close();
+        QTRY_VERIFY(!owned && !free && !sales);
+    }
+
+    void closingClosesChildren()
+    {
+        frmMain w(services());
+        w.show();
+        action(w, "mnuTabeleClienti")->trigger();
+        action(w, "mnuTarife")->trigger();
+        QPointer<QWidget> terti = w.findChild<QWidget *>(QStringLiteral("frmTerti"));
+        QVERIFY(terti);
+        action(w, "mnuFileExit")->trigger();
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        QTRY_VERIFY(!terti);
+    }
+
+    void placementDefaults()
+    {
+        frmMain w(services());
+        QCOMPARE(w.geometry(), QRect(1000 / 15, 1000 / 15, 6500 / 15, 6500 / 15));
+        w.showMaximized();
+        QCOMPARE(w.normalGeometry(), QRect(66, 66, 433, 433));
+    }
+
+    void placementSavedAndRestored()
+    {
+        {
+            frmMain w(services());
+            w.show();
+            w.setGeometry(100, 120, 500, 400);
+            QVERIFY(w.close());
+        }
+        QCOMPARE(storedPlacement(), (QMap<QString, QString>{{"MainLeft", "1500"}, {"MainTop", "1800"},
+                                                             {"MainWidth", "7500"}, {"MainHeight", "6000"}}));
+        frmMain again(services());
+        QCOMPARE(again.geometry(), QRect(100, 120, 500, 400));
+    }
+
+    void placementMaximisedStoresMaximisedBounds()
+    {
+        QRect maximised;
+        {
+            frmMain w(services());
+            w.showMaximized();
+            QTRY_VERIFY(w.isMaximized());
+            QTRY_VERIFY(w.geometry() != QRect(66, 66, 433, 433));
+            maximised = w.geometry();
+            QCOMPARE(w.normalGeometry(), QRect(66, 66, 433, 433));
+            QVERIFY(maximised != w.normalGeometry());
+            QVERIFY(w.close());
+        }
+        const auto stored = storedPlacement();
+        QCOMPARE(stored.value("MainLeft").toInt(), maximised.x() * 15);
+        QCOMPARE(stored.value("MainTop").toInt(), maximised.y() * 15);
+        QCOMPARE(stored.value("MainWidth").toInt(), maximised.width() * 15);
+        QCOMPARE(stored.value("MainHeight").toInt(), maximised.height() * 15);
+    }
+
+    void placementUnchangedWhenClosedMinimised()
+    {
+        storePlacement(3000, 1500, 9000, 7500);
+        const auto before = storedPlacement();
+        frmMain w(services());
+        w.show();
+        w.setGeometry(10, 10, 300, 300);
+        w.showMinimized();
+        QVERIFY(w.isMinimized());
+        QVERIFY(w.close());
+        QCOMPARE(storedPlacement(), before);
+    }
+
+    void warningIcon_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<bool>("icon");
+        QTest::newRow("one expiring line") << 1 << true << true;
+        QTest::newRow("no expiring line") << 0 << true << false;
+        QTest::newRow("failed query") << -1 << true << false;
+        QTest::newRow("no notification area") << 1 << false << false;
+    }
+
+    void warningIcon()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, tray);
+        QFETCH(bool, icon);
+        MainWindowServices s = services(lines, tray);
+        if (lines < 0)
+            s.cereriExpirate = [] { return Recordset(); };
+        frmMain w(s);
+        w.show();
+        QCOMPARE(w.frm() != nullptr, icon);
+        if (!icon) {
+            QVERIFY(w.close());
+            return;
+        }
+        QCOMPARE(w.frm()->ToolTip(), QStringLiteral("Cereri de transfer care expira!"));
+        QVERIFY(!w.frm()->IconHandle().isNull());
+
+        // Each double-click opens one more list; a single click does nothing.
+        QSystemTrayIcon *trayIcon = w.frm()->trayIcon();
+        emit trayIcon->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        emit trayIcon->activated(QSystemTrayIcon::DoubleClick);
+        emit trayIcon->activated(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(subWindowTitles(w), (QStringList{"Cereri de transfer expirate", "Cereri de transfer expirate"}));
+        QVERIFY(w.frm());
+
+        QPointer<QSystemTrayIcon> guard(trayIcon);
+        QVERIFY(w.close());
+        QVERIFY(!w.frm());
+        QVERIFY(!guard);
+    }
+
+    void warningIconFromCompanyDatabase()
+    {
+        const QString path = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Zelmar07.mdb"));
+        QFile::remove(path);
+        TemplateDb::create(path);
+        gConnectionString = Connection::makeConnectionString(path);
+        Clock::setFixed(QDateTime(QDate(2008, 3, 10), QTime(9, 0)));
+        QVERIFY(Module1::ExecutaSQL(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (?, ?, ?)"),
+                                    {Value(1), Value("INTERMEDIAR"), Value("C")}));
+        QVERIFY(Module1::ExecutaSQL(
+            QStringLiteral("INSERT INTO CV_Cerere_Transfer (ID_CerereTransferAntet, Nr, Data, ID_Intermediar) VALUES (?, ?, ?, ?)"),
+            {Value(1), Value("1"), Value(QDate(2008, 3, 1)), Value(1)}));
+
+        MainWindowServices s = MainWindowServices::standard();
+        s.trayAvailable = [] { return true; };
+        {
+            frmMain none(s);
+            QVERIFY(!none.frm());
+        }
+        QVERIFY(Module1::ExecutaSQL(
+            QStringLiteral("INSERT INTO CV_Cerere_Transfer_Detalii (ID_CTAntet, DataExpirare) VALUES (?, ?)"),
+            {Value(1), Value(QDate(2008, 3, 11))}));
+        {
+            frmMain one(s);
+            QVERIFY(one.frm());
+        }
+        Clock::reset();
+        Connection::closeAll();
+    }
+
+    void renumbering_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<bool>("called");
+        QTest::addColumn<QStringList>("prompts");
+        const QString question = QStringLiteral("Sigur doriti sa renumerotati cererile de transfer neinchise?");
+        QTest::newRow("yes, done") << int(vbYes) << true << true << QStringList{question, "Numerotare cu succes!"};
+        QTest::newRow("yes, failed") << int(vbYes) << false << true << QStringList{question};
+        QTest::newRow("no") << int(vbNo) << true << false << QStringList{question};
+    }
+
+    void renumbering()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, succeeds);
+        QFETCH(bool, called);
+        QFETCH(QStringList, prompts);
+        RecordingPresenter presenter;
+        presenter.answers << answer;
+        m_renumberResult = succeeds;
+        frmMain w(services());
+        action(w, "mnuRenumerotare")->trigger();
+        QStringList shown;
+        for (const MessageRequest &r : presenter.shown)
+            shown << r.prompt;
+        QCOMPARE(shown, prompts);
+        QCOMPARE(presenter.shown.first().buttons, int(vbYesNo));
+        QCOMPARE(presenter.shown.first().title, Messages::productName());
+        if (prompts.size() > 1)
+            QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
+        QCOMPARE(m_renumberYears, called ? QList<qint16>{qint16(QDate::currentDate().year())} : QList<qint16>{});
+    }
+
+    void windowThatCannotBeBuilt()
+    {
+        WindowRegistry registry;
+        ShellWindows::registerAll(registry);
+        for (const QString name : {"frmRestaurare", "frmTari"})
+            registry.setFactory(name, []() -> QWidget * { throw TvError(7, QStringLiteral("Memorie insuficienta")); });
+        MainWindowServices s = services();
+        s.windows = &registry;
+        RecordingPresenter presenter;
+        frmMain w(s);
+        action(w, "mnuIntRestaurare")->trigger();
+        QCOMPARE(presenter.lastPrompt(),
+                 QStringLiteral("Error 7 (Memorie insuficienta) in procedure mnuRestaurare_Click of Form frmMain Linia: 10"));
+        action(w, "mnuTari")->trigger();
+        QCOMPARE(presenter.lastPrompt(),
+                 QStringLiteral("Eroare 7 - Memorie insuficienta in procedura mnuTari_Click din Form frmMain Linia: 10"));
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+    }
+
+    void startupOpensMainWindow()
+    {
+        RecordingPresenter presenter;
+        Shell::install();
+        QPointer<QWidget> w = StartupHooks::frmMain();
+        QVERIFY(qobject_cast<frmMain *>(w.data()));
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelmar Tolvanix  - SOCIETATE"));
+        w->show();
+        QVERIFY(w->close());
+        QTRY_VERIFY(!w);
+        StartupHooks::setMainWindowFactory({});
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("desktop handler") << true << true << QString() << QString() << false;
+        QTest::newRow("viewer on the path") << true << false << QStringLiteral("xchm") << QString() << true;
+        QTest::newRow("nothing to show it") << true << false << QString() << QStringLiteral("nu poate fi deschis") << false;
+        QTest::newRow("no help file") << false << true << QString() << QStringLiteral("nu a fost gasit") << false;
+    }
+
+    void help()
+    {
+        QFETCH(bool, file);
+        QFETCH(bool, desktop);
+        QFETCH(QString, viewer);
+        QFETCH(QString, message);
+        QFETCH(bool, started);
+        const QString path = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Brisko.chm"));
+        QFile::remove(path);
+        if (file) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        m_openUrlResult = desktop;
+        m_viewer = viewer;
+        RecordingPresenter presenter;
+        frmMain w(services());
+        action(w, "mnuHelpContents")->trigger();
+        if (message.isEmpty())
+            QVERIFY(presenter.shown.isEmpty());
+        else
+            QVERIFY2(presenter.lastPrompt().contains(message), qPrintable(presenter.lastPrompt()));
+        QCOMPARE(m_opened, file ? QStringList{path} : QStringList{});
+        const QList<QStringList> expected = started ? QList<QStringList>{{"/usr/bin/xchm", path}} : QList<QStringList>{};
+        QCOMPARE(m_started, expected);
+    }
+
+    void aboutBox()
+    {
+        frmMain w(services());
+        w.show();
+        frmMain *main = &w;
+        bool seen = false;
+        onNextModal([&](QWidget *about) {
+            seen = true;
+            QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
+            QCOMPARE(about->windowTitle(), QStringLiteral("Informatii"));
+            QCOMPARE(about->parentWidget(), main);
+            QCOMPARE(about->size(), QSize(348, 339));
+            QCOMPARE(about->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Tolvanix"));
+            QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Versiune 1.0.123"));
+            QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblDescription"))->text(),
+                     QStringLiteral("Program de Gestiune Comerciala pentru Comisionari Vamali"));
+            QLabel *notice = about->findChild<QLabel *>(QStringLiteral("Label2"));
+            QTest::mouseClick(notice, Qt::LeftButton);
+            QCOMPARE(notice->text(), frmAbout::authorsLine());
+            QTest::mouseDClick(notice, Qt::LeftButton);
+            QCOMPARE(notice->text(), frmAbout::makerNoticeAlt());
+        });
+        action(w, "mnuHelpAbout")->trigger();
+        QVERIFY(seen);
+        QVERIFY(!w.findChild<QWidget *>(QStringLiteral("frmAbout")));
+    }
+};
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
