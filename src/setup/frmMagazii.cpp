@@ -73,7 +73,6 @@ frmMagazii::frmMagazii(QWidget *parent) : QWidget(parent)
     connect(cmdIesire, &QPushButton::clicked, this, &frmMagazii::cmdIesire_Click);
 
     resize(420, 360);
-    setFixedSize(size());
     Form_Load();
 }
 

@@ -67,7 +67,6 @@ frmTari::frmTari(QWidget *parent) : QWidget(parent)
     connect(cmdIesire, &QPushButton::clicked, this, &frmTari::cmdIesire_Click);
 
     resize(420, 360);
-    setFixedSize(size());
     Form_Load();
 }
 

@@ -38,7 +38,6 @@ frmTipMarfa::frmTipMarfa(QWidget *parent) : QWidget(parent)
     connect(cmdEXit, &QPushButton::clicked, this, &frmTipMarfa::cmdEXit_Click);
 
     resize(400, 340);
-    setFixedSize(size());
     Form_Load();
 }
 

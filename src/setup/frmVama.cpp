@@ -65,7 +65,6 @@ frmVama::frmVama(QWidget *parent) : QDialog(parent)
     connect(cmdIesire, &QPushButton::clicked, this, &frmVama::cmdIesire_Click);
 
     resize(420, 360);
-    setFixedSize(size());
     Form_Load();
 }
 

@@ -30,6 +30,7 @@ private slots:
     void customsOfficeRenameRaceCancelsTheRow();
     void closingChecksThePendingRename();
     void customsOfficeDelete();
+    void gridTakesTheHeightLeftByFrameAndButtons();
 
 private:
     template <class W> void show(W &w);
@@ -405,6 +406,29 @@ void tst_TariVama::customsOfficeDelete()
     click(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI").toInt(), 3);
     QCOMPARE(presenter.shown.size(), 2);
+}
+
+void tst_TariVama::gridTakesTheHeightLeftByFrameAndButtons()
+{
+    RecordingPresenter presenter;
+    frmTari tari;
+    frmVama vama;
+    for (QWidget *w : {static_cast<QWidget *>(&tari), static_cast<QWidget *>(&vama)}) {
+        show(*w);
+        auto *grid = w->findChild<DbGrid *>();
+        auto *frame = w->findChild<QLineEdit *>()->parentWidget();
+        auto *strip = w->findChild<QWidget *>("picButtons");
+        for (const QSize size : {QSize(420, 360), QSize(600, 520)}) {
+            w->resize(size);
+            QTRY_COMPARE(w->size(), size);
+            // 100 twips under the grid besides the frame (about 7 pixels), the frame 25 twips under it.
+            QVERIFY(qAbs(grid->height() - (w->height() - frame->height() - 100 / 15 - strip->height())) <= 1);
+            QVERIFY(qAbs(frame->y() - (grid->height() + 25 / 15)) <= 1);
+            QCOMPARE(grid->y(), 0);
+            QCOMPARE(strip->geometry().bottom(), w->height() - 1);
+        }
+    }
+    QCOMPARE(presenter.shown.size(), 0);
 }
 
 QTEST_MAIN(tst_TariVama)
