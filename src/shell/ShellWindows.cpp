@@ -2,10 +2,14 @@
 
 #include "WindowRegistry.h"
 #include "frmCoteTVA.h"
+#include "frmMagazii.h"
 #include "frmParamSoc.h"
 #include "frmSocietati.h"
+#include "frmTari.h"
+#include "frmTipMarfa.h"
 #include "frmUtilizatori.h"
 #include "frmValute.h"
+#include "frmVama.h"
 
 namespace ShellWindows {
 
@@ -15,12 +19,12 @@ void registerAll(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmSocietati"), QStringLiteral("Lista Societati"), [] { return new frmSocietati; });
     r.addWindow(QStringLiteral("frmParamSoc"), QStringLiteral("Parametri societate"), [] { return new frmParamSoc; });
     r.addWindow(QStringLiteral("frmUtilizatori"), QStringLiteral("Utilizatori"), [] { return new frmUtilizatori; });
-    r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"));
-    r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"));
+    r.addWindow(QStringLiteral("frmMagazii"), QStringLiteral("Magazii"), [] { return new frmMagazii; });
+    r.addWindow(QStringLiteral("frmTipMarfa"), QStringLiteral("Marfuri"), [] { return new frmTipMarfa; });
     r.addWindow(QStringLiteral("frmCoteTVA"), QStringLiteral("Cote TVA"), [] { return new frmCoteTVA; });
     r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"), [] { return new frmValute; });
-    r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"));
-    r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"));
+    r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"), [] { return new frmVama; });
+    r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"), [] { return new frmTari; });
 
     // Partners, articles and tariffs. The partners window has no caption of its own.
     r.addWindow(QStringLiteral("frmTerti"), QString());

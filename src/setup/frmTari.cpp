@@ -1,0 +1,181 @@
+#include "frmTari.h"
+
+#include "Clock.h"
+#include "DbGrid.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "RecordsetModel.h"
+#include "ReferenceWindowLayout.h"
+#include "TvError.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kSql = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
+
+QString shortText(const std::exception &e)
+{
+    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
+}
+
+}
+
+frmTari::frmTari(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmTari"));
+    setWindowTitle(QStringLiteral("Tari"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+
+    grdTari = new DbGrid(this);
+    grdTari->setObjectName(QStringLiteral("grdTari"));
+
+    fraCC = new QGroupBox(QStringLiteral("Tara noua"), this);
+    fraCC->setObjectName(QStringLiteral("fraCC"));
+    QFont bold = fraCC->font();
+    bold.setBold(true);
+    fraCC->setFont(bold);
+    auto *frameRow = new QHBoxLayout(fraCC);
+    auto *label = new QLabel(QStringLiteral("Denumire"), fraCC);
+    label->setFont(font());
+    txtTitlu = new QLineEdit(fraCC);
+    txtTitlu->setObjectName(QStringLiteral("txtTitlu"));
+    txtTitlu->setFont(font());
+    txtTitlu->setMaxLength(30);
+    txtTitlu->setToolTip(QStringLiteral("Denumire tara"));
+    label->setBuddy(txtTitlu);
+    frameRow->addWidget(label);
+    frameRow->addWidget(txtTitlu, 1);
+
+    picButtons = ReferenceWindowLayout::strip(this);
+    cmdAdauga = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdAdauga"), QStringLiteral("&Adaugare"),
+                                              QStyle::SP_FileIcon, QStringLiteral("Creare tara noua"));
+    cmdSterge = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdSterge"), QStringLiteral("&Stergere"),
+                                              QStyle::SP_TrashIcon, QStringLiteral("Stergere tara selectata"));
+    cmdIesire = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdIesire"), QStringLiteral("&Iesire"),
+                                              QStyle::SP_DialogCloseButton, QStringLiteral("Inchidere fereastra"));
+    ReferenceWindowLayout::apply(this, grdTari, fraCC, picButtons);
+
+    connect(cmdAdauga, &QPushButton::clicked, this, &frmTari::cmdAdauga_Click);
+    connect(cmdSterge, &QPushButton::clicked, this, &frmTari::cmdSterge_Click);
+    connect(cmdIesire, &QPushButton::clicked, this, &frmTari::cmdIesire_Click);
+
+    resize(420, 360);
+    Form_Load();
+}
+
+frmTari::~frmTari() = default;
+
+void frmTari::Form_Load()
+{
+    try {
+        refresh();
+    } catch (const std::exception &e) {
+        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" Form_Load "));
+    }
+}
+
+void frmTari::refresh()
+{
+    datPrimaryRS = Module1::getUpdatableRecordset(kSql);
+    grdTari->setDataSource(datPrimaryRS);
+    grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("cod_tara"));
+    grdTari->column(QStringLiteral("COD_TARA")).setLocked(true);
+    grdTari->column(QStringLiteral("DEN_TARA")).setCaption(QStringLiteral("Denumire"));
+    grdTari->column(QStringLiteral("DATA")).setVisible(false);
+}
+
+void frmTari::selectCode(const Value &code)
+{
+    const int col = grdTari->column(QStringLiteral("COD_TARA")).index();
+    for (int r = 0; r < grdTari->rowCount(); ++r)
+        if (grdTari->recordsetModel()->value(r, col) == code) {
+            grdTari->setRow(r);
+            return;
+        }
+}
+
+void frmTari::cmdAdauga_Click()
+{
+    const QString name = txtTitlu->text().trimmed();
+    if (name.isEmpty()) {
+        MsgBoxEx(QStringLiteral("Va rugam introduceti denumirea tara !"), vbOKOnly);
+        txtTitlu->setFocus();
+        return;
+    }
+    // A name being changed in the grid is written first: the reload below would lose it.
+    if (!datPrimaryRS.isNone() && !grdTari->updateRow())
+        return;
+    Value code;
+    try {
+        if (datPrimaryRS.isNone())
+            refresh();
+        datPrimaryRS.addNew();
+        datPrimaryRS.setValue(QStringLiteral("DEN_TARA"), Value(name));
+        datPrimaryRS.setValue(QStringLiteral("DATA"), Value(Clock::today()));
+        datPrimaryRS.update();
+        code = datPrimaryRS.value(QStringLiteral("COD_TARA"));
+    } catch (const std::exception &e) {
+        // The row that could not be saved must not stay behind as if it were a country.
+        try {
+            if (!datPrimaryRS.isNone() && datPrimaryRS.editMode() != UpdatableRecordset::EditNone)
+                datPrimaryRS.cancelUpdate();
+        } catch (const std::exception &) {
+        }
+        MsgBox(shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
+        try {
+            refresh();
+        } catch (const std::exception &) {
+        }
+        return;
+    }
+    try {
+        refresh();
+        selectCode(code);
+        txtTitlu->clear();
+    } catch (const std::exception &e) {
+        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
+    }
+}
+
+void frmTari::cmdSterge_Click()
+{
+    try {
+        if (datPrimaryRS.isNone() || grdTari->bookmark() < 0)
+            return;
+        if (!grdTari->updateRow())
+            return;
+        const Value code = grdTari->column(QStringLiteral("COD_TARA")).value();
+        const QString name = grdTari->column(QStringLiteral("DEN_TARA")).value().toDisplayString();
+        if (MsgBoxEx(QStringLiteral("Sunteti sigur ca doriti sa stergeti tara : ") + name + QStringLiteral(" ?"),
+                     vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
+            != vbYes)
+            return;
+        Module1::ExecutaSQL(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = ?"), {Value(code.toLongLong())});
+        refresh();
+    } catch (const std::exception &e) {
+        MsgBox(shortText(e), vbCritical, QStringLiteral("EroareStergere"));
+    }
+}
+
+void frmTari::cmdIesire_Click()
+{
+    ReferenceWindowLayout::closeWindow(this);
+}
+
+void frmTari::closeEvent(QCloseEvent *event)
+{
+    // A name still being changed in the grid is written before the window goes; if the database
+    // refuses it the grid has said why and the window stays open.
+    if (!datPrimaryRS.isNone() && !grdTari->updateRow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
