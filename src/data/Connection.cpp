@@ -11,6 +11,7 @@
 #include "UpdatableRecordset.h"
 
 #include <QFileInfo>
+#include <QSettings>
 
 namespace {
 
@@ -72,7 +73,14 @@ Connection Connection::openConnectionString(const QString &connectionString)
 QString Connection::makeConnectionString(const QString &path, const QString &password)
 {
     return QStringLiteral("Provider=SQLite;Data Source=%1;Mode=ReadWrite|Share Deny None;Persist Security Info=False; Database Password=%2")
-        .arg(path, password);
+        .arg(path, password.isNull() ? databasePassword() : password);
+}
+
+QString Connection::databasePassword()
+{
+    return QSettings(QStringLiteral("ZELMAR"), QStringLiteral("Setari"))
+        .value(QStringLiteral("DatabasePassword"), QStringLiteral("QTR2047"))
+        .toString();
 }
 
 void Connection::closeAll()

@@ -26,7 +26,11 @@ public:
     // The database named by "Data Source=" in a connection string (gConnectionString).
     static Connection openConnectionString(const QString &connectionString);
     // The connection string for a database file, in the form the login builds.
-    static QString makeConnectionString(const QString &path, const QString &password = QStringLiteral("QTR2047"));
+    // The password item comes from databasePassword() unless one is given.
+    static QString makeConnectionString(const QString &path, const QString &password = QString());
+    // The database password of the connection strings: the setting "DatabasePassword" (organisation
+    // "ZELMAR", application "Setari"), "QTR2047" when it is not set. SQLite does not use it.
+    static QString databasePassword();
 
     // Forgets this thread's shared connections (each closes when its last user lets it go).
     // Maintenance calls it before copying or replacing database files; tests between cases.
