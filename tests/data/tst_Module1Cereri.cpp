@@ -1,5 +1,5 @@
 #include "Clock.h"
-#include "LookupFixture.h"
+#include "CompanyFixture.h"
 #include "Module1Lookups.h"
 #include "RecordingPresenter.h"
 
@@ -11,7 +11,7 @@ class tst_Module1Cereri : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
 
     qint64 request(const QString &nr, const QString &data, int intermediar = 5)

@@ -1,4 +1,4 @@
-#include "LookupFixture.h"
+#include "CompanyFixture.h"
 #include "Module1Lookups.h"
 #include "RecordingPresenter.h"
 #include "Transaction.h"
@@ -14,7 +14,7 @@ class tst_Module1Lookups : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
 
 private slots:

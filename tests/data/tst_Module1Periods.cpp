@@ -1,4 +1,4 @@
-#include "LookupFixture.h"
+#include "CompanyFixture.h"
 #include "Module1Lookups.h"
 #include "RecordingPresenter.h"
 
@@ -10,7 +10,7 @@ class tst_Module1Periods : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
 
     void loadClosedMonths() { gInchideri = db.query("select * from KO_INCHIDERI"); }

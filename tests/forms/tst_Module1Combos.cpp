@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 #include "Module1Combos.h"
 #include "Module1Widgets.h"
 #include "RecordingPresenter.h"
@@ -12,7 +12,7 @@ class tst_Module1Combos : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
 
     static QStringList items(const QComboBox &cbo)

@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 
 #include "Clock.h"
 #include "DbGrid.h"
@@ -39,7 +39,7 @@ private:
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
     int rowOf(DbGrid *grid, const QString &field, const Value &v) const;
 
-    LookupFixture m_fixture;
+    CompanyFixture m_fixture;
     Connection m_cn;
 };
 

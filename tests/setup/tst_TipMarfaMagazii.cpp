@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 
 #include "DbGrid.h"
 #include "RecordingPresenter.h"
@@ -32,7 +32,7 @@ private:
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
     int rowOf(DbGrid *grid, int col, const Value &v) const;
 
-    LookupFixture m_fixture;
+    CompanyFixture m_fixture;
     Connection m_cn;
 };
 

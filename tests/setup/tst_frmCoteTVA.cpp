@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 #include "DbGrid.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -18,7 +18,7 @@ class tst_frmCoteTVA : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
     std::unique_ptr<frmCoteTVA> form;
 

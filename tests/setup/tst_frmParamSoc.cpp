@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 #include "DbGrid.h"
 #include "Module1Widgets.h"
 #include "NullableDateEdit.h"
@@ -24,7 +24,7 @@ class tst_frmParamSoc : public QObject {
 private:
     enum Tab { Societate, Exercitiu, Conturi, Jurnale, Comisionari };
 
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
     std::unique_ptr<RecordingPresenter> presenter;
 

@@ -1,4 +1,4 @@
-#include "../data/LookupFixture.h"
+#include "CompanyFixture.h"
 #include "Clock.h"
 #include "DbGrid.h"
 #include "Module1Lookups.h"
@@ -25,7 +25,7 @@ class tst_frmValute : public QObject {
     Q_OBJECT
 
 private:
-    LookupFixture fixture;
+    CompanyFixture fixture;
     Connection db;
     std::unique_ptr<frmValute> form;
 

@@ -11,7 +11,7 @@
 
 // A fresh company database per test case, copied from one template made at the start, as the
 // session database (gConnectionString).
-class LookupFixture {
+class CompanyFixture {
 public:
     void makeTemplate()
     {
