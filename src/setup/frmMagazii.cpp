@@ -59,7 +59,7 @@ frmMagazii::frmMagazii(QWidget *parent) : QWidget(parent)
     picButtons = ReferenceWindowLayout::strip(this);
     cmdAdauga = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdAdauga"), QStringLiteral("&Adaugare"),
                                               QStyle::SP_CustomBase);
-    cmdSalvare = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdSalvare"), QStringLiteral("S&alvare"),
+    cmdSalvare = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdSalvare"), QStringLiteral("Sa&lvare"),
                                                QStyle::SP_DialogSaveButton);
     cmdSterge = ReferenceWindowLayout::button(picButtons, QStringLiteral("cmdSterge"), QStringLiteral("&Stergere"),
                                               QStyle::SP_TrashIcon);

@@ -1,5 +1,6 @@
 #include "frmParamSoc.h"
 
+#include "BusyCursor.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "LeaveValidator.h"
@@ -54,14 +55,6 @@ const char *const kConfigurariSql =
     "NrZileGratuiteMagazinaj1, Depozitare2, ProcentComision2, Manipulare2, NrZileGratuiteMagazinaj2, Depozitare3, "
     "ProcentComision3, Manipulare3, NrZileGratuiteMagazinaj3, ValDVIPrimara1, ValDVICompl1, ValDVIPrimara2, "
     "ValDVICompl2, ValDVIPrimara3, ValDVICompl3, Asistenta1, Asistenta2, Asistenta3, DenAsistenta, Client FROM KO_PAR";
-
-// The busy cursor for the lifetime of the guard, restored on every path.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 bool isBlank(const Value &v)
 {

@@ -1,0 +1,119 @@
+#include "CompanyFixture.h"
+#include "ListaSocietati.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "frmCoteTVA.h"
+#include "frmMagazii.h"
+#include "frmParamSoc.h"
+#include "frmSelUser.h"
+#include "frmSocietati.h"
+#include "frmTari.h"
+#include "frmTipMarfa.h"
+#include "frmUtilizatori.h"
+#include "frmValute.h"
+#include "frmVama.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMap>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+// The Alt shortcuts of the setup windows: each letter reaches one control only.
+class tst_SetupShortcuts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void lettersAreUnique_data();
+    void lettersAreUnique();
+
+private:
+    CompanyFixture m_fixture;
+    Connection m_cn;
+};
+
+namespace {
+
+using Factory = std::function<QWidget *()>;
+
+QChar mnemonic(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toLower();
+    }
+    return {};
+}
+
+}
+
+void tst_SetupShortcuts::initTestCase()
+{
+    TestSupport::isolate();
+    m_fixture.makeTemplate();
+}
+
+void tst_SetupShortcuts::init()
+{
+    m_cn = m_fixture.fresh();
+}
+
+void tst_SetupShortcuts::cleanup()
+{
+    m_cn = Connection();
+    Connection::closeAll();
+}
+
+void tst_SetupShortcuts::lettersAreUnique_data()
+{
+    QTest::addColumn<Factory>("factory");
+    QTest::newRow("frmSocietati") << Factory([] {
+        const QString folder = TestSupport::tempDir() + QStringLiteral("/lista/");
+        QDir().mkpath(folder);
+        ListaSocietati::ensure(folder);
+        gCaleBazaDate = folder;
+        return new frmSocietati;
+    });
+    QTest::newRow("frmUtilizatori") << Factory([] { return new frmUtilizatori; });
+    QTest::newRow("frmSelUser") << Factory([] { return new frmSelUser; });
+    QTest::newRow("frmValute") << Factory([] { return new frmValute; });
+    QTest::newRow("frmCoteTVA") << Factory([] { return new frmCoteTVA; });
+    QTest::newRow("frmTari") << Factory([] { return new frmTari; });
+    QTest::newRow("frmVama") << Factory([] { return new frmVama; });
+    QTest::newRow("frmTipMarfa") << Factory([] { return new frmTipMarfa; });
+    QTest::newRow("frmMagazii") << Factory([] { return new frmMagazii; });
+    QTest::newRow("frmParamSoc") << Factory([] { return new frmParamSoc; });
+}
+
+void tst_SetupShortcuts::lettersAreUnique()
+{
+    QFETCH(Factory, factory);
+    RecordingPresenter presenter;
+    std::unique_ptr<QWidget> w(factory());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QMap<QChar, QString> owners;
+    const auto take = [&](QWidget *c, const QString &text) {
+        const QChar letter = mnemonic(text);
+        if (letter.isNull() || !c->isVisibleTo(w.get()))
+            return;
+        QVERIFY2(!owners.contains(letter),
+                 qPrintable(QStringLiteral("Alt+%1: \"%2\" and \"%3\"").arg(letter, owners.value(letter), text)));
+        owners.insert(letter, text);
+    };
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        take(b, b->text());
+    for (QLabel *l : w->findChildren<QLabel *>())
+        take(l, l->text());
+}
+
+QTEST_MAIN(tst_SetupShortcuts)
+#include "tst_SetupShortcuts.moc"
