@@ -103,12 +103,12 @@ void frmCoteTVA::buildUi()
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    cmdAdauga = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("Adaugare"),
+    cmdAdauga = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), QStringLiteral("&Adaugare"),
                                 picButtons);
     cmdAdauga->setObjectName(QStringLiteral("cmdAdauga"));
-    cmdSterge = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Stergere"), picButtons);
+    cmdSterge = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("&Stergere"), picButtons);
     cmdSterge->setObjectName(QStringLiteral("cmdSterge"));
-    cmdIesire = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Iesire"),
+    cmdIesire = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Iesire"),
                                 picButtons);
     cmdIesire->setObjectName(QStringLiteral("cmdIesire"));
     auto *buttons = new QHBoxLayout(picButtons);

@@ -386,8 +386,14 @@ void frmParamSoc::Form_Load()
     int line = 0;
     BusyCursor busy;
     try {
-        line = 10;
         seedArticoleFixeConturi();
+    } catch (const std::exception &e) {
+        // A database held by another workstation refuses the seeding: the rest still loads.
+        QApplication::restoreOverrideCursor();
+        ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, 10);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    try {
         line = 20;
         m_tabs->setCurrentIndex(TabSocietate);
 

@@ -122,6 +122,19 @@ private slots:
         QVERIFY(presenter->shown.isEmpty());
     }
 
+    void aRefusedSeedingStillLoadsTheRest()
+    {
+        db.execute("DELETE FROM CV_ArticoleFixeConturi");
+        db.execute("UPDATE KO_INFO SET DENUMIRE = 'Firma Seed'");
+        db.execute("CREATE TRIGGER seed_refused BEFORE INSERT ON CV_ArticoleFixeConturi "
+                   "BEGIN SELECT RAISE(ABORT, 'refuzat'); END");
+        auto w = open();
+        QCOMPARE(presenter->shown.size(), 1);
+        QVERIFY(presenter->lastPrompt().contains("in procedura Form_Load din Form frmParamSoc Linia: 10"));
+        QCOMPARE(box(w.get(), "DENUMIRE")->text(), QString("Firma Seed"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_ArticoleFixeConturi").toInt(), 0);
+    }
+
     void leavesATableWithAnyRowAlone()
     {
         db.execute("DELETE FROM CV_ArticoleFixeConturi WHERE ID_ArticolFix <> 3");
