@@ -24,6 +24,14 @@ QString cacheKey(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// True when the file the connection has open was deleted, or replaced by another file under its
+// name, since it was opened (a restored or re-created database).
+bool fileReplaced(sqlite3 *db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 }
 
 void throwSqliteError(sqlite3 *db, int rc)
@@ -41,8 +49,12 @@ Connection Connection::open(const QString &path)
     if (found.isEmpty())
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
     const QString key = cacheKey(found);
-    if (auto it = tCache.constFind(key); it != tCache.constEnd())
-        return Connection(*it);
+    if (auto it = tCache.find(key); it != tCache.end()) {
+        // An open transaction keeps its connection; otherwise a replaced file gets a new one.
+        if ((*it)->transactionDepth > 0 || !fileReplaced((*it)->db))
+            return Connection(*it);
+        tCache.erase(it);
+    }
 
     auto data = std::make_shared<ConnectionData>();
     data->path = found;

@@ -21,7 +21,9 @@ public:
     Connection() = default;   // not open
 
     // The shared connection of this thread for the file (found whatever its letter case).
-    // The file must exist: a missing database is an error (14), never a new empty file.
+    // The file must exist: a missing database is an error (14), never a new empty file. A file
+    // deleted or replaced since its shared connection opened gets a new connection, unless a
+    // Transaction is open on the old one.
     static Connection open(const QString &path);
     // The database named by "Data Source=" in a connection string (gConnectionString).
     static Connection openConnectionString(const QString &connectionString);

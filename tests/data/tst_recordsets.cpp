@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")), QStringLiteral("3"));
     }
 
+    // A database deleted and made again under the same name (a restore, a new company in its
+    // place) is read from the new file, not through a connection to the old one.
+    void replacedFileIsReopened()
+    {
+        const QString path = Module1::getDataSource(gConnectionString);
+        QCOMPARE(Connection::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 3);
+        const QString other = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Alta.mdb"));
+        QFile::remove(other);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(other.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY); INSERT INTO KO_TER VALUES (7);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(other, path));
+        QCOMPARE(Connection::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 1);
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT Pk FROM KO_TER")), QStringLiteral("7"));
+
+        // Deleted and not made again: the error of a missing database, not the old rows.
+        QVERIFY(QFile::remove(path));
+        try {
+            Connection::open(path);
+            QFAIL("a deleted database was still read");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::CantOpen));
+        }
+    }
+
     void typesFromDeclaredColumns()
     {
         Recordset rs = Module1::getDisconectedRecordset(QStringLiteral("SELECT *, SOLD * 2 AS DUBLU FROM KO_TER ORDER BY Pk"));
