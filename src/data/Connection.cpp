@@ -10,6 +10,7 @@
 #include "TvError.h"
 #include "UpdatableRecordset.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -84,6 +85,12 @@ Connection Connection::openConnectionString(const QString &connectionString)
 
 QString Connection::makeConnectionString(const QString &path, const QString &password)
 {
+    // The string ends its Data Source at the first ';', so such a path would name another file.
+    if (path.contains(QLatin1Char(';')))
+        throw TvError(DataError::CantOpen,
+                      QStringLiteral("Calea bazei de date contine caracterul ';', care nu este permis: %1. "
+                                     "Mutati bazele de date intr-un folder fara ';' in nume.")
+                          .arg(QDir::toNativeSeparators(path)));
     return QStringLiteral("Provider=SQLite;Data Source=%1;Mode=ReadWrite|Share Deny None;Persist Security Info=False; Database Password=%2")
         .arg(path, password.isNull() ? databasePassword() : password);
 }

@@ -28,7 +28,8 @@ public:
     // The database named by "Data Source=" in a connection string (gConnectionString).
     static Connection openConnectionString(const QString &connectionString);
     // The connection string for a database file, in the form the login builds.
-    // The password item comes from databasePassword() unless one is given.
+    // The password item comes from databasePassword() unless one is given. A path holding ';'
+    // cannot be written in it: throws TvError 14 with a message saying so.
     static QString makeConnectionString(const QString &path, const QString &password = QString());
     // The database password of the connection strings: the setting "DatabasePassword" (organisation
     // "ZELMAR", application "Setari"), "QTR2047" when it is not set. SQLite does not use it.

@@ -132,6 +132,22 @@ private slots:
         }
     }
 
+    // A ';' in the folder would end Data Source early and open another file: refused with a message.
+    void semicolonInPathRefused()
+    {
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Firme;2008"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Module1::getDataSource(gConnectionString), folder + QStringLiteral("/Zelmar01.mdb")));
+        try {
+            Connection::makeConnectionString(folder + QStringLiteral("/Zelmar01.mdb"));
+            QFAIL("a path with ';' gave a connection string");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::CantOpen));
+            QVERIFY2(e.description().contains(QStringLiteral("';'")), qPrintable(e.description()));
+            QVERIFY(e.description().contains(QStringLiteral("Firme;2008")));
+        }
+    }
+
     void typesFromDeclaredColumns()
     {
         Recordset rs = Module1::getDisconectedRecordset(QStringLiteral("SELECT *, SOLD * 2 AS DUBLU FROM KO_TER ORDER BY Pk"));
