@@ -10,6 +10,7 @@
 #include "TvError.h"
 #include "UpdatableRecordset.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -22,6 +23,14 @@ QString cacheKey(const QString &path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// True when the file the connection has open was deleted, or replaced by another file under its
+// name, since it was opened (a restored or re-created database).
+bool fileReplaced(sqlite3 *db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 }
@@ -41,8 +50,12 @@ Connection Connection::open(const QString &path)
     if (found.isEmpty())
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
     const QString key = cacheKey(found);
-    if (auto it = tCache.constFind(key); it != tCache.constEnd())
-        return Connection(*it);
+    if (auto it = tCache.find(key); it != tCache.end()) {
+        // An open transaction keeps its connection; otherwise a replaced file gets a new one.
+        if ((*it)->transactionDepth > 0 || !fileReplaced((*it)->db))
+            return Connection(*it);
+        tCache.erase(it);
+    }
 
     auto data = std::make_shared<ConnectionData>();
     data->path = found;
@@ -72,6 +85,12 @@ Connection Connection::openConnectionString(const QString &connectionString)
 
 QString Connection::makeConnectionString(const QString &path, const QString &password)
 {
+    // The string ends its Data Source at the first ';', so such a path would name another file.
+    if (path.contains(QLatin1Char(';')))
+        throw TvError(DataError::CantOpen,
+                      QStringLiteral("Calea bazei de date contine caracterul ';', care nu este permis: %1. "
+                                     "Mutati bazele de date intr-un folder fara ';' in nume.")
+                          .arg(QDir::toNativeSeparators(path)));
     return QStringLiteral("Provider=SQLite;Data Source=%1;Mode=ReadWrite|Share Deny None;Persist Security Info=False; Database Password=%2")
         .arg(path, password.isNull() ? databasePassword() : password);
 }

@@ -21,12 +21,15 @@ public:
     Connection() = default;   // not open
 
     // The shared connection of this thread for the file (found whatever its letter case).
-    // The file must exist: a missing database is an error (14), never a new empty file.
+    // The file must exist: a missing database is an error (14), never a new empty file. A file
+    // deleted or replaced since its shared connection opened gets a new connection, unless a
+    // Transaction is open on the old one.
     static Connection open(const QString &path);
     // The database named by "Data Source=" in a connection string (gConnectionString).
     static Connection openConnectionString(const QString &connectionString);
     // The connection string for a database file, in the form the login builds.
-    // The password item comes from databasePassword() unless one is given.
+    // The password item comes from databasePassword() unless one is given. A path holding ';'
+    // cannot be written in it: throws TvError 14 with a message saying so.
     static QString makeConnectionString(const QString &path, const QString &password = QString());
     // The database password of the connection strings: the setting "DatabasePassword" (organisation
     // "ZELMAR", application "Setari"), "QTR2047" when it is not set. SQLite does not use it.

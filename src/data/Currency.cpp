@@ -92,7 +92,34 @@ Currency Currency::rounded(int decimals) const
     qint64 step = 1;
     for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i)
         step *= 10;
-    return fromRaw(divideHalfEven(m_raw, step) * step);
+    qint64 raw = 0;
+    if (__builtin_mul_overflow(divideHalfEven(m_raw, step), step, &raw))
+        throw overflow();
+    return fromRaw(raw);
+}
+
+Currency Currency::operator-() const
+{
+    qint64 raw = 0;
+    if (__builtin_sub_overflow(qint64(0), m_raw, &raw))
+        throw overflow();
+    return fromRaw(raw);
+}
+
+Currency Currency::operator+(Currency o) const
+{
+    qint64 raw = 0;
+    if (__builtin_add_overflow(m_raw, o.m_raw, &raw))
+        throw overflow();
+    return fromRaw(raw);
+}
+
+Currency Currency::operator-(Currency o) const
+{
+    qint64 raw = 0;
+    if (__builtin_sub_overflow(m_raw, o.m_raw, &raw))
+        throw overflow();
+    return fromRaw(raw);
 }
 
 Currency Currency::operator*(Currency o) const

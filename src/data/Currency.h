@@ -28,14 +28,15 @@ public:
     // Rounds to n decimals (0..4), halves to even.
     Currency rounded(int decimals) const;
 
-    Currency operator-() const { return fromRaw(-m_raw); }
-    Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
+    // A result out of the range of the type throws TvError 6 ("Overflow").
+    Currency operator-() const;
+    Currency operator+(Currency o) const;
+    Currency operator-(Currency o) const;
     Currency operator*(Currency o) const;   // rounded halves to even
     Currency operator*(double f) const;     // rounded halves to even
     Currency operator/(double d) const;     // rounded halves to even; throws TvError 11 on zero
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o) { return *this = *this + o; }
+    Currency &operator-=(Currency o) { return *this = *this - o; }
 
     constexpr bool operator==(const Currency &) const = default;
     constexpr auto operator<=>(const Currency &) const = default;

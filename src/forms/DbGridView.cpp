@@ -46,6 +46,12 @@ void DbGridView::commitData(QWidget *editor)
 
 void DbGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Return commits and closes later, queued by the delegate; the grid may have closed that
+    // editor itself meanwhile (a save, a move), and then there is nothing left to close.
+    if (editor != m_grid->m_editor) {
+        m_keepEditor = false;
+        return;
+    }
     if (m_keepEditor) {
         m_keepEditor = false;
         editor->setFocus();

@@ -105,6 +105,49 @@ private slots:
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")), QStringLiteral("3"));
     }
 
+    // A database deleted and made again under the same name (a restore, a new company in its
+    // place) is read from the new file, not through a connection to the old one.
+    void replacedFileIsReopened()
+    {
+        const QString path = Module1::getDataSource(gConnectionString);
+        QCOMPARE(Connection::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 3);
+        const QString other = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Alta.mdb"));
+        QFile::remove(other);
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(other.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY); INSERT INTO KO_TER VALUES (7);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(other, path));
+        QCOMPARE(Connection::open(path).scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 1);
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT Pk FROM KO_TER")), QStringLiteral("7"));
+
+        // Deleted and not made again: the error of a missing database, not the old rows.
+        QVERIFY(QFile::remove(path));
+        try {
+            Connection::open(path);
+            QFAIL("a deleted database was still read");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::CantOpen));
+        }
+    }
+
+    // A ';' in the folder would end Data Source early and open another file: refused with a message.
+    void semicolonInPathRefused()
+    {
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Firme;2008"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(Module1::getDataSource(gConnectionString), folder + QStringLiteral("/Zelmar01.mdb")));
+        try {
+            Connection::makeConnectionString(folder + QStringLiteral("/Zelmar01.mdb"));
+            QFAIL("a path with ';' gave a connection string");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::CantOpen));
+            QVERIFY2(e.description().contains(QStringLiteral("';'")), qPrintable(e.description()));
+            QVERIFY(e.description().contains(QStringLiteral("Firme;2008")));
+        }
+    }
+
     void typesFromDeclaredColumns()
     {
         Recordset rs = Module1::getDisconectedRecordset(QStringLiteral("SELECT *, SOLD * 2 AS DUBLU FROM KO_TER ORDER BY Pk"));

@@ -1,4 +1,5 @@
 #include "Currency.h"
+#include "DataError.h"
 #include "DateUtil.h"
 #include "GridScaling.h"
 #include "Module1.h"
@@ -8,6 +9,8 @@
 #include "Value.h"
 
 #include <QtTest>
+#include <functional>
+#include <limits>
 
 class tst_Values : public QObject {
     Q_OBJECT
@@ -105,6 +108,27 @@ private slots:
         QVERIFY(a < b);
         QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromString(QStringLiteral("abc")));
         QVERIFY_THROWS_EXCEPTION(TvError, a / 0.0);
+    }
+
+    // Sums past the range of money are an Overflow error, never a wrapped-around amount.
+    void currencyOverflow()
+    {
+        const Currency max = Currency::fromRaw(std::numeric_limits<qint64>::max());
+        const Currency min = Currency::fromRaw(std::numeric_limits<qint64>::min());
+        const Currency cent = Currency::fromString(QStringLiteral("0.01"));
+        for (const auto &op : std::initializer_list<std::function<Currency()>>{
+                 [&] { return max + cent; }, [&] { return min - cent; }, [&] { return -min; },
+                 [&] { Currency c = max; c += cent; return c; }, [&] { Currency c = min; c -= cent; return c; },
+                 [&] { return max.rounded(0); }}) {
+            try {
+                op();
+                QFAIL("no overflow");
+            } catch (const TvError &e) {
+                QCOMPARE(e.number(), long(DataError::Overflow));
+            }
+        }
+        QCOMPARE((max - cent + cent), max);
+        QCOMPARE(-max + max, Currency());
     }
 
     void dates()

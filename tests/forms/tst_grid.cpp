@@ -38,6 +38,7 @@ private slots:
     void groupingSortsByTheStrip();
     void droppedHeadingsSortAndLastOneOutRestoresOrder();
     void printSelectedRowsWithHeaderAndFooterOnEveryPage();
+    void returnThenSaveClosesTheEditorOnce();
 
 private:
     void openGrid();
@@ -435,3 +436,23 @@ void tst_grid::printSelectedRowsWithHeaderAndFooterOnEveryPage()
 
 QTEST_MAIN(tst_grid)
 #include "tst_grid.moc"
+
+// Return commits the cell later (after the editor's own key handling); when the grid is saved
+// before that (a save run by the same key), the late commit and close find nothing left to do.
+void tst_grid::returnThenSaveClosesTheEditorOnce()
+{
+    QTest::failOnWarning(QRegularExpression("does not belong to this view"));
+    int afterUpdate = 0, colUpdates = 0;
+    connect(m_grid.get(), &DbGrid::afterUpdate, this, [&]() { ++afterUpdate; });
+    connect(m_grid.get(), &DbGrid::afterColUpdate, this, [&](int) { ++colUpdates; });
+    typeInCell(2, "Client", "Epsilon");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QVERIFY(m_grid->commitEdit());
+    QVERIFY(m_grid->updateRow());
+    QTest::qWait(20);
+    QCOMPARE(colUpdates, 1);
+    QCOMPARE(afterUpdate, 1);
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 3").toString(), QString("Epsilon"));
+    QCOMPARE(db("SELECT COUNT(*) FROM Jurnal").toInt(), 1);
+    QVERIFY(!editor());
+}
