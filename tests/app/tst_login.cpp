@@ -678,13 +678,18 @@ private slots:
             return new QMainWindow;
         });
         bool sawLogin = false;
-        whenLoginShown([&sawLogin](frmLogin *dlg) {
+        QList<QSize> iconSizes;
+        QApplication::setWindowIcon(QIcon());
+        whenLoginShown([&sawLogin, &iconSizes](frmLogin *dlg) {
             sawLogin = true;
+            iconSizes = dlg->windowIcon().availableSizes();
             QTest::mouseClick(dlg->findChild<QPushButton *>("cmdIesire"), Qt::LeftButton);
         });
         gDenumireSocietateNoua.clear();
         QVERIFY(!Module1::Main());
         QVERIFY(sawLogin);
+        // The program's own icon, at the sizes title bars and task bars ask for.
+        QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
         QCOMPARE(windowsMade, 0);
         QCOMPARE(gDenumireSocietateNoua, QString("00"));
         StartupHooks::setMainWindowFactory({});
