@@ -232,6 +232,7 @@ private slots:
         QCOMPARE(child<QLabel>(&dlg, "Label1")->text(), QString());
         QVERIFY(!setting().isValid());
         QVERIFY(QDir(basUtilities::programFolder()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(dlg.focusWidget(), child<QPushButton>(&dlg, "cmdCauta"));
 
         login(dlg, "admin", "admin");
         QTest::mouseClick(child<QPushButton>(&dlg, "cmdActualizare"), Qt::LeftButton);
@@ -485,6 +486,22 @@ private slots:
         QVERIFY(dlg.OK());
         QCOMPARE(gUserName, QString("ADMIN"));
         QCOMPARE(m_versionChecks, QList<bool>({false}));   // one login, not two
+    }
+
+    void theUserTypesStraightAway()
+    {
+        companyFolder();
+        frmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(dlg.focusWidget(), child<QLineEdit>(&dlg, "txtUserName"));
+        QTest::keyClicks(dlg.focusWidget(), "admin");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dlg.focusWidget(), child<QLineEdit>(&dlg, "txtPassword"));
+        QTest::keyClicks(dlg.focusWidget(), "admin");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        QVERIFY(dlg.OK());
+        QCOMPARE(gUserName, QString("ADMIN"));
     }
 
     void key192ForcesTheUpgradeQuestion_data()
