@@ -599,6 +599,35 @@ private slots:
         QVERIFY(seen);
         QVERIFY(!w.findChild<QWidget *>(QStringLiteral("frmAbout")));
     }
+
+    // Every text of the about box shows whole, inside the window and clear of the OK button,
+    // whichever wording the notice has.
+    void aboutBoxTextsAreNotClipped()
+    {
+        frmAbout about;
+        about.show();
+        const QRect button = about.findChild<QPushButton *>(QStringLiteral("cmdOK"))->geometry();
+        const auto check = [&](const QString &wording) {
+            for (const char *name : {"Label1", "lblVersion", "lblDescription", "Label2"}) {
+                const QLabel *label = about.findChild<QLabel *>(QLatin1String(name));
+                const QRect g = label->geometry();
+                const QString what = QStringLiteral("%1 (%2)").arg(QLatin1String(name), wording);
+                QVERIFY2(about.rect().contains(g), qPrintable(what));
+                if (label->wordWrap())
+                    QVERIFY2(label->heightForWidth(g.width()) <= g.height(), qPrintable(what));
+                else
+                    QVERIFY2(label->sizeHint().width() <= g.width() && label->sizeHint().height() <= g.height(),
+                             qPrintable(what));
+                QVERIFY2(!g.intersects(button), qPrintable(what));
+            }
+        };
+        check(QStringLiteral("notice"));
+        QLabel *notice = about.findChild<QLabel *>(QStringLiteral("Label2"));
+        QTest::mouseClick(notice, Qt::LeftButton);
+        check(QStringLiteral("authors"));
+        QTest::mouseDClick(notice, Qt::LeftButton);
+        check(QStringLiteral("second wording"));
+    }
 };
 
 QTEST_MAIN(tst_MainWindow)
