@@ -28,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -498,6 +499,46 @@ private slots:
         if (prompts.size() > 1)
             QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
         QCOMPARE(m_renumberYears, called ? QList<qint16>{qint16(QDate::currentDate().year())} : QList<qint16>{});
+    }
+
+    // A child window opens at the size it chose for itself, not squeezed to its smallest
+    // comfortable size, and never larger than the main window's free area.
+    void childWindowsOpenAtTheirChosenSize_data()
+    {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("own size") << QSize(1000, 800) << "mnuTari" << QSize(500, 380);
+        QTest::newRow("placeholder") << QSize(1000, 800) << "mnuTabeleClienti" << QSize(420, 240);
+        QTest::newRow("small main window") << QSize(400, 300) << "mnuTari" << QSize();
+    }
+
+    void childWindowsOpenAtTheirChosenSize()
+    {
+        QFETCH(QSize, mainSize);
+        QFETCH(QString, entry);
+        QFETCH(QSize, expected);
+        WindowRegistry registry;
+        ShellWindows::registerAll(registry);
+        registry.setFactory(QStringLiteral("frmTari"), [] {
+            auto *window = new QWidget;
+            auto *layout = new QVBoxLayout(window);
+            layout->addWidget(new QLabel(QStringLiteral("Tari")));
+            window->resize(500, 380);
+            return window;
+        });
+        MainWindowServices s = services();
+        s.windows = &registry;
+        frmMain w(s);
+        w.setGeometry(0, 0, mainSize.width(), mainSize.height());
+        w.show();
+        action(w, entry.toLatin1().constData())->trigger();
+        QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
+        QVERIFY(child);
+        if (expected.isValid())
+            QCOMPARE(child->widget()->size(), expected);
+        const QRect area = w.mdiArea()->viewport()->rect();
+        QVERIFY(child->width() <= area.width() && child->height() <= area.height());
     }
 
     void windowThatCannotBeBuilt()
