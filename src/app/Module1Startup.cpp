@@ -1,5 +1,6 @@
 #include "Module1Startup.h"
 
+#include "AppIcon.h"
 #include "MessagePresenter.h"
 #include "Session.h"
 #include "StartupHooks.h"
@@ -30,6 +31,7 @@ bool Main()
     int line = 10;
     try {
         gDenumireSocietateNoua = QStringLiteral("00");
+        AppIcon::install();
         line = 20;
         {
             frmSplash splash;

@@ -194,6 +194,11 @@ bool frmLogin::eventFilter(QObject *watched, QEvent *event)
 void frmLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The user types the name at once; with no folder known yet only browsing leads on.
+    if (TDBGrid1->isEnabled())
+        txtUserName->setFocus(Qt::OtherFocusReason);
+    else
+        cmdCauta->setFocus(Qt::OtherFocusReason);
     if (const QScreen *screen = this->screen()) {
         QRect r = frameGeometry();
         r.moveCenter(screen->availableGeometry().center());

@@ -3,6 +3,7 @@
 #include "ReportDocument.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
+#include "ScreenFit.h"
 
 #include "data/MessagePresenter.h"
 
@@ -119,7 +120,7 @@ frmReportDesigner::frmReportDesigner(const QString &title, int projectType, cons
     connect(cmdSalvare, &QPushButton::clicked, this, &frmReportDesigner::save);
     connect(cmdIesire, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(1200, 800);
+    resize(ScreenFit::bounded(this, QSize(1200, 800)));
     refreshPreview();
 }
 

@@ -1,6 +1,7 @@
 #include "frmReportPreview.h"
 
 #include "ReportDocument.h"
+#include "ScreenFit.h"
 
 #include "data/MessagePresenter.h"
 
@@ -86,7 +87,7 @@ frmReportPreview::frmReportPreview(const ReportDocument &document, const QString
     connect(cmdPdf, &QPushButton::clicked, this, &frmReportPreview::savePdf);
     connect(cmdIesire, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(900, 1000);
+    resize(ScreenFit::bounded(this, QSize(900, 1000)));
     render();
 }
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
@@ -17,6 +19,18 @@ constexpr int kTwipsPerPixel = 15;
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+// Places a label at its twips rectangle, grown where the platform's font needs more room: a
+// wrapping label grows downwards, any other to its one-line size.
+void place(QLabel *label, const QRect &r)
+{
+    QRect g = r;
+    if (label->wordWrap())
+        g.setHeight(std::max(r.height(), label->heightForWidth(r.width())));
+    else
+        g.setSize(r.size().expandedTo(label->sizeHint()));
+    label->setGeometry(g);
 }
 
 QLabel *transparentLabel(QWidget *parent, const QString &name, const QString &text, QRgb colour)
@@ -44,26 +58,26 @@ frmAbout::frmAbout(QWidget *parent)
     QFont title(QStringLiteral("Times New Roman"));
     title.setPointSizeF(14.25);
     Label1->setFont(title);
-    Label1->setGeometry(twips(480, 1320, 1455, 375));
+    place(Label1, twips(480, 1320, 1455, 375));
 
     lblVersion = transparentLabel(this, QStringLiteral("lblVersion"),
                                   QStringLiteral("Versiune ") + QStringLiteral(TOLVANIX_VERSION), 0xffffff80);
-    lblVersion->setGeometry(twips(120, 1800, 1335, 225));
+    place(lblVersion, twips(120, 1800, 1335, 225));
 
     lblDescription = transparentLabel(this, QStringLiteral("lblDescription"),
                                       QStringLiteral("Program de Gestiune Comerciala pentru Comisionari Vamali"),
                                       0xffffff80);
     lblDescription->setWordWrap(true);
-    lblDescription->setGeometry(twips(120, 2160, 2655, 450));
-
-    Label2 = transparentLabel(this, QStringLiteral("Label2"), makerNotice(), 0xffffffc0);
-    Label2->move(120 / kTwipsPerPixel, 4440 / kTwipsPerPixel);
-    Label2->adjustSize();
-    Label2->installEventFilter(this);
+    place(lblDescription, twips(120, 2160, 2655, 450));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(twips(3960, 4440, 1095, 375));
+
+    Label2 = transparentLabel(this, QStringLiteral("Label2"), makerNotice(), 0xffffffc0);
+    Label2->setWordWrap(true);
+    Label2->installEventFilter(this);
+    placeNotice();
     cmdOK->setDefault(true);
     const QString picture = FileUtil::findFile(WidgetMessagePresenter::picturesFolder(), QStringLiteral("OK.bmp"));
     if (!picture.isEmpty())
@@ -86,6 +100,16 @@ QString frmAbout::makerNoticeAlt()
     return QStringLiteral("Realizat de Zelmar Software pentru comisionarii vamali");
 }
 
+// The notice keeps left of the OK button and inside the window, on as many lines as it needs.
+void frmAbout::placeNotice()
+{
+    const int left = 120 / kTwipsPerPixel;
+    const int width = cmdOK->x() - 6 - left;
+    const int height = Label2->heightForWidth(width);
+    const int top = std::min(4440 / kTwipsPerPixel, this->height() - 4 - height);
+    Label2->setGeometry(left, top, width, height);
+}
+
 bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label2) {
@@ -96,7 +120,7 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
             text = makerNoticeAlt();
         if (!text.isEmpty()) {
             Label2->setText(text);
-            Label2->adjustSize();
+            placeNotice();
             return true;
         }
     }

@@ -23,6 +23,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void placeNotice();
+
     QLabel *Label1 = nullptr;
     QLabel *lblVersion = nullptr;
     QLabel *lblDescription = nullptr;

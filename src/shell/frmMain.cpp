@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -399,6 +400,9 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
     switch (mode) {
     case OpenMode::SharedChild:
     case OpenMode::NewChild: {
+        // The frame would otherwise take the window's smallest comfortable size, not the one
+        // the window chose for itself.
+        const QSize chosen = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         QMdiSubWindow *child = m_mdi->addSubWindow(created.release());
         child->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -416,6 +420,8 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         if (mode == OpenMode::SharedChild)
             m_shared.insert(name, child);
         child->show();
+        if (chosen.isValid())
+            fitChildFrame(child, chosen);
         m_mdi->setActiveSubWindow(child);
         return window;
     }
@@ -440,6 +446,18 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         return window;
     }
     return nullptr;
+}
+
+void frmMain::fitChildFrame(QMdiSubWindow *child, QSize chosen)
+{
+    // The frame's title bar and borders are known once it is shown and laid out.
+    if (child->layout())
+        child->layout()->activate();
+    QSize outer = child->size() + (chosen - child->widget()->size());
+    const QSize room = m_mdi->viewport()->size();
+    if (m_mdi->isVisible() && !room.isEmpty())
+        outer = outer.boundedTo(room);
+    child->resize(outer.expandedTo(child->minimumSizeHint()));
 }
 
 void frmMain::execModal(QWidget *window)

@@ -68,6 +68,7 @@ private:
     void fillWindowList();
     void tile(Qt::Orientation orientation);
     QWidget *bringForward(const QString &name);
+    void fitChildFrame(QMdiSubWindow *child, QSize chosen);
     void execModal(QWidget *window);
     void releaseOwnedWindows();
 

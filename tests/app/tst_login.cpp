@@ -232,6 +232,7 @@ private slots:
         QCOMPARE(child<QLabel>(&dlg, "Label1")->text(), QString());
         QVERIFY(!setting().isValid());
         QVERIFY(QDir(basUtilities::programFolder()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(dlg.focusWidget(), child<QPushButton>(&dlg, "cmdCauta"));
 
         login(dlg, "admin", "admin");
         QTest::mouseClick(child<QPushButton>(&dlg, "cmdActualizare"), Qt::LeftButton);
@@ -487,6 +488,22 @@ private slots:
         QCOMPARE(m_versionChecks, QList<bool>({false}));   // one login, not two
     }
 
+    void theUserTypesStraightAway()
+    {
+        companyFolder();
+        frmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(dlg.focusWidget(), child<QLineEdit>(&dlg, "txtUserName"));
+        QTest::keyClicks(dlg.focusWidget(), "admin");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dlg.focusWidget(), child<QLineEdit>(&dlg, "txtPassword"));
+        QTest::keyClicks(dlg.focusWidget(), "admin");
+        QTest::keyClick(dlg.focusWidget(), Qt::Key_Return);
+        QVERIFY(dlg.OK());
+        QCOMPARE(gUserName, QString("ADMIN"));
+    }
+
     void key192ForcesTheUpgradeQuestion_data()
     {
         QTest::addColumn<int>("key");
@@ -678,13 +695,18 @@ private slots:
             return new QMainWindow;
         });
         bool sawLogin = false;
-        whenLoginShown([&sawLogin](frmLogin *dlg) {
+        QList<QSize> iconSizes;
+        QApplication::setWindowIcon(QIcon());
+        whenLoginShown([&sawLogin, &iconSizes](frmLogin *dlg) {
             sawLogin = true;
+            iconSizes = dlg->windowIcon().availableSizes();
             QTest::mouseClick(dlg->findChild<QPushButton *>("cmdIesire"), Qt::LeftButton);
         });
         gDenumireSocietateNoua.clear();
         QVERIFY(!Module1::Main());
         QVERIFY(sawLogin);
+        // The program's own icon, at the sizes title bars and task bars ask for.
+        QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
         QCOMPARE(windowsMade, 0);
         QCOMPARE(gDenumireSocietateNoua, QString("00"));
         StartupHooks::setMainWindowFactory({});

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -281,6 +282,24 @@ private slots:
         preview.findChild<QComboBox *>(QStringLiteral("cboZoom"))->setCurrentIndex(5);
         QCOMPARE(preview.zoom(), 2.0);
         QVERIFY(view->pixmap().width() > width * 3 / 2);
+    }
+
+    // On a small screen (the offscreen one is 800 x 600) the preview and the designer open no
+    // larger than the screen, so their buttons can be reached.
+    void windowsOpenWithinTheScreen()
+    {
+        const auto doc = fixtureDocument(3);
+        frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
+        const QString path = TestSupport::tempDir() + QStringLiteral("/lst/Ecran.lst");
+        frmReportDesigner designer(QStringLiteral("Proiectare raport"), LL::ProjectLabel, path, {}, {});
+        for (QDialog *window : {static_cast<QDialog *>(&preview), static_cast<QDialog *>(&designer)}) {
+            window->show();
+            const QSize screen = window->screen()->availableGeometry().size();
+            QVERIFY2(window->frameGeometry().width() <= screen.width()
+                         && window->frameGeometry().height() <= screen.height(),
+                     qPrintable(window->objectName()));
+            window->hide();
+        }
     }
 
     void pagesArePaintedWithTheirText()

@@ -28,6 +28,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -500,6 +501,46 @@ private slots:
         QCOMPARE(m_renumberYears, called ? QList<qint16>{qint16(QDate::currentDate().year())} : QList<qint16>{});
     }
 
+    // A child window opens at the size it chose for itself, not squeezed to its smallest
+    // comfortable size, and never larger than the main window's free area.
+    void childWindowsOpenAtTheirChosenSize_data()
+    {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("own size") << QSize(1000, 800) << "mnuTari" << QSize(500, 380);
+        QTest::newRow("placeholder") << QSize(1000, 800) << "mnuTabeleClienti" << QSize(420, 240);
+        QTest::newRow("small main window") << QSize(400, 300) << "mnuTari" << QSize();
+    }
+
+    void childWindowsOpenAtTheirChosenSize()
+    {
+        QFETCH(QSize, mainSize);
+        QFETCH(QString, entry);
+        QFETCH(QSize, expected);
+        WindowRegistry registry;
+        ShellWindows::registerAll(registry);
+        registry.setFactory(QStringLiteral("frmTari"), [] {
+            auto *window = new QWidget;
+            auto *layout = new QVBoxLayout(window);
+            layout->addWidget(new QLabel(QStringLiteral("Tari")));
+            window->resize(500, 380);
+            return window;
+        });
+        MainWindowServices s = services();
+        s.windows = &registry;
+        frmMain w(s);
+        w.setGeometry(0, 0, mainSize.width(), mainSize.height());
+        w.show();
+        action(w, entry.toLatin1().constData())->trigger();
+        QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
+        QVERIFY(child);
+        if (expected.isValid())
+            QCOMPARE(child->widget()->size(), expected);
+        const QRect area = w.mdiArea()->viewport()->rect();
+        QVERIFY(child->width() <= area.width() && child->height() <= area.height());
+    }
+
     void windowThatCannotBeBuilt()
     {
         WindowRegistry registry;
@@ -598,6 +639,35 @@ private slots:
         action(w, "mnuHelpAbout")->trigger();
         QVERIFY(seen);
         QVERIFY(!w.findChild<QWidget *>(QStringLiteral("frmAbout")));
+    }
+
+    // Every text of the about box shows whole, inside the window and clear of the OK button,
+    // whichever wording the notice has.
+    void aboutBoxTextsAreNotClipped()
+    {
+        frmAbout about;
+        about.show();
+        const QRect button = about.findChild<QPushButton *>(QStringLiteral("cmdOK"))->geometry();
+        const auto check = [&](const QString &wording) {
+            for (const char *name : {"Label1", "lblVersion", "lblDescription", "Label2"}) {
+                const QLabel *label = about.findChild<QLabel *>(QLatin1String(name));
+                const QRect g = label->geometry();
+                const QString what = QStringLiteral("%1 (%2)").arg(QLatin1String(name), wording);
+                QVERIFY2(about.rect().contains(g), qPrintable(what));
+                if (label->wordWrap())
+                    QVERIFY2(label->heightForWidth(g.width()) <= g.height(), qPrintable(what));
+                else
+                    QVERIFY2(label->sizeHint().width() <= g.width() && label->sizeHint().height() <= g.height(),
+                             qPrintable(what));
+                QVERIFY2(!g.intersects(button), qPrintable(what));
+            }
+        };
+        check(QStringLiteral("notice"));
+        QLabel *notice = about.findChild<QLabel *>(QStringLiteral("Label2"));
+        QTest::mouseClick(notice, Qt::LeftButton);
+        check(QStringLiteral("authors"));
+        QTest::mouseDClick(notice, Qt::LeftButton);
+        check(QStringLiteral("second wording"));
     }
 };
 
