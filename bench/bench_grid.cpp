@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include "MemoryTuning.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -76,6 +78,7 @@ void BM_GridOpenAndScrollToEnd(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "MemoryTuning.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -96,6 +98,7 @@ BENCHMARK(BM_GridModelFirstRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include "MemoryTuning.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -59,6 +61,7 @@ BENCHMARK(BM_TariffToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));

@@ -1,3 +1,4 @@
+#include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
 #include "Shell.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    MemoryTuning::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     WidgetMessagePresenter presenter;
