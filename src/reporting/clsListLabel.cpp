@@ -152,30 +152,24 @@ QString clsListLabel::julianText(const Value &value)
     return QString::number(static_cast<qint64>(std::nearbyint(days)) + kJulianOffset);
 }
 
+QString clsListLabel::textFor(const Value &value, int type)
+{
+    const bool blank = value.isNull() || value.isEmpty() || (value.isString() && value.toString().isEmpty());
+    return type == LL::TypeDateJulian && !blank ? julianText(value) : valueText(value);
+}
+
 void clsListLabel::defineVariable(QString name, Value value, int type, bool lDesign)
 {
     if (BeforeDefineVariable)
         BeforeDefineVariable(name, value, type, lDesign);
-    QString text;
-    if (type == LL::TypeDateJulian && !value.isNull() && !value.isEmpty()
-        && !(value.isString() && value.toString().isEmpty()))
-        text = julianText(value);
-    else
-        text = valueText(value);
-    m_engine->defineVariable(m_job, name, text, type);
+    m_engine->defineVariable(m_job, name, textFor(value, type), type);
 }
 
 void clsListLabel::defineField(QString name, Value value, int type, bool lDesign)
 {
     if (BeforeDefineField)
         BeforeDefineField(name, value, type, lDesign);
-    QString text;
-    if (type == LL::TypeDateJulian && !value.isNull() && !value.isEmpty()
-        && !(value.isString() && value.toString().isEmpty()))
-        text = julianText(value);
-    else
-        text = valueText(value);
-    m_engine->defineField(m_job, name, text, type);
+    m_engine->defineField(m_job, name, textFor(value, type), type);
 }
 
 void clsListLabel::defineVariables(bool lDesign)

@@ -65,6 +65,8 @@ public:
     static QString valueText(const Value &value);
     // The text of a date as a Julian day number ("2453552" for 1 July 2005).
     static QString julianText(const Value &value);
+    // The text handed to the engine for a value of that type.
+    static QString textFor(const Value &value, int type);
 
 private:
     void defineVariables(bool lDesign);
