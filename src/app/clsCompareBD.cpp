@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace {
@@ -77,10 +78,18 @@ QPair<qint64, qint64> integerRange(int adoType)
     }
 }
 
+// Only text that the copy's CAST reads as the same number: no group separators ("1,250" would
+// become 1) and no "inf" or "nan" (they would become 0).
 bool isNumberText(const QString &text, double *number)
 {
+    static const QLocale plain = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return l;
+    }();
     bool ok = false;
-    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double d = plain.toDouble(text.trimmed(), &ok);
+    ok = ok && std::isfinite(d);
     if (ok && number)
         *number = d;
     return ok;

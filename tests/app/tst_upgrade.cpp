@@ -321,6 +321,10 @@ void tst_upgrade::valueThatDoesNotConvert_data()
                                         << "Eroare 13 - Valoarea \"abc\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
     QTest::newRow("locale number") << val2.arg("12,5") << "KO_VAL2" << "CURS"
                                    << "Eroare 13 - Valoarea \"12,5\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
+    QTest::newRow("thousands separator") << val2.arg("1,250") << "KO_VAL2" << "CURS"
+                                         << "Eroare 13 - Valoarea \"1,250\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
+    QTest::newRow("infinity") << val2.arg("inf") << "KO_VAL2" << "CURS"
+                              << "Eroare 13 - Valoarea \"inf\" din campul CURS al tabelei KO_VAL2 nu poate fi convertita la tipul DOUBLE" + tail;
     QTest::newRow("too large for the type")
         << QStringLiteral("DROP TABLE UTILIZATORI; CREATE TABLE UTILIZATORI (NUME TEXT(8) NOT NULL COLLATE NOCASE PRIMARY KEY, PAROLA TEXT, TIP INTEGER NOT NULL);"
                           "INSERT INTO UTILIZATORI VALUES ('admin', 'x', 70000);")
