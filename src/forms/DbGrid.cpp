@@ -1,5 +1,6 @@
 #include "DbGrid.h"
 
+#include "BusyCursor.h"
 #include "DataError.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPrinter>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -749,28 +749,25 @@ void DbGrid::ungroupColumn(int column)
     emit groupColMove();
 }
 
-bool DbGrid::printSelectedRows(QPrinter *printer)
+QList<int> DbGrid::selectedViewRows()
 {
     prepareForSort();
     QList<int> rows;
     for (int b : selBookmarks())
         rows.append(m_rsModel->rowOfBookmark(b));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = false;
-    try {
-        ok = DbGridPrinter::print(*this, printer, rows);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    return ok;
+    return rows;
+}
+
+bool DbGrid::printSelectedRows(QPrinter *printer)
+{
+    const QList<int> rows = selectedViewRows();
+    BusyCursor busy;
+    return DbGridPrinter::print(*this, printer, rows);
 }
 
 bool DbGrid::printSelectedRowsToPdf(const QString &path)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    return printSelectedRows(&printer);
+    const QList<int> rows = selectedViewRows();
+    BusyCursor busy;
+    return DbGridPrinter::writePdf(*this, path, rows);
 }

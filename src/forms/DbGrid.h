@@ -135,6 +135,8 @@ signals:
     void groupColMove();
 
 private:
+    // View rows of the selection, after the pending edit is written.
+    QList<int> selectedViewRows();
     friend class DbGridColumn;
     friend class DbGridView;
     friend class DbGridDelegate;

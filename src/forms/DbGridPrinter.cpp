@@ -2,130 +2,178 @@
 
 #include "DbGrid.h"
 #include "RecordsetModel.h"
+#include "reporting/ReportDocument.h"
+#include "reporting/ReportEngine.h"
+#include "reporting/ReportTemplate.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
-#include <QFontMetricsF>
-#include <QPainter>
+#include <QFont>
 #include <QPrinter>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
-QStringList DbGridPrinter::pageTextParts(const QString &text, int page, int pages)
+namespace {
+
+void addVariable(ReportRecord &record, const QString &name, const QString &contents)
+{
+    record.append(ReportItem{name, contents, LL::TypeText});
+}
+
+// CSS for a font; the family keeps only characters that cannot end the style or open a placeholder.
+QString fontStyle(const QFont &font)
+{
+    QString family;
+    for (QChar c : font.family())
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            family += c;
+    QString style;
+    if (!family.isEmpty())
+        style += QStringLiteral("font-family:'%1';").arg(family);
+    if (font.pointSizeF() > 0)
+        style += QStringLiteral("font-size:%1pt;").arg(font.pointSizeF());
+    else if (font.pixelSize() > 0)
+        style += QStringLiteral("font-size:%1px;").arg(font.pixelSize());
+    style += font.bold() ? QStringLiteral("font-weight:bold;") : QStringLiteral("font-weight:normal;");
+    if (font.italic())
+        style += QStringLiteral("font-style:italic;");
+    return style;
+}
+
+// A page header or footer line: "\t" moves to the next part (left, centre, right; more parts join
+// the right one), "\p" is the page number and "\P" the page count. The typed text goes into
+// variables named prefix0, prefix1..., so that it is escaped and never read as a placeholder.
+QString pageLine(const QString &text, const QFont &font, const QString &prefix, ReportRecord &variables)
 {
     QString t = text;
     t.replace(QLatin1String("\\t"), QStringLiteral("\t"));
-    t.replace(QLatin1String("\\p"), QString::number(page));
-    t.replace(QLatin1String("\\P"), QString::number(pages));
     QStringList parts = t.split(QLatin1Char('\t'));
     while (parts.size() > 3)
         parts[2] += QLatin1Char(' ') + parts.takeAt(3);
-    return parts;
+    while (parts.size() < 3)
+        parts.append(QString());
+
+    static const char *const aligns[3] = {"left", "center", "right"};
+    const QString style = fontStyle(font);
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        QString cell;
+        const QString &part = parts[i];
+        QString literal;
+        auto flush = [&] {
+            if (literal.isEmpty())
+                return;
+            const QString name = prefix + QString::number(n++);
+            addVariable(variables, name, literal);
+            cell += QStringLiteral("{{%1}}").arg(name);
+            literal.clear();
+        };
+        for (int k = 0; k < part.size(); ++k) {
+            if (part[k] == QLatin1Char('\\') && k + 1 < part.size()
+                && (part[k + 1] == QLatin1Char('p') || part[k + 1] == QLatin1Char('P'))) {
+                flush();
+                cell += part[k + 1] == QLatin1Char('p') ? QStringLiteral("{{Pagina}}") : QStringLiteral("{{NrPagini}}");
+                ++k;
+            } else {
+                literal += part[k];
+            }
+        }
+        flush();
+        html += QStringLiteral("<td width=\"33%\" align=\"%1\" style=\"%2\">%3</td>")
+                    .arg(QLatin1String(aligns[i]), style, cell);
+    }
+    return html + QStringLiteral("</tr></table>");
 }
 
-void DbGridPrinter::drawPageText(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                                 int page, int pages)
-{
-    if (text.isEmpty())
-        return;
-    painter.save();
-    painter.setFont(font);
-    const QStringList parts = pageTextParts(text, page, pages);
-    const Qt::Alignment aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-    for (int i = 0; i < parts.size(); ++i)
-        painter.drawText(rect, int(aligns[i] | Qt::AlignVCenter), parts[i]);
-    painter.restore();
 }
 
-bool DbGridPrinter::print(DbGrid &grid, QPrinter *printer, const QList<int> &viewRows)
+bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<int> &viewRows)
 {
     const DbGridPrintInfo &info = grid.printInfo();
-    printer->setPageOrientation(info.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const double marginMm = info.marginTwips / 1440.0 * 25.4;
-    printer->setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
-
+    RecordsetModel *model = grid.recordsetModel();
     QList<int> rows = viewRows;
     if (rows.isEmpty()) {
-        RecordsetModel *m = grid.recordsetModel();
-        m->ensureFetched(grid.rowCount() - 1);
+        model->ensureFetched(grid.rowCount() - 1);
         for (int r = 0; r < grid.rowCount(); ++r)
             rows.append(r);
     }
     QList<int> cols;
     bool footers = false;
+    double total = 0;
     for (int c = 0; c < grid.columnCount(); ++c)
         if (grid.column(c).visible()) {
             cols.append(c);
             footers = footers || !grid.column(c).footerText().isEmpty();
+            total += std::max(1.0, grid.column(c).width());
         }
     if (cols.isEmpty())
         return false;
 
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(printer);
-    doc.setDefaultFont(grid.font());
-    doc.setDocumentMargin(0);
-    QTextCursor cursor(&doc);
-    QTextTableFormat tf;
-    tf.setHeaderRowCount(info.repeatColumnHeaders ? 1 : 0);
-    tf.setCellPadding(2);
-    tf.setCellSpacing(0);
-    tf.setBorder(0.5);
-    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    tf.setBorderCollapse(true);
-    tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QList<QTextLength> widths;
-    double total = 0;
-    for (int c : cols)
-        total += std::max(1.0, grid.column(c).width());
-    for (int c : cols)
-        widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * std::max(1.0, grid.column(c).width()) / total));
-    tf.setColumnWidthConstraints(widths);
-    const int tableRows = int(rows.size()) + 1 + (footers ? 1 : 0);
-    QTextTable *table = cursor.insertTable(tableRows, int(cols.size()), tf);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    for (int i = 0; i < cols.size(); ++i)
-        table->cellAt(0, i).firstCursorPosition().insertText(grid.column(cols[i]).caption(), bold);
-    RecordsetModel *model = grid.recordsetModel();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int i = 0; i < cols.size(); ++i) {
-            const DbGridColumn &col = grid.column(cols[i]);
-            table->cellAt(r + 1, i).firstCursorPosition().insertText(col.format(model->value(rows[r], cols[i])));
-        }
-    if (footers)
-        for (int i = 0; i < cols.size(); ++i)
-            table->cellAt(tableRows - 1, i).firstCursorPosition().insertText(grid.column(cols[i]).footerText(), bold);
+    ReportBlock block;
+    QString source = QStringLiteral("<html><head>");
+    if (info.landscape)
+        source += QStringLiteral("<meta name=\"orientation\" content=\"landscape\">");
+    source += QStringLiteral("<meta name=\"margin\" content=\"%1\">")
+                  .arg(std::max(0.0, info.marginTwips) / 1440.0 * 25.4, 0, 'f', 2);
+    source += QStringLiteral("<style>table.grid { border-collapse: collapse; } "
+                             "table.grid td, table.grid th { border: 0.5px solid black; }</style></head><body>");
+    if (!info.pageHeader.isEmpty())
+        source += QStringLiteral("<header>%1</header>")
+                      .arg(pageLine(info.pageHeader, info.pageHeaderFont, QStringLiteral("Antet"), block.variables));
+    if (!info.pageFooter.isEmpty())
+        source += QStringLiteral("<footer>%1</footer>")
+                      .arg(pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), block.variables));
 
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
-    const QFont headerFont(info.pageHeaderFont, printer);
-    const QFont footerFont(info.pageFooterFont, printer);
-    const double headerH = info.pageHeader.isEmpty() ? 0 : QFontMetricsF(headerFont).height() * 2;
-    const double footerH = info.pageFooter.isEmpty() ? 0 : QFontMetricsF(footerFont).height() * 2;
-    const QSizeF body(page.width(), page.height() - headerH - footerH);
-    if (body.height() <= 0)
-        return false;
-    doc.setPageSize(body);
-    const int pages = doc.pageCount();
-
-    QPainter painter;
-    if (!painter.begin(printer))
-        return false;
-    for (int p = 0; p < pages; ++p) {
-        if (p > 0)
-            printer->newPage();
-        drawPageText(painter, QRectF(0, 0, page.width(), headerH), info.pageHeader, headerFont, p + 1, pages);
-        painter.save();
-        painter.translate(0, headerH - p * body.height());
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.clip = QRectF(0, p * body.height(), body.width(), body.height());
-        painter.setClipRect(ctx.clip);
-        doc.documentLayout()->draw(&painter, ctx);
-        painter.restore();
-        drawPageText(painter, QRectF(0, page.height() - footerH, page.width(), footerH), info.pageFooter,
-                     footerFont, p + 1, pages);
+    QStringList aligns;
+    for (int c : cols) {
+        const QVariant a = model->data(model->index(rows.isEmpty() ? 0 : rows.first(), c), Qt::TextAlignmentRole);
+        aligns.append(a.isValid() && (a.value<Qt::Alignment>() & Qt::AlignRight) ? QStringLiteral("right")
+                                                                                  : QStringLiteral("left"));
     }
-    painter.end();
-    return true;
+    // A heading row in <thead> is repeated at the top of every page.
+    source += QStringLiteral("<table class=\"grid\" width=\"100%\" border=\"0.5\" cellspacing=\"0\" cellpadding=\"2\" "
+                             "style=\"%1\">").arg(fontStyle(grid.font()));
+    QString heading = QStringLiteral("<tr>");
+    QString detail = QStringLiteral("{{#Detalii}}<tr>");
+    QString footer = QStringLiteral("<tr>");
+    for (int i = 0; i < cols.size(); ++i) {
+        const DbGridColumn &col = grid.column(cols[i]);
+        const double width = 100.0 * std::max(1.0, col.width()) / total;
+        addVariable(block.variables, QStringLiteral("Titlu%1").arg(i), col.caption());
+        addVariable(block.variables, QStringLiteral("Total%1").arg(i), col.footerText());
+        heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>")
+                       .arg(width, 0, 'f', 2).arg(aligns[i]).arg(i);
+        detail += QStringLiteral("<td align=\"%1\">{{C%2}}</td>").arg(aligns[i]).arg(i);
+        footer += QStringLiteral("<td align=\"%1\"><b>{{Total%2}}</b></td>").arg(aligns[i]).arg(i);
+    }
+    heading += QStringLiteral("</tr>");
+    source += info.repeatColumnHeaders ? QStringLiteral("<thead>%1</thead>").arg(heading) : heading;
+    source += detail + QStringLiteral("</tr>{{/Detalii}}");
+    if (footers)
+        source += footer + QStringLiteral("</tr>");
+    source += QStringLiteral("</table></body></html>");
+
+    block.rows.reserve(rows.size());
+    for (int r : rows) {
+        ReportRecord record;
+        record.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i)
+            addVariable(record, QStringLiteral("C%1").arg(i), grid.column(cols[i]).format(model->value(r, cols[i])));
+        block.rows.append(std::move(record));
+    }
+
+    ReportTemplate tpl = ReportTemplate::fromSource(source);
+    if (!tpl.isValid())
+        return false;
+    document.build(std::move(tpl), {block});
+    return document.pageCount() > 0;
+}
+
+bool DbGridPrinter::print(DbGrid &grid, QPrinter *printer, const QList<int> &viewRows)
+{
+    ReportDocument document;
+    return printer && build(document, grid, viewRows) && document.print(*printer);
+}
+
+bool DbGridPrinter::writePdf(DbGrid &grid, const QString &path, const QList<int> &viewRows)
+{
+    ReportDocument document;
+    return build(document, grid, viewRows) && document.writePdf(path);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kMarginMm = 12.0;
 constexpr double kGap = 6.0;
 
 double mmToPx(double mm) { return mm / 25.4 * ReportDocument::Dpi; }
@@ -47,7 +46,7 @@ void ReportDocument::build(ReportTemplate tpl, const QList<ReportBlock> &blocks)
     m_blocks.clear();
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Inch) * Dpi;
     m_pageSize = m_template.landscape() ? a4.transposed() : a4;
-    const double margin = mmToPx(kMarginMm);
+    const double margin = mmToPx(m_template.marginMm());
     const double width = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
@@ -88,7 +87,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     const Block *b = blockOf(page, &inBlock);
     if (!b)
         return;
-    const double margin = mmToPx(kMarginMm);
+    const double margin = mmToPx(m_template.marginMm());
     const double width = m_pageSize.width() - 2 * margin;
     const QString style = m_template.styleSheet();
     const int number = page + 1;

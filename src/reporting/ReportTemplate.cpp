@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <kainjow/mustache.hpp>
 
 namespace mstch = kainjow::mustache;
@@ -83,6 +85,11 @@ ReportTemplate ReportTemplate::fromSource(const QString &source)
     t.m_landscape = QRegularExpression(
         QStringLiteral("<meta\\s+name\\s*=\\s*\"orientation\"\\s+content\\s*=\\s*\"landscape\""), kOpts)
         .match(text).hasMatch();
+    const QRegularExpressionMatch margin = QRegularExpression(
+        QStringLiteral("<meta\\s+name\\s*=\\s*\"margin\"\\s+content\\s*=\\s*\"([0-9]+(?:\\.[0-9]+)?)\""), kOpts)
+        .match(text);
+    if (margin.hasMatch())
+        t.m_marginMm = std::min(margin.captured(1).toDouble(), 50.0);
     const QString header = takeElement(text, QStringLiteral("header"));
     const QString footer = takeElement(text, QStringLiteral("footer"));
     const QRegularExpressionMatch body =

@@ -9,6 +9,8 @@
 // footer (with {{Pagina}} and {{NrPagini}}), the rest of <body> is the flow of one master record, in
 // which {{#Detalii}}...{{/Detalii}} repeats per detail row; <style> applies to all three parts.
 // A Boolean value NAME also gives the condition NAME? for {{#NAME?}}...{{/NAME?}}.
+// <meta name="orientation" content="landscape"> turns the page; <meta name="margin" content="10">
+// sets the page margin in millimetres.
 class ReportTemplate {
 public:
     ReportTemplate();
@@ -24,6 +26,7 @@ public:
     QString error() const { return m_error; }
     QString styleSheet() const { return m_style; }
     bool landscape() const { return m_landscape; }
+    double marginMm() const { return m_marginMm; }
 
     // The HTML of each part for the given data; page and pages fill {{Pagina}} and {{NrPagini}}.
     QString renderBody(const ReportBlock &block) const;
@@ -39,4 +42,5 @@ private:
     QString m_error;
     QString m_style;
     bool m_landscape = false;
+    double m_marginMm = 12.0;
 };

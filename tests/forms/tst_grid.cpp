@@ -38,6 +38,8 @@ private slots:
     void groupingSortsByTheStrip();
     void droppedHeadingsSortAndLastOneOutRestoresOrder();
     void printSelectedRowsWithHeaderAndFooterOnEveryPage();
+    void longPrintRepeatsHeadingsAndNumbersPages_data();
+    void longPrintRepeatsHeadingsAndNumbersPages();
     void returnThenSaveClosesTheEditorOnce();
 
 private:
@@ -48,6 +50,7 @@ private:
     void typeInCell(int row, const QString &field, const QString &text);
     Value db(const QString &sql) const;
     QList<int> shownIds() const;
+    QStringList pdfPages(const QString &pdf) const;
 
     QString m_path;
     Connection m_cn;
@@ -432,6 +435,71 @@ void tst_grid::printSelectedRowsWithHeaderAndFooterOnEveryPage()
     }
     QVERIFY(text.contains("Client249"));
     QVERIFY(!text.contains(skipped + " ") && !text.contains(skipped + "\n"));
+}
+
+QStringList tst_grid::pdfPages(const QString &pdf) const
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    QProcess p;
+    p.start(pdftotext, {"-layout", pdf, "-"});
+    if (!p.waitForFinished(30000))
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+void tst_grid::longPrintRepeatsHeadingsAndNumbersPages_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("headings on every page") << true << false;
+    QTest::newRow("headings on every landscape page") << true << true;
+    QTest::newRow("headings once") << false << false;
+}
+
+// A long selection: the column headings lead every page (or only the first), the header numbers
+// the pages out of their count, and typed markup and placeholders in it print as text.
+void tst_grid::longPrintRepeatsHeadingsAndNumbersPages()
+{
+    QFETCH(bool, repeat);
+    QFETCH(bool, landscape);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    for (int i = 0; i < 300; ++i)
+        m_cn.execute("INSERT INTO Comenzi (Nr, Data, Client, Valoare, Cant) VALUES (?, '2024-02-01', ?, 1, 1)",
+                     {Value(1000 + i), Value(QString("Firma%1").arg(1000 + i))});
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT ID, Nr, Client, Valoare FROM Comenzi"));
+    m_grid->column("Client").setCaption("DenumireClient");
+    m_grid->column("Nr").setCaption("NrComanda");
+    m_grid->column("ID").setVisible(false);
+    m_grid->recordsetModel()->ensureFetched(m_grid->rowCount() - 1);
+    for (int r = 5; r < m_grid->rowCount(); ++r)
+        m_grid->selectBookmark(m_grid->recordsetModel()->recordset().bookmarkAt(r));
+    DbGridPrintInfo &pi = m_grid->printInfo();
+    pi.repeatColumnHeaders = repeat;
+    pi.landscape = landscape;
+    pi.pageHeader = "<b>Lista</b> {{Pagina}}\\tComenzi\\tPagina \\p din \\P";
+    const QString pdf = TestSupport::tempDir() + "/long.pdf";
+    QVERIFY(m_grid->printSelectedRowsToPdf(pdf));
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 3, qPrintable(pages.join('|').left(500)));
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString &page = pages[i];
+        QVERIFY2(page.contains(QString("Pagina %1 din %2").arg(i + 1).arg(pages.size())), qPrintable(page));
+        QVERIFY2(page.contains("<b>Lista</b> {{Pagina}}"), qPrintable(page));
+        const bool heading = page.contains("DenumireClient") && page.contains("NrComanda");
+        QCOMPARE(heading, repeat || i == 0);
+        QCOMPARE(page.count("DenumireClient"), heading ? 1 : 0);
+    }
+    // The heading leads the page: no row is printed above it.
+    if (repeat)
+        for (const QString &page : pages)
+            QVERIFY2(!page.left(page.indexOf("DenumireClient")).contains("Firma"), qPrintable(page));
+    const QString all = pages.join('\n');
+    QVERIFY(all.contains("Firma1000") && all.contains("Firma1299"));
+    QVERIFY(!all.contains("Delta") && !all.contains("alfa2"));
 }
 
 QTEST_MAIN(tst_grid)

@@ -315,6 +315,35 @@ private slots:
         QVERIFY(dark > 100);
     }
 
+    void marginFromTheTemplate_data()
+    {
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<double>("marginMm");
+        QTest::newRow("default") << QString() << 12.0;
+        QTest::newRow("none") << QStringLiteral("<meta name=\"margin\" content=\"0\">") << 0.0;
+        QTest::newRow("wide") << QStringLiteral("<meta name=\"margin\" content=\"25.5\">") << 25.5;
+        QTest::newRow("too wide") << QStringLiteral("<meta name=\"margin\" content=\"400\">") << 50.0;
+    }
+
+    void marginFromTheTemplate()
+    {
+        QFETCH(QString, meta);
+        QFETCH(double, marginMm);
+        ReportTemplate tpl = ReportTemplate::fromSource(
+            QStringLiteral("<html><head>%1</head><body><p style=\"font-size:40pt\">MMMM</p></body></html>").arg(meta));
+        QCOMPARE(tpl.marginMm(), marginMm);
+        ReportDocument doc;
+        doc.build(std::move(tpl), {ReportBlock()});
+        const QImage image = doc.pageImage(0, 1.0);
+        int left = image.width();
+        for (int y = 0; y < image.height() / 4; ++y)
+            for (int x = 0; x < left; ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    left = x;
+        const double expected = marginMm / 25.4 * ReportDocument::Dpi;
+        QVERIFY2(left >= expected && left < expected + 10, qPrintable(QString::number(left)));
+    }
+
     void designerOnMissingTemplate()
     {
         RecordingPresenter presenter;
