@@ -85,10 +85,7 @@ class tst_Login : public QObject {
     template <typename T>
     static T *child(QWidget *w, const char *name)
     {
-        T *c = w->findChild<T *>(QString::fromLatin1(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
+        return TestSupport::child<T>(w, QString::fromLatin1(name));
     }
 
     static QStringList gridRow(frmLogin &login, int row)

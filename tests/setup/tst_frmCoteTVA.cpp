@@ -25,10 +25,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = form->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
     }
     DbGrid *grid() const { return child<DbGrid>("grdDataGrid"); }
     QComboBox *cbo() const { return child<QComboBox>("cboCont"); }

@@ -37,13 +37,7 @@ private:
             qWarning("the window did not become active");
         return w;
     }
-    template <typename T> static T *child(QWidget *w, const QString &name)
-    {
-        T *c = w->findChild<T *>(name);
-        if (!c)
-            qFatal("no control %s", qPrintable(name));
-        return c;
-    }
+    template <typename T> static T *child(QWidget *w, const QString &name) { return TestSupport::child<T>(w, name); }
     static QLineEdit *box(QWidget *w, const QString &column) { return child<QLineEdit>(w, "b" + column); }
     static NullableDateEdit *picker(QWidget *w, const QString &column) { return child<NullableDateEdit>(w, "b" + column); }
     static QComboBox *combo(QWidget *w, const QString &column) { return child<QComboBox>(w, "dc" + column); }

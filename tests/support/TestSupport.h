@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -19,5 +20,15 @@ QString binDir();
 
 // The source tree's root.
 QString sourceDir();
+
+// The control of that object name inside the window; the test stops when there is none.
+template <typename T>
+T *child(const QWidget *window, const QString &name)
+{
+    T *c = window->findChild<T *>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
 
 }
