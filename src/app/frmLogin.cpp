@@ -285,6 +285,8 @@ void frmLogin::IncarcaSocietati(const QString &folder)
             if (i >= 0)
                 m_model->setHeader(c, captions.at(i));
         }
+        // Names are shown whole: the columns take the width of their contents.
+        TDBGrid1->resizeColumnsToContents();
         if (m_model->rowCount() > 0)
             TDBGrid1->setCurrentIndex(m_model->index(0, list.fieldIndex(QStringLiteral("COD"))));
         TDBGrid1->viewport()->update();

@@ -5,6 +5,7 @@
 #include "DateUtil.h"
 #include "DbDropDown.h"
 #include "DbGridDelegate.h"
+#include "DbGridFooter.h"
 #include "DbGridGroupArea.h"
 #include "DbGridHeader.h"
 #include "DbGridModel.h"
@@ -39,9 +40,16 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setWordWrap(false);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_footer = new DbGridFooter(this, m_view);
+    m_footer->hide();
     layout->addWidget(m_groupArea);
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
     setFocusProxy(m_view);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_fitting && column >= 0 && column < columnCount())
+            m_columns[size_t(column)]->m_userWidth = true;
+    });
 
     m_rsModel = new RecordsetModel(this);
     m_model = new DbGridModel(this);
@@ -50,6 +58,12 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     m_delegate = new DbGridDelegate(this);
     m_view->setItemDelegate(m_delegate);
     m_view->setModel(m_model);
+    // Rows announced in batches change no total: only edits, additions, deletions and new data do.
+    connect(m_rsModel, &QAbstractItemModel::dataChanged, this, &DbGrid::footersChanged);
+    connect(m_rsModel, &QAbstractItemModel::rowsRemoved, this, &DbGrid::footersChanged);
+    connect(m_rsModel, &QAbstractItemModel::modelReset, this, &DbGrid::footersChanged);
+    connect(m_rsModel, &QAbstractItemModel::layoutChanged, this, &DbGrid::footersChanged);
+    connect(m_rsModel, &RecordsetModel::rowSubmitted, this, &DbGrid::footersChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() { emit selChange(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
@@ -96,8 +110,30 @@ void DbGrid::bind(const Recordset &rs, bool updatable)
     m_dirtyRow = -1;
     m_dirtyIsNew = false;
     m_bound = !rs.isNone();
+    QStringList grouped;
+    for (int c : std::as_const(m_groupColumns))
+        grouped.append(m_columns[size_t(c)]->dataField());
+    const QString groupedSort = m_groupColumns.isEmpty() ? QString() : sort();
     rebuildColumns();
     m_groupColumns.clear();
+    // A reload (every search of a list window) keeps the grouping, and its order, when the new rows
+    // have the grouped columns.
+    for (const QString &field : std::as_const(grouped)) {
+        const int c = m_rs.isNone() ? -1 : m_rs.fieldIndex(field);
+        if (c < 0) {
+            m_groupColumns.clear();
+            break;
+        }
+        m_groupColumns.append(c);
+    }
+    Recordset &handle = m_updatable ? static_cast<Recordset &>(m_urs) : m_rs;
+    if (!m_groupColumns.isEmpty() && !groupedSort.isEmpty() && handle.sort().isEmpty()) {
+        try {
+            handle.setSort(groupedSort);
+        } catch (const TvError &) {
+            m_groupColumns.clear();
+        }
+    }
     m_groupArea->refresh();
     rebindModel();
 }
@@ -111,6 +147,7 @@ void DbGrid::rebindModel()
         m_rsModel->setRecordset(m_rs);
     m_model->setNewRowLine(m_allowAddNew && m_updatable);
     applyColumns();
+    fitColumns();
     if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
         moveCurrentQuietly(m_model->index(0, 0));
 }
@@ -144,11 +181,60 @@ void DbGrid::columnChanged(int index)
     if (index < 0 || index >= columnCount())
         return;
     const DbGridColumn &c = *m_columns[size_t(index)];
+    QScopedValueRollback guard(m_fitting, true);
     m_view->setColumnHidden(index, !c.visible());
     if (c.m_width >= 0)
         m_view->setColumnWidth(index, int(c.m_width / 15.0 + 0.5));
     m_model->captionsChanged();
     m_view->viewport()->update();
+}
+
+// A column whose width neither the window nor the user set is as wide as its heading and the
+// first rows' texts, up to half the grid's width.
+void DbGrid::fitColumns()
+{
+    QScopedValueRollback guard(m_fitting, true);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setResizeContentsPrecision(200);
+    const int widest = std::max(120, width() / 2);
+    for (const auto &c : m_columns) {
+        if (c->m_width >= 0 || c->m_userWidth || !c->visible())
+            continue;
+        m_view->resizeColumnToContents(c->index());
+        if (m_view->columnWidth(c->index()) > widest)
+            m_view->setColumnWidth(c->index(), widest);
+    }
+}
+
+void DbGrid::setColumnFooters(bool visible)
+{
+    m_columnFooters = visible;
+    m_footer->setVisible(visible);
+}
+
+void DbGrid::footersChanged()
+{
+    m_totals.clear();
+    if (m_footer && m_columnFooters)
+        m_footer->update();
+}
+
+double DbGrid::columnTotal(int col) const
+{
+    const auto cached = m_totals.constFind(col);
+    if (cached != m_totals.constEnd())
+        return *cached;
+    double total = 0;
+    const Recordset &rs = m_rsModel->recordset();
+    const int rows = rs.isNone() ? 0 : rs.recordCount();
+    for (int r = 0; r < rows; ++r) {
+        const Value v = rs.valueAt(r, col);
+        if (v.isNumeric() && v.kind() != Value::Kind::Bool)
+            total += v.toDouble();
+    }
+    total = VbMath::roundDecimal(total, 8, VbMath::RoundMode::HalfEven);
+    m_totals.insert(col, total);
+    return total;
 }
 
 QString DbGrid::captionOf(int index) const

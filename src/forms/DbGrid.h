@@ -5,6 +5,7 @@
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
 
+#include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class DbGridDelegate;
+class DbGridFooter;
 class DbGridGroupArea;
 class DbGridModel;
 class DbGridView;
@@ -106,6 +108,10 @@ public:
     // What dragging a column out of the area does.
     void ungroupColumn(int column);
 
+    // The footer line under the rows, with each column's footer text or total.
+    void setColumnFooters(bool visible);
+    bool columnFooters() const { return m_columnFooters; }
+
     // Printing the selected rows (all rows when none is selected) with the print settings.
     DbGridPrintInfo &printInfo() { return m_printInfo; }
     bool printSelectedRows(QPrinter *printer);
@@ -152,6 +158,9 @@ private:
     Value cellValue(int col) const;
     void setCellValue(int col, const Value &value);
     QString displayText(const QModelIndex &index) const;
+    double columnTotal(int col) const;
+    void footersChanged();
+    void fitColumns();
     DbGridStyle rowStyle(int row) const;
     void clearStyleCache() { m_styleRow = -1; }
     void applyHeadingStyle();
@@ -181,6 +190,10 @@ private:
     bool m_bound = false;
     std::vector<std::unique_ptr<DbGridColumn>> m_columns;
     QList<int> m_groupColumns;
+    DbGridFooter *m_footer = nullptr;
+    bool m_columnFooters = false;
+    mutable QHash<int, double> m_totals;   // column totals, valid until the rows change
+    bool m_fitting = false;
 
     bool m_allowAddNew = false;
     bool m_allowUpdate = true;

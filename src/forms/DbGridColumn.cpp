@@ -19,6 +19,8 @@ void DbGridColumn::copySettings(const DbGridColumn &o)
     m_locked = o.m_locked;
     m_backColor = o.m_backColor;
     m_footerText = o.m_footerText;
+    m_footerTotal = o.m_footerTotal;
+    m_userWidth = o.m_userWidth;
     m_dropDown = o.m_dropDown;
 }
 
@@ -62,6 +64,26 @@ void DbGridColumn::setBackColor(const QColor &color)
 {
     m_backColor = color;
     m_grid->columnChanged(m_index);
+}
+
+QString DbGridColumn::footerText() const
+{
+    if (!m_footerTotal)
+        return m_footerText;
+    const QString text = format(Value(m_grid->columnTotal(m_index)));
+    return text.isEmpty() ? format(Value(0.0)) : text;
+}
+
+void DbGridColumn::setFooterText(const QString &text)
+{
+    m_footerText = text;
+    m_grid->footersChanged();
+}
+
+void DbGridColumn::setFooterTotal(bool on)
+{
+    m_footerTotal = on;
+    m_grid->footersChanged();
 }
 
 Value DbGridColumn::value() const

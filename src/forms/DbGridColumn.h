@@ -31,8 +31,12 @@ public:
     void setLocked(bool locked);
     QColor backColor() const { return m_backColor; }
     void setBackColor(const QColor &color);
-    QString footerText() const { return m_footerText; }
-    void setFooterText(const QString &text) { m_footerText = text; }
+    // The footer: the text the window sets, or with footerTotal on, the sum of the column over the
+    // grid's rows in the column's format, which follows every edit, addition and deletion.
+    QString footerText() const;
+    void setFooterText(const QString &text);
+    bool footerTotal() const { return m_footerTotal; }
+    void setFooterTotal(bool on);
     // A two-column drop-down shown over the cell when it is edited (not owned).
     DbDropDown *dropDown() const { return m_dropDown; }
     void setDropDown(DbDropDown *dropDown) { m_dropDown = dropDown; }
@@ -62,5 +66,7 @@ private:
     bool m_locked = false;
     QColor m_backColor;
     QString m_footerText;
+    bool m_footerTotal = false;
+    bool m_userWidth = false;   // the user resized it: a reload no longer fits it to its contents
     QPointer<DbDropDown> m_dropDown;
 };

@@ -118,9 +118,8 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     if (!info.pageHeader.isEmpty())
         source += QStringLiteral("<header>%1</header>")
                       .arg(pageLine(info.pageHeader, info.pageHeaderFont, QStringLiteral("Antet"), block.variables));
-    if (!info.pageFooter.isEmpty())
-        source += QStringLiteral("<footer>%1</footer>")
-                      .arg(pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), block.variables));
+    const QString pageFooter = info.pageFooter.isEmpty()
+        ? QString() : pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), block.variables);
 
     QStringList aligns;
     for (int c : cols) {
@@ -136,20 +135,30 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     QString footer = QStringLiteral("<tr>");
     for (int i = 0; i < cols.size(); ++i) {
         const DbGridColumn &col = grid.column(cols[i]);
-        const double width = 100.0 * std::max(1.0, col.width()) / total;
+        const QString width = QString::number(100.0 * std::max(1.0, col.width()) / total, 'f', 2);
         addVariable(block.variables, QStringLiteral("Titlu%1").arg(i), col.caption());
         addVariable(block.variables, QStringLiteral("Total%1").arg(i), col.footerText());
-        heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>")
-                       .arg(width, 0, 'f', 2).arg(aligns[i]).arg(i);
+        heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, aligns[i]).arg(i);
         detail += QStringLiteral("<td align=\"%1\">{{C%2}}</td>").arg(aligns[i]).arg(i);
-        footer += QStringLiteral("<td align=\"%1\"><b>{{Total%2}}</b></td>").arg(aligns[i]).arg(i);
+        footer += QStringLiteral("<td width=\"%1%\" align=\"%2\"><b>{{Total%3}}</b></td>").arg(width, aligns[i]).arg(i);
     }
     heading += QStringLiteral("</tr>");
+    footer += QStringLiteral("</tr>");
     source += info.repeatColumnHeaders ? QStringLiteral("<thead>%1</thead>").arg(heading) : heading;
     source += detail + QStringLiteral("</tr>{{/Detalii}}");
-    if (footers)
-        source += footer + QStringLiteral("</tr>");
-    source += QStringLiteral("</table></body></html>");
+    // Repeated footers stand at the foot of every page, in a table of the same column widths.
+    const bool footerOnEveryPage = footers && info.repeatColumnFooters;
+    if (footers && !footerOnEveryPage)
+        source += footer;
+    source += QStringLiteral("</table>");
+    if (footerOnEveryPage || !pageFooter.isEmpty()) {
+        source += QStringLiteral("<footer>");
+        if (footerOnEveryPage)
+            source += QStringLiteral("<table class=\"grid\" width=\"100%\" border=\"0.5\" cellspacing=\"0\" "
+                                     "cellpadding=\"2\" style=\"%1\">%2</table>").arg(fontStyle(grid.font()), footer);
+        source += pageFooter + QStringLiteral("</footer>");
+    }
+    source += QStringLiteral("</body></html>");
 
     block.rows.reserve(rows.size());
     for (int r : rows) {

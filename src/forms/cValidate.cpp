@@ -1,6 +1,7 @@
 #include "cValidate.h"
 
 #include "Connection.h"
+#include "DbGrid.h"
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "Statement.h"
@@ -109,6 +110,7 @@ QList<cValidate::GridColumn> cValidate::gridColumns(const QTableView *view)
         return columns;
     const QAbstractItemModel *model = view->model();
     const QModelIndex current = view->currentIndex();
+    auto *grid = qobject_cast<DbGrid *>(view->parentWidget());
     for (int c = 0; c < model->columnCount(); ++c) {
         QModelIndex index = current.isValid() ? model->index(current.row(), c) : QModelIndex();
         const QAbstractItemModel *source = model;
@@ -127,6 +129,9 @@ QList<cValidate::GridColumn> cValidate::gridColumns(const QTableView *view)
         if (auto *rs = qobject_cast<const RecordsetModel *>(source)) {
             column.dataField = rs->recordset().field(sourceColumn).name;
             column.value = index.isValid() ? rs->value(index.row(), sourceColumn) : Value::null();
+            // A cell still in its editor counts with the value typed so far.
+            if (grid && index.isValid() && sourceColumn < grid->columnCount())
+                column.value = grid->column(sourceColumn).value();
         } else {
             column.dataField = model->headerData(c, Qt::Horizontal).toString();
             column.value = current.isValid() ? Value::fromVariant(model->index(current.row(), c).data()) : Value::null();

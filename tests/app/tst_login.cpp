@@ -682,6 +682,21 @@ private slots:
         QVERIFY(!QFile::exists(QDir(folder).filePath("Lipsa.mdb")));
     }
 
+    void longCompanyNamesAreShownWhole()
+    {
+        const QString folder = companyFolder();
+        const QString name = QStringLiteral("Firma de Comisionariat Vamal si Expeditii Internationale SRL");
+        Recordset list(ListaSocietati::fields());
+        list.appendRow({Value(QStringLiteral("01")), Value(name), Value(QStringLiteral("Zelmar01.mdb"))});
+        ListaSocietati::save(list, folder);
+        frmLogin dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *grid = child<QTableView>(&dlg, "TDBGrid1");
+        QCOMPARE(gridRow(dlg, 0).value(1), name);
+        QVERIFY(grid->columnWidth(1) > grid->fontMetrics().horizontalAdvance(name));
+    }
+
     void startUpEndsOnExit()
     {
         companyFolder();

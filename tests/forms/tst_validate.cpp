@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DbGrid.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
@@ -8,6 +9,7 @@
 #include "cValidate.h"
 
 #include <QSortFilterProxyModel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -27,6 +29,7 @@ private slots:
     void validationThatCannotRunFails_data();
     void validationThatCannotRunFails();
     void tableViewOverRecordsetModel();
+    void gridCellStillInEdit();
 
 private:
     static const QString kSql;
@@ -283,6 +286,39 @@ void tst_Validate::tableViewOverRecordsetModel()
     view.setCurrentIndex(proxy.index(1, 1));   // ID 1: everything present
     QVERIFY(v.ValidateGrid(&view));
     QCOMPARE(v.ErrMessage(), QString());
+}
+
+// A window validates on its save button while the user is still typing in a cell: the typed text
+// counts, though the grid has not written it into the row yet.
+void tst_Validate::gridCellStillInEdit()
+{
+    DbGrid grid;
+    grid.setDataSource(Connection::open(gCaleBazaDate + gNumeBD)
+                           .queryUpdatable(QStringLiteral("SELECT ID_CerereTransfer, ID_CTAntet, NrColete, Greutate, "
+                                                          "Expeditor, NrDocTransport FROM CV_Cerere_Transfer_Detalii "
+                                                          "ORDER BY ID_CerereTransfer DESC")));
+    grid.resize(700, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    const QModelIndex cell = grid.view()->model()->index(0, grid.column(QStringLiteral("Expeditor")).index());
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(cell).center());
+    QTest::keyClick(grid.view(), Qt::Key_P);
+    auto *editor = qobject_cast<QLineEdit *>(grid.view()->indexWidget(grid.view()->currentIndex()));
+    QVERIFY2(editor, "the cell did not open its editor");
+    QTest::keyClicks(editor, QStringLiteral("opescu"));
+    QVERIFY(grid.recordsetModel()->value(0, cell.column()).isNull());
+
+    cValidate v;
+    v.setSQLTable(kSql);
+    QVERIFY(v.ValidateGrid(grid.view()));
+    QCOMPARE(v.Fields().Item(QStringLiteral("Expeditor")).IsValid(), true);
+    QCOMPARE(v.ErrMessage(), QStringLiteral("NrColete, Greutate"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QVERIFY(v.ValidateGrid(grid.view()));
+    QCOMPARE(v.ErrMessage(), QStringLiteral("NrColete, Greutate, Expeditor"));
 }
 
 QTEST_MAIN(tst_Validate)

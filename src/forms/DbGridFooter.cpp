@@ -1,0 +1,57 @@
+#include "DbGridFooter.h"
+
+#include "DbGrid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTableView>
+
+DbGridFooter::DbGridFooter(DbGrid *grid, QTableView *view) : QWidget(grid), m_grid(grid), m_view(view)
+{
+    setObjectName(QStringLiteral("GridFooter"));
+    QHeaderView *header = view->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaint);
+    connect(header, &QHeaderView::sectionMoved, this, repaint);
+    connect(header, &QHeaderView::geometriesChanged, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+QString DbGridFooter::text(int column) const
+{
+    return column >= 0 && column < m_grid->columnCount() ? m_grid->column(column).footerText() : QString();
+}
+
+QSize DbGridFooter::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+void DbGridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QHeaderView *header = m_view->horizontalHeader();
+    // Columns start where the view's cells start: after its frame and row headings.
+    const int left = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+    painter.setClipRect(QRect(left, 0, m_view->viewport()->width(), height()));
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        const QRect cell(left + header->sectionViewportPosition(column), 0, header->sectionSize(column), height());
+        QStyleOptionHeader option;
+        option.initFrom(this);
+        option.rect = cell;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, this);
+        const QVariant align = m_view->model() && m_view->model()->rowCount() > 0
+            ? m_view->model()->index(0, column).data(Qt::TextAlignmentRole) : QVariant();
+        const Qt::Alignment horizontal = align.isValid() ? (align.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask)
+                                                         : Qt::AlignLeft;
+        painter.drawText(cell.adjusted(4, 0, -4, 0), int(horizontal | Qt::AlignVCenter), text(column));
+    }
+}
