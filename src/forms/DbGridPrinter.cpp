@@ -2,9 +2,9 @@
 
 #include "DbGrid.h"
 #include "RecordsetModel.h"
-#include "reporting/ReportDocument.h"
-#include "reporting/ReportEngine.h"
-#include "reporting/ReportTemplate.h"
+#include "ReportDocument.h"
+#include "ReportEngine.h"
+#include "ReportTemplate.h"
 
 #include <QFont>
 #include <QPrinter>

@@ -3,7 +3,7 @@
 #include "ReportDocument.h"
 #include "ScreenFit.h"
 
-#include "data/MessagePresenter.h"
+#include "MessagePresenter.h"
 
 #include <QComboBox>
 #include <QFileDialog>
