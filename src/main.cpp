@@ -1,3 +1,4 @@
+#include "BoundControlReader.h"
 #include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     WidgetMessagePresenter presenter;
     Messages::setPresenter(&presenter);
+    BoundControlReader::install();
 
     Shell::install();
     const int rc = Module1::Main() ? app.exec() : 0;

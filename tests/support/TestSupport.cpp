@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "BoundControlReader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -26,6 +28,7 @@ QString isolate()
         QStandardPaths::setTestModeEnabled(true);
         QDir::setCurrent(root);
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+        BoundControlReader::install();
     }
     return gDir->path();
 }

@@ -1,0 +1,304 @@
+#include "cBLLBase.h"
+
+#include "Clock.h"
+#include "Module1.h"
+#include "Statement.h"
+#include "TvError.h"
+
+#include <QMetaProperty>
+#include <QObject>
+
+namespace {
+
+const char *const kTagProperty = "Tag";
+const QString kStampColumn = QStringLiteral("DataValidare");
+
+TvError noSuchProperty(const QString &name)
+{
+    return TvError(438, QStringLiteral("Object doesn't support this property or method: %1").arg(name));
+}
+
+bool isEmptyText(const Value &v)
+{
+    return v.isEmpty() || (v.isString() && v.toString().isEmpty());
+}
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+Value readVariant(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Value>() ? v.value<Value>() : Value::fromVariant(v);
+}
+
+cBLLBase::ControlReader &controlReader()
+{
+    static cBLLBase::ControlReader reader;
+    return reader;
+}
+
+}
+
+Value cBLLBase::qtProperty(const QObject *control, const QString &name)
+{
+    const QMetaObject *mo = control->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) == 0 && p.isReadable())
+            return readVariant(p.read(control));
+    }
+    for (const QByteArray &n : control->dynamicPropertyNames()) {
+        if (QString::fromUtf8(n).compare(name, Qt::CaseInsensitive) == 0)
+            return readVariant(control->property(n.constData()));
+    }
+    throw noSuchProperty(name);
+}
+
+void cBLLBase::setControlReader(ControlReader reader)
+{
+    controlReader() = std::move(reader);
+}
+
+Value cBLLBase::readControl(const QObject *control, const QString &property)
+{
+    if (!control)
+        throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+    const QString name = property.isEmpty() ? QStringLiteral("Text") : property;
+    if (controlReader())
+        return controlReader()(control, name);
+    return qtProperty(control, name);
+}
+
+cBLLBase::cBLLBase(QString keyColumn, QString keyProperty)
+    : m_keyColumn(std::move(keyColumn)), m_keyProperty(std::move(keyProperty))
+{
+}
+
+const cBLLBase::Property *cBLLBase::find(const QString &name) const
+{
+    for (const Property &p : m_properties) {
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
+}
+
+bool cBLLBase::hasProperty(const QString &name) const
+{
+    return find(name) != nullptr;
+}
+
+Value cBLLBase::property(const QString &name) const
+{
+    const Property *p = find(name);
+    if (!p)
+        throw noSuchProperty(name);
+    return p->get();
+}
+
+void cBLLBase::setProperty(const QString &name, const Value &value)
+{
+    const Property *p = find(name);
+    if (!p)
+        throw noSuchProperty(name);
+    p->set(value);
+}
+
+QStringList cBLLBase::propertyNames() const
+{
+    QStringList names;
+    for (const Property &p : m_properties)
+        names.append(p.name);
+    return names;
+}
+
+void cBLLBase::defineProperty(const QString &name, std::function<Value()> get, std::function<void(const Value &)> set)
+{
+    m_properties.append({name, std::move(get), std::move(set)});
+}
+
+void cBLLBase::bindMember(const QString &name, QString &member)
+{
+    defineProperty(name, [&member] { return Value(member); },
+                   [&member](const Value &v) { member = v.isNull() || v.isEmpty() ? QString() : v.toString(); });
+}
+
+void cBLLBase::bindMember(const QString &name, bool &member)
+{
+    defineProperty(name, [&member] { return Value(member); },
+                   [&member](const Value &v) { member = v.isNull() || isEmptyText(v) ? false : v.toBool(); });
+}
+
+void cBLLBase::bindMember(const QString &name, qint32 &member)
+{
+    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        member = isEmptyText(v) ? 0 : v.toInt();
+    });
+}
+
+void cBLLBase::bindMember(const QString &name, double &member)
+{
+    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        member = isEmptyText(v) ? 0.0 : v.toDouble();
+    });
+}
+
+void cBLLBase::bindMember(const QString &name, Currency &member)
+{
+    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        member = isEmptyText(v) ? Currency() : v.toCurrency();
+    });
+}
+
+void cBLLBase::bindMember(const QString &name, QDate &member)
+{
+    defineProperty(name, [&member] { return member.isValid() ? Value(member) : Value::null(); },
+                   [&member](const Value &v) { member = v.isNull() || isEmptyText(v) ? QDate() : v.toDate(); });
+}
+
+void cBLLBase::bindMember(const QString &name, QDateTime &member)
+{
+    defineProperty(name, [&member] { return member.isValid() ? Value(member) : Value::null(); },
+                   [&member](const Value &v) { member = v.isNull() || isEmptyText(v) ? QDateTime() : v.toDateTime(); });
+}
+
+void cBLLBase::bindMember(const QString &name, Value &member)
+{
+    defineProperty(name, [&member] { return member; }, [&member](const Value &v) { member = v; });
+}
+
+void cBLLBase::bindNullableText(const QString &name, Value &member)
+{
+    defineProperty(name, [&member] { return member; }, [&member](const Value &v) {
+        member = v.isNull() || isEmptyText(v) ? Value::null() : Value(v.toString());
+    });
+}
+
+void cBLLBase::ParseTag(const QString &tag)
+{
+    const qsizetype semicolon = tag.indexOf(QLatin1Char(';'));
+    if (semicolon < 0) {
+        m_tagProperty = tag;
+        m_tagEmptyValue.clear();
+    } else {
+        m_tagProperty = tag.left(semicolon);
+        m_tagEmptyValue = tag.mid(semicolon + 1);
+    }
+}
+
+void cBLLBase::Controls2Prop(const QObject *form)
+{
+    if (!form)
+        return;
+    const QList<QObject *> controls = form->findChildren<QObject *>();
+    for (const QObject *control : controls) {
+        const QString name = control->objectName();
+        if (name.startsWith(QLatin1Char('b')) || name.startsWith(QLatin1Char('B')))
+            BoundControl(control);
+    }
+}
+
+void cBLLBase::BoundControl(const QObject *control)
+{
+    ParseTag(control->property(kTagProperty).toString());
+    const QString name = control->objectName().mid(1);
+    if (!hasProperty(name))
+        return;
+    setProperty(name, readControl(control, m_tagProperty));
+}
+
+Value cBLLBase::Empty2FieldType(int category, const Value &value)
+{
+    switch (category) {
+    case 0: return value.isNull() || isEmptyText(value) ? Value(0) : value;
+    case 1: return value.isNull() ? Value(QString()) : value;
+    case 2: return value.isNull() || isEmptyText(value) ? Value::null() : value;
+    default: return Value::null();
+    }
+}
+
+void cBLLBase::copyFromRecordset(const Recordset &recordset)
+{
+    if (recordset.isNone() || recordset.bof() || recordset.eof())
+        return;
+    const int keyIndex = recordset.fieldIndex(m_keyColumn);
+    if (keyIndex >= 0 && !m_keyProperty.isEmpty())
+        setProperty(m_keyProperty, recordset.value(keyIndex));
+    for (int i = 0; i < recordset.fieldCount(); ++i) {
+        const Field &f = recordset.field(i);
+        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0 || !hasProperty(f.name))
+            continue;
+        setProperty(f.name, Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
+    }
+}
+
+void cBLLBase::rowValues(const Connection &connection, const QString &table, QStringList &columns,
+                         QList<Value> &values) const
+{
+    Statement info(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    info.bind({Value(table)});
+    bool any = false;
+    while (info.step()) {
+        any = true;
+        const QString column = info.column(0).toString();
+        if (column == m_keyColumn)
+            continue;
+        if (column.compare(kStampColumn, Qt::CaseInsensitive) == 0) {
+            columns.append(column);
+            values.append(Value(Clock::now()));
+            continue;
+        }
+        if (!hasProperty(column))
+            continue;
+        const Value v = property(column);
+        columns.append(column);
+        values.append(isEmptyText(v) ? Value::null() : v);
+    }
+    if (!any)
+        throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
+}
+
+qint64 cBLLBase::insertRow(const Connection &connection, const QString &table) const
+{
+    QStringList columns;
+    QList<Value> values;
+    rowValues(connection, table, columns, values);
+    QStringList names;
+    QStringList marks;
+    for (const QString &c : columns) {
+        names.append(quoted(c));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    connection.execute(sql, values);
+    return connection.lastInsertRowId();
+}
+
+void cBLLBase::updateRow(const Connection &connection, const QString &table, const Value &key) const
+{
+    QStringList columns;
+    QList<Value> values;
+    rowValues(connection, table, columns, values);
+    QStringList sets;
+    for (const QString &c : columns)
+        sets.append(quoted(c) + QStringLiteral("=?"));
+    values.append(key);
+    if (sets.isEmpty())
+        sets.append(quoted(m_keyColumn) + QStringLiteral("=") + quoted(m_keyColumn));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                            .arg(quoted(table), sets.join(QLatin1Char(',')), quoted(m_keyColumn));
+    if (connection.execute(sql, values) == 0)
+        throw TvError(3021, QStringLiteral("Nu exista inregistrarea curenta."));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Connection.h"
+#include "Currency.h"
+#include "Recordset.h"
+#include "Value.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QObject;
+
+// The binding convention the business objects share: properties read and written by name (case-
+// blind), filled from a window's bound controls ("b" + property name, the tag naming the control
+// property) and from a recordset row, and written into a table row with the DataValidare stamp.
+// Business code sees controls only as QObjects; the widget half (how a combo or a date box gives
+// its value) is installed by the forms layer through setControlReader.
+class cBLLBase {
+public:
+    // Reads the named property of a control ("Text", "Value", "BoundText", ...); throws TvError 438
+    // when the control has no such property.
+    using ControlReader = std::function<Value(const QObject *control, const QString &property)>;
+    static void setControlReader(ControlReader reader);
+    static Value readControl(const QObject *control, const QString &property);
+    // A Qt property of the object (declared or dynamic) whose name matches without regard to case.
+    static Value qtProperty(const QObject *object, const QString &name);
+
+    virtual ~cBLLBase() = default;
+
+    bool hasProperty(const QString &name) const;
+    // TvError 438 when the object has no property of that name.
+    Value property(const QString &name) const;
+    void setProperty(const QString &name, const Value &value);
+    QStringList propertyNames() const;
+
+    // Every bound control of the form ("b"/"B" + property name), in the form's own order, hands its
+    // value to the property of that name; controls naming no property are skipped.
+    virtual void Controls2Prop(const QObject *form);
+    // The current row into the properties: the key property from the key column, then every other
+    // column (key compared case-blind) that names a property, through Empty2FieldType. Nothing
+    // happens at BOF/EOF. No handler: errors reach the caller.
+    void copyFromRecordset(const Recordset &recordset);
+
+    // The two texts the last ParseTag left: the control property and the empty value.
+    QString tagProperty() const { return m_tagProperty; }
+    QString tagEmptyValue() const { return m_tagEmptyValue; }
+    // Splits at the first ';': property before, empty value after (later ';' included).
+    void ParseTag(const QString &tag);
+
+    // Numeric (0): Null or "" -> 0; text (1): Null -> ""; date (2): Null or "" -> Null;
+    // any other category -> Null. Every other value unchanged.
+    static Value Empty2FieldType(int category, const Value &value);
+
+protected:
+    // Names the key: its column in the table and the property that holds it.
+    cBLLBase(QString keyColumn, QString keyProperty);
+
+    void defineProperty(const QString &name, std::function<Value()> get, std::function<void(const Value &)> set);
+    // Typed members; assignment converts the way the old runtime did (text "12,50" into a number
+    // is parsed in the program's locale, Null into text is "", into a date an invalid date).
+    void bindMember(const QString &name, QString &member);
+    void bindMember(const QString &name, bool &member);
+    void bindMember(const QString &name, qint32 &member);
+    void bindMember(const QString &name, double &member);
+    void bindMember(const QString &name, Currency &member);
+    void bindMember(const QString &name, QDate &member);
+    void bindMember(const QString &name, QDateTime &member);
+    void bindMember(const QString &name, Value &member);
+    // A text-or-Null member: an empty text stores Null.
+    void bindNullableText(const QString &name, Value &member);
+
+    virtual void BoundControl(const QObject *control);
+
+    // Inserts a row into the table from the properties (every column but the key that names a
+    // property; the empty text written as Null), stamps DataValidare with now; returns the new key.
+    qint64 insertRow(const Connection &connection, const QString &table) const;
+    // Writes the properties into the row whose key column equals key; TvError 3021 when there is
+    // no such row.
+    void updateRow(const Connection &connection, const QString &table, const Value &key) const;
+
+    const QString &keyColumn() const { return m_keyColumn; }
+
+private:
+    struct Property {
+        QString name;
+        std::function<Value()> get;
+        std::function<void(const Value &)> set;
+    };
+    const Property *find(const QString &name) const;
+    // Column names and values of the row the properties give, key and rowid columns left out.
+    void rowValues(const Connection &connection, const QString &table, QStringList &columns, QList<Value> &values) const;
+
+    QString m_keyColumn;
+    QString m_keyProperty;
+    QList<Property> m_properties;
+    QString m_tagProperty;
+    QString m_tagEmptyValue;
+};

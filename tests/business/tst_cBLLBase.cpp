@@ -1,0 +1,188 @@
+#include "CompanyFixture.h"
+#include "Clock.h"
+#include "DeclType.h"
+#include "TestSupport.h"
+#include "TvError.h"
+#include "cBLLBase.h"
+
+#include <QObject>
+#include <QtTest>
+
+namespace {
+
+// A tariff-shaped object: the properties of CV_TARIF under their column names, the key as ID.
+class Probe : public cBLLBase {
+public:
+    Probe() : cBLLBase(QStringLiteral("ID_Tarif"), QStringLiteral("ID"))
+    {
+        bindMember(QStringLiteral("ID"), id);
+        bindMember(QStringLiteral("Observatii"), observatii);
+        bindMember(QStringLiteral("UserName"), userName);
+        bindMember(QStringLiteral("IsPublic"), isPublic);
+        bindMember(QStringLiteral("DataInceput"), dataInceput);
+        bindNullableText(QStringLiteral("ID_Deviza"), deviza);
+    }
+    using cBLLBase::insertRow;
+    using cBLLBase::updateRow;
+
+    qint32 id = 0;
+    QString observatii;
+    QString userName;
+    bool isPublic = false;
+    QDate dataInceput;
+    Value deviza = Value::null();
+};
+
+QObject *control(QObject *form, const QString &name, const QString &tag, const char *prop, const QVariant &v)
+{
+    auto *c = new QObject(form);
+    c->setObjectName(name);
+    c->setProperty("Tag", tag);
+    c->setProperty(prop, v);
+    return c;
+}
+
+}
+
+class tst_cBLLBase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+
+    void parseTagSplitsAtFirstSemicolon_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("property only") << "Value" << "Value" << "";
+        QTest::newRow("date picker") << "value;03/03/2003;" << "value" << "03/03/2003;";
+        QTest::newRow("three parts") << "Text;a;b;c" << "Text" << "a;b;c";
+        QTest::newRow("leading semicolon") << ";x" << "" << "x";
+    }
+    void parseTagSplitsAtFirstSemicolon()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, property);
+        QFETCH(QString, empty);
+        Probe p;
+        p.ParseTag(tag);
+        QCOMPARE(p.tagProperty(), property);
+        QCOMPARE(p.tagEmptyValue(), empty);
+    }
+
+    void empty2FieldTypeByCategory()
+    {
+        struct Case { int category; Value in; Value out; };
+        const QList<Case> cases = {
+            {0, Value::null(), Value(0)}, {0, Value(QString()), Value(0)}, {0, Value(5), Value(5)},
+            {1, Value::null(), Value(QString())}, {1, Value(QString()), Value(QString())},
+            {2, Value::null(), Value::null()}, {2, Value(QString()), Value::null()},
+            {2, Value(QDate(2026, 1, 2)), Value(QDate(2026, 1, 2))},
+            {-1, Value(QStringLiteral("memo")), Value::null()},
+        };
+        for (const Case &c : cases)
+            QCOMPARE(cBLLBase::Empty2FieldType(c.category, c.in), c.out);
+    }
+
+    void propertiesByNameIgnoreCase()
+    {
+        Probe p;
+        p.setProperty(QStringLiteral("observatii"), Value(QStringLiteral("Tarif 1")));
+        QCOMPARE(p.observatii, QStringLiteral("Tarif 1"));
+        QCOMPARE(p.property(QStringLiteral("OBSERVATII")).toString(), QStringLiteral("Tarif 1"));
+        QVERIFY(p.hasProperty(QStringLiteral("id_deviza")));
+        QVERIFY(!p.hasProperty(QStringLiteral("Inchis")));
+        try {
+            p.setProperty(QStringLiteral("Inchis"), Value(true));
+            QFAIL("a missing property must throw");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), 438L);
+        }
+        p.setProperty(QStringLiteral("ID_Deviza"), Value(QString()));
+        QVERIFY(p.deviza.isNull());
+        p.setProperty(QStringLiteral("ID_Deviza"), Value(QStringLiteral("EUR")));
+        QCOMPARE(p.deviza.toString(), QStringLiteral("EUR"));
+    }
+
+    void controlsHandTheirValuesToProperties()
+    {
+        QObject form;
+        control(&form, QStringLiteral("bObservatii"), QString(), "Text", QStringLiteral("Aerian"));
+        control(&form, QStringLiteral("BDataInceput"), QStringLiteral("value;03/03/2003;"), "value", QDate(2026, 3, 1));
+        control(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
+        control(&form, QStringLiteral("txtUserName"), QString(), "Text", QStringLiteral("ignored"));
+        Probe p;
+        p.Controls2Prop(&form);
+        QCOMPARE(p.observatii, QStringLiteral("Aerian"));
+        QCOMPARE(p.dataInceput, QDate(2026, 3, 1));
+        QCOMPARE(p.userName, QString());
+    }
+
+    void recordsetRowIntoProperties()
+    {
+        Connection c = m_db.fresh();
+        c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, DataInceput, Observatii, IsPublic, UserName, ID_Deviza)"
+                                 " VALUES (7, '2026-02-01', NULL, 1, NULL, 'USD')"));
+        Probe p;
+        p.observatii = QStringLiteral("before");
+        Recordset rs = c.query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(7)});
+        p.copyFromRecordset(rs);
+        QCOMPARE(p.id, 7);
+        QCOMPARE(p.observatii, QString());   // Null text reads as ""
+        QCOMPARE(p.userName, QString());
+        QVERIFY(p.isPublic);
+        QCOMPARE(p.dataInceput, QDate(2026, 2, 1));
+        QCOMPARE(p.deviza.toString(), QStringLiteral("USD"));
+
+        rs.moveLast();
+        rs.moveNext();
+        p.observatii = QStringLiteral("kept");
+        p.copyFromRecordset(rs);   // at EOF nothing changes
+        QCOMPARE(p.observatii, QStringLiteral("kept"));
+    }
+
+    void rowWriterStampsAndWritesEmptyTextAsNull()
+    {
+        Connection c = m_db.fresh();
+        const QDateTime moment(QDate(2026, 12, 12), QTime(10, 30, 0));
+        Clock::setFixed(moment);
+        Probe p;
+        p.id = 999;   // the key column is never written: the database gives it
+        p.observatii = QString();
+        p.userName = QStringLiteral("ION");
+        p.dataInceput = QDate(2026, 1, 1);
+        const qint64 key = p.insertRow(c, QStringLiteral("CV_TARIF"));
+        QVERIFY(key != 999);
+        Recordset rs = c.query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(key)});
+        QVERIFY(rs.value(QStringLiteral("Observatii")).isNull());
+        QVERIFY(rs.value(QStringLiteral("ID_Deviza")).isNull());
+        QCOMPARE(rs.value(QStringLiteral("UserName")).toString(), QStringLiteral("ION"));
+        QCOMPARE(rs.value(QStringLiteral("DataValidare")).toDateTime(), moment);
+        QCOMPARE(rs.value(QStringLiteral("Inchis")).toBool(), false);   // no property: the default stays
+
+        p.observatii = QStringLiteral("O'Brien; --");
+        Clock::setFixed(moment.addSecs(60));
+        p.updateRow(c, QStringLiteral("CV_TARIF"), Value(key));
+        rs = c.query(QStringLiteral("SELECT Observatii, DataValidare FROM CV_TARIF WHERE ID_Tarif=?"), {Value(key)});
+        QCOMPARE(rs.value(0).toString(), QStringLiteral("O'Brien; --"));
+        QCOMPARE(rs.value(1).toDateTime(), moment.addSecs(60));
+
+        try {
+            p.updateRow(c, QStringLiteral("CV_TARIF"), Value(0));
+            QFAIL("an update of no row must fail");
+        } catch (const TvError &) {
+        }
+        Clock::reset();
+    }
+
+private:
+    CompanyFixture m_db;
+};
+
+QTEST_GUILESS_MAIN(tst_cBLLBase)
+#include "tst_cBLLBase.moc"
