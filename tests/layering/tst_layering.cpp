@@ -21,7 +21,7 @@ QHash<QString, QStringList> allowedLayers()
         {"data", {}},
         {"business", {"data"}},
         {"reporting", {"data"}},
-        {"forms", {"data", "reporting"}},
+        {"forms", {"data", "business", "reporting"}},
         {"app", {"data", "business", "forms", "reporting"}},
         {"shell", shared + kWindowAreas},
     };
