@@ -5,6 +5,7 @@
 #include "ReportDocument.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
+#include "WidgetReportUi.h"
 
 #include <QFont>
 #include <QPrinter>
@@ -169,7 +170,8 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
 bool DbGridPrinter::print(DbGrid &grid, QPrinter *printer, const QList<int> &viewRows)
 {
     ReportDocument document;
-    return printer && build(document, grid, viewRows) && document.print(*printer);
+    return printer && build(document, grid, viewRows)
+        && document.print(*printer, WidgetReportUi::printOptions(*printer));
 }
 
 bool DbGridPrinter::writePdf(DbGrid &grid, const QString &path, const QList<int> &viewRows)

@@ -4,6 +4,8 @@
 #include "ReportTemplate.h"
 #include "ReportUi.h"
 
+#include "MessagePresenter.h"
+
 #include <QFileInfo>
 
 struct HtmlReportEngine::Job {
@@ -110,14 +112,11 @@ int HtmlReportEngine::printStart(int job, int projectType, const QString &file, 
     j->mode = mode;
     j->blocks.clear();
     j->document.reset();
-    if (!QFileInfo::exists(file)) {
-        m_lastError = QStringLiteral("Sablonul %1 nu exista").arg(file);
-        return j->startCode = LL::ErrNoProject;
-    }
     const ReportTemplate tpl = ReportTemplate::fromFile(file);
     if (!tpl.isValid()) {
         m_lastError = tpl.error();
-        return j->startCode = LL::ErrTemplate;
+        MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
+        return j->startCode = QFileInfo::exists(file) ? LL::ErrTemplate : LL::ErrNoProject;
     }
     return j->startCode = 0;
 }
@@ -183,8 +182,10 @@ int HtmlReportEngine::printEnd(int job, int)
     j->blocks.clear();
     int code = 0;
     if (!m_pdfPath.isEmpty()) {
-        if (!j->document->writePdf(m_pdfPath, &m_lastError))
+        if (!j->document->writePdf(m_pdfPath, &m_lastError)) {
+            MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
             code = LL::ErrUserAborted;
+        }
     } else if (j->mode == LL::PrintNormal) {
         code = m_ui ? m_ui->printDocument(*j->document) : LL::ErrUserAborted;
     }

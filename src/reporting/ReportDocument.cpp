@@ -1,12 +1,15 @@
 #include "ReportDocument.h"
 
+#include "FileUtil.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -14,15 +17,30 @@ constexpr double kGap = 6.0;
 
 double mmToPx(double mm) { return mm / 25.4 * ReportDocument::Dpi; }
 
-std::unique_ptr<QTextDocument> makeDocument(const QString &style, const QString &html, double width)
-{
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDocumentMargin(0);
-    doc->setDefaultStyleSheet(style);
-    doc->setHtml(html);
-    doc->setTextWidth(width);
-    return doc;
-}
+// A text document whose images come from the template's folder only: a name is reduced to its bare
+// file name and found there whatever its letter case.
+class TemplateTextDocument final : public QTextDocument {
+public:
+    explicit TemplateTextDocument(QString folder) : m_folder(std::move(folder)) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return QTextDocument::loadResource(type, name);
+        if (m_folder.isEmpty())
+            return QVariant();
+        const QString bare = QFileInfo(name.isLocalFile() ? name.toLocalFile() : name.path()).fileName();
+        const QString path = bare.isEmpty() ? QString() : FileUtil::findFile(m_folder, bare);
+        QImage image;
+        if (path.isEmpty() || !image.load(path))
+            return QVariant();
+        return image;
+    }
+
+private:
+    QString m_folder;
+};
 
 }
 
@@ -35,33 +53,56 @@ struct ReportDocument::Block {
     int pages = 1;
 };
 
-ReportDocument::ReportDocument() = default;
+ReportDocument::ReportDocument() : m_template(std::make_shared<ReportTemplate>()) {}
 ReportDocument::~ReportDocument() = default;
 
-bool ReportDocument::landscape() const { return m_template.landscape(); }
+bool ReportDocument::landscape() const { return m_template->landscape(); }
+
+std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html, double width) const
+{
+    auto doc = std::make_unique<TemplateTextDocument>(m_template->folder());
+    doc->setDocumentMargin(0);
+    doc->setDefaultStyleSheet(m_template->styleSheet());
+    doc->setHtml(html);
+    doc->setTextWidth(width);
+    return doc;
+}
 
 void ReportDocument::build(ReportTemplate tpl, const QList<ReportBlock> &blocks)
 {
-    m_template = std::move(tpl);
+    m_template = std::make_shared<const ReportTemplate>(std::move(tpl));
+    m_sources = blocks;
+    layout();
+}
+
+void ReportDocument::setPaper(const QPageSize &paper)
+{
+    if (!paper.isValid() || paper.isEquivalentTo(m_paper))
+        return;
+    m_paper = paper;
+    layout();
+}
+
+void ReportDocument::layout()
+{
     m_blocks.clear();
-    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Inch) * Dpi;
-    m_pageSize = m_template.landscape() ? a4.transposed() : a4;
-    const double margin = mmToPx(m_template.marginMm());
+    const QSizeF paper = m_paper.size(QPageSize::Inch) * Dpi;
+    m_pageSize = m_template->landscape() ? paper.transposed() : paper;
+    const double margin = mmToPx(m_template->marginMm());
     const double width = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
     m_pageCount = 0;
-    for (const ReportBlock &source : blocks) {
+    for (const ReportBlock &source : std::as_const(m_sources)) {
         auto block = std::make_unique<Block>();
         block->variables = source.variables;
         // The page number is at most a few digits wide; measure with a wide one.
-        const QString style = m_template.styleSheet();
-        const auto header = makeDocument(style, m_template.renderPageHeader(source.variables, 888, 888), width);
-        const auto footer = makeDocument(style, m_template.renderPageFooter(source.variables, 888, 888), width);
+        const auto header = makeDocument(m_template->renderPageHeader(source.variables, 888, 888), width);
+        const auto footer = makeDocument(m_template->renderPageFooter(source.variables, 888, 888), width);
         block->headerHeight = header->isEmpty() ? 0 : header->size().height() + kGap;
         block->footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
         const double bodyHeight = std::max(height - block->headerHeight - block->footerHeight, height / 4);
-        block->body = makeDocument(style, m_template.renderBody(source), width);
+        block->body = makeDocument(m_template->renderBody(source), width);
         block->body->setPageSize(QSizeF(width, bodyHeight));
         block->firstPage = m_pageCount;
         block->pages = std::max(1, block->body->pageCount());
@@ -87,14 +128,13 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     const Block *b = blockOf(page, &inBlock);
     if (!b)
         return;
-    const double margin = mmToPx(m_template.marginMm());
+    const double margin = mmToPx(m_template->marginMm());
     const double width = m_pageSize.width() - 2 * margin;
-    const QString style = m_template.styleSheet();
     const int number = page + 1;
 
     painter.save();
     painter.translate(margin, margin);
-    const auto header = makeDocument(style, m_template.renderPageHeader(b->variables, number, m_pageCount), width);
+    const auto header = makeDocument(m_template->renderPageHeader(b->variables, number, m_pageCount), width);
     header->drawContents(&painter, QRectF(0, 0, width, b->headerHeight));
 
     const QSizeF bodyPage = b->body->pageSize();
@@ -105,7 +145,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     b->body->drawContents(&painter, QRectF(0, inBlock * bodyPage.height(), bodyPage.width(), bodyPage.height()));
     painter.restore();
 
-    const auto footer = makeDocument(style, m_template.renderPageFooter(b->variables, number, m_pageCount), width);
+    const auto footer = makeDocument(m_template->renderPageFooter(b->variables, number, m_pageCount), width);
     const double footerTop = m_pageSize.height() - 2 * margin - b->footerHeight + kGap;
     painter.translate(0, footerTop);
     footer->drawContents(&painter, QRectF(0, 0, width, b->footerHeight));
@@ -125,23 +165,41 @@ QImage ReportDocument::pageImage(int page, double zoom) const
     return image;
 }
 
-bool ReportDocument::print(QPagedPaintDevice &device) const
+bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &options) const
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
+    if (options.paper.isValid() && !options.paper.isEquivalentTo(m_paper)) {
+        ReportDocument other;
+        other.m_template = m_template;
+        other.m_sources = m_sources;
+        other.m_paper = options.paper;
+        other.layout();
+        return other.printPages(device, options);
+    }
+    return printPages(device, options);
+}
+
+bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const
+{
+    device.setPageLayout(QPageLayout(m_paper, landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0)));
+    const int first = std::max(1, options.fromPage) - 1;
+    const int last = options.toPage > 0 ? std::min(options.toPage, m_pageCount) - 1 : m_pageCount - 1;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     const QRect paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
     const double scale = paper.width() / m_pageSize.width();
-    for (int i = 0; i < m_pageCount; ++i) {
-        if (i > 0)
-            device.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, i);
-        painter.restore();
+    bool firstPage = true;
+    for (int copy = 0; copy < std::max(1, options.copies); ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (!firstPage)
+                device.newPage();
+            firstPage = false;
+            painter.save();
+            painter.scale(scale, scale);
+            paintPage(painter, i);
+            painter.restore();
+        }
     }
     return painter.end();
 }
@@ -151,7 +209,7 @@ bool ReportDocument::writePdf(const QString &path, QString *error) const
     QPdfWriter writer(path);
     writer.setCreator(QStringLiteral("Tolvanix"));
     writer.setResolution(300);
-    if (!print(writer)) {
+    if (!print(writer, ReportPrintOptions{1, 0, 1, m_paper})) {
         if (error)
             *error = QStringLiteral("Fisierul %1 nu poate fi scris").arg(path);
         return false;

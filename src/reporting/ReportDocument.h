@@ -3,6 +3,7 @@
 #include "ReportData.h"
 #include "ReportTemplate.h"
 
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
 #include <memory>
@@ -12,6 +13,15 @@ class QImage;
 class QPainter;
 class QPagedPaintDevice;
 class QTextDocument;
+
+// What a print of a report takes from the print dialog: the pages (1-based, 0 = to the end), the
+// number of copies (collated) and the paper, on which the pages are laid out again.
+struct ReportPrintOptions {
+    int fromPage = 1;
+    int toPage = 0;
+    int copies = 1;
+    QPageSize paper = QPageSize(QPageSize::A4);
+};
 
 // A rendered report: each block of the job flows over its own pages, with the page header and
 // footer drawn on each page. Pages are laid out at 96 dots per inch and scaled to the device.
@@ -24,9 +34,10 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
-    // Lays out the blocks with the template; a label project starts each block on a new page as
-    // well, but prints no detail rows.
+    // Lays out the blocks with the template on the paper (A4 unless set); a label project starts
+    // each block on a new page as well, but prints no detail rows.
     void build(ReportTemplate tpl, const QList<ReportBlock> &blocks);
+    void setPaper(const QPageSize &paper);
 
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }
@@ -36,16 +47,22 @@ public:
     void paintPage(QPainter &painter, int page) const;
     // The page drawn on a white image, zoom 1 being 96 dots per inch.
     QImage pageImage(int page, double zoom) const;
-    // Prints every page on the device (a printer or a PDF writer), scaled to its resolution.
-    bool print(QPagedPaintDevice &device) const;
+    // Prints the chosen pages on the device (a printer or a PDF writer), scaled to its resolution;
+    // a paper other than the layout's lays the report out again for it.
+    bool print(QPagedPaintDevice &device, const ReportPrintOptions &options = {}) const;
     // Writes the whole report to a PDF file at path.
     bool writePdf(const QString &path, QString *error = nullptr) const;
 
 private:
     struct Block;
     const Block *blockOf(int page, int *pageInBlock) const;
+    void layout();
+    bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
+    std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
 
-    ReportTemplate m_template;
+    std::shared_ptr<const ReportTemplate> m_template;
+    QList<ReportBlock> m_sources;
+    QPageSize m_paper = QPageSize(QPageSize::A4);
     std::vector<std::unique_ptr<Block>> m_blocks;
     QSizeF m_pageSize;
     int m_pageCount = 0;

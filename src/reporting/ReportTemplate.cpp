@@ -1,8 +1,11 @@
 #include "ReportTemplate.h"
 
+#include "ReportContext.h"
 #include "ReportEngine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -10,10 +13,6 @@
 #include <kainjow/mustache.hpp>
 
 namespace mstch = kainjow::mustache;
-
-namespace {
-constexpr int kBooleanType = LL::TypeBoolean;
-}
 
 struct ReportTemplate::Parts {
     mstch::mustache body{std::string()};
@@ -53,21 +52,17 @@ std::string escapeValue(const std::string &s)
     return withBreaks;
 }
 
-mstch::data toData(const ReportRecord &record)
+QString renderPart(mstch::mustache &part, const ReportRecord &variables, const QList<ReportRecord> *rows)
 {
-    mstch::data d{mstch::data::type::object};
-    for (const ReportItem &item : record) {
-        d.set(item.name.toStdString(), item.contents.toStdString());
-        // A Boolean also answers "name?" as a condition for {{#name?}} and {{^name?}}.
-        if (item.type == kBooleanType)
-            d.set(item.name.toStdString() + '?', mstch::data(item.contents == QLatin1String("True")));
-    }
-    return d;
+    ReportContext context(variables, rows);
+    return QString::fromStdString(part.render(context));
 }
 
-QString renderPart(mstch::mustache &part, const mstch::data &data)
+ReportRecord withPage(ReportRecord variables, int page, int pages)
 {
-    return QString::fromStdString(part.render(data));
+    variables.prepend(ReportItem{QStringLiteral("NrPagini"), QString::number(pages), LL::TypeNumeric});
+    variables.prepend(ReportItem{QStringLiteral("Pagina"), QString::number(page), LL::TypeNumeric});
+    return variables;
 }
 
 }
@@ -77,9 +72,10 @@ ReportTemplate::~ReportTemplate() = default;
 ReportTemplate::ReportTemplate(ReportTemplate &&) noexcept = default;
 ReportTemplate &ReportTemplate::operator=(ReportTemplate &&) noexcept = default;
 
-ReportTemplate ReportTemplate::fromSource(const QString &source)
+ReportTemplate ReportTemplate::fromSource(const QString &source, const QString &folder)
 {
     ReportTemplate t;
+    t.m_folder = folder;
     QString text = source;
     t.m_style = takeElement(text, QStringLiteral("style"));
     t.m_landscape = QRegularExpression(
@@ -117,42 +113,41 @@ ReportTemplate ReportTemplate::fromSource(const QString &source)
 ReportTemplate ReportTemplate::fromFile(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.exists()) {
         ReportTemplate t;
-        t.m_error = QStringLiteral("Sablonul %1 nu poate fi citit: %2").arg(path, f.errorString());
+        t.m_error = QStringLiteral("Sablonul de raport \"%1\" nu exista.").arg(QDir::toNativeSeparators(path));
         return t;
     }
-    return fromSource(QString::fromUtf8(f.readAll()));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ReportTemplate t;
+        t.m_error = QStringLiteral("Sablonul de raport \"%1\" nu poate fi citit: %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString());
+        return t;
+    }
+    ReportTemplate t = fromSource(QString::fromUtf8(f.readAll()), QFileInfo(path).absolutePath());
+    if (!t.isValid())
+        t.m_error = QStringLiteral("Sablonul de raport \"%1\" este gresit: %2")
+                        .arg(QDir::toNativeSeparators(path), t.m_error);
+    return t;
 }
 
 QString ReportTemplate::renderBody(const ReportBlock &block) const
 {
     if (!isValid())
         return QString();
-    mstch::data data = toData(block.variables);
-    mstch::data rows{mstch::data::type::list};
-    for (const ReportRecord &row : block.rows)
-        rows.push_back(toData(row));
-    data.set(detailSection().toStdString(), rows);
-    return renderPart(m_parts->body, data);
+    return renderPart(m_parts->body, block.variables, &block.rows);
 }
 
 QString ReportTemplate::renderPageHeader(const ReportRecord &variables, int page, int pages) const
 {
     if (!isValid())
         return QString();
-    mstch::data data = toData(variables);
-    data.set("Pagina", std::to_string(page));
-    data.set("NrPagini", std::to_string(pages));
-    return renderPart(m_parts->header, data);
+    return renderPart(m_parts->header, withPage(variables, page, pages), nullptr);
 }
 
 QString ReportTemplate::renderPageFooter(const ReportRecord &variables, int page, int pages) const
 {
     if (!isValid())
         return QString();
-    mstch::data data = toData(variables);
-    data.set("Pagina", std::to_string(page));
-    data.set("NrPagini", std::to_string(pages));
-    return renderPart(m_parts->footer, data);
+    return renderPart(m_parts->footer, withPage(variables, page, pages), nullptr);
 }

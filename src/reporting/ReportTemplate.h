@@ -5,12 +5,10 @@
 #include <QString>
 #include <memory>
 
-// A report template: HTML with mustache placeholders. <header> and <footer> hold the page header and
-// footer (with {{Pagina}} and {{NrPagini}}), the rest of <body> is the flow of one master record, in
-// which {{#Detalii}}...{{/Detalii}} repeats per detail row; <style> applies to all three parts.
-// A Boolean value NAME also gives the condition NAME? for {{#NAME?}}...{{/NAME?}}.
-// <meta name="orientation" content="landscape"> turns the page; <meta name="margin" content="10">
-// sets the page margin in millimetres.
+// A report template: HTML with mustache placeholders (the syntax is described in lst/README.md).
+// <header> and <footer> hold the page header and footer (with {{Pagina}} and {{NrPagini}}), the rest
+// of <body> is the flow of one master record, in which {{#Detalii}}...{{/Detalii}} repeats per detail
+// row; <style> applies to all three parts. Images are read from the template's folder.
 class ReportTemplate {
 public:
     ReportTemplate();
@@ -18,8 +16,10 @@ public:
     ReportTemplate(ReportTemplate &&) noexcept;
     ReportTemplate &operator=(ReportTemplate &&) noexcept;
 
-    static ReportTemplate fromSource(const QString &source);
-    // Reads a template file; an unreadable file gives an invalid template with the reason.
+    // folder is where the template's images are read from.
+    static ReportTemplate fromSource(const QString &source, const QString &folder = QString());
+    // Reads a template file; a missing, unreadable or broken file gives an invalid template whose
+    // error names the file.
     static ReportTemplate fromFile(const QString &path);
 
     bool isValid() const { return m_error.isEmpty(); }
@@ -27,6 +27,8 @@ public:
     QString styleSheet() const { return m_style; }
     bool landscape() const { return m_landscape; }
     double marginMm() const { return m_marginMm; }
+    // The folder of the template file; "" for a template made from text.
+    QString folder() const { return m_folder; }
 
     // The HTML of each part for the given data; page and pages fill {{Pagina}} and {{NrPagini}}.
     QString renderBody(const ReportBlock &block) const;
@@ -43,4 +45,5 @@ private:
     QString m_style;
     bool m_landscape = false;
     double m_marginMm = 12.0;
+    QString m_folder;
 };

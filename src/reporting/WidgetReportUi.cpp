@@ -41,11 +41,25 @@ int WidgetReportUi::choosePrinter(QWidget *owner, const QString &title)
     return dialog.exec() == QDialog::Accepted ? 0 : LL::ErrUserAborted;
 }
 
+ReportPrintOptions WidgetReportUi::printOptions(QPrinter &printer)
+{
+    ReportPrintOptions options;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        options.fromPage = printer.fromPage();
+        options.toPage = printer.toPage();
+    }
+    // The copies are printed here, collated, so that a driver without copies prints them too.
+    options.copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    options.paper = printer.pageLayout().pageSize();
+    return options;
+}
+
 int WidgetReportUi::printDocument(const ReportDocument &document)
 {
     if (!m_printer)
         return LL::ErrUserAborted;
-    return document.print(*m_printer) ? 0 : LL::ErrNoJob;
+    return document.print(*m_printer, printOptions(*m_printer)) ? 0 : LL::ErrNoJob;
 }
 
 int WidgetReportUi::showPreview(QWidget *owner, const QString &title, const ReportDocument &document)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportDocument.h"
 #include "ReportUi.h"
 
 #include <memory>
@@ -20,6 +21,10 @@ public:
     int printDocument(const ReportDocument &document) override;
     int showPreview(QWidget *owner, const QString &title, const ReportDocument &document) override;
     void showProgress(const QString &text, int percent) override;
+
+    // The pages, copies and paper the user chose in the print dialog; the printer is left to print
+    // one copy, as the copies are printed by the report.
+    static ReportPrintOptions printOptions(QPrinter &printer);
 
 private:
     std::unique_ptr<QPrinter> m_printer;

@@ -130,7 +130,7 @@ bool frmReportDesigner::isModified() const { return txtSursa->document()->isModi
 
 void frmReportDesigner::refreshPreview()
 {
-    ReportTemplate tpl = ReportTemplate::fromSource(source());
+    ReportTemplate tpl = ReportTemplate::fromSource(source(), QFileInfo(m_path).absolutePath());
     if (!tpl.isValid()) {
         lblStare->setText(QStringLiteral("Eroare in sablon: %1").arg(tpl.error()));
         return;

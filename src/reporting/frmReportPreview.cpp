@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ScreenFit.h"
+#include "WidgetReportUi.h"
 
 #include "MessagePresenter.h"
 
@@ -138,7 +139,7 @@ void frmReportPreview::printReport()
     dialog.setWindowTitle(QStringLiteral("Tiparire raport"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_document.print(printer))
+    if (!m_document.print(printer, WidgetReportUi::printOptions(printer)))
         MsgBox(QStringLiteral("Raportul nu a putut fi tiparit."), vbExclamation);
 }
 

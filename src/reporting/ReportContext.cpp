@@ -1,0 +1,194 @@
+#include "ReportContext.h"
+
+#include "ReportEngine.h"
+#include "ReportFormat.h"
+
+#include <algorithm>
+
+namespace {
+
+const ReportItem *itemOf(const ReportRecord &record, const QString &name)
+{
+    for (const ReportItem &item : record)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+bool truthOf(const ReportItem &item)
+{
+    if (item.type == LL::TypeBoolean)
+        return item.contents == QLatin1String("True");
+    return !item.contents.trimmed().isEmpty();
+}
+
+bool is(const QString &text, const char *name)
+{
+    return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QString key(const void *frame, const QString &what)
+{
+    return QString::number(reinterpret_cast<quintptr>(frame), 16) + QLatin1Char('/') + what.toLower();
+}
+
+}
+
+ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord> *rows)
+    : m_root(Data::type::object)
+{
+    m_frames.insert(&m_root, Frame{&root, rows});
+    push(&m_root);
+}
+
+void ReportContext::push(const Data *data)
+{
+    m_stack.push_back(data);
+}
+
+void ReportContext::pop()
+{
+    m_stack.pop_back();
+}
+
+const ReportContext::Frame *ReportContext::frameOf(const Data *data) const
+{
+    const auto it = m_frames.constFind(data);
+    return it == m_frames.constEnd() ? nullptr : &it.value();
+}
+
+const ReportContext::Data *ReportContext::keep(Data data) const
+{
+    m_owned.push_back(std::move(data));
+    return &m_owned.back();
+}
+
+const ReportContext::Data *ReportContext::get(const std::string &name) const
+{
+    if (name == ".")
+        return m_stack.back();
+    const QString full = QString::fromStdString(name).trimmed();
+    const int colon = full.indexOf(QLatin1Char(':'));
+    const QString path = (colon < 0 ? full : full.left(colon)).trimmed();
+    const QString format = colon < 0 ? QString() : full.mid(colon + 1).trimmed();
+    const int dot = path.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QString head = path.left(dot);
+        const QString field = path.mid(dot + 1);
+        if (is(head, "Grupuri")) {
+            for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+                if (const Frame *f = frameOf(*it); f && f->rows)
+                    return groups(*f, field);
+            return nullptr;
+        }
+        if (is(head, "Suma") || is(head, "Numar") || is(head, "Min") || is(head, "Max") || is(head, "Medie"))
+            return aggregate(head, field, format);
+    }
+    return find(path, format);
+}
+
+const ReportContext::Data *ReportContext::find(const QString &name, const QString &format) const
+{
+    const bool condition = name.endsWith(QLatin1Char('?'));
+    const QString bare = condition ? name.chopped(1) : name;
+    for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
+        const Frame *f = frameOf(*it);
+        if (!f)
+            continue;
+        if (f->rows && is(bare, "Detalii"))
+            return condition ? keep(Data(!f->rows->isEmpty())) : rowsList(*f);
+        if (const ReportItem *item = itemOf(*f->record, bare)) {
+            if (condition)
+                return keep(Data(truthOf(*item)));
+            return keep(Data(ReportFormat::apply(item->contents, format).toStdString()));
+        }
+    }
+    return nullptr;
+}
+
+const ReportContext::Data *ReportContext::rowsList(Frame frame) const
+{
+    const QString k = key(frame.rows, QStringLiteral("Detalii"));
+    if (const Data *cached = m_lists.value(k))
+        return cached;
+    Data list(Data::type::list);
+    for (int i = 0; i < frame.rows->size(); ++i)
+        list.push_back(Data(Data::type::object));
+    const Data *kept = keep(std::move(list));
+    int i = 0;
+    for (const Data &item : kept->list_value())
+        m_frames.insert(&item, Frame{&frame.rows->at(i++), nullptr});
+    m_lists.insert(k, kept);
+    return kept;
+}
+
+// Consecutive rows with the same value of field form a group; the group answers the values of its
+// first row, its rows as Detalii, and totals over them.
+const ReportContext::Data *ReportContext::groups(Frame frame, const QString &field) const
+{
+    const QString k = key(frame.rows, QStringLiteral("Grupuri.") + field);
+    if (const Data *cached = m_lists.value(k))
+        return cached;
+    std::vector<std::pair<int, int>> spans;
+    QString last;
+    for (int i = 0; i < frame.rows->size(); ++i) {
+        const ReportItem *item = itemOf(frame.rows->at(i), field);
+        const QString value = item ? item->contents : QString();
+        if (spans.empty() || value != last)
+            spans.emplace_back(i, 0);
+        ++spans.back().second;
+        last = value;
+    }
+    Data list(Data::type::list);
+    for (std::size_t g = 0; g < spans.size(); ++g)
+        list.push_back(Data(Data::type::object));
+    const Data *kept = keep(std::move(list));
+    std::size_t g = 0;
+    for (const Data &item : kept->list_value()) {
+        const auto [first, count] = spans[g++];
+        m_records.push_back(frame.rows->at(first));
+        m_rowSets.push_back(frame.rows->mid(first, count));
+        m_frames.insert(&item, Frame{&m_records.back(), &m_rowSets.back()});
+    }
+    m_lists.insert(k, kept);
+    return kept;
+}
+
+// A total over the rows of the nearest group (or of the whole record): the sum, count, least,
+// greatest or mean of the field's numbers; rows whose field is empty are left out.
+const ReportContext::Data *ReportContext::aggregate(const QString &function, const QString &field,
+                                                     const QString &format) const
+{
+    const QList<ReportRecord> *rows = nullptr;
+    for (auto it = m_stack.rbegin(); it != m_stack.rend() && !rows; ++it)
+        if (const Frame *f = frameOf(*it))
+            rows = f->rows;
+    double sum = 0;
+    double least = 0;
+    double greatest = 0;
+    int count = 0;
+    if (rows) {
+        for (const ReportRecord &row : *rows) {
+            const ReportItem *item = itemOf(row, field);
+            double x = 0;
+            if (!item || item->contents.trimmed().isEmpty())
+                continue;
+            if (!ReportFormat::readNumber(item->contents, &x) && !is(function, "Numar"))
+                continue;
+            least = count == 0 ? x : std::min(least, x);
+            greatest = count == 0 ? x : std::max(greatest, x);
+            sum += x;
+            ++count;
+        }
+    }
+    double result = sum;
+    if (is(function, "Numar"))
+        result = count;
+    else if (is(function, "Min"))
+        result = least;
+    else if (is(function, "Max"))
+        result = greatest;
+    else if (is(function, "Medie"))
+        result = count ? sum / count : 0;
+    return keep(Data(ReportFormat::formatNumber(result, format).toStdString()));
+}

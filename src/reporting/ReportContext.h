@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ReportData.h"
+
+#include <QHash>
+#include <QString>
+
+#include <deque>
+#include <string>
+
+#include <kainjow/mustache.hpp>
+
+// What a template's placeholders read while one part is rendered: the variables of the record
+// being printed and, for a section, of each detail row or group; names match without regard to
+// case. It answers the template syntax described in lst/README.md: formats after a colon, totals
+// (Suma., Numar., Min., Max., Medie.), groups (Grupuri.) and conditions (NAME?).
+class ReportContext final : public kainjow::mustache::basic_context<std::string> {
+public:
+    using Data = kainjow::mustache::basic_data<std::string>;
+
+    // rows are the detail rows the root answers for Detalii and for totals (may be null).
+    ReportContext(const ReportRecord &root, const QList<ReportRecord> *rows);
+
+    void push(const Data *data) override;
+    void pop() override;
+    const Data *get(const std::string &name) const override;
+    const Data *get_partial(const std::string &) const override { return nullptr; }
+
+private:
+    // A record of values, with the rows under it when it is the root or a group.
+    struct Frame {
+        const ReportRecord *record = nullptr;
+        const QList<ReportRecord> *rows = nullptr;
+    };
+
+    const Frame *frameOf(const Data *data) const;
+    const Data *keep(Data data) const;
+    const Data *find(const QString &name, const QString &format) const;
+    const Data *rowsList(Frame frame) const;
+    const Data *groups(Frame frame, const QString &field) const;
+    const Data *aggregate(const QString &function, const QString &field, const QString &format) const;
+
+    std::vector<const Data *> m_stack;
+    Data m_root;
+    mutable QHash<const Data *, Frame> m_frames;
+    mutable QHash<QString, const Data *> m_lists;
+    mutable std::deque<Data> m_owned;
+    mutable std::deque<ReportRecord> m_records;
+    mutable std::deque<QList<ReportRecord>> m_rowSets;
+};
