@@ -2,6 +2,7 @@
 #include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
+#include "ProgramLocale.h"
 #include "Shell.h"
 #include "WidgetMessagePresenter.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     MemoryTuning::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
+    ProgramLocale::install(QCoreApplication::applicationDirPath());
     WidgetMessagePresenter presenter;
     Messages::setPresenter(&presenter);
     BoundControlReader::install();

@@ -104,6 +104,13 @@ bool isDateText(const QString &text)
     return m.captured(2).isEmpty() || QTime::fromString(m.captured(2), m.captured(2).size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss")).isValid();
 }
 
+// A text field of the company wider than the template's keeps its size: no field is narrowed.
+bool keepsCompanySize(const ColumnInfo &referenceField, const ColumnInfo &companyField)
+{
+    return categoryOf(referenceField.adoType) == Category::Text && categoryOf(companyField.adoType) == Category::Text
+           && (companyField.size <= 0 || (referenceField.size > 0 && companyField.size > referenceField.size));
+}
+
 QString shown(const QString &value)
 {
     return value.size() > 50 ? value.left(50) + QStringLiteral("...") : value;
@@ -296,7 +303,7 @@ void clsCompareBD::checkConvertible(const ColumnInfo &referenceField, const Tabl
     if (target == Category::Other)
         return;
     if (target == Category::Text) {
-        if (referenceField.size <= 0)
+        if (referenceField.size <= 0 || keepsCompanySize(referenceField, companyField))
             return;
         Statement st(m_db, QStringLiteral("SELECT CAST(%1 AS TEXT) FROM %2 WHERE length(CAST(%1 AS TEXT)) > ? LIMIT 1").arg(column, table));
         st.bind(1, Value(referenceField.size));
@@ -402,6 +409,13 @@ void clsCompareBD::rebuildTable(const TableInfo &reference, const TableInfo &com
         else if (!definition->inlinePrimaryKey && column.inlinePrimaryKey)
             rebuilt.text += u' ' + column.primaryKeyClause();
         rebuilt.typeText = definition->typeText;
+        if (keepsCompanySize(*reference.column(name), *company.column(name))) {
+            const QString typed = SqlIdent::quote(name) + u' ' + definition->typeText;
+            if (!definition->typeText.isEmpty() && rebuilt.text.startsWith(typed)) {
+                rebuilt.text = SqlIdent::quote(name) + u' ' + column.typeText + rebuilt.text.mid(typed.size());
+                rebuilt.typeText = column.typeText;
+            }
+        }
         rebuilt.inlinePrimaryKey = column.inlinePrimaryKey;
         column = rebuilt;
         sourceExpressions.append(copyExpression(*reference.column(name), name));

@@ -65,6 +65,7 @@ Connection Connection::open(const QString &path)
         throw TvError(rc & 0xff, message + QStringLiteral(": ") + found);
     }
     sqlite3_busy_timeout(data->db, 5000);
+    SqlFunctions::disableQuotedStrings(data->db);
     char *err = nullptr;
     const int prc = sqlite3_exec(data->db, "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;", nullptr, nullptr, &err);
     sqlite3_free(err);

@@ -57,7 +57,7 @@ Currency Currency::fromString(const QString &text)
 {
     const QString t = text.trimmed();
     bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
+    const double v = VbMath::plainNumberLocale().toDouble(t, &ok);
     if (!ok)
         throw TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
     return fromDouble(v);

@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "NewDatabaseFile.h"
+#include "SqlFunctions.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ DbPtr openDb(const QString &path, int flags)
     if (rc != SQLITE_OK)
         fail(raw, rc, path);
     sqlite3_busy_timeout(raw, 5000);
+    SqlFunctions::disableQuotedStrings(raw);
     return db;
 }
 

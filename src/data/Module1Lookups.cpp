@@ -74,7 +74,7 @@ Value existaParam(const QString &valoare, ExistaBind bind)
         return Value(valoare);
     case ExistaBind::Number: {
         bool ok = false;
-        const double d = QLocale::c().toDouble(valoare.trimmed(), &ok);
+        const double d = VbMath::plainNumberLocale().toDouble(valoare.trimmed(), &ok);
         if (!ok)
             throw typeMismatch();
         if (d == VbMath::Int(d) && qAbs(d) < 9.0e15)
@@ -165,17 +165,10 @@ const QList<ComboQuery> &comboQueries()
     return queries;
 }
 
-// A number typed in a box (point or the locale's decimal separator), as IsNumeric accepts it.
+// A number typed in a box, read in the program's locale only: "1,500" is 1.5 in ro_RO.
 bool typedNumber(const QString &text, double *out)
 {
-    if (!VbMath::isNumericText(text))
-        return false;
-    try {
-        *out = Value(text).toDouble();
-        return true;
-    } catch (const TvError &) {
-        return false;
-    }
+    return VbMath::isNumericText(text) && VbMath::parseLocaleNumber(text, out);
 }
 
 // A bound that was given: a number, or text that reads as one.

@@ -4,6 +4,7 @@
 #include "DeclType.h"
 #include "RecordsetData.h"
 #include "Statement.h"
+#include "TableDefinition.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
 
@@ -40,9 +41,7 @@ TvError conflict()
 
 QString quoted(const QString &identifier)
 {
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return SqlIdent::quote(identifier);
 }
 
 Value looseRhs(const Value &cell, const Value &rhs)

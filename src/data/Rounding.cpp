@@ -143,26 +143,56 @@ QString formatPattern(double x, const QString &pattern, const QLocale &locale)
     return prefix + compose(DecimalText::round(x, decimals, false), grouping, minInteger, minFraction, locale) + suffix;
 }
 
+const QLocale &plainNumberLocale()
+{
+    static const QLocale plain = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    return plain;
+}
+
 bool parseLocaleNumber(const QString &input, double *out, const QLocale &locale)
 {
     QString text = input.trimmed();
-    text.remove(QLatin1Char(' '));
-    text.remove(QChar(0xA0));
-    if (text.isEmpty())
-        return false;
     const QString dec = locale.decimalPoint();
-    const QString grp = locale.groupSeparator();
-    if (!grp.isEmpty() && text.contains(grp) && !text.contains(dec)) {
-        static const QRegularExpression groupedRe(QStringLiteral(R"(^[+-]?\d{1,3}(\D\d{3})+$)"));
-        const bool validGrouping = groupedRe.match(text).hasMatch();
-        if (!validGrouping && grp == QStringLiteral(".") && text.count(QLatin1Char('.')) == 1)
-            text.replace(QLatin1Char('.'), dec);
+    QString grp = locale.groupSeparator();
+    // A locale that groups with a no-break space is typed with a plain one.
+    if (grp == QStringLiteral("\u00A0") || grp == QStringLiteral("\u202F")) {
+        text.replace(grp, QStringLiteral(" "));
+        grp = QStringLiteral(" ");
     }
-    if (!grp.isEmpty())
-        text.remove(grp);
-    text.replace(dec, QStringLiteral("."));
+    QString sign;
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) {
+        sign = text.left(1);
+        text.remove(0, 1);
+    }
+    static const QRegularExpression exponentRe(QStringLiteral("[eE][+-]?[0-9]+$"));
+    const QRegularExpressionMatch exponent = exponentRe.match(text);
+    if (exponent.hasMatch())
+        text.chop(exponent.capturedLength());
+    const qsizetype point = text.indexOf(dec);
+    QString integer = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + dec.size());
+    // Group separators must fall every three digits of the whole part: "4,9750" where ',' groups
+    // is not a number, rather than 49750.
+    if (!grp.isEmpty() && integer.contains(grp)) {
+        const QRegularExpression groupedRe(QStringLiteral("^[0-9]{1,3}(%1[0-9]{3})+$").arg(QRegularExpression::escape(grp)));
+        if (!groupedRe.match(integer).hasMatch())
+            return false;
+        integer.remove(grp);
+    }
+    static const QRegularExpression digitsRe(QStringLiteral("^[0-9]*$"));
+    if ((integer.isEmpty() && fraction.isEmpty()) || !digitsRe.match(integer).hasMatch()
+        || !digitsRe.match(fraction).hasMatch())
+        return false;
+    QString plain = sign + (integer.isEmpty() ? QStringLiteral("0") : integer);
+    if (!fraction.isEmpty())
+        plain += QLatin1Char('.') + fraction;
+    plain += exponent.captured();
     bool ok = false;
-    const double v = QLocale::c().toDouble(text, &ok);
+    const double v = plainNumberLocale().toDouble(plain, &ok);
     if (ok && out)
         *out = v;
     return ok;

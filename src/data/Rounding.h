@@ -35,9 +35,13 @@ QString formatFixed(double x, int decimals = 2, const QLocale &locale = QLocale(
 // shown, '#' only when not zero). Halves away from zero. Separators come from the locale.
 QString formatPattern(double x, const QString &pattern, const QLocale &locale = QLocale());
 
-// Parses a number typed in the locale ("1.234,5" in ro_RO; a plain "1234.5" is accepted too when
-// the point cannot be a group separator there). Returns false when the text is not a number.
+// Parses a number typed in the locale ("1.234,5" or "1234,5" in ro_RO; an exponent may follow).
+// Group separators must fall every three digits before the decimal separator: "4,9750" where ','
+// groups, or "1.2.3", is not a number. Returns false when the text is not a number.
 bool parseLocaleNumber(const QString &text, double *out, const QLocale &locale = QLocale());
+
+// The C format without group separators: numbers the program wrote itself ("1234.5").
+const QLocale &plainNumberLocale();
 
 // IsNumeric with the old runtime's rules on text: blanks around, a sign before or after, parentheses
 // for negatives, group and decimal separators of the locale, an exponent, &H / &O prefixes.

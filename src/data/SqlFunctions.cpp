@@ -136,6 +136,12 @@ void add(sqlite3 *db, const char *name, int args, void (*fn)(sqlite3_context *, 
 
 }
 
+void disableQuotedStrings(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
 void registerAll(sqlite3 *db)
 {
     add(db, "ROUND", 1, roundFn);

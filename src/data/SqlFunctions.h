@@ -13,4 +13,7 @@ struct sqlite3;
 // template opens in the plain sqlite3 shell.
 namespace SqlFunctions {
 void registerAll(sqlite3 *db);
+// A double-quoted word is always a name, never a text: an unknown name is an error instead of a
+// string that compares equal to itself.
+void disableQuotedStrings(sqlite3 *db);
 }

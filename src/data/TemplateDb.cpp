@@ -4,6 +4,7 @@
 
 #include "PasswordHash.h"
 #include "SchemaSql.h"
+#include "SqlFunctions.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -83,6 +84,7 @@ void TemplateDb::create(const QString &path, const QString &adminPassword)
         std::unique_ptr<sqlite3, DbCloser> db(raw);
         if (rc != SQLITE_OK)
             fail(raw, QStringLiteral("Fisierul nu poate fi scris: ") + QDir::toNativeSeparators(path));
+        SqlFunctions::disableQuotedStrings(db.get());
         build(db.get(), adminPassword);
     });
 }

@@ -149,7 +149,7 @@ double Value::toDouble() const
     case Kind::String: {
         bool ok = false;
         const QString t = m_v.toString().trimmed();
-        double d = QLocale::c().toDouble(t, &ok);
+        double d = VbMath::plainNumberLocale().toDouble(t, &ok);
         if (!ok && !VbMath::parseLocaleNumber(t, &d))
             throw typeMismatch();
         return d;

@@ -3,6 +3,7 @@
 #include "DataError.h"
 #include "DeclType.h"
 #include "Module1.h"
+#include "TableDefinition.h"
 #include "TvError.h"
 
 WhereField::Kind WhereField::kind() const
@@ -22,9 +23,7 @@ QString WhereField::expression() const
 {
     if (!sqlField.trimmed().isEmpty())
         return QLatin1Char('(') + sqlField + QLatin1Char(')');
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return SqlIdent::quote(name);
 }
 
 int WhereFields::indexOf(const QString &name) const

@@ -4,6 +4,7 @@
 #include "Module1.h"
 #include "Module1Widgets.h"
 #include "NullableDateEdit.h"
+#include "Rounding.h"
 #include "TvError.h"
 
 #include <QAbstractButton>
@@ -114,25 +115,18 @@ void writeProperty(QObject *object, const QString &name, const Value &value)
     object->setProperty(exact.constData(), toPropertyVariant(value, current.metaType()));
 }
 
+// Text typed in a control is read in the program's locale only.
 double parseNumber(const QString &text)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double d = QLocale().toDouble(t, &ok);
-    if (!ok)
-        d = QLocale::c().toDouble(t, &ok);
-    if (!ok)
+    double d = 0;
+    if (!VbMath::parseLocaleNumber(text, &d))
         throw TvError(13, QStringLiteral("Type mismatch"));
     return d;
 }
 
 Currency parseCurrency(const QString &text)
 {
-    try {
-        return Currency::fromLocaleString(text.trimmed());
-    } catch (const TvError &) {
-        return Currency::fromString(text.trimmed());
-    }
+    return Currency::fromLocaleString(text.trimmed());
 }
 
 }

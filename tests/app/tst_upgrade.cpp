@@ -183,6 +183,7 @@ private slots:
     void valueThatDoesNotConvert();
     void failingTableIsRolledBackAndNotStamped();
     void largerFieldsAreLeftAlone();
+    void requiredChangesWithoutNarrowing();
     void missingTemplateIsReported();
     void unreadableVersionIsReported_data();
     void unreadableVersionIsReported();
@@ -458,6 +459,30 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     const Connection c = db();
     c.execute("UPDATE KO_INFO SET VERSIUNE = 100");
     QCOMPARE(dumpDatabase(c), before);
+}
+
+// Only "required" differs from the template's narrower field: the field becomes required and
+// keeps its size, so no value is cut or refused.
+void tst_upgrade::requiredChangesWithoutNarrowing()
+{
+    makeCompany(QStringLiteral(
+        "UPDATE KO_INFO SET VERSIUNE = 100; DROP TABLE KO_VAL;"
+        "CREATE TABLE KO_VAL (COD TEXT(10) COLLATE NOCASE PRIMARY KEY, TITLU TEXT(30) COLLATE NOCASE);"
+        "INSERT INTO KO_VAL VALUES ('EUR', 'Euro'), ('USD12345', 'Dolar');"));
+
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(true);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    const Connection c = db();
+    const DatabaseSchema schema = TableMetadata::read(c.handle());
+    const ColumnInfo *cod = schema.table("KO_VAL")->column("COD");
+    QCOMPARE(cod->size, 10);
+    QVERIFY(cod->notNull);
+    QCOMPARE(c.scalar("SELECT group_concat(COD, ',') FROM (SELECT COD FROM KO_VAL ORDER BY COD)").toString(),
+             QStringLiteral("EUR,USD12345"));
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
 }
 
 void tst_upgrade::missingTemplateIsReported()

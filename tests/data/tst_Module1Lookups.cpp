@@ -272,6 +272,9 @@ private slots:
         QTest::newRow("negative below 0") << "-5" << "0" << "100" << false << below + "0";
         QTest::newRow("both bounds broken") << "7" << "10" << "5" << false << below + "10\n" + above + "5";
         QTest::newRow("beyond 32 bits") << "5000000000" << "0" << "100" << false << above + "100";
+        QTest::newRow("1,500 is one and a half") << "1,500" << "" << "100" << true << "";
+        QTest::newRow("1.2.3 is no number") << "1.2.3" << "" << "100" << false << notNumeric;
+        QTest::newRow("point off the grouping") << "2.5" << "" << "100" << false << notNumeric;
         QTest::newRow("beyond 32 bits, no bounds") << "5000000000" << "" << "" << true << "";
     }
 

@@ -412,6 +412,15 @@ private slots:
         QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("19 - FOREIGN KEY")));
     }
 
+    // A double-quoted word is a name: an unknown one is an error, never a text equal to itself
+    // that lets every row through.
+    void doubleQuotedWordIsAlwaysAName()
+    {
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        QVERIFY_THROWS_EXCEPTION(TvError, cn.query(QStringLiteral("SELECT * FROM KO_TER WHERE \"NuExista\" = 'NuExista'")));
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT count(*) FROM \"KO_TER\"")).toInt(), 3);
+    }
+
     void modelShowsFirstRowsOnly()
     {
         const Connection cn = Connection::openConnectionString(gConnectionString);

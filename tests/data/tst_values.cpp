@@ -97,6 +97,57 @@ private slots:
         QCOMPARE(VbMath::formatPattern(2.5, QStringLiteral("0.##"), QLocale::c()), QStringLiteral("2.5"));
     }
 
+    // Typed numbers are read in the given locale only; separators that do not fall where the
+    // locale groups make the text no number, never another number.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("ro decimal comma") << "ro_RO" << "4,9750" << true << 4.975;
+        QTest::newRow("ro grouped") << "ro_RO" << "1.234,5" << true << 1234.5;
+        QTest::newRow("ro two groups") << "ro_RO" << "-1.234.567" << true << -1234567.0;
+        QTest::newRow("ro one group is thousands") << "ro_RO" << "1.500" << true << 1500.0;
+        QTest::newRow("ro comma is decimal") << "ro_RO" << "1,500" << true << 1.5;
+        QTest::newRow("ro point off the grouping") << "ro_RO" << "4.9750" << false << 0.0;
+        QTest::newRow("ro point as decimal") << "ro_RO" << "1234.5" << false << 0.0;
+        QTest::newRow("ro 1.2.3") << "ro_RO" << "1.2.3" << false << 0.0;
+        QTest::newRow("ro group after comma") << "ro_RO" << "1,234.5" << false << 0.0;
+        QTest::newRow("ro two commas") << "ro_RO" << "1,2,3" << false << 0.0;
+        QTest::newRow("ro exponent") << "ro_RO" << "1,5e3" << true << 1500.0;
+        QTest::newRow("ro blanks around") << "ro_RO" << "  ,5 " << true << 0.5;
+        QTest::newRow("ro space inside") << "ro_RO" << "1 234" << false << 0.0;
+        QTest::newRow("ro infinity") << "ro_RO" << "inf" << false << 0.0;
+        QTest::newRow("ro sign alone") << "ro_RO" << "-" << false << 0.0;
+        QTest::newRow("C comma off the grouping") << "C" << "4,9750" << false << 0.0;
+        QTest::newRow("C grouped") << "C" << "4,975.5" << true << 4975.5;
+        QTest::newRow("C 1.2.3") << "C" << "1.2.3" << false << 0.0;
+        QTest::newRow("C plain") << "C" << "4.975" << true << 4.975;
+    }
+    void typedNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double got = -1;
+        QCOMPARE(VbMath::parseLocaleNumber(typed, &got, QLocale(locale)), ok);
+        if (ok)
+            QCOMPARE(got, value);
+    }
+
+    // Stored text is read in the C format first, but never with group separators: "1,500" is no
+    // thousand anywhere.
+    void storedTextNumbers()
+    {
+        QCOMPARE(Value("1234.5").toDouble(), 1234.5);
+        QCOMPARE(Value("1,500").toDouble(), 1.5);
+        QVERIFY_THROWS_EXCEPTION(TvError, Value("1.2.3").toDouble());
+        QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromString(QStringLiteral("1,500")));
+        QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromLocaleString(QStringLiteral("4.9750")));
+    }
+
     void currencyArithmetic()
     {
         const Currency a = Currency::fromString(QStringLiteral("10.0001"));

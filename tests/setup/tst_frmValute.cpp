@@ -150,7 +150,7 @@ private slots:
         addRate(QDate(2025, 3, 3), "4,97");
         QCOMPARE(child<QLineEdit>("txtCurs")->text(), QString());
         addRate(QDate(2025, 3, 5), "4,98");
-        addRate(QDate(2025, 3, 4), "4,975");
+        addRate(QDate(2025, 3, 4), "4,9750");
         QCOMPARE(shownRates(), (QStringList{"2025-03-05=4.98", "2025-03-04=4.975", "2025-03-03=4.97"}));
         // The latest day and an earlier day alike get the new rate in place of the old one.
         addRate(QDate(2025, 3, 5), "5,01");
@@ -206,6 +206,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("letters") << true << "abc" << "Va rugam introduceti o valoare numerica !";
         QTest::newRow("empty") << true << "" << "Va rugam introduceti o valoare numerica !";
+        QTest::newRow("point off the grouping") << true << "4.9750" << "Va rugam introduceti o valoare numerica !";
+        QTest::newRow("1.2.3") << true << "1.2.3" << "Va rugam introduceti o valoare numerica !";
         QTest::newRow("no currency") << false << "4,5" << "Va rugam selectati un cod de valuta !";
         QTest::newRow("no currency, letters first") << false << "x" << "Va rugam introduceti o valoare numerica !";
     }
