@@ -1,5 +1,5 @@
-#include "data/TemplateDb.h"
-#include "data/TvError.h"
+#include "TemplateDb.h"
+#include "TvError.h"
 
 #include <QString>
 #include <cstdio>

@@ -2,10 +2,10 @@
 
 #include "DbGrid.h"
 #include "RecordsetModel.h"
-#include "reporting/ReportDocument.h"
-#include "reporting/ReportEngine.h"
-#include "reporting/ReportTemplate.h"
-#include "reporting/WidgetReportUi.h"
+#include "ReportDocument.h"
+#include "ReportEngine.h"
+#include "ReportTemplate.h"
+#include "WidgetReportUi.h"
 
 #include <QFont>
 #include <QPrinter>

@@ -4,7 +4,7 @@
 #include "ReportTemplate.h"
 #include "ReportUi.h"
 
-#include "data/MessagePresenter.h"
+#include "MessagePresenter.h"
 
 #include <QFileInfo>
 

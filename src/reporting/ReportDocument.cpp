@@ -1,6 +1,6 @@
 #include "ReportDocument.h"
 
-#include "data/FileUtil.h"
+#include "FileUtil.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ReportFormat.h"
 
-#include "data/DateUtil.h"
-#include "data/Rounding.h"
+#include "DateUtil.h"
+#include "Rounding.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "clsFieldVarCollection.h"
 
-#include "data/TvError.h"
+#include "TvError.h"
 
 namespace {
 enum : long { InvalidArgument = 5, SubscriptOutOfRange = 9, DuplicateKey = 457 };

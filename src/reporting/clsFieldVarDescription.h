@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Value.h"
+#include "Value.h"
 
 #include <QString>
 

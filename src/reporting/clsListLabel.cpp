@@ -3,10 +3,10 @@
 #include "HtmlReportEngine.h"
 #include "WidgetReportUi.h"
 
-#include "data/DataError.h"
-#include "data/DeclType.h"
-#include "data/DateUtil.h"
-#include "data/TvError.h"
+#include "DataError.h"
+#include "DeclType.h"
+#include "DateUtil.h"
+#include "TvError.h"
 
 #include <QDateTime>
 #include <QFileInfo>

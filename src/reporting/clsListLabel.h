@@ -3,8 +3,8 @@
 #include "ReportEngine.h"
 #include "clsFieldVarCollection.h"
 
-#include "data/Recordset.h"
-#include "data/Value.h"
+#include "Recordset.h"
+#include "Value.h"
 
 #include <QString>
 #include <QStringList>

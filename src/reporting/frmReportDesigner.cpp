@@ -5,7 +5,7 @@
 #include "ReportTemplate.h"
 #include "ScreenFit.h"
 
-#include "data/MessagePresenter.h"
+#include "MessagePresenter.h"
 
 #include <QDir>
 #include <QFile>

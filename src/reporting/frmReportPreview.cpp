@@ -4,7 +4,7 @@
 #include "ScreenFit.h"
 #include "WidgetReportUi.h"
 
-#include "data/MessagePresenter.h"
+#include "MessagePresenter.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -2,11 +2,10 @@
 
 class WindowRegistry;
 
-// The windows and commands that the main window's menus open, declared in one place.
+// The windows and commands that the main window's menus open: each window area's own.
 namespace ShellWindows {
 
-// Declares every window with its caption and every command, and gives each window that is built
-// its factory (the others stay placeholders).
+// Asks every window area to declare its windows and commands.
 void registerAll(WindowRegistry &registry);
 
 // The program's registry, filled by registerAll on first use.

@@ -70,6 +70,7 @@ frmMain::frmMain(MainWindowServices services, QWidget *parent)
     titlu();
     applyUserType(gTipUtilizator);
     showWarning();
+    WindowHost::install(this);
 }
 
 frmMain::~frmMain() = default;
@@ -367,11 +368,16 @@ void frmMain::frm_SysTrayDoubleClick(int)
 
 QWidget *frmMain::openWindow(const QString &name, OpenMode mode)
 {
+    return openWindow(name, {}, mode);
+}
+
+QWidget *frmMain::openWindow(const QString &name, const QVariantMap &args, OpenMode mode)
+{
     if (mode == OpenMode::SharedChild) {
         if (QWidget *open = bringForward(name))
             return open;
     }
-    return showWindow(m_services.windows->create(name), mode);
+    return showWindow(m_services.windows->create(name, args), mode);
 }
 
 QWidget *frmMain::bringForward(const QString &name)

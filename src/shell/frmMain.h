@@ -2,6 +2,7 @@
 
 #include "MainWindowServices.h"
 #include "OpenMode.h"
+#include "WindowHost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,8 +19,9 @@ class QTimer;
 class frmSysTray;
 
 // The program's main window after login: the whole menu, the child windows, the user in the
-// status bar, the company in the caption, its remembered placement and the warning icon.
-class frmMain : public QMainWindow {
+// status bar, the company in the caption, its remembered placement and the warning icon. It is
+// the window host while it stands.
+class frmMain : public QMainWindow, public WindowHost {
     Q_OBJECT
 
 public:
@@ -34,6 +36,8 @@ public:
     // Opens the named window the given way. Returns the window, or nullptr for a modal window
     // (closed again by the time this returns) and when it could not be built.
     QWidget *openWindow(const QString &name, OpenMode mode);
+    // The same with the opener's arguments; an open shared child is brought forward as it is.
+    QWidget *openWindow(const QString &name, const QVariantMap &args, OpenMode mode) override;
     // Shows a window made elsewhere (with arguments of its own, say) the given way; a shared
     // child is known by its object name, and when one of that name is open already it is
     // brought forward and the new window dropped. Same result as openWindow.

@@ -3,7 +3,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
-#include "ShellWindows.h"
+#include "SetupWindows.h"
 #include "WindowRegistry.h"
 #include "frmCoteTVA.h"
 
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(child<QGroupBox>("fraInput")->y() >= grid()->geometry().bottom());
         QVERIFY(child<QWidget>("picButtons")->y() > child<QGroupBox>("fraInput")->geometry().bottom());
         WindowRegistry registry;
-        ShellWindows::registerAll(registry);
+        SetupWindows::registerWindows(registry);
         QVERIFY(!registry.isPlaceholder("frmCoteTVA"));
     }
 

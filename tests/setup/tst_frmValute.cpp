@@ -5,7 +5,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
-#include "ShellWindows.h"
+#include "SetupWindows.h"
 #include "WindowRegistry.h"
 #include "frmValute.h"
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(child<QLabel>("lblValuta")->text(), QString("USD"));
         // The menu makes the real window.
         WindowRegistry registry;
-        ShellWindows::registerAll(registry);
+        SetupWindows::registerWindows(registry);
         QVERIFY(!registry.isPlaceholder("frmValute"));
         QCOMPARE(registry.create("frmValute")->windowTitle(), QString("Valute"));
     }

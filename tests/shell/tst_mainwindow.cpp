@@ -6,7 +6,7 @@
 #include "Session.h"
 #include "Shell.h"
 #include "StartupHooks.h"
-#include "ShellWindows.h"
+#include "StubWindows.h"
 #include "TemplateDb.h"
 #include "TestSupport.h"
 #include "TvError.h"
@@ -113,6 +113,7 @@ private:
             return true;
         };
         s.programFolder = [] { return TestSupport::tempDir(); };
+        s.windows = &m_stubs;
         return s;
     }
 
@@ -124,6 +125,7 @@ private:
         return a;
     }
 
+    const WindowRegistry m_stubs = StubWindows::registry();
     QList<qint16> m_renumberYears;
     bool m_renumberResult = true;
     QStringList m_opened;
@@ -518,9 +520,8 @@ private slots:
         QFETCH(QSize, mainSize);
         QFETCH(QString, entry);
         QFETCH(QSize, expected);
-        WindowRegistry registry;
-        ShellWindows::registerAll(registry);
-        registry.setFactory(QStringLiteral("frmTari"), [] {
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmTari"), [](const QVariantMap &) {
             auto *window = new QWidget;
             auto *layout = new QVBoxLayout(window);
             layout->addWidget(new QLabel(QStringLiteral("Tari")));
@@ -543,10 +544,9 @@ private slots:
 
     void windowThatCannotBeBuilt()
     {
-        WindowRegistry registry;
-        ShellWindows::registerAll(registry);
+        WindowRegistry registry = StubWindows::registry();
         for (const QString name : {"frmRestaurare", "frmTari"})
-            registry.setFactory(name, []() -> QWidget * { throw TvError(7, QStringLiteral("Memorie insuficienta")); });
+            registry.setFactory(name, [](const QVariantMap &) -> QWidget * { throw TvError(7, QStringLiteral("Memorie insuficienta")); });
         MainWindowServices s = services();
         s.windows = &registry;
         RecordingPresenter presenter;

@@ -1,6 +1,6 @@
 #include "PlaceholderWindow.h"
 #include "RecordingPresenter.h"
-#include "ShellWindows.h"
+#include "StubWindows.h"
 #include "TestSupport.h"
 #include "TvError.h"
 #include "WindowRegistry.h"
@@ -18,7 +18,9 @@ private slots:
 
     void placeholderCarriesCaption()
     {
-        const WindowRegistry &r = ShellWindows::program();
+        WindowRegistry r;
+        r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
+        r.addWindow(QStringLiteral("frmRestaurare"), QStringLiteral("Restaurare baza de date ..."));
         QVERIFY(r.isPlaceholder(QStringLiteral("frmFacturaImport")));
         auto window = r.create(QStringLiteral("frmFacturaImport"));
         QVERIFY(qobject_cast<PlaceholderWindow *>(window.get()));
@@ -30,10 +32,12 @@ private slots:
 
     void factoryReplacesPlaceholder()
     {
-        WindowRegistry r;
-        ShellWindows::registerAll(r);
+        WindowRegistry r = StubWindows::registry();
+        r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"));
         int made = 0;
-        r.setFactory(QStringLiteral("frmTari"), [&made] {
+        QVariantMap seen;
+        r.setFactory(QStringLiteral("frmTari"), [&made, &seen](const QVariantMap &args) {
+            seen = args;
             ++made;
             auto *w = new QLabel(QStringLiteral("tari"));
             w->setWindowTitle(QStringLiteral("Tari"));
@@ -41,19 +45,19 @@ private slots:
         });
         QVERIFY(!r.isPlaceholder(QStringLiteral("frmTari")));
         QCOMPARE(r.caption(QStringLiteral("frmTari")), QStringLiteral("Tari"));
-        auto window = r.create(QStringLiteral("frmTari"));
+        auto window = r.create(QStringLiteral("frmTari"), {{QStringLiteral("COD"), 40}});
         QCOMPARE(made, 1);
+        QCOMPARE(seen.value(QStringLiteral("COD")).toInt(), 40);
         QVERIFY(qobject_cast<QLabel *>(window.get()));
         QCOMPARE(window->objectName(), QStringLiteral("frmTari"));
 
-        r.setFactory(QStringLiteral("frmVama"), []() -> QWidget * { throw TvError(3024, QStringLiteral("lipsa")); });
+        r.setFactory(QStringLiteral("frmVama"), [](const QVariantMap &) -> QWidget * { throw TvError(3024, QStringLiteral("lipsa")); });
         QVERIFY_THROWS_EXCEPTION(TvError, r.create(QStringLiteral("frmVama")));
     }
 
     void commands()
     {
-        WindowRegistry r;
-        ShellWindows::registerAll(r);
+        WindowRegistry r = StubWindows::registry();
         RecordingPresenter presenter;
         r.run(QStringLiteral("basUtilities.Salvare"), nullptr);
         QCOMPARE(presenter.shown.size(), 1);

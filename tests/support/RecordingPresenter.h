@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MessagePresenter.h"
+#include "MessagePresenter.h"
 
 #include <QList>
 

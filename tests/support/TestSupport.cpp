@@ -1,7 +1,5 @@
 #include "TestSupport.h"
 
-#include "BoundControlReader.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -28,7 +26,7 @@ QString isolate()
         QStandardPaths::setTestModeEnabled(true);
         QDir::setCurrent(root);
         QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-        BoundControlReader::install();
+        installLayers();
     }
     return gDir->path();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <QWidget>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -15,6 +15,11 @@ QString isolate();
 // The folder made by isolate().
 QString tempDir();
 
+// Hooks the layers the test links into each other (the forms' reader of bound controls into the
+// business objects); isolate() calls it. A test of the business library alone links a version that
+// has nothing to hook.
+void installLayers();
+
 // The build's program folder (build/bin), where the template database and lst/, BMP/ live.
 QString binDir();
 
@@ -23,7 +28,7 @@ QString sourceDir();
 
 // The control of that object name inside the window; the test stops when there is none.
 template <typename T>
-T *child(const QWidget *window, const QString &name)
+T *child(const QObject *window, const QString &name)
 {
     T *c = window->findChild<T *>(name);
     if (!c)

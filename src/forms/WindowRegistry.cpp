@@ -42,12 +42,12 @@ QStringList WindowRegistry::windowNames() const
     return names;
 }
 
-std::unique_ptr<QWidget> WindowRegistry::create(const QString &name) const
+std::unique_ptr<QWidget> WindowRegistry::create(const QString &name, const QVariantMap &args) const
 {
     std::unique_ptr<QWidget> window;
     const auto it = m_windows.constFind(name);
     if (it != m_windows.cend() && it->factory)
-        window.reset(it->factory());
+        window.reset(it->factory(args));
     if (!window)
         window = std::make_unique<PlaceholderWindow>(caption(name));
     window->setObjectName(name);
@@ -57,6 +57,13 @@ std::unique_ptr<QWidget> WindowRegistry::create(const QString &name) const
 bool WindowRegistry::hasCommand(const QString &name) const
 {
     return m_commands.contains(name);
+}
+
+QStringList WindowRegistry::commandNames() const
+{
+    QStringList names = m_commands.keys();
+    names.sort();
+    return names;
 }
 
 void WindowRegistry::run(const QString &name, QWidget *owner) const

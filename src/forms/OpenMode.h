@@ -1,6 +1,6 @@
 #pragma once
 
-// How the main window shows a window that one of its commands opens.
+// How the window host shows a window that a menu entry or another window opens.
 enum class OpenMode {
     SharedChild,  // the one instance, a child window; brought forward when open already
     NewChild,     // a new child window at every choice

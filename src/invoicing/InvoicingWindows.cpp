@@ -1,0 +1,14 @@
+#include "InvoicingWindows.h"
+
+#include "WindowRegistry.h"
+
+namespace InvoicingWindows {
+
+void registerWindows(WindowRegistry &r)
+{
+    r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
+    r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
+    r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"));
+}
+
+}

@@ -1,0 +1,8 @@
+#include "TestSupport.h"
+
+#include "BoundControlReader.h"
+
+void TestSupport::installLayers()
+{
+    BoundControlReader::install();
+}
