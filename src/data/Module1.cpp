@@ -100,6 +100,23 @@ QString GetScalar(const QString &sql, const QList<Value> &params)
     return text;
 }
 
+QString LikeEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString LikeBeginsWith(const QString &text)
+{
+    return LikeEscaped(text) + QLatin1Char('%');
+}
+
 QString SqlNumber(const Value &value)
 {
     if (value.isNull())

@@ -52,6 +52,11 @@ using ::NzEmpty;
 // back with every ',' made '.'; Null throws TvError 94.
 QString SqlNumber(const Value &value);
 
+// The text with backslash, '%' and '_' escaped by a backslash, for LIKE ? ESCAPE '\\'; LikeBeginsWith
+// adds the trailing '%' of a prefix search.
+QString LikeEscaped(const QString &text);
+QString LikeBeginsWith(const QString &text);
+
 // 0 numeric, 1 text, 2 date, -1 other (memo, binary, GUID...) for an old field-type code.
 int FieldTypeCategory(int adoType);
 

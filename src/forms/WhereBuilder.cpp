@@ -1,6 +1,7 @@
 #include "WhereBuilder.h"
 
 #include "DateUtil.h"
+#include "Module1.h"
 #include "Recordset.h"
 #include "Rounding.h"
 
@@ -51,17 +52,6 @@ const char *comparison(WhereBuilder::Op op)
 }
 
 // The typed text as a LIKE pattern that matches it literally.
-QString likeEscaped(const QString &text)
-{
-    QString out;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += ch;
-    }
-    return out;
-}
-
 }
 
 WhereBuilder::WhereBuilder(QWidget *parent) : QWidget(parent)
@@ -319,7 +309,7 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
         if (text.isEmpty())
             return false;
         if (op == StartsWith || op == Contains || op == EndsWith) {
-            const QString pat = likeEscaped(text);
+            const QString pat = Module1::LikeEscaped(text);
             value = Value((op == StartsWith ? QString() : QStringLiteral("%")) + pat
                           + (op == EndsWith ? QString() : QStringLiteral("%")));
             lhs = QStringLiteral("LOWER(%1)").arg(expr);

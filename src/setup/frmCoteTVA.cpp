@@ -27,15 +27,6 @@ const QString kWhere = QStringLiteral("Form frmCoteTVA");
 constexpr int kTwipsPerPixel = 15;
 
 // The account as a LIKE pattern of its beginning: its own '%', '_' and '\' match only themselves.
-QString beginsWith(const QString &account)
-{
-    QString escaped = account;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
-}
-
 QString errorText(const std::exception &e)
 {
     return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
@@ -61,7 +52,7 @@ QString frmCoteTVA::accountListSql()
 
 QList<Value> frmCoteTVA::accountListParams(const QString &tvaCumparare, const QString &tvaVanzare)
 {
-    return {beginsWith(tvaCumparare), beginsWith(tvaVanzare)};
+    return {Module1::LikeBeginsWith(tvaCumparare), Module1::LikeBeginsWith(tvaVanzare)};
 }
 
 void frmCoteTVA::buildUi()

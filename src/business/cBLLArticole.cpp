@@ -1,0 +1,349 @@
+#include "cBLLArticole.h"
+
+#include "Connection.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Module1Lookups.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "Transaction.h"
+#include "TvError.h"
+
+namespace {
+
+const QString kWhere = QStringLiteral("Class cBLLArticole");
+const QString kAdauga = QStringLiteral(" trebuie completat pentru a se putea adauga articolul !");
+const QString kModifica = QStringLiteral(" trebuie completat pentru a se putea modifica articolul !");
+const QString kCotaTva = QStringLiteral("Va rugam introduceti o valoare numerica pentru Cota TVA !");
+const QString kInDocumente = QStringLiteral("Articolul este inregistrat in documente.Operatia nu se poate efectua");
+
+Connection session()
+{
+    return Connection::openConnectionString(gConnectionString);
+}
+
+bool numeric(const QString &text, double *out = nullptr)
+{
+    double d = 0;
+    const bool ok = !text.trimmed().isEmpty() && VbMath::parseLocaleNumber(text.trimmed(), &d);
+    if (ok && out)
+        *out = d;
+    return ok;
+}
+
+// A box written into a numeric column: parsed in the locale, empty as Null.
+Value numberOrNull(const QString &text)
+{
+    double d = 0;
+    if (text.trimmed().isEmpty())
+        return Value::null();
+    if (!VbMath::parseLocaleNumber(text.trimmed(), &d))
+        throw TvError(13, QStringLiteral("Type mismatch: %1").arg(text));
+    return Value(d);
+}
+
+// An amount as the save writes it: two decimals, as the box shows it.
+Value amountOrNull(const QString &text)
+{
+    const Value v = numberOrNull(text);
+    return v.isNull() ? v : Value(VbMath::roundDecimal(v.toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
+}
+
+Value textOrNull(const QString &text)
+{
+    return text.isEmpty() ? Value::null() : Value(text);
+}
+
+QString twoDecimals(const Value &v)
+{
+    return v.isNull() ? QString() : VbMath::formatStandard(v.toDouble());
+}
+
+QString plain(const Value &v)
+{
+    return v.isNull() ? QString() : v.toDisplayString();
+}
+
+struct Required {
+    const QString *text;
+    const char *tag;
+    const char *field;
+};
+
+const QString kDetaliuSql = QStringLiteral(
+    "SELECT CODART, CODPRODFUR, DENART, FAMART, CODDEVIZAVANZ, UM, CODFURNIZO, COTATVA, COST, ADAOS, PRETVFT,"
+    " PRETVTTI, STOC, FARASTOC, PRETDEVIZAVANZ, PROVENIENTA, DenAltaLimba, Tarif1, Tarif2, Tarif3"
+    " FROM G_ARTMAG WHERE CODART = ?");
+
+// Every tariff, closed ones included, gets a zero line for each article it lacks.
+void sincronizareTarife(const Connection &c)
+{
+    c.execute(QStringLiteral(
+        "INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard)"
+        " SELECT a.CODART, a.DENART, t.ID_Tarif, 0, 0, 0 FROM CV_TARIF t CROSS JOIN G_ARTMAG a"
+        " WHERE NOT EXISTS (SELECT 1 FROM CV_Tarife_Articole l WHERE l.ID_Tarif = t.ID_Tarif AND l.ID_Articol = a.CODART)"
+        " ORDER BY t.ID_Tarif, a.CODART"));
+}
+
+}
+
+cBLLArticole::cBLLArticole() : cBLLBase(QStringLiteral("CodArt"), QStringLiteral("Pk"))
+{
+    defineProperty(QStringLiteral("Pk"), [this] { return Value(m_pk); },
+                   [this](const Value &v) { m_pk = v.isNull() ? QString() : v.toString(); });
+    bindMember(QStringLiteral("Tarif1"), Tarif1);
+    bindMember(QStringLiteral("CODMagazie"), CODMagazie);
+    bindMember(QStringLiteral("CodFurnizo"), CodFurnizo);
+    bindMember(QStringLiteral("Provenienta"), Provenienta);
+    bindMember(QStringLiteral("Pachet"), Pachet);
+    bindMember(QStringLiteral("CalculFT"), CalculFT);
+    bindMember(QStringLiteral("FixPV"), FixPV);
+    bindMember(QStringLiteral("FixPVDev"), FixPVDev);
+    bindMember(QStringLiteral("CodDeviza"), CodDeviza);
+    bindMember(QStringLiteral("COST"), COST);
+    bindMember(QStringLiteral("CostDev"), CostDev);
+    bindMember(QStringLiteral("Adaos"), Adaos);
+    bindMember(QStringLiteral("AdaosDEV"), AdaosDEV);
+    bindMember(QStringLiteral("PretVFT"), PretVFT);
+    bindMember(QStringLiteral("PretVFTDev"), PretVFTDev);
+    bindMember(QStringLiteral("PretVTTI"), PretVTTI);
+    bindMember(QStringLiteral("CursAcciza"), CursAcciza);
+    bindMember(QStringLiteral("STOC"), STOC);
+    bindMember(QStringLiteral("StocMinim"), StocMinim);
+    bindMember(QStringLiteral("StocMaxim"), StocMaxim);
+    bindMember(QStringLiteral("ContC"), ContC);
+    bindMember(QStringLiteral("ContV"), ContV);
+    bindMember(QStringLiteral("ContChelt"), ContChelt);
+    bindMember(QStringLiteral("UM"), UM);
+    bindMember(QStringLiteral("Greutate"), Greutate);
+    bindMember(QStringLiteral("DenArt"), DenArt);
+    bindMember(QStringLiteral("CotaTVA"), CotaTVA);
+    bindMember(QStringLiteral("FAMART"), FAMART);
+    bindMember(QStringLiteral("CodProdFur"), CodProdFur);
+    bindMember(QStringLiteral("FaraStoc"), FaraStoc);
+    bindMember(QStringLiteral("PRETDEVIZAVANZ"), PRETDEVIZAVANZ);
+    bindMember(QStringLiteral("CODDEVIZAVANZ"), CODDEVIZAVANZ);
+    bindMember(QStringLiteral("DenAltaLimba"), DenAltaLimba);
+    bindMember(QStringLiteral("Tarif2"), Tarif2);
+    bindMember(QStringLiteral("Tarif3"), Tarif3);
+}
+
+void cBLLArticole::GetArticol(const QString &code)
+{
+    const Recordset rs = Module1::getDisconectedRecordset(QStringLiteral("SELECT * FROM G_ArtMag WHERE CodArt = ?"),
+                                                          {Value(code)});
+    Recordset2Prop(rs);
+}
+
+void cBLLArticole::Recordset2Prop(const Recordset &recordset)
+{
+    try {
+        copyFromRecordset(recordset);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Recordset2Prop"), kWhere, 0);
+    }
+}
+
+ArticoleQuery cBLLArticole::Cautare(const QString &coloana, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {QStringLiteral("SELECT * FROM G_ARTMAG ORDER BY DENART"), {}};
+    QString column = QStringLiteral("CODART");
+    if (coloana == QLatin1String("Denumire 1"))
+        column = QStringLiteral("DENART");
+    else if (coloana == QLatin1String("Denumire 2"))
+        column = QStringLiteral("DenAltaLimba");
+    return {QStringLiteral("SELECT * FROM G_ARTMAG WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1").arg(column),
+            {Value(Module1::LikeBeginsWith(t))}};
+}
+
+Recordset cBLLArticole::Lista(const ArticoleQuery &query)
+{
+    return session().query(query.sql, query.params);
+}
+
+ArticolDetaliu cBLLArticole::Detaliu(const QString &cod, bool *found)
+{
+    ArticolDetaliu d;
+    Recordset rs = session().query(kDetaliuSql, {Value(cod)});
+    if (found)
+        *found = !rs.eof();
+    if (rs.eof())
+        return d;
+    d.CODART = plain(rs.value(0));
+    d.CODPRODFUR = plain(rs.value(1));
+    d.DENART = plain(rs.value(2));
+    d.FAMART = plain(rs.value(3));
+    d.CODDEVIZAVANZ = plain(rs.value(4));
+    d.UM = plain(rs.value(5));
+    d.CODFURNIZO = plain(rs.value(6));
+    d.COTATVA = twoDecimals(rs.value(7));
+    d.COST = twoDecimals(rs.value(8));
+    d.ADAOS = twoDecimals(rs.value(9));
+    d.PRETVFT = twoDecimals(rs.value(10));
+    d.PRETVTTI = twoDecimals(rs.value(11));
+    d.STOC = plain(rs.value(12));
+    d.FARASTOC = !rs.value(13).isNull() && rs.value(13).toBool();
+    d.PRETDEVIZAVANZ = rs.value(14).isNull() ? QStringLiteral("0") : twoDecimals(rs.value(14));
+    d.PROVENIENTA = plain(rs.value(15));
+    d.DenAltaLimba = plain(rs.value(16));
+    d.Tarif1 = Nz(rs.value(17)).toDisplayString();
+    d.Tarif2 = Nz(rs.value(18)).toDisplayString();
+    d.Tarif3 = Nz(rs.value(19)).toDisplayString();
+    return d;
+}
+
+BllResult cBLLArticole::ValidareArticol(const ArticolDetaliu &d)
+{
+    if (d.CODART.trimmed().isEmpty())
+        return BllResult::refused(QStringLiteral("Cod articol") + kAdauga, vbCritical, QString(), QStringLiteral("txtCamp0"));
+    const Required required[] = {{&d.DENART, "Denumire", "txtCamp2"},
+                                 {&d.FAMART, "Famile articole", "DataCombo2"},
+                                 {&d.UM, "Unitate de masura", "txtCamp5"},
+                                 {&d.COTATVA, "Cota TVA", "txtCamp7"}};
+    for (const Required &r : required) {
+        if (d.FARASTOC && QLatin1String(r.tag) == QLatin1String("Unitate de masura"))
+            continue;
+        if (r.text->trimmed().isEmpty())
+            return BllResult::refused(QLatin1String(r.tag) + kAdauga, vbCritical, QString(), QLatin1String(r.field));
+    }
+    if (!numeric(d.COTATVA))
+        return BllResult::refused(kCotaTva, vbCritical, QString(), QStringLiteral("txtCamp7"));
+    switch (Module1::Exista(d.CODART.trimmed(), QStringLiteral("CODARTICOL"))) {
+    case Module1::Existence::Present:
+        return BllResult::refused(QStringLiteral("Articolul cu codul ") + d.CODART
+                                      + QStringLiteral(" exista deja ! Articolul nu se poate adauga !"),
+                                  vbCritical, QString(), QStringLiteral("txtCamp0"));
+    case Module1::Existence::Failed:
+        return BllResult::refused(QString(), 0, QString(), QStringLiteral("txtCamp0"));
+    case Module1::Existence::Absent:
+        break;
+    }
+    return BllResult::done();
+}
+
+BllResult cBLLArticole::ValidareArticol2(const ArticolDetaliu &d)
+{
+    const Required required[] = {{&d.DENART, "Denumire", "txtCamp2"},
+                                 {&d.UM, "Unitate de masura", "txtCamp5"},
+                                 {&d.COTATVA, "Cota TVA", "txtCamp7"}};
+    for (const Required &r : required)
+        if (r.text->trimmed().isEmpty())
+            return BllResult::refused(QLatin1String(r.tag) + kModifica, vbCritical, QString(), QLatin1String(r.field));
+    double pret = 0;
+    if (!numeric(d.PRETDEVIZAVANZ, &pret))
+        return BllResult::refused(QStringLiteral("Va rugam introduceti o valoare numerica pentru Pretul vanzare valuta !"),
+                                  vbCritical);
+    if (!numeric(d.COTATVA))
+        return BllResult::refused(kCotaTva, vbCritical, QString(), QStringLiteral("txtCamp7"));
+    if (pret != 0 && d.CODDEVIZAVANZ.trimmed().isEmpty())
+        return BllResult::refused(QStringLiteral("Va rugam alegeti codul valutei !"), vbCritical);
+    return BllResult::done();
+}
+
+BllResult cBLLArticole::AdaugaArticol(const ArticolDetaliu &d)
+{
+    Transaction tx;
+    const BllResult checked = ValidareArticol(d);
+    if (!checked)
+        return checked;
+    const Connection c = tx.connection();
+    c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, CODPRODFUR, DENART, FAMART, CODDEVIZAVANZ, UM, CODFURNIZO,"
+                             " COTATVA, FARASTOC, PRETDEVIZAVANZ, PROVENIENTA, DenAltaLimba, Tarif1, Tarif2, Tarif3)"
+                             " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+              {Value(d.CODART.trimmed()), textOrNull(d.CODPRODFUR.trimmed()), Value(d.DENART.trimmed()),
+               Value(numberOrNull(d.FAMART).toInt()), textOrNull(d.CODDEVIZAVANZ.trimmed()), textOrNull(d.UM.trimmed()),
+               textOrNull(d.CODFURNIZO.trimmed()), numberOrNull(d.COTATVA), Value(d.FARASTOC),
+               numberOrNull(d.PRETDEVIZAVANZ.trimmed().isEmpty() ? QStringLiteral("0") : d.PRETDEVIZAVANZ),
+               textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba), Nz(numberOrNull(d.Tarif1)),
+               Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3))});
+    sincronizareTarife(c);
+    tx.commit();
+    return BllResult::done();
+}
+
+void cBLLArticole::CalculPreturi(ArticolDetaliu &d, int box)
+{
+    if (box != 10 && box != 11)
+        return;
+    auto num = [](const QString &t) {
+        double x = 0;
+        return t.trimmed().isEmpty() || !VbMath::parseLocaleNumber(t.trimmed(), &x) ? 0.0 : x;
+    };
+    const double tva = num(d.COTATVA);
+    const double cost = num(d.COST);
+    double adaos = num(d.ADAOS);
+    double pv = num(d.PRETVFT);
+    double pvtti = num(d.PRETVTTI);
+    if (box == 10) {
+        pvtti = pv + tva * pv / 100;
+    } else {
+        pv = pvtti / (tva / 100 + 1);
+    }
+    if (!d.FARASTOC && cost != 0)
+        adaos = (pv - cost) / cost * 100;
+    d.ADAOS = VbMath::formatStandard(adaos);
+    d.PRETVFT = VbMath::formatStandard(pv);
+    d.PRETVTTI = VbMath::formatStandard(pvtti);
+}
+
+BllResult cBLLArticole::SalveazaArticol(ArticolDetaliu &d)
+{
+    if (d.CODART.isEmpty())
+        return BllResult::refused(QStringLiteral("Va rugam selectati un articol !"), vbInformation);
+    double cost = 0;
+    if (d.FARASTOC || (numeric(d.COST, &cost) && cost != 0))
+        CalculPreturi(d, 10);
+    const BllResult checked = ValidareArticol2(d);
+    if (!checked)
+        return checked;
+    Transaction tx;
+    const int n = tx.connection().execute(
+        QStringLiteral("UPDATE G_ARTMAG SET CODPRODFUR=?, DENART=?, FAMART=?, CODDEVIZAVANZ=?, UM=?, CODFURNIZO=?,"
+                       " COTATVA=?, COST=?, ADAOS=?, PRETVFT=?, PRETVTTI=?, STOC=?, FARASTOC=?, PRETDEVIZAVANZ=?,"
+                       " PROVENIENTA=?, DenAltaLimba=?, Tarif1=?, Tarif2=?, Tarif3=? WHERE CODART=?"),
+        {textOrNull(d.CODPRODFUR), textOrNull(d.DENART), numberOrNull(d.FAMART), textOrNull(d.CODDEVIZAVANZ),
+         textOrNull(d.UM), textOrNull(d.CODFURNIZO), amountOrNull(d.COTATVA), amountOrNull(d.COST),
+         amountOrNull(d.ADAOS), amountOrNull(d.PRETVFT), amountOrNull(d.PRETVTTI), numberOrNull(d.STOC),
+         Value(d.FARASTOC), amountOrNull(d.PRETDEVIZAVANZ), textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba),
+         Nz(numberOrNull(d.Tarif1)), Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3)), Value(d.CODART)});
+    tx.commit();
+    if (n == 0)
+        return BllResult::refused(QStringLiteral("Articolul cu codul ") + d.CODART
+                                      + QStringLiteral(" nu mai exista ! Modificarile nu au fost salvate."),
+                                  vbExclamation);
+    return BllResult::done();
+}
+
+BllResult cBLLArticole::VerificaStergere(const QString &cod)
+{
+    const Connection c = session();
+    const char *const documents[] = {
+        "SELECT 1 FROM G_LDOCUM WHERE ARTID = ?",
+        "SELECT 1 FROM CV_Nota_Calculatie_Articole WHERE ID_Articol = ?",
+        "SELECT 1 FROM CV_Factura_Import_Detalii WHERE ID_Articol = ?",
+    };
+    for (const char *sql : documents)
+        if (!c.scalar(QString::fromLatin1(sql) + QStringLiteral(" LIMIT 1"), {Value(cod)}).isNull())
+            return BllResult::refused(kInDocumente, vbOKOnly, QStringLiteral("Atentie"));
+    // Every tariff holds a zero line for every article: only a line that carries a price uses it.
+    if (!c.scalar(QStringLiteral("SELECT 1 FROM CV_Tarife_Articole WHERE ID_Articol = ? AND"
+                                 " (ifnull(Tarif, 0) <> 0 OR ifnull(CantMax, 0) <> 0 OR ifnull(PretStandard, 0) <> 0) LIMIT 1"),
+                  {Value(cod)})
+             .isNull())
+        return BllResult::refused(QStringLiteral("Articolul are preturi in tarife.Operatia nu se poate efectua"), vbOKOnly,
+                                  QStringLiteral("Atentie"));
+    return BllResult::done();
+}
+
+BllResult cBLLArticole::StergeArticol(const QString &cod)
+{
+    Transaction tx;
+    const BllResult guard = VerificaStergere(cod);
+    if (!guard)
+        return guard;
+    tx.connection().execute(QStringLiteral("DELETE FROM G_ARTMAG WHERE CODART = ?"), {Value(cod)});
+    tx.commit();
+    return BllResult::done();
+}

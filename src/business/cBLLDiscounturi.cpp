@@ -1,0 +1,148 @@
+#include "cBLLDiscounturi.h"
+
+#include "Connection.h"
+#include "MessagePresenter.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "Transaction.h"
+
+namespace {
+
+const QString kIncomplet = QStringLiteral("Trebuie sa completati toate valorile");
+
+bool number(const QString &text, double *out)
+{
+    return !text.trimmed().isEmpty() && VbMath::parseLocaleNumber(text.trimmed(), out);
+}
+
+}
+
+cBLLDiscounturi::cBLLDiscounturi(Tip tip, const QString &cod) : m_tip(tip), m_cod(cod)
+{
+}
+
+QString cBLLDiscounturi::table() const
+{
+    return m_tip == Tip::Familie ? QStringLiteral("\"Familii Articole - Discounturi\"")
+                                 : QStringLiteral("\"Articole - Discounturi\"");
+}
+
+QString cBLLDiscounturi::codeColumn() const
+{
+    return m_tip == Tip::Familie ? QStringLiteral("CODFamilie") : QStringLiteral("CODArticol");
+}
+
+Value cBLLDiscounturi::codeValue() const
+{
+    return m_tip == Tip::Familie ? Value(Value(m_cod).toInt()) : Value(m_cod);
+}
+
+QList<cBLLDiscounturi::Treapta> cBLLDiscounturi::Trepte() const
+{
+    Recordset rs = Connection::openConnectionString(gConnectionString)
+                       .query(QStringLiteral("SELECT ID_Discount, CantMin, CantMax, Discount FROM %1 WHERE %2 = ?"
+                                             " ORDER BY CantMin, ID_Discount").arg(table(), codeColumn()),
+                              {codeValue()});
+    QList<Treapta> out;
+    for (; !rs.eof(); rs.moveNext())
+        out.append({rs.value(0).toInt(), Nz(rs.value(1)).toInt(), Nz(rs.value(2)).toInt(), Nz(rs.value(3)).toDouble()});
+    return out;
+}
+
+BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &cantMin, const QString &cantMax,
+                                    const QString &discount, Treapta *saved)
+{
+    double minD = 0, maxD = 0, disc = 0;
+    if (!number(cantMin, &minD) || !number(cantMax, &maxD) || !number(discount, &disc))
+        return BllResult::refused(kIncomplet);
+    Treapta t;
+    t.CantMin = VbMath::CLng(minD);
+    t.CantMax = VbMath::CLng(maxD);
+    t.Discount = disc;
+    if (disc < 0 || disc > 100)
+        return BllResult::refused(QStringLiteral("Discountul trebuie sa fie intre 0 si 100 !"), 0, QString(),
+                                  QStringLiteral("txtDiscount"));
+
+    Transaction tx;
+    const QList<Treapta> chain = Trepte();
+    int index = int(chain.size());
+    if (id) {
+        index = -1;
+        for (int i = 0; i < chain.size(); ++i)
+            if (chain.at(i).ID_Discount == *id)
+                index = i;
+        if (index < 0)
+            return BllResult::refused(QStringLiteral("Discountul nu mai exista ! Modificarile nu au fost salvate."));
+    }
+    // A further tier starts just above the one before it, whatever the box says.
+    if (index > 0)
+        t.CantMin = chain.at(index - 1).CantMax + 1;
+    if (t.CantMin < 1)
+        return BllResult::refused(QStringLiteral("Valoarea trebuie sa fie mai mare decat: 1"), 0, QString(),
+                                  QStringLiteral("txtCantMin"));
+    if (t.CantMax < t.CantMin)
+        return BllResult::refused(QStringLiteral("Cantitatea maxima nu poate fi mai mica decat cantitatea minima!"), 0,
+                                  QString(), QStringLiteral("txtCantMax"));
+
+    const Connection c = tx.connection();
+    if (index < chain.size() - 1) {
+        const Treapta &stored = chain.at(index);
+        if (t.CantMax != stored.CantMax)
+            return BllResult::refused(QStringLiteral("Nu puteti modifica cantitatea maxima!"), 0, QString(),
+                                      QStringLiteral("txtCantMax"));
+        c.execute(QStringLiteral("UPDATE %1 SET Discount = ? WHERE ID_Discount = ?").arg(table()),
+                  {Value(t.Discount), Value(stored.ID_Discount)});
+        t.CantMin = stored.CantMin;
+        t.ID_Discount = stored.ID_Discount;
+    } else if (index < chain.size()) {
+        t.ID_Discount = chain.at(index).ID_Discount;
+        c.execute(QStringLiteral("UPDATE %1 SET CantMin = ?, CantMax = ?, Discount = ? WHERE ID_Discount = ?").arg(table()),
+                  {Value(t.CantMin), Value(t.CantMax), Value(t.Discount), Value(t.ID_Discount)});
+    } else {
+        c.execute(QStringLiteral("INSERT INTO %1 (%2, CantMin, CantMax, Discount) VALUES (?,?,?,?)").arg(table(), codeColumn()),
+                  {codeValue(), Value(t.CantMin), Value(t.CantMax), Value(t.Discount)});
+        // The key of the row just inserted, never a search for an equal tier.
+        t.ID_Discount = qint32(c.lastInsertRowId());
+    }
+    tx.commit();
+    if (saved)
+        *saved = t;
+    return BllResult::done();
+}
+
+BllResult cBLLDiscounturi::StergeUltima(qint32 id)
+{
+    Transaction tx;
+    const QList<Treapta> chain = Trepte();
+    if (chain.isEmpty() || chain.last().ID_Discount != id)
+        return BllResult::refused(QStringLiteral("Trebuie sa selecati ultimul din lista!"));
+    tx.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_Discount = ?").arg(table()), {Value(id)});
+    tx.commit();
+    return BllResult::done();
+}
+
+void cBLLDiscounturi::AplicaFamiliei(qint32 familie)
+{
+    Transaction tx;
+    const Connection c = tx.connection();
+    c.execute(QStringLiteral("DELETE FROM \"Articole - Discounturi\" WHERE CODArticol IN"
+                             " (SELECT CODART FROM G_ARTMAG WHERE FAMART = ?)"), {Value(familie)});
+    c.execute(QStringLiteral("INSERT INTO \"Articole - Discounturi\" (CODArticol, CantMin, CantMax, Discount)"
+                             " SELECT a.CODART, f.CantMin, f.CantMax, f.Discount"
+                             " FROM \"Familii Articole - Discounturi\" f JOIN G_ARTMAG a ON a.FAMART = f.CODFamilie"
+                             " WHERE f.CODFamilie = ? ORDER BY a.CODART, f.CantMin, f.ID_Discount"), {Value(familie)});
+    tx.commit();
+}
+
+Recordset cBLLDiscounturi::Familii()
+{
+    return Connection::openConnectionString(gConnectionString)
+        .query(QStringLiteral("SELECT COD, Denumire FROM G_FAMART ORDER BY Denumire"));
+}
+
+Recordset cBLLDiscounturi::ArticoleCuFamilie()
+{
+    return Connection::openConnectionString(gConnectionString)
+        .query(QStringLiteral("SELECT a.CODArt, a.DenArt, a.FamArt FROM G_ARTMAG a"
+                              " WHERE EXISTS (SELECT 1 FROM G_FAMART f WHERE f.COD = a.FAMART) ORDER BY a.DenArt"));
+}

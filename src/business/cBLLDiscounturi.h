@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BllResult.h"
+#include "Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The quantity-discount tiers of one family or one article: a chain of adjacent quantity ranges.
+// The first tier starts where the user says (at least 1), each further one just above the
+// previous maximum; only the last tier's maximum may change and only the last tier may go.
+class cBLLDiscounturi {
+public:
+    enum class Tip { Familie, Articol };
+    struct Treapta {
+        qint32 ID_Discount = 0;
+        qint32 CantMin = 0;
+        qint32 CantMax = 0;
+        double Discount = 0;
+    };
+
+    cBLLDiscounturi(Tip tip, const QString &cod);
+
+    // The chain, lowest tier first.
+    QList<Treapta> Trepte() const;
+    // Saves the tier being edited: id none for a new tier at the end of the chain. The texts are
+    // the boxes' as typed, read in the program's locale. On success *saved holds the tier as stored.
+    BllResult Salveaza(std::optional<qint32> id, const QString &cantMin, const QString &cantMax,
+                       const QString &discount, Treapta *saved);
+    // Deletes the tier, which must be the last one of the chain.
+    BllResult StergeUltima(qint32 id);
+
+    // Replaces the tiers of every article of the family by copies of the family's tiers, both
+    // steps in one transaction.
+    static void AplicaFamiliei(qint32 familie);
+
+    // The families by name (COD, Denumire), and the articles by name whose family exists
+    // (CODArt, DenArt, FamArt): an article without a family has no place in the tree.
+    static Recordset Familii();
+    static Recordset ArticoleCuFamilie();
+
+private:
+    QString table() const;
+    QString codeColumn() const;
+    Value codeValue() const;
+
+    Tip m_tip;
+    QString m_cod;
+};

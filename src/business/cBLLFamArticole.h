@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BllResult.h"
+#include "Recordset.h"
+
+#include <QString>
+
+// The article families G_FAMART: adding with the next code, updating, and the delete that the
+// template refuses for a family its articles use.
+namespace cBLLFamArticole {
+
+// Every family, in the database's order.
+Recordset Lista();
+// One family (at EOF when there is none).
+Recordset Familie(qint32 cod);
+// The revenue accounts offered: codes beginning with the company's revenue digits (gVenit) or 4.
+Recordset ConturiVenit();
+// The sales journals.
+Recordset Jurnale();
+
+// A blank name is refused; the name is stored trimmed; an empty account or journal as Null.
+BllResult Adauga(const QString &denumire, const QString &contVen, const QString &codJurnal, qint32 *cod);
+// The name as typed; a family gone since it was shown says so.
+BllResult Modifica(qint32 cod, const QString &denumire, const QString &contVen, const QString &codJurnal);
+// A family its articles use is refused with "<n> - Familia de articole a fost utilizata in
+// documente.Operatia nu se poate efectua"; its tiers go with a deleted family.
+BllResult Sterge(qint32 cod);
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BllResult.h"
+#include "Recordset.h"
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+// A partner as the partners window types it: the texts of its boxes. Fields 0 to 17 are the
+// columns COD to CONTBANCAR of the list query, in its order.
+struct TertDetaliu {
+    std::array<QString, 18> Campuri;
+    QString CodTert;
+    QString RegCom;
+    QString Judet;
+    QString CodVechi;
+    QString CT;
+    bool PlatesteTVA = true;
+    Value ID_Tarif = Value::null();   // Null: no tariff picked
+};
+
+// The partner table KO_TER: the list, adding (next code), saving, the delete guard and the
+// balances from the general ledger.
+namespace cBLLTerti {
+
+// The list query, without order: "Select COD,NUME,...,CT from ko_ter ".
+QString ListQuery();
+// The partners matching the bound condition (none: every partner), by name.
+Recordset Lista(const QString &where = QString(), const QList<Value> &params = {});
+// The column names of fields 0..17 of the list query.
+const QStringList &Campuri();
+
+// Adds the partner with the next code (largest plus one), read in the same transaction as the
+// insert. A missing name, a non-numeric auxiliary code, or a code that cannot be read refuse it.
+BllResult Adauga(const TertDetaliu &tert, qint32 *cod);
+// Writes the partner's columns; COD never changes and a tariff not picked keeps the stored one.
+BllResult Salveaza(qint32 cod, const TertDetaliu &tert);
+// Refused while the partner is used on ledger lines, and when that cannot be told.
+BllResult Sterge(qint32 cod);
+// Every partner's SOLD becomes the sum of debit less credit over all its class-4 ledger lines
+// (empty amounts count 0; no such line gives 0), in one transaction. Throws on failure, with
+// every balance as it was.
+void CalculSolduri();
+
+}
