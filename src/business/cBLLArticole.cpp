@@ -8,6 +8,7 @@
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "cBLLTarif.h"
 
 namespace {
 
@@ -74,16 +75,6 @@ const QString kDetaliuSql = QStringLiteral(
     "SELECT CODART, CODPRODFUR, DENART, FAMART, CODDEVIZAVANZ, UM, CODFURNIZO, COTATVA, COST, ADAOS, PRETVFT,"
     " PRETVTTI, STOC, FARASTOC, PRETDEVIZAVANZ, PROVENIENTA, DenAltaLimba, Tarif1, Tarif2, Tarif3"
     " FROM G_ARTMAG WHERE CODART = ?");
-
-// Every tariff, closed ones included, gets a zero line for each article it lacks.
-void sincronizareTarife(const Connection &c)
-{
-    c.execute(QStringLiteral(
-        "INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard)"
-        " SELECT a.CODART, a.DENART, t.ID_Tarif, 0, 0, 0 FROM CV_TARIF t CROSS JOIN G_ARTMAG a"
-        " WHERE NOT EXISTS (SELECT 1 FROM CV_Tarife_Articole l WHERE l.ID_Tarif = t.ID_Tarif AND l.ID_Articol = a.CODART)"
-        " ORDER BY t.ID_Tarif, a.CODART"));
-}
 
 }
 
@@ -258,7 +249,8 @@ BllResult cBLLArticole::AdaugaArticol(const ArticolDetaliu &d)
                numberOrNull(d.PRETDEVIZAVANZ.trimmed().isEmpty() ? QStringLiteral("0") : d.PRETDEVIZAVANZ),
                textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba), Nz(numberOrNull(d.Tarif1)),
                Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3))});
-    sincronizareTarife(c);
+    // Every tariff, closed ones included, gets its zero line in this same transaction.
+    cBLLTarif::SincronizareTarife();
     tx.commit();
     return BllResult::done();
 }

@@ -56,6 +56,11 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT Tarif FROM CV_Tarife_Articole WHERE ID_Tarif=1 AND ID_Articol='B2'")).toDouble(), 5.0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Denumire FROM CV_Tarife_Articole WHERE ID_Tarif=2 AND ID_Articol='A1'")).toString(),
                  QStringLiteral("Vamuire"));
+
+        // A tariff line that cannot be written takes the article back with it.
+        c.execute(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON CV_Tarife_Articole BEGIN SELECT RAISE(ABORT, 'x'); END"));
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLArticole::AdaugaArticol(article(QStringLiteral("C3"))));
+        QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM G_ARTMAG WHERE CODART='C3'")), 0);
     }
 
     void addChecksInOrder_data()
