@@ -137,15 +137,20 @@ void cBLLArticole::Recordset2Prop(const Recordset &recordset)
 
 ArticoleQuery cBLLArticole::Cautare(const QString &coloana, const QString &text)
 {
+    // The columns in the order the list shows them.
+    const QString select = QStringLiteral(
+        "SELECT CODART, DENART, DenAltaLimba, PROVENIENTA, CODPRODFUR, CODFURNIZO, CodDeviza, COST, CODDEVIZAVANZ,"
+        " PRETDEVIZAVANZ, CostDev, ADAOS, AdaosDEV, PRETVFT, PretVFTDev, PRETVTTI, STOC, ContC, ContV, ContChelt, UM,"
+        " COTATVA, Greutate, FAMART, FARASTOC FROM G_ARTMAG");
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return {QStringLiteral("SELECT * FROM G_ARTMAG ORDER BY DENART"), {}};
+        return {select + QStringLiteral(" ORDER BY DENART"), {}};
     QString column = QStringLiteral("CODART");
     if (coloana == QLatin1String("Denumire 1"))
         column = QStringLiteral("DENART");
     else if (coloana == QLatin1String("Denumire 2"))
         column = QStringLiteral("DenAltaLimba");
-    return {QStringLiteral("SELECT * FROM G_ARTMAG WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1").arg(column),
+    return {select + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1").arg(column),
             {Value(Module1::LikeBeginsWith(t))}};
 }
 

@@ -73,8 +73,15 @@ const QStringList &Campuri()
 
 QString ListQuery()
 {
-    return QStringLiteral("Select COD,NUME,TIP,CODFISCAL,AD,CP,ORAS,TARA,REPREZ,TELEFON,FAX,EMAIL,ADL,CPL,ORASL,TARAL,"
-                          "BANCA,CONTBANCAR, SOLD,CodTert,RegCom,Judet,CodVechi,PlatesteTVA,ID_Tarif,CT from ko_ter ");
+    return QStringLiteral("SELECT ID_Tarif, COD, NUME, TIP, CodTert, CodVechi, CT, CODFISCAL, Judet, RegCom, AD, CP, ORAS,"
+                          " TARA, REPREZ, TELEFON, FAX, EMAIL, ADL, CPL, ORASL, TARAL, BANCA, CONTBANCAR, SOLD, PlatesteTVA"
+                          " FROM KO_TER ");
+}
+
+Recordset TarifeDeschise()
+{
+    return Connection::openConnectionString(gConnectionString)
+        .query(QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_TARIF WHERE Inchis = 0 ORDER BY Observatii"));
 }
 
 Recordset Lista(const QString &where, const QList<Value> &params)

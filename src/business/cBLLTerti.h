@@ -25,8 +25,12 @@ struct TertDetaliu {
 // balances from the general ledger.
 namespace cBLLTerti {
 
-// The list query, without order: "Select COD,NUME,...,CT from ko_ter ".
+// The list query, without order: the columns in the order the list shows them (ID_Tarif,
+// COD, NUME, TIP, CodTert, CodVechi, CT, CODFISCAL, Judet, RegCom, the addresses, the contact,
+// the bank, SOLD, PlatesteTVA).
 QString ListQuery();
+// The open tariffs (ID_Tarif, Observatii) by name: a closed tariff is never offered.
+Recordset TarifeDeschise();
 // The partners matching the bound condition (none: every partner), by name.
 Recordset Lista(const QString &where = QString(), const QList<Value> &params = {});
 // The column names of fields 0..17 of the list query.

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QVBoxLayout>
 
 DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
@@ -906,4 +907,18 @@ bool DbGrid::printSelectedRowsToPdf(const QString &path)
     const QList<int> rows = selectedViewRows();
     BusyCursor busy;
     return DbGridPrinter::writePdf(*this, path, rows);
+}
+
+void DbGrid::setHeadLines(int lines)
+{
+    m_headLines = qMax(1, lines);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setDefaultAlignment(m_headLines > 1 ? Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap) : Qt::Alignment(Qt::AlignCenter));
+    const int text = header->fontMetrics().lineSpacing() * m_headLines;
+    if (m_headLines > 1) {
+        header->setFixedHeight(text + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 2);
+    } else {
+        header->setMinimumHeight(0);
+        header->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }

@@ -101,6 +101,9 @@ public:
     DbGridStyle evenRowStyle() const { return m_evenStyle; }
     DbGridStyle oddRowStyle() const { return m_oddStyle; }
     void setAlternatingRowColors(bool on);
+    // Headings of that many text lines: a caption wraps at its blanks within its column.
+    void setHeadLines(int lines);
+    int headLines() const { return m_headLines; }
     void setSelectRows(bool wholeRows);
 
     // The grouping area above the headings: column headings dragged into it.
@@ -226,6 +229,7 @@ private:
     DbGridStyle m_evenStyle;
     DbGridStyle m_oddStyle;
     bool m_alternating = false;
+    int m_headLines = 1;
     mutable int m_styleRow = -1;
     mutable DbGridStyle m_styleCache;
 

@@ -16,10 +16,17 @@ namespace Module1 {
 void LoadDataCombo(QComboBox *combo, const QString &sql, const QString &listField, const QString &boundColumn,
                    const QList<Value> &params)
 {
+    LoadDataCombo(combo, [&] { return Connection::openConnectionString(gConnectionString).query(sql, params); },
+                  listField, boundColumn);
+}
+
+void LoadDataCombo(QComboBox *combo, const std::function<Recordset()> &rows, const QString &listField,
+                   const QString &boundColumn)
+{
     try {
         if (!combo)
             throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
-        Recordset rs = Connection::openConnectionString(gConnectionString).query(sql, params);
+        Recordset rs = rows();
         const int shown = rs.fieldIndex(listField);
         const int bound = rs.fieldIndex(boundColumn);
         if (shown < 0)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Recordset.h"
 #include "Value.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QTableView;
@@ -16,6 +18,9 @@ namespace Module1 {
 // message box with the critical icon and the title "LoadDataCombo" reads "n - desc".
 void LoadDataCombo(QComboBox *combo, const QString &sql, const QString &listField,
                    const QString &boundColumn, const QList<Value> &params = {});
+// The same from rows a business call gives (its failure reported the same way).
+void LoadDataCombo(QComboBox *combo, const std::function<Recordset()> &rows, const QString &listField,
+                   const QString &boundColumn);
 // The bound value of the current item (Null when none is chosen), and choosing an item by it
 // (false and no item when no item has it).
 Value comboBoundValue(const QComboBox *combo);

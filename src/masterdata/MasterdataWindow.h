@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BllResult.h"
+
+#include <QString>
+#include <QStyle>
+#include <QWidget>
+
+class QBoxLayout;
+class QPushButton;
+
+// What the master-data windows share: they open maximised (the child window of the main window
+// that holds them, or themselves), close through "Iesire", and carry a strip of command buttons.
+class MasterdataWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MasterdataWindow(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Closes the window, or the child window of the main window that holds it.
+    void closeWindow();
+    // A strip of buttons, right-aligned, added to the layout.
+    QWidget *buttonStrip(QBoxLayout *layout);
+    // Shows a business refusal (when it was not told already) and sends the focus to its field.
+    void refuse(const BllResult &result);
+    QPushButton *button(QWidget *strip, const QString &name, const QString &caption,
+                        QStyle::StandardPixmap picture, const QString &toolTip = QString());
+
+private:
+    bool m_maximized = false;
+};

@@ -1,0 +1,241 @@
+#include "CompanyFixture.h"
+#include "DbGrid.h"
+#include "MasterdataWindows.h"
+#include "RecordingPresenter.h"
+#include "RecordsetModel.h"
+#include "Session.h"
+#include "WindowRegistry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The articles window: the two presses of "Adaugare" with the tariff lines, the detail reset, the
+// save, the delete guard, the search with typed quotes and wildcards, and the grouping sort.
+class tst_frmArticole : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<QWidget> form;
+
+    template <typename T>
+    T *child(const QString &name) const
+    {
+        return TestSupport::child<T>(form.get(), name);
+    }
+    DbGrid *grid() const { return child<DbGrid>(QStringLiteral("TDBGrid1")); }
+    QLineEdit *box(int i) const { return child<QLineEdit>(QStringLiteral("txtCamp%1").arg(i)); }
+    void open()
+    {
+        WindowRegistry registry;
+        MasterdataWindows::registerWindows(registry);
+        form = registry.create(QStringLiteral("frmArticole"));
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton); }
+    void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void pickFamily(const QString &name)
+    {
+        auto *c = child<QComboBox>(QStringLiteral("DataCombo2"));
+        c->setCurrentIndex(c->findText(name));
+        QVERIFY(c->currentIndex() >= 0);
+    }
+    void clickRow(int row)
+    {
+        QTableView *v = grid()->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        const int col = grid()->column(QStringLiteral("CODART")).index();
+        for (int r = 0; r < grid()->rowCount(); ++r)
+            out << grid()->recordsetModel()->value(r, col).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        Session::reset();
+        db = fixture.fresh();
+        db.execute("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (1, 'Servicii'), (2, 'Taxe')");
+        db.execute("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis) VALUES (1, 'Deschis', 0), (2, 'Inchis', 1)");
+    }
+    void cleanup()
+    {
+        form.reset();
+        db = Connection();
+        Connection::closeAll();
+    }
+
+    void opensWithTheListAndItsHeadings()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM) VALUES ('B', 'Beta', 1, 'KG'), ('A', 'Alfa', 2, 'BUC')");
+        open();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Articole"));
+        QCOMPARE(codes(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QStringList visible;
+        for (int c = 0; c < grid()->columnCount(); ++c)
+            if (grid()->column(c).visible())
+                visible << grid()->column(c).caption();
+        QCOMPARE(visible, (QStringList{QStringLiteral("Cod"), QStringLiteral("Denumire 1"), QStringLiteral("UM"),
+                                       QStringLiteral("Familie articol")}));
+        QCOMPARE(grid()->headLines(), 2);
+        QVERIFY(grid()->view()->horizontalHeader()->height() >= 2 * grid()->view()->horizontalHeader()->fontMetrics().lineSpacing());
+        QCOMPARE(box(5)->text(), QStringLiteral("BUC"));
+        QCOMPARE(box(7)->text(), QStringLiteral("19"));
+
+        // Dragging "Familie articol" then "UM" into the grouping area sorts by family, then unit.
+        grid()->groupColumn(grid()->column(QStringLiteral("FAMART")).index());
+        grid()->groupColumn(grid()->column(QStringLiteral("UM")).index());
+        QCOMPARE(grid()->sort(), QStringLiteral("[FAMART], [UM]"));
+        QCOMPARE(codes(), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    }
+
+    void addsInTwoPressesWithTariffLines()
+    {
+        RecordingPresenter p;
+        open();
+        type(box(0), QStringLiteral("a-b_c d'e"));
+        QCOMPARE(box(0)->text(), QStringLiteral("ABCDE"));
+        type(box(2), QStringLiteral("Vamuire 'rapida'"));
+        QCOMPARE(box(2)->text(), QStringLiteral("Vamuire rapida"));
+        type(box(5), QStringLiteral("kg'x"));
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Famile articole trebuie completat pentru a se putea adauga articolul !"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 0);
+        pickFamily(QStringLiteral("Servicii"));
+        click("cmdAdauga");
+        Recordset rs = db.query("SELECT CODART, DENART, FAMART, UM, COTATVA, PROVENIENTA FROM G_ARTMAG");
+        QCOMPARE(rs.value(0).toString(), QStringLiteral("ABCDE"));
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("Vamuire rapida"));
+        QCOMPARE(rs.value(2).toInt(), 1);
+        QCOMPARE(rs.value(3).toString(), QStringLiteral("KGX"));
+        QCOMPARE(rs.value(4).toInt(), 19);
+        QCOMPARE(rs.value(5).toString(), QStringLiteral("M"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Tarife_Articole WHERE ID_Articol='ABCDE'").toInt(), 2);
+        QCOMPARE(box(0)->text(), QString());   // new-article mode again, unit and VAT kept
+        QCOMPARE(box(5)->text(), QStringLiteral("KGX"));
+        QCOMPARE(codes(), QStringList{QStringLiteral("ABCDE")});
+
+        // A duplicate code is refused, quoted as typed, and the box emptied.
+        type(box(0), QStringLiteral("abcde"));
+        type(box(2), QStringLiteral("Alt"));
+        pickFamily(QStringLiteral("Taxe"));
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Articolul cu codul ABCDE exista deja ! Articolul nu se poate adauga !"));
+        QCOMPARE(box(0)->text(), QString());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 1);
+    }
+
+    void showingAnArticleResetsEveryDetailField()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM, COTATVA, DenAltaLimba, PROVENIENTA, Tarif1)"
+                   " VALUES ('A', 'Alfa', 1, 'KG', 9, 'Alpha', 'P', 5), ('B', 'Beta', NULL, 'BUC', NULL, NULL, NULL, NULL)");
+        RecordingPresenter p;
+        open();
+        clickRow(0);
+        QCOMPARE(box(0)->text(), QStringLiteral("A"));
+        QVERIFY(box(0)->isReadOnly());
+        QCOMPARE(box(7)->text(), QStringLiteral("9,00"));
+        QCOMPARE(child<QComboBox>(QStringLiteral("DataCombo2"))->currentText(), QStringLiteral("Servicii"));
+        clickRow(1);
+        QCOMPARE(box(2)->text(), QStringLiteral("Beta"));
+        QCOMPARE(box(7)->text(), QString());   // never the VAT rate of the article shown before
+        QCOMPARE(child<QComboBox>(QStringLiteral("DataCombo2"))->currentIndex(), -1);
+        type(box(7), QStringLiteral("5"));
+        click("cmdSalvareArticol");
+        Recordset rs = db.query("SELECT DenAltaLimba, PROVENIENTA, Tarif1, COTATVA, FAMART FROM G_ARTMAG WHERE CODART='B'");
+        QVERIFY(rs.value(0).isNull());
+        QVERIFY(rs.value(1).isNull());
+        QCOMPARE(rs.value(2).toDouble(), 0.0);
+        QCOMPARE(rs.value(3).toInt(), 5);
+        QVERIFY(rs.value(4).isNull());
+
+        // The first press of Adaugare empties the detail; a new article carries nothing of B or A.
+        click("cmdAdauga");
+        QVERIFY(!box(0)->isReadOnly());
+        QCOMPARE(box(2)->text(), QString());
+        QCOMPARE(box(5)->text(), QStringLiteral("BUC"));
+        type(box(0), QStringLiteral("C"));
+        type(box(2), QStringLiteral("Gama"));
+        pickFamily(QStringLiteral("Taxe"));
+        click("cmdAdauga");
+        rs = db.query("SELECT DenAltaLimba, PROVENIENTA, Tarif1 FROM G_ARTMAG WHERE CODART='C'");
+        QVERIFY(rs.value(0).isNull());
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("M"));
+        QCOMPARE(rs.value(2).toDouble(), 0.0);
+
+        // Salvare in new-article mode writes nothing.
+        click("cmdSalvareArticol");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rugam selectati un articol !"));
+    }
+
+    void deleteGuardAndConfirmation()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, STOC) VALUES ('A', 'Alfa', 3), ('B', 'Beta', 0)");
+        db.execute("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol) VALUES (1, 'A')");
+        RecordingPresenter p;
+        open();
+        clickRow(0);
+        click("cmdSterge");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Articolul este inregistrat in documente.Operatia nu se poate efectua"));
+        QCOMPARE(p.shown.last().title, QStringLiteral("Atentie"));
+        QCOMPARE(box(0)->text(), QStringLiteral("A"));   // the detail stays
+        clickRow(1);
+        p.answers << vbNo;
+        click("cmdSterge");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Sunteti sigur ca doriti sa stergeti articolul : Beta si Stoc = 0 ?"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 2);
+        p.answers << vbYes;
+        click("cmdSterge");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 1);
+        QCOMPARE(codes(), QStringList{QStringLiteral("A")});
+        QCOMPARE(box(0)->text(), QString());
+    }
+
+    void searchTakesQuotesAndWildcardsAsText()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('X_1', 'O''Brien'), ('XA1', 'Obor'), ('B', 'Beta')");
+        RecordingPresenter p;
+        open();
+        type(child<QLineEdit>(QStringLiteral("txtCautare")), QStringLiteral("o'b"));
+        click("cmdCauta");
+        QCOMPARE(codes(), QStringList{QStringLiteral("X_1")});
+        QVERIFY(p.shown.isEmpty());
+        auto *column = child<QComboBox>(QStringLiteral("cboCautare"));
+        column->setCurrentIndex(column->findText(QStringLiteral("COD")));
+        type(child<QLineEdit>(QStringLiteral("txtCautare")), QStringLiteral("X_"));
+        QTest::keyClick(child<QLineEdit>(QStringLiteral("txtCautare")), Qt::Key_Return);
+        QCOMPARE(codes(), QStringList{QStringLiteral("X_1")});
+        type(child<QLineEdit>(QStringLiteral("txtCautare")), QStringLiteral("zz "));
+        click("cmdCauta");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Nu exista inregistrari care sa inceapa cu zz  !"));
+        QCOMPARE(codes(), QStringList{QStringLiteral("X_1")});
+        type(child<QLineEdit>(QStringLiteral("txtCautare")), QString());
+        click("cmdCauta");
+        QCOMPARE(codes().size(), 3);
+    }
+};
+
+QTEST_MAIN(tst_frmArticole)
+#include "tst_frmArticole.moc"

@@ -1,0 +1,153 @@
+#include "CompanyFixture.h"
+#include "DbGrid.h"
+#include "MasterdataWindows.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "WindowRegistry.h"
+#include "frmFamArticole.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+// The families window: adding with the next code, updating the selected family, the delete refused
+// for a family that articles use.
+class tst_frmFamArticole : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<QWidget> form;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
+    }
+    DbGrid *grid() const { return child<DbGrid>("grdDataGrid"); }
+    void open()
+    {
+        WindowRegistry registry;
+        MasterdataWindows::registerWindows(registry);
+        QVERIFY(!registry.isPlaceholder(QStringLiteral("frmFamArticole")));
+        form = registry.create(QStringLiteral("frmFamArticole"));
+        form->resize(800, 500);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void type(const QString &text)
+    {
+        QLineEdit *e = child<QLineEdit>("txtDenumire");
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void clickRow(int row)
+    {
+        QTableView *v = grid()->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 1)).center());
+    }
+    void pick(QComboBox *box, const QString &startsWith)
+    {
+        const int i = box->findText(startsWith, Qt::MatchStartsWith);
+        QVERIFY(i >= 0);
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    QString families() const
+    {
+        QStringList out;
+        for (Recordset rs = db.query("SELECT COD, DENUMIRE, ifnull(CONTVEN,'-'), ifnull(CODJURNAL,'-') FROM G_FAMART ORDER BY COD");
+             !rs.eof(); rs.moveNext())
+            out << QStringLiteral("%1 %2 %3 %4").arg(rs.value(0).toString(), rs.value(1).toString(),
+                                                   rs.value(2).toString(), rs.value(3).toString());
+        return out.join(QLatin1Char('|'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        Session::reset();
+        db = fixture.fresh();
+        gVenit = 7;
+        db.execute("DELETE FROM KO_PC");
+        db.execute("INSERT INTO KO_PC (CONT, TITLU) VALUES ('704', 'Venituri'), ('4111', 'Clienti'), ('601', 'Chelt')");
+        db.execute("DELETE FROM KO_JUR");
+        db.execute("INSERT INTO KO_JUR (COD, TITLU, TIP) VALUES ('JV', 'Vanzari', 'V'), ('JC', 'Cumparari', 'C')");
+    }
+    void cleanup()
+    {
+        form.reset();
+        db = Connection();
+        Connection::closeAll();
+    }
+
+    void addsUpdatesAndRefusesTheDelete()
+    {
+        RecordingPresenter p;
+        open();
+        QCOMPARE(child<QComboBox>("cboCont2")->count(), 2);   // 4111 and 704
+        QCOMPARE(child<QComboBox>("cboJurnal")->count(), 1);
+        type(QStringLiteral("   "));
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rugam introduceti denumirea pentru familia de articole !"));
+        QCOMPARE(families(), QString());
+
+        type(QStringLiteral("  Servicii  "));
+        pick(child<QComboBox>("cboCont2"), QStringLiteral("704"));
+        pick(child<QComboBox>("cboJurnal"), QStringLiteral("JV"));
+        click("cmdAdauga");
+        type(QStringLiteral("Marfa"));
+        click("cmdAdauga");
+        QCOMPARE(families(), QStringLiteral("1 Servicii 704 JV|2 Marfa - -"));
+        QCOMPARE(grid()->rowCount(), 2);
+        QCOMPARE(child<QLineEdit>("txtDenumire")->text(), QString());
+
+        // Selecting a row makes Adaugare update that family; the name is kept as typed.
+        clickRow(0);
+        QCOMPARE(child<QLineEdit>("txtDenumire")->text(), QStringLiteral("Servicii"));
+        type(QStringLiteral("Servicii vamale "));
+        click("cmdAdauga");
+        QCOMPARE(families(), QStringLiteral("1 Servicii vamale  704 JV|2 Marfa - -"));
+        // After a save the edit area stands for a new family again.
+        type(QStringLiteral("Alta"));
+        click("cmdAdauga");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_FAMART").toInt(), 3);
+
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART) VALUES ('A', 'a', 1)");
+        clickRow(0);
+        p.answers << vbYes;
+        click("cmdSterge");
+        QVERIFY(p.shown.at(p.shown.size() - 2).prompt.startsWith(
+            QStringLiteral("Sunteti sigur ca doriti sa stergeti familia de articole cu codul : 1 ?")));
+        QCOMPARE(p.lastPrompt(), QStringLiteral("19 - Familia de articole a fost utilizata in documente.Operatia nu se poate efectua"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_FAMART").toInt(), 3);
+
+        clickRow(1);
+        p.answers << vbYes;
+        click("cmdSterge");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_FAMART WHERE COD=2").toInt(), 0);
+        QCOMPARE(grid()->rowCount(), 2);
+    }
+
+    void deleteOnEmptyListDoesNothing()
+    {
+        RecordingPresenter p;
+        open();
+        click("cmdSterge");
+        QVERIFY(p.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_frmFamArticole)
+#include "tst_frmFamArticole.moc"

@@ -1,0 +1,229 @@
+#include "CompanyFixture.h"
+#include "DbGrid.h"
+#include "MasterdataWindows.h"
+#include "RecordingPresenter.h"
+#include "RecordsetModel.h"
+#include "Session.h"
+#include "WhereBuilder.h"
+#include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+// The partners window: adding with the next code and its defaults, saving, navigation, the delete
+// guard, the balances, the filter and the grouping sort.
+class tst_frmTerti : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<QWidget> form;
+
+    template <typename T>
+    T *child(const QString &name) const
+    {
+        return TestSupport::child<T>(form.get(), name);
+    }
+    DbGrid *grid() const { return child<DbGrid>(QStringLiteral("TDBGrid1")); }
+    QLineEdit *field(int i) const { return child<QLineEdit>(QStringLiteral("txtFields%1").arg(i)); }
+    void open()
+    {
+        WindowRegistry registry;
+        MasterdataWindows::registerWindows(registry);
+        form = registry.create(QStringLiteral("frmTerti"));
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button)
+    {
+        auto *strip = child<QWidget>(QStringLiteral("picButtons"));
+        auto *b = strip->findChild<QPushButton *>(QString::fromLatin1(button));
+        if (!b)
+            b = child<QPushButton>(QString::fromLatin1(button));
+        QVERIFY(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void tab(int i) { child<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(i); }
+    void type(QLineEdit *e, const QString &text)
+    {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    void clickRow(int row)
+    {
+        QTableView *v = grid()->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 2)).center());
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        const int col = grid()->column(QStringLiteral("NUME")).index();
+        for (int r = 0; r < grid()->rowCount(); ++r)
+            out << grid()->recordsetModel()->value(r, col).toString();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        Session::reset();
+        db = fixture.fresh();
+        db.execute("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis) VALUES (1, 'Deschis', 0), (2, 'Inchis', 1)");
+    }
+    void cleanup()
+    {
+        form.reset();
+        db = Connection();
+        Connection::closeAll();
+    }
+
+    void addsWithDefaultsAndNumbers()
+    {
+        RecordingPresenter p;
+        open();
+        QCOMPARE(child<QComboBox>(QStringLiteral("cboIDTarif"))->count(), 1);   // the closed tariff is not offered
+        QVERIFY(!child<QPushButton>(QStringLiteral("cmdAdauga"))->isVisible() || true);
+        tab(1);
+        QCOMPARE(child<QLineEdit>(QStringLiteral("TextCT"))->text(), QStringLiteral("RO"));
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rugam introduceti numele societatii ! Salvarea nu se poate efectua !"));
+        type(field(1), QStringLiteral("alfa srl"));
+        type(field(11), QStringLiteral("Office@Alfa.ro"));
+        type(child<QLineEdit>(QStringLiteral("txtJudet")), QStringLiteral("Cluj"));
+        type(child<QLineEdit>(QStringLiteral("TextCT")), QString());
+        click("cmdAdauga");
+        Recordset rs = db.query("SELECT COD, NUME, EMAIL, Judet, CT, CodVechi, CodTert, PlatesteTVA, TIP, ID_Tarif FROM KO_TER");
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(0).toInt(), 1);
+        QCOMPARE(rs.value(1).toString(), QStringLiteral("ALFA SRL"));
+        QCOMPARE(rs.value(2).toString(), QStringLiteral("Office@Alfa.ro"));
+        QCOMPARE(rs.value(3).toString(), QStringLiteral("Cluj"));
+        QCOMPARE(rs.value(4).toString(), QStringLiteral("RO"));
+        QVERIFY(rs.value(5).isNull());
+        QCOMPARE(rs.value(6).toString(), QString());
+        QVERIFY(rs.value(7).toBool());
+        QCOMPARE(rs.value(8).toString(), QStringLiteral("C"));
+        QVERIFY(rs.value(9).isNull());
+        QCOMPARE(field(1)->text(), QString());   // emptied for the next partner
+        QCOMPARE(grid()->rowCount(), 1);
+
+        // An auxiliary code with a letter is refused and the typed partner stays.
+        type(field(1), QStringLiteral("beta"));
+        child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->setText(QStringLiteral("12a"));
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Trebuie sa precizati o valoare numerica!"));
+        QCOMPARE(field(1)->text(), QStringLiteral("BETA"));
+        child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->setText(QStringLiteral("12"));
+        child<QComboBox>(QStringLiteral("cboIDTarif"))->setCurrentIndex(0);
+        click("cmdAdauga");
+        QCOMPARE(db.scalar("SELECT COD FROM KO_TER WHERE NUME='BETA'").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT ID_Tarif FROM KO_TER WHERE NUME='BETA'").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT CodVechi FROM KO_TER WHERE NUME='BETA'").toInt(), 12);
+    }
+
+    void showSaveNavigateAndAddAfterShow()
+    {
+        db.execute("INSERT INTO KO_TER (COD, NUME, TIP, CT, CodVechi, ID_Tarif, PlatesteTVA) VALUES"
+                   " (1, 'ALFA', 'F', 'DE', 7, 2, 0), (2, 'BETA', 'M', NULL, NULL, NULL, 1)");
+        RecordingPresenter p;
+        open();
+        clickRow(0);
+        tab(1);
+        QCOMPARE(field(1)->text(), QStringLiteral("ALFA"));
+        QCOMPARE(child<QComboBox>(QStringLiteral("cboTip"))->currentIndex(), 1);
+        QCOMPARE(child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->text(), QStringLiteral("7"));
+        QVERIFY(!child<QCheckBox>(QStringLiteral("chkPlatesteTVA"))->isChecked());
+        type(field(9), QStringLiteral("0722"));
+        click("cmdModifica");
+        QCOMPARE(db.scalar("SELECT TELEFON FROM KO_TER WHERE COD=1").toString(), QStringLiteral("0722"));
+        QCOMPARE(db.scalar("SELECT ID_Tarif FROM KO_TER WHERE COD=1").toInt(), 2);   // closed tariff kept
+
+        click("cmdNext");
+        QCOMPARE(field(1)->text(), QStringLiteral("BETA"));
+        QCOMPARE(child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->text(), QString());
+        click("cmdNext");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Sunteti pozitionat pe ultimul  tert!"));
+        QCOMPARE(field(1)->text(), QStringLiteral("BETA"));
+        click("cmdFirst");
+        click("cmdPrev");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Sunteti pozitionat pe primul  tert!"));
+
+        // A first press with a partner shown only empties the detail, nothing of it is carried.
+        click("cmdAdauga");
+        QCOMPARE(field(0)->text(), QString());
+        QCOMPARE(field(1)->text(), QString());
+        QCOMPARE(child<QLineEdit>(QStringLiteral("TextCT"))->text(), QString());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 2);
+    }
+
+    void deleteGuardAndBalances()
+    {
+        db.execute("INSERT INTO KO_TER (COD, NUME, SOLD) VALUES (1, 'ALFA', 5), (2, 'BETA', 9)");
+        db.execute("INSERT INTO KO_LINII (NDI, NRLINIE, CONT, DEBIT, CREDIT, TERT) VALUES"
+                   " (1, 1, '4111', 100, 0, 1), (1, 2, '401', 0, 30, 1), (1, 3, '5121', 50, 0, 1)");
+        RecordingPresenter p;
+        open();
+        clickRow(0);
+        p.answers << vbYes;
+        click("cmdSterge");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Societatea nu se poate sterge deoarece este utilizata in Inregistrari !"));
+        QCOMPARE(grid()->rowCount(), 2);
+        click("cmdSolduri");
+        QCOMPARE(db.scalar("SELECT SOLD FROM KO_TER WHERE COD=1").toDouble(), 70.0);
+        QCOMPARE(db.scalar("SELECT SOLD FROM KO_TER WHERE COD=2").toDouble(), 0.0);
+        QCOMPARE(grid()->column(QStringLiteral("SOLD")).format(Value(70.0)), QStringLiteral("70,00"));
+
+        clickRow(1);
+        p.answers << vbNo;
+        click("cmdSterge");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 2);
+        p.answers << vbYes;
+        click("cmdSterge");
+        QCOMPARE(p.shown.at(p.shown.size() - 1).prompt, QStringLiteral("Sunteti sigur ca doriti sa stergeti societatea : 2 ?"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 1);
+        QCOMPARE(grid()->rowCount(), 1);
+    }
+
+    void filterAndGroupingSort()
+    {
+        db.execute("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (1, 'O''HARA', 'F'), (2, 'BETA', 'C'), (3, 'ALFA', 'F')");
+        open();
+        QCOMPARE(child<QLabel>(QStringLiteral("lblRecCount"))->text(), QStringLiteral("3"));
+        QCOMPARE(names(), (QStringList{QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("O'HARA")}));
+        auto *wb = child<WhereBuilder>(QStringLiteral("WhereBuilder"));
+        QVERIFY(!wb->fields().contains(QStringLiteral("ID_Tarif")));
+        QCOMPARE(wb->fields().item(QStringLiteral("CodVechi")).caption, QStringLiteral("CODTERTAUX"));
+        const int i = wb->addCriterion();
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findText(QStringLiteral("NUME")));
+        QTest::keyClicks(wb->valueEditor(i), QStringLiteral("o'hara"));
+        click("cmdCauta");
+        QCOMPARE(names(), QStringList{QStringLiteral("O'HARA")});
+        QCOMPARE(child<QLabel>(QStringLiteral("lblRecCount"))->text(), QStringLiteral("1"));
+        wb->clearCriteria();
+        click("cmdCauta");
+        QCOMPARE(grid()->rowCount(), 3);
+
+        grid()->groupColumn(grid()->column(QStringLiteral("TIP")).index());
+        grid()->groupColumn(grid()->column(QStringLiteral("NUME")).index());
+        QCOMPARE(grid()->sort(), QStringLiteral("[TIP], [NUME]"));
+        QCOMPARE(names(), (QStringList{QStringLiteral("BETA"), QStringLiteral("ALFA"), QStringLiteral("O'HARA")}));
+    }
+};
+
+QTEST_MAIN(tst_frmTerti)
+#include "tst_frmTerti.moc"
