@@ -389,9 +389,8 @@ void frmParamSoc::Form_Load()
         seedArticoleFixeConturi();
     } catch (const std::exception &e) {
         // A database held by another workstation refuses the seeding: the rest still loads.
-        QApplication::restoreOverrideCursor();
+        CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, 10);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     try {
         line = 20;
@@ -457,9 +456,8 @@ void frmParamSoc::Form_Load()
         line = 140;
         m_grdConturi->setDataSource(Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi ")));
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }
 
