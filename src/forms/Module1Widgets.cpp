@@ -40,7 +40,7 @@ void LoadDataCombo(QComboBox *combo, const std::function<Recordset()> &rows, con
         }
         combo->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBox(ErrorReport::shortText(e), vbCritical,
                QStringLiteral("LoadDataCombo"));
     }
 }

@@ -281,7 +281,7 @@ void frmArticole::IncarcaArticole(const QString &text)
                      vbInformation);
         }
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2 -  Cauta").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  Cauta"));
     }
 }
 
@@ -339,7 +339,7 @@ void frmArticole::AfisareArticol()
         showDetail(d);
         setArticleMode(code);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbOKOnly,
+        MsgBox(ErrorReport::shortText(e), vbOKOnly,
                QStringLiteral("Pozitionare"));
     }
 }
@@ -389,7 +389,7 @@ void frmArticole::cmdAdauga_Click()
         }
         Form_Activate();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBox(ErrorReport::shortText(e), vbCritical,
                QStringLiteral("AdaugaArticol"));
     }
 }
@@ -411,7 +411,7 @@ void frmArticole::cmdSalvareArticol_Click()
         }
         Form_Activate();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBox(ErrorReport::shortText(e), vbCritical,
                QStringLiteral(" Salvare articol"));
     }
 }
@@ -446,7 +446,7 @@ void frmArticole::cmdSterge_Click()
         setArticleMode(QString());
         Form_Activate();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2 -  Functia Stergere").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  Functia Stergere"));
     }
 }
 

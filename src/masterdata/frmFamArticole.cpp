@@ -146,7 +146,7 @@ void frmFamArticole::cmdAdauga_Click()
         clearEdit();
     } catch (const std::exception &e) {
         // The edit area keeps its values so the user can correct and save again.
-        MsgBox(QStringLiteral("%1 - %2 -  EroareAdauga").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  EroareAdauga"));
     }
 }
 

@@ -391,7 +391,7 @@ void frmTerti::cmdCauta_Click()
         const BoundWhere where = m_whereBuilder->whereClause();
         bindList(cBLLTerti::Lista(where.sql, where.params), true);
     } catch (const std::exception &e) {
-        MsgBoxEx(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBoxEx(ErrorReport::shortText(e), vbCritical,
                  QStringLiteral("Cautare"));
     }
 }
@@ -475,7 +475,7 @@ void frmTerti::cmdSterge_Click()
         bindList(cBLLTerti::Lista(where.sql, where.params), false);
         CurataCampuri();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbOKOnly,
+        MsgBox(ErrorReport::shortText(e), vbOKOnly,
                QStringLiteral("Stergere"));
     }
 }
