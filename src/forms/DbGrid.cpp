@@ -872,7 +872,8 @@ void DbGrid::setGroupByCaption(const QString &caption)
 
 void DbGrid::groupColumn(int column, int position)
 {
-    if (column < 0 || column >= columnCount())
+    // The strip orders the rows: a pending row that is refused keeps the strip as it was.
+    if (column < 0 || column >= columnCount() || !prepareForSort())
         return;
     m_groupColumns.removeAll(column);
     if (position < 0 || position > m_groupColumns.size())
@@ -884,8 +885,9 @@ void DbGrid::groupColumn(int column, int position)
 
 void DbGrid::ungroupColumn(int column)
 {
-    if (!m_groupColumns.removeAll(column))
+    if (!m_groupColumns.contains(column) || !prepareForSort())
         return;
+    m_groupColumns.removeAll(column);
     m_groupArea->refresh();
     emit groupColMove();
 }

@@ -527,6 +527,7 @@ void tst_grid::sortWaitsForARefusedRow()
     QTest::keyClick(editor(), Qt::Key_Down);
     QVERIFY(m_grid->rowDirty());
     m_grid->groupColumn(m_grid->column("Client").index());
+    QVERIFY(m_grid->groupColumns().isEmpty());
     QCOMPARE(m_grid->sort(), QString());
     QCOMPARE(shownIds(), QList<int>({1, 2, 3, 4, 5}));
     QCOMPARE(m_grid->row(), row);
@@ -537,7 +538,7 @@ void tst_grid::sortWaitsForARefusedRow()
     QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE Client = 'Omega'").toInt(), 0);
     // Once the row is accepted the order follows, with the change written.
     refuse = false;
-    ext.Sort();
+    m_grid->groupColumn(m_grid->column("Client").index());
     QCOMPARE(m_grid->sort(), QString("[Client]"));
     QVERIFY(!m_grid->rowDirty());
     QCOMPARE(db(QStringLiteral("SELECT Client FROM Comenzi WHERE ID = %1").arg(id)).toString(), QString("Omega"));
