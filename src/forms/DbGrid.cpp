@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -847,6 +848,11 @@ bool DbGrid::eventFilter(QObject *watched, QEvent *event)
         event->ignore();
         return true;
     }
+    // A dialog ended by its buttons (accept, reject, Escape) hides without a close to refuse:
+    // what can still be written is written.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched == window()
+        && qobject_cast<QDialog *>(watched) && (m_editor || m_dirtyRow >= 0))
+        prepareForSort();
     return QWidget::eventFilter(watched, event);
 }
 
