@@ -15,6 +15,7 @@
 #include "TvError.h"
 #include "TypingLimit.h"
 #include "cBoundForm.h"
+#include "WindowBorder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,7 +106,7 @@ frmParamSoc::frmParamSoc(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmParamSoc"));
     setWindowTitle(QStringLiteral("Parametri societate"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    WindowBorder::setFixed(this);
     m_leave = new LeaveValidator(this);
 
     m_tabs = new QTabWidget(this);
@@ -456,6 +457,7 @@ void frmParamSoc::Form_Load()
 
         line = 140;
         m_grdConturi->setDataSource(Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi ")));
+        m_grdConturi->column(QStringLiteral("ID_ArticolFix")).setCaption(QStringLiteral("Cod"));
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);

@@ -12,6 +12,7 @@
 #include "Transaction.h"
 #include "TvError.h"
 #include "basUtilities.h"
+#include "WindowBorder.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -108,7 +109,7 @@ void frmSocietati::buildUi()
 {
     setObjectName(QStringLiteral("frmSocietati"));
     setWindowTitle(QStringLiteral("Lista Societati"));
-    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    WindowBorder::setFixed(this);
 
     TDBGrid1 = new DbGrid(this);
     TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));

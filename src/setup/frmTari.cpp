@@ -7,8 +7,8 @@
 #include "RecordsetModel.h"
 #include "ReferenceWindowLayout.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,8 +30,7 @@ frmTari::frmTari(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTari"));
     setWindowTitle(QStringLiteral("Tari"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this);
 
     grdTari = new DbGrid(this);
     grdTari->setObjectName(QStringLiteral("grdTari"));
@@ -85,7 +84,7 @@ void frmTari::refresh()
 {
     datPrimaryRS = Module1::getUpdatableRecordset(kSql);
     grdTari->setDataSource(datPrimaryRS);
-    grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("cod_tara"));
+    grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("Cod"));
     grdTari->column(QStringLiteral("COD_TARA")).setLocked(true);
     grdTari->column(QStringLiteral("DEN_TARA")).setCaption(QStringLiteral("Denumire"));
     grdTari->column(QStringLiteral("DATA")).setVisible(false);
@@ -167,15 +166,4 @@ void frmTari::cmdSterge_Click()
 void frmTari::cmdIesire_Click()
 {
     ReferenceWindowLayout::closeWindow(this);
-}
-
-void frmTari::closeEvent(QCloseEvent *event)
-{
-    // A name still being changed in the grid is written before the window goes; if the database
-    // refuses it the grid has said why and the window stays open.
-    if (!datPrimaryRS.isNone() && !grdTari->updateRow()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -56,7 +57,7 @@ void frmUtilizatori::buildUi()
 {
     setObjectName(QStringLiteral("frmUtilizatori"));
     setWindowTitle(QStringLiteral("Utilizatori"));
-    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    WindowBorder::setFixed(this);
 
     grdDataGrid = new DbGrid(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));

@@ -172,6 +172,10 @@ void frmValute::Form_Load()
     dteDataCurs->setDate(Clock::today());
     cboNumarCursuri->setCurrentIndex(0);
     grdCursValuta->setDataSource(emptyRates());
+    // The captions stay with their fields whatever rates are shown later.
+    grdCursValuta->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
+    grdCursValuta->column(QStringLiteral("DATA")).setCaption(QStringLiteral("Data"));
+    grdCursValuta->column(QStringLiteral("CURS")).setCaption(QStringLiteral("Curs"));
     loadCurrencies(QString());
 }
 

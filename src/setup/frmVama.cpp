@@ -8,6 +8,7 @@
 #include "ReferenceWindowLayout.h"
 #include "Session.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,8 +33,7 @@ frmVama::frmVama(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmVama"));
     setWindowTitle(QStringLiteral("Vama"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this, Qt::Dialog);
     setModal(true);
 
     grdVama = new DbGrid(this);
@@ -83,7 +83,7 @@ void frmVama::refresh()
 {
     m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"));
     grdVama->setDataSource(m_rs);
-    grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("cod_loc"));
+    grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("Cod"));
     grdVama->column(QStringLiteral("cod_loc")).setLocked(true);
     grdVama->column(QStringLiteral("den_loc")).setCaption(QStringLiteral("Denumire"));
 }
@@ -100,10 +100,12 @@ void frmVama::selectCode(const Value &code)
 
 Value frmVama::otherWithName(const QString &name, const Value &exceptCode) const
 {
-    // den_loc compares without regard to case, as its unique index does.
+    // den_loc compares without regard to case, as its unique index does. An emptied name is
+    // stored as Null, which "=" never matches: one empty name at most.
     return Connection::openConnectionString(gConnectionString)
-        .scalar(QStringLiteral("SELECT cod_loc FROM TM_STATIUNI WHERE den_loc = ? AND (? IS NULL OR cod_loc <> ?)"),
-                {Value(name), exceptCode, exceptCode});
+        .scalar(QStringLiteral("SELECT cod_loc FROM TM_STATIUNI WHERE (den_loc = ? OR (? = '' AND den_loc IS NULL))"
+                               " AND (? IS NULL OR cod_loc <> ?)"),
+                {Value(name), Value(name), exceptCode, exceptCode});
 }
 
 void frmVama::cmdAdauga_Click()

@@ -28,6 +28,7 @@ private slots:
     void customsOfficeRaceIsReportedAsDuplicate();
     void customsOfficeRenameChecksOtherNames();
     void customsOfficeRenameRaceCancelsTheRow();
+    void customsOfficeNameEmptiedOnce();
     void closingChecksThePendingRename();
     void customsOfficeDelete();
     void gridTakesTheHeightLeftByFrameAndButtons();
@@ -192,7 +193,7 @@ void tst_TariVama::countryDeleteAsksAndReloads()
     frmTari w;
     show(w);
     auto *grid = w.findChild<DbGrid *>("grdTari");
-    QCOMPARE(grid->column("COD_TARA").caption(), QString("cod_tara"));
+    QCOMPARE(grid->column("COD_TARA").caption(), QString("Cod"));
     QCOMPARE(grid->column("DEN_TARA").caption(), QString("Denumire"));
     QVERIFY(!grid->column("DATA").visible());
     QVERIFY(grid->setRow(1));
@@ -303,7 +304,7 @@ void tst_TariVama::customsOfficeRenameChecksOtherNames()
     frmVama w;
     show(w);
     auto *grid = w.findChild<DbGrid *>("grdVama");
-    QCOMPARE(grid->column("cod_loc").caption(), QString("cod_loc"));
+    QCOMPARE(grid->column("cod_loc").caption(), QString("Cod"));
     QCOMPARE(grid->column("den_loc").caption(), QString("Denumire"));
     typeInCell(grid, 1, "den_loc", "otopeni");
     QTest::keyClick(editor(grid), Qt::Key_Down);
@@ -348,6 +349,31 @@ void tst_TariVama::customsOfficeRenameRaceCancelsTheRow()
     QVERIFY(!grid->rowDirty());
     QCOMPARE(grid->recordsetModel()->value(1, 1).toString(), QString("Baneasa"));
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Baneasa"));
+}
+
+void tst_TariVama::customsOfficeNameEmptiedOnce()
+{
+    m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa')");
+    RecordingPresenter presenter;
+    frmVama w;
+    show(w);
+    auto *grid = w.findChild<DbGrid *>("grdVama");
+    const auto empty = [&](int row, Qt::Key leave) {
+        typeInCell(grid, row, "den_loc", "x");
+        QTest::keyClick(editor(grid), Qt::Key_Backspace);
+        QTest::keyClick(editor(grid), leave);
+    };
+    // One emptied name is taken; a second one would be the same empty name.
+    empty(0, Qt::Key_Down);
+    QCOMPARE(presenter.shown.size(), 0);
+    QVERIFY(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 1").isNull());
+    empty(1, Qt::Key_Up);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.lastPrompt(), QString("Vama  mai exista"));
+    QCOMPARE(editor(grid)->text(), QString("Baneasa"));
+    QTest::keyClick(editor(grid), Qt::Key_Up);
+    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Baneasa"));
+    QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI WHERE den_loc IS NULL OR den_loc = ''").toInt(), 1);
 }
 
 void tst_TariVama::closingChecksThePendingRename()

@@ -148,12 +148,13 @@ void tst_TipMarfaMagazii::kindUsedByAnOrderIsNotDeleted()
         grid->selectBookmark(grid->recordsetModel()->recordset().bookmarkAt(r));
     QVERIFY(!grid->deleteSelectedRows());
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM CV_TipMarfa").toInt(), 3);
-    // An unused kind goes after the grid's confirmation.
+    // An unused kind goes at once: the window asks no confirmation of its own.
     grid->clearSelBookmarks();
     clickCell(grid, 2, 1);
     grid->selectBookmark(grid->bookmark());
-    presenter.answers = {vbYes};
+    const qsizetype shown = presenter.shown.size();
     QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(presenter.shown.size(), shown);
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(m_cn.scalar("SELECT group_concat(Denumire, '|') FROM CV_TipMarfa").toString(),
              QString("Textile|Piese d'auto"));
