@@ -2,11 +2,14 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
+#include "MasterdataWindows.h"
 #include "Module1Tarife.h"
 #include "NullableDateEdit.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "WindowRegistry.h"
 #include "basUtilities.h"
 #include "frmLstTarife.h"
 #include "frmTarife.h"
@@ -95,10 +98,47 @@ private slots:
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
 
         // A price typed in the grid is written when the row is left, and prices the line.
-        typeInCell(lines, 0, "PretStandard", QStringLiteral("150,5"));
-        QTest::keyClick(editor(lines), Qt::Key_Down);
+        QVERIFY(GridDriver::replaceInCell(lines, 0, QStringLiteral("PretStandard"), QStringLiteral("150,5")));
+        QTest::keyClick(GridDriver::editor(lines), Qt::Key_Down);
         QCOMPARE(Module1::GetTarifCantitate(id, QStringLiteral("A1"), 1.0f), Currency::fromString(QStringLiteral("150.5")));
         QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // A save that fails keeps what was typed and stays a new tariff: the next save adds it
+    // instead of writing over the tariff shown before.
+    void failedAddKeepsNewMode()
+    {
+        tariff(QStringLiteral("Vechi"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        click(w, "cmdNou");   // saves "Vechi" unchanged, then an empty header
+        m_cn.execute(QStringLiteral("CREATE TRIGGER tst_fail BEFORE INSERT ON CV_Tarife_Articole_Fixe"
+                                    " BEGIN SELECT RAISE(ABORT, 'refuzat'); END"));
+        auto *name = TestSupport::child<QLineEdit>(&w, "bObservatii");
+        QTest::keyClicks(name, QStringLiteral("Nou"));
+        click(w, "cmdSalvare");
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY(presenter.lastPrompt().contains(QStringLiteral(" in procedura Add din Class cBLLTarif")));
+        QCOMPARE(name->text(), QStringLiteral("Nou"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+        m_cn.execute(QStringLiteral("DROP TRIGGER tst_fail"));
+        click(w, "cmdSalvare");
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT group_concat(Observatii, '|') FROM (SELECT Observatii FROM CV_TARIF ORDER BY ID_Tarif)"))
+                     .toString(),
+                 QStringLiteral("Vechi|Nou"));
+        QCOMPARE(grid(w, "grdArticoleFixe")->rowCount(), 7);
+    }
+
+    void menuOpensTheWindow()
+    {
+        WindowRegistry r;
+        MasterdataWindows::registerWindows(r);
+        QVERIFY(!r.isPlaceholder(QStringLiteral("frmTarife")));
+        const std::unique_ptr<QWidget> w = r.create(QStringLiteral("frmTarife"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tarife"));
+        QVERIFY(qobject_cast<frmTarife *>(w.get()));
     }
 
     // A letter in a quantity or price cell is refused and 0 is left in the cell.
@@ -111,19 +151,19 @@ private slots:
         show(w);
         choose(w, 0);
         DbGrid *fixed = grid(w, "grdArticoleFixe");
-        typeInCell(fixed, 3, "CantMax", QStringLiteral("x"));
-        QTest::keyClick(editor(fixed), Qt::Key_Down);
+        QVERIFY(GridDriver::replaceInCell(fixed, 3, QStringLiteral("CantMax"), QStringLiteral("x")));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
 
         QCOMPARE(presenter.shown.size(), 1);
         QCOMPARE(presenter.lastPrompt(), QStringLiteral("Va rog introduceti o valoare numerica"));
         QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
-        QCOMPARE(editor(fixed)->text(), QStringLiteral("0"));
-        QTest::keyClick(editor(fixed), Qt::Key_Down);
+        QCOMPARE(GridDriver::editor(fixed)->text(), QStringLiteral("0"));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT CantMax FROM CV_Tarife_Articole_Fixe WHERE ID_Tarif=? AND ID_ArticolFix=3"),
                              {Value(id)}).toDouble(), 0.0);
         // The name is not checked.
-        typeInCell(fixed, 4, "Denumire", QStringLiteral("DVI"));
-        QTest::keyClick(editor(fixed), Qt::Key_Down);
+        QVERIFY(GridDriver::replaceInCell(fixed, 4, QStringLiteral("Denumire"), QStringLiteral("DVI")));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
         QCOMPARE(presenter.shown.size(), 1);
     }
 
@@ -304,33 +344,7 @@ private:
     }
 
     // A click on a row of the tariff list.
-    static void choose(QWidget &w, int row)
-    {
-        QTableView *v = grid(w, "grdTarife")->view();
-        int col = 0;
-        while (v->isColumnHidden(col))
-            ++col;
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, col)).center());
-    }
-
-    static QLineEdit *editor(DbGrid *grid)
-    {
-        return qobject_cast<QLineEdit *>(grid->view()->indexWidget(grid->view()->currentIndex()));
-    }
-
-    static void typeInCell(DbGrid *grid, int row, const char *field, const QString &text)
-    {
-        QTableView *v = grid->view();
-        const QModelIndex cell = v->model()->index(row, grid->column(QLatin1String(field)).index());
-        if (v->currentIndex() != cell)
-            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(cell).center());
-        QCOMPARE(grid->row(), row);
-        QTest::keyClick(v, Qt::Key_F2);
-        QLineEdit *e = editor(grid);
-        QVERIFY2(e, "the cell did not open its editor");
-        e->selectAll();
-        QTest::keyClicks(e, text);
-    }
+    static void choose(QWidget &w, int row) { GridDriver::clickCell(grid(w, "grdTarife"), row, QStringLiteral("Observatii")); }
 
     // The background the window gives a row of a line grid.
     static QColor rowColour(DbGrid *grid, int row)
