@@ -4,6 +4,7 @@
 #include "frmArticole.h"
 #include "frmArticoleDiscount.h"
 #include "frmFamArticole.h"
+#include "frmTarife.h"
 #include "frmTerti.h"
 
 namespace MasterdataWindows {
@@ -14,7 +15,7 @@ void registerWindows(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmTerti"), QString(), WindowRegistry::plain<frmTerti>());
     r.addWindow(QStringLiteral("frmFamArticole"), QStringLiteral("Familii Articole"), WindowRegistry::plain<frmFamArticole>());
     r.addWindow(QStringLiteral("frmArticole"), QStringLiteral("Articole"), WindowRegistry::plain<frmArticole>());
-    r.addWindow(QStringLiteral("frmTarife"), QStringLiteral("Tarife"));
+    r.addWindow(QStringLiteral("frmTarife"), QStringLiteral("Tarife"), WindowRegistry::plain<frmTarife>());
     r.addWindow(QStringLiteral("frmArticoleDiscount"), QStringLiteral("Discount pe articol"),
                 WindowRegistry::plain<frmArticoleDiscount>());
 }
