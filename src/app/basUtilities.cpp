@@ -50,6 +50,11 @@ void setProgramFolder(const QString &folder)
         gProgramFolder.chop(1);
 }
 
+QString templatePath(const QString &fileName)
+{
+    return programFolder() + QStringLiteral("/lst/") + fileName;
+}
+
 QString folderWithSeparator(const QString &folder)
 {
     if (folder.trimmed().isEmpty())

@@ -10,6 +10,8 @@ namespace basUtilities {
 // another), without a trailing separator.
 QString programFolder();
 void setProgramFolder(const QString &folder);
+// A report template of the program: the folder "lst" beside the program, then the file name.
+QString templatePath(const QString &fileName);
 
 // The folder with '/' separators and exactly one trailing '/'; "" stays "".
 QString folderWithSeparator(const QString &folder);
