@@ -2,10 +2,12 @@
 
 #include "Clock.h"
 #include "Module1.h"
+#include "Rounding.h"
 #include "Statement.h"
 #include "TvError.h"
 
 #include <QMetaProperty>
+#include <charconv>
 #include <QObject>
 
 namespace {
@@ -41,6 +43,15 @@ cBLLBase::ControlReader &controlReader()
     return reader;
 }
 
+}
+
+double cBLLBase::singleAsDouble(float f)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    return d;
 }
 
 Value cBLLBase::qtProperty(const QObject *control, const QString &name)
@@ -139,6 +150,24 @@ void cBLLBase::bindMember(const QString &name, qint32 &member)
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
         member = isEmptyText(v) ? 0 : v.toInt();
+    });
+}
+
+void cBLLBase::bindMember(const QString &name, qint16 &member)
+{
+    defineProperty(name, [&member] { return Value::int16(member); }, [&member](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        member = isEmptyText(v) ? qint16(0) : VbMath::CInt(v.toDouble());
+    });
+}
+
+void cBLLBase::bindMember(const QString &name, float &member)
+{
+    defineProperty(name, [&member] { return Value(cBLLBase::singleAsDouble(member)); }, [&member](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        member = isEmptyText(v) ? 0.0f : float(v.toDouble());
     });
 }
 

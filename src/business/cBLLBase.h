@@ -29,6 +29,10 @@ public:
     // A Qt property of the object (declared or dynamic) whose name matches without regard to case.
     static Value qtProperty(const QObject *object, const QString &name);
 
+    // A single-precision number as the double of its shortest decimal form (10.1f gives 10.1, not
+    // 10.100000381...), so a stored weight reads back and computes as typed.
+    static double singleAsDouble(float f);
+
     virtual ~cBLLBase() = default;
 
     bool hasProperty(const QString &name) const;
@@ -64,7 +68,9 @@ protected:
     // is parsed in the program's locale, Null into text is "", into a date an invalid date).
     void bindMember(const QString &name, QString &member);
     void bindMember(const QString &name, bool &member);
+    void bindMember(const QString &name, qint16 &member);
     void bindMember(const QString &name, qint32 &member);
+    void bindMember(const QString &name, float &member);
     void bindMember(const QString &name, double &member);
     void bindMember(const QString &name, Currency &member);
     void bindMember(const QString &name, QDate &member);

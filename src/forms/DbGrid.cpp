@@ -47,6 +47,7 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
     setFocusProxy(m_view);
+    watchWindowClose();
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (!m_fitting && column >= 0 && column < columnCount())
             m_columns[size_t(column)]->m_userWidth = true;
@@ -780,20 +781,69 @@ void DbGrid::postMsg(int msgId)
     QMetaObject::invokeMethod(this, [this, msgId]() { emit postEvent(msgId); }, Qt::QueuedConnection);
 }
 
-void DbGrid::prepareForSort()
+bool DbGrid::prepareForSort()
 {
-    commitEdit();
-    if (m_dirtyRow >= 0)
-        leaveRow(m_dirtyRow);
+    if (!commitEdit())
+        return false;
+    // A new row left empty goes away, which is as good as written.
+    return m_dirtyRow < 0 || leaveRow(m_dirtyRow) || m_dirtyRow < 0;
 }
 
-void DbGrid::setSort(const QString &sort)
+bool DbGrid::setSort(const QString &sort)
 {
     Recordset &handle = m_updatable ? static_cast<Recordset &>(m_urs) : m_rs;
     if (handle.isNone())
-        return;
+        return true;
+    // The rows change places: a pending row must be settled before its place means another row.
+    if (!prepareForSort())
+        return false;
     handle.setSort(sort);
     rebindModel();
+    return true;
+}
+
+bool DbGrid::finishBeforeClose()
+{
+    if (!m_editor && m_dirtyRow < 0)
+        return true;
+    if (prepareForSort())
+        return true;
+    if (MsgBoxEx(QStringLiteral("Modificarile randului curent nu au fost salvate. Inchideti fereastra fara ele?"),
+                 vbYesNo | vbQuestion | vbDefaultButton2)
+        != vbYes) {
+        if (m_editor)
+            m_editor->setFocus();
+        else
+            m_view->setFocus();
+        return false;
+    }
+    cancelRow();
+    return true;
+}
+
+void DbGrid::watchWindowClose()
+{
+    // Whichever of the grid's ancestors is closed (the window, or the frame the main window puts
+    // around it) asks the grid first; a filter installed twice is called once.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        w->installEventFilter(this);
+}
+
+bool DbGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchWindowClose();
+    return QWidget::event(event);
+}
+
+bool DbGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isAncestorOf(this) && !finishBeforeClose()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString DbGrid::sort() const

@@ -80,10 +80,15 @@ public:
     bool deleteSelectedRows();
     // Raises postEvent(msgId) once the grid has finished handling the current event.
     void postMsg(int msgId);
-    // Prepares for a new order: commits the pending edit and row.
-    void prepareForSort();
-    // Orders the rows: "[Nr] DESC, [Data]"; "" gives the natural order back.
-    void setSort(const QString &sort);
+    // Prepares for a new order: commits the pending edit and row; false when refused (the row
+    // keeps its values and the order must stay).
+    bool prepareForSort();
+    // Orders the rows: "[Nr] DESC, [Data]"; "" gives the natural order back. The pending row is
+    // written first; false, with the order kept, when it was refused.
+    bool setSort(const QString &sort);
+    // What closing the grid's window does: the pending edit and row are written; when they are
+    // refused the user is asked whether to drop them. False when the user keeps them.
+    bool finishBeforeClose();
     QString sort() const;
 
     // Row styles: fetchRowStyle is raised for each row drawn once this is on.
@@ -140,7 +145,12 @@ signals:
     void gotFocus();
     void groupColMove();
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindowClose();
     // View rows of the selection, after the pending edit is written.
     QList<int> selectedViewRows();
     friend class DbGridColumn;

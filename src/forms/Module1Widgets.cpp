@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace Module1 {
@@ -32,7 +33,7 @@ void LoadDataCombo(QComboBox *combo, const QString &sql, const QString &listFiel
         }
         combo->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBox(ErrorReport::shortText(e), vbCritical,
                QStringLiteral("LoadDataCombo"));
     }
 }
@@ -61,6 +62,22 @@ bool setComboBoundValue(QComboBox *combo, const Value &value)
     return false;
 }
 
+namespace {
+
+// The width a section has, or will have again once shown (a hidden one reads 0).
+int sectionWidth(QHeaderView *header, int section)
+{
+    if (!header->isSectionHidden(section))
+        return header->sectionSize(section);
+    const QSignalBlocker quiet(header);
+    header->showSection(section);
+    const int width = header->sectionSize(section);
+    header->hideSection(section);
+    return width;
+}
+
+}
+
 void ScaleGrid(QTableView *grid)
 {
     constexpr double TwipsPerPixel = 15.0;
@@ -73,12 +90,13 @@ void ScaleGrid(QTableView *grid)
         QList<double> widths;
         QList<bool> visible;
         for (int c = 0; c < header->count(); ++c) {
-            widths.append(header->sectionSize(c) * TwipsPerPixel);
+            widths.append(sectionWidth(header, c) * TwipsPerPixel);
             visible.append(!grid->isColumnHidden(c));
         }
         line = 80;
         const QList<double> scaled = GridScaling::scaleWidths(grid->width() * TwipsPerPixel, widths, visible);
         line = 120;
+        // A hidden section takes its new width too (kept until it is shown).
         for (int c = 0; c < scaled.size(); ++c)
             if (scaled[c] != widths[c])
                 header->resizeSection(c, std::max(0, int(std::lround(scaled[c] / TwipsPerPixel))));

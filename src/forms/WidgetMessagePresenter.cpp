@@ -2,6 +2,7 @@
 
 #include "MsgBoxLayout.h"
 #include "TvError.h"
+#include "WindowHost.h"
 #include "frmMsgBox.h"
 
 #include <QApplication>
@@ -139,6 +140,8 @@ int WidgetMessagePresenter::presentExtended(const MessageRequest &request)
     }
 
     dlg->setBMessageBoxExt(true);
+    // Help opens the program's help as the main window's help command does; the box stays.
+    QObject::connect(dlg.get(), &frmMsgBox::helpRequested, dlg.get(), [](int context) { WindowHost::help(context); });
     dlg->exec();
     QCoreApplication::processEvents();
     bool ok = false;

@@ -13,6 +13,10 @@ WindowHost::~WindowHost()
     uninstall(this);
 }
 
+void WindowHost::openHelp(int)
+{
+}
+
 WindowHost *WindowHost::current()
 {
     return g_host;
@@ -34,4 +38,10 @@ QWidget *WindowHost::open(const QString &name, const QVariantMap &args, OpenMode
     if (!g_host)
         throw TvError(91, QStringLiteral("Fereastra %1 nu poate fi deschisa: fereastra principala lipseste").arg(name));
     return g_host->openWindow(name, args, mode);
+}
+
+void WindowHost::help(int context)
+{
+    if (g_host)
+        g_host->openHelp(context);
 }

@@ -17,6 +17,8 @@ public:
     // nullptr for a modal window (closed again by the time this returns). Throws when the window
     // cannot be built.
     virtual QWidget *openWindow(const QString &name, const QVariantMap &args, OpenMode mode) = 0;
+    // Opens the program's help at a topic (0: its contents); nothing without a help command.
+    virtual void openHelp(int context);
 
     // The installed host, or nullptr.
     static WindowHost *current();
@@ -27,4 +29,6 @@ public:
 
     // Opens through the installed host; throws TvError when no host is installed.
     static QWidget *open(const QString &name, const QVariantMap &args = {}, OpenMode mode = OpenMode::NewChild);
+    // Opens the help through the installed host; nothing when none is installed.
+    static void help(int context = 0);
 };

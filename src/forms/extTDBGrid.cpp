@@ -46,8 +46,8 @@ void extTDBGrid::Sort()
         if (m_sortType == 2)
             text += QStringLiteral(" DESC");
     }
-    m_grid->prepareForSort();
-    m_grid->setSort(text);
+    if (!m_grid->setSort(text))
+        return;
     m_sortText = text;
 }
 

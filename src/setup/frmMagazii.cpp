@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,8 +27,7 @@ frmMagazii::frmMagazii(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMagazii"));
     setWindowTitle(QStringLiteral("Magazii"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this);
 
     grdDataGrid = new DbGrid(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));

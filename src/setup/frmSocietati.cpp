@@ -12,6 +12,7 @@
 #include "Transaction.h"
 #include "TvError.h"
 #include "basUtilities.h"
+#include "WindowBorder.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -108,7 +109,7 @@ void frmSocietati::buildUi()
 {
     setObjectName(QStringLiteral("frmSocietati"));
     setWindowTitle(QStringLiteral("Lista Societati"));
-    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    WindowBorder::setFixed(this);
 
     TDBGrid1 = new DbGrid(this);
     TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
@@ -354,6 +355,7 @@ void frmSocietati::cmdSterge_Click()
         if (!cale.isEmpty()) {
             Connection::closeFile(cale);
             if (folositaDeAltaConexiune(cale)) {
+                CursorForMessage normal;
                 MsgBoxEx(QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")
                              .arg(QFileInfo(cale).fileName()),
                          vbCritical);
@@ -366,7 +368,7 @@ void frmSocietati::cmdSterge_Click()
         m_list.execute(QStringLiteral("DELETE FROM Societat WHERE rowid = ?"), {Value(rowid)});
         requery();
     } catch (const std::exception &e) {
-        MsgBoxEx(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBoxEx(ErrorReport::shortText(e));
     }
 }
 

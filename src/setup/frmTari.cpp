@@ -7,8 +7,8 @@
 #include "RecordsetModel.h"
 #include "ReferenceWindowLayout.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,19 +19,13 @@ namespace {
 
 const QString kSql = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
 
-QString shortText(const std::exception &e)
-{
-    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
-}
-
 }
 
 frmTari::frmTari(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTari"));
     setWindowTitle(QStringLiteral("Tari"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this);
 
     grdTari = new DbGrid(this);
     grdTari->setObjectName(QStringLiteral("grdTari"));
@@ -77,7 +71,7 @@ void frmTari::Form_Load()
     try {
         refresh();
     } catch (const std::exception &e) {
-        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" Form_Load "));
+        MsgBoxEx(ErrorReport::shortText(e), vbOKOnly, QStringLiteral(" Form_Load "));
     }
 }
 
@@ -85,7 +79,7 @@ void frmTari::refresh()
 {
     datPrimaryRS = Module1::getUpdatableRecordset(kSql);
     grdTari->setDataSource(datPrimaryRS);
-    grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("cod_tara"));
+    grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("Cod"));
     grdTari->column(QStringLiteral("COD_TARA")).setLocked(true);
     grdTari->column(QStringLiteral("DEN_TARA")).setCaption(QStringLiteral("Denumire"));
     grdTari->column(QStringLiteral("DATA")).setVisible(false);
@@ -123,12 +117,8 @@ void frmTari::cmdAdauga_Click()
         code = datPrimaryRS.value(QStringLiteral("COD_TARA"));
     } catch (const std::exception &e) {
         // The row that could not be saved must not stay behind as if it were a country.
-        try {
-            if (!datPrimaryRS.isNone() && datPrimaryRS.editMode() != UpdatableRecordset::EditNone)
-                datPrimaryRS.cancelUpdate();
-        } catch (const std::exception &) {
-        }
-        MsgBox(shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
+        datPrimaryRS.abandonEdit();
+        MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
         try {
             refresh();
         } catch (const std::exception &) {
@@ -140,7 +130,7 @@ void frmTari::cmdAdauga_Click()
         selectCode(code);
         txtTitlu->clear();
     } catch (const std::exception &e) {
-        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
+        MsgBoxEx(ErrorReport::shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
     }
 }
 
@@ -160,22 +150,11 @@ void frmTari::cmdSterge_Click()
         Module1::ExecutaSQL(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = ?"), {Value(code.toLongLong())});
         refresh();
     } catch (const std::exception &e) {
-        MsgBox(shortText(e), vbCritical, QStringLiteral("EroareStergere"));
+        MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("EroareStergere"));
     }
 }
 
 void frmTari::cmdIesire_Click()
 {
     ReferenceWindowLayout::closeWindow(this);
-}
-
-void frmTari::closeEvent(QCloseEvent *event)
-{
-    // A name still being changed in the grid is written before the window goes; if the database
-    // refuses it the grid has said why and the window stays open.
-    if (!datPrimaryRS.isNone() && !grdTari->updateRow()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

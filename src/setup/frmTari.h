@@ -16,9 +16,6 @@ public:
     explicit frmTari(QWidget *parent = nullptr);
     ~frmTari() override;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void Form_Load();
     void refresh();

@@ -6,8 +6,8 @@
 #include "ReferenceWindowLayout.h"
 #include "Session.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 
 namespace {
@@ -20,14 +20,15 @@ frmTipMarfa::frmTipMarfa(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTipMarfa"));
     setWindowTitle(QStringLiteral("Marfuri"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this);
 
     TDBGrid = new DbGrid(this);
     TDBGrid->setObjectName(QStringLiteral("TDBGrid"));
     TDBGrid->setAllowAddNew(true);
     TDBGrid->setAllowUpdate(true);
     TDBGrid->setAllowDelete(true);
+    // A deletion asks nothing of its own here.
+    TDBGrid->setConfirmDelete(false);
     connect(TDBGrid, &DbGrid::beforeDelete, this, &frmTipMarfa::TDBGrid_BeforeDelete);
 
     pctForm = ReferenceWindowLayout::strip(this);
@@ -48,6 +49,7 @@ void frmTipMarfa::Form_Load()
     try {
         m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"));
         TDBGrid->setDataSource(m_rs);
+        TDBGrid->column(QStringLiteral("ID_TipMarfa")).setCaption(QStringLiteral("Cod"));
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setLocked(true);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Form_Load"), kWhere, 0);
@@ -91,14 +93,4 @@ void frmTipMarfa::TDBGrid_BeforeDelete(int &cancel)
 void frmTipMarfa::cmdEXit_Click()
 {
     ReferenceWindowLayout::closeWindow(this);
-}
-
-void frmTipMarfa::closeEvent(QCloseEvent *event)
-{
-    // A row still being typed is written before the window goes; a refused one keeps it open.
-    if (!m_rs.isNone() && !TDBGrid->updateRow()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
 }

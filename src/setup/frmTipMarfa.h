@@ -15,9 +15,6 @@ public:
     explicit frmTipMarfa(QWidget *parent = nullptr);
     ~frmTipMarfa() override;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void Form_Load();
     void TDBGrid_BeforeDelete(int &cancel);

@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -56,7 +57,7 @@ void frmUtilizatori::buildUi()
 {
     setObjectName(QStringLiteral("frmUtilizatori"));
     setWindowTitle(QStringLiteral("Utilizatori"));
-    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    WindowBorder::setFixed(this);
 
     grdDataGrid = new DbGrid(this);
     grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
@@ -286,7 +287,7 @@ void frmUtilizatori::cmdSterge_Click()
         }
         GolesteCampuri();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBox(ErrorReport::shortText(e));
     }
 }
 

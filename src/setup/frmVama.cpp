@@ -8,6 +8,7 @@
 #include "ReferenceWindowLayout.h"
 #include "Session.h"
 #include "TvError.h"
+#include "WindowBorder.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,7 +20,6 @@
 namespace {
 
 const QString kWhere = QStringLiteral("Form frmVama");
-constexpr long kConstraint = 19;
 
 QString existsText(const QString &name)
 {
@@ -32,8 +32,7 @@ frmVama::frmVama(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmVama"));
     setWindowTitle(QStringLiteral("Vama"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    WindowBorder::setFixed(this, Qt::Dialog);
     setModal(true);
 
     grdVama = new DbGrid(this);
@@ -83,7 +82,7 @@ void frmVama::refresh()
 {
     m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"));
     grdVama->setDataSource(m_rs);
-    grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("cod_loc"));
+    grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("Cod"));
     grdVama->column(QStringLiteral("cod_loc")).setLocked(true);
     grdVama->column(QStringLiteral("den_loc")).setCaption(QStringLiteral("Denumire"));
 }
@@ -100,10 +99,12 @@ void frmVama::selectCode(const Value &code)
 
 Value frmVama::otherWithName(const QString &name, const Value &exceptCode) const
 {
-    // den_loc compares without regard to case, as its unique index does.
+    // den_loc compares without regard to case, as its unique index does. An emptied name is
+    // stored as Null, which "=" never matches: one empty name at most.
     return Connection::openConnectionString(gConnectionString)
-        .scalar(QStringLiteral("SELECT cod_loc FROM TM_STATIUNI WHERE den_loc = ? AND (? IS NULL OR cod_loc <> ?)"),
-                {Value(name), exceptCode, exceptCode});
+        .scalar(QStringLiteral("SELECT cod_loc FROM TM_STATIUNI WHERE (den_loc = ? OR (? = '' AND den_loc IS NULL))"
+                               " AND (? IS NULL OR cod_loc <> ?)"),
+                {Value(name), Value(name), exceptCode, exceptCode});
 }
 
 void frmVama::cmdAdauga_Click()
@@ -133,8 +134,8 @@ void frmVama::cmdAdauga_Click()
         } catch (const TvError &e) {
             // Another workstation may have added the same name since the check: the unique index
             // refuses the row, which must not stay behind as if it had been saved.
-            m_rs.cancelUpdate();
-            if (e.number() != kConstraint)
+            m_rs.abandonEdit();
+            if (!ErrorReport::isUniqueViolation(e))
                 throw;
             MsgBoxEx(existsText(name), vbExclamation);
             refresh();
@@ -147,9 +148,8 @@ void frmVama::cmdAdauga_Click()
         txtDenumire->clear();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdAdauga_Click"), kWhere, 0);
+        m_rs.abandonEdit();
         try {
-            if (!m_rs.isNone() && m_rs.editMode() != UpdatableRecordset::EditNone)
-                m_rs.cancelUpdate();
             refresh();
         } catch (const std::exception &) {
         }
@@ -222,7 +222,7 @@ void frmVama::grdVama_BeforeColUpdate(int col, const Value &oldValue, int &cance
 
 void frmVama::grdVama_Error(DbGridError &error)
 {
-    if (error.dataError != DbGridError::RowNotWritten || error.number != kConstraint)
+    if (error.dataError != DbGridError::RowNotWritten || !ErrorReport::isUniqueViolation(error.number, error.description))
         return;
     // The unique index refused a rename that another workstation made meanwhile.
     const Value typed = grdVama->column(QStringLiteral("den_loc")).value();

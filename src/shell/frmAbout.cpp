@@ -114,10 +114,16 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Label2) {
         QString text;
-        if (event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (m_doubleClicked) {
+                m_doubleClicked = false;
+                return true;
+            }
             text = authorsLine();
-        else if (event->type() == QEvent::MouseButtonDblClick)
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_doubleClicked = true;
             text = makerNoticeAlt();
+        }
         if (!text.isEmpty()) {
             Label2->setText(text);
             placeNotice();

@@ -29,5 +29,6 @@ private:
     QLabel *lblVersion = nullptr;
     QLabel *lblDescription = nullptr;
     QLabel *Label2 = nullptr;
+    bool m_doubleClicked = false;   // the release that ends a double-click changes nothing
     QPushButton *cmdOK = nullptr;
 };

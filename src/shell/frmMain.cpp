@@ -6,6 +6,7 @@
 #include "StartupHooks.h"
 #include "TvError.h"
 #include "WarningIcon.h"
+#include "WindowBorder.h"
 #include "WindowRegistry.h"
 #include "frmAbout.h"
 #include "frmSysTray.h"
@@ -92,7 +93,9 @@ void frmMain::titlu()
 
 QMenu *frmMain::addTopMenu(const QString &control, const QString &caption, bool visible, bool callsTitlu)
 {
-    QMenu *menu = menuBar()->addMenu(caption);
+    // A hidden entry takes no mnemonic: the menu bar would share the letter with a visible one,
+    // and every second press of it would go to the hidden entry.
+    QMenu *menu = menuBar()->addMenu(visible ? caption : withoutMnemonic(caption));
     menu->setObjectName(control);
     menu->menuAction()->setObjectName(control);
     menu->menuAction()->setVisible(visible);
@@ -104,7 +107,7 @@ QMenu *frmMain::addTopMenu(const QString &control, const QString &caption, bool 
 QAction *frmMain::addEntry(QMenu *menu, const QString &control, const QString &caption, bool visible,
                            std::function<void()> action)
 {
-    QAction *entry = menu->addAction(caption);
+    QAction *entry = menu->addAction(visible ? caption : withoutMnemonic(caption));
     entry->setObjectName(control);
     entry->setVisible(visible);
     if (action)
@@ -409,7 +412,14 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         // The frame would otherwise take the window's smallest comfortable size, not the one
         // the window chose for itself.
         const QSize chosen = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
-        QMdiSubWindow *child = m_mdi->addSubWindow(created.release());
+        // A window that chose its own title-bar buttons keeps them in its frame, and a fixed
+        // border stays fixed: neither the user nor Cascade and Tile change its size.
+        const Qt::WindowFlags own = window->windowFlags();
+        const bool fixed = WindowBorder::isFixed(window);
+        const Qt::WindowFlags frameFlags = own.testFlag(Qt::CustomizeWindowHint)
+            ? Qt::SubWindow | (own & ~Qt::WindowType_Mask)
+            : Qt::WindowFlags();
+        QMdiSubWindow *child = m_mdi->addSubWindow(created.release(), frameFlags);
         child->setAttribute(Qt::WA_DeleteOnClose);
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself takes its frame along. The frame may be in its own
@@ -428,6 +438,8 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         child->show();
         if (chosen.isValid())
             fitChildFrame(child, chosen);
+        if (fixed)
+            child->setFixedSize(child->size());
         m_mdi->setActiveSubWindow(child);
         return window;
     }
@@ -585,6 +597,11 @@ void frmMain::mnuHelpContents_Click()
     MsgBoxEx(QStringLiteral("Fisierul de ajutor %1 nu poate fi deschis: nu este instalat niciun program "
                             "care sa afiseze fisiere .chm.")
                  .arg(QDir::toNativeSeparators(help)));
+}
+
+void frmMain::openHelp(int)
+{
+    mnuHelpContents_Click();
 }
 
 void frmMain::mnuHelpAbout_Click()

@@ -38,6 +38,8 @@ public:
     QWidget *openWindow(const QString &name, OpenMode mode);
     // The same with the opener's arguments; an open shared child is brought forward as it is.
     QWidget *openWindow(const QString &name, const QVariantMap &args, OpenMode mode) override;
+    // The help command of the menu (the help file has no topics of its own).
+    void openHelp(int context) override;
     // Shows a window made elsewhere (with arguments of its own, say) the given way; a shared
     // child is known by its object name, and when one of that name is open already it is
     // brought forward and the new window dropped. Same result as openWindow.

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "DbGridGroupArea.h"
 #include "DbGridHeader.h"
 #include "RecordingPresenter.h"
@@ -13,10 +14,14 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class tst_grid : public QObject {
@@ -42,6 +47,9 @@ private slots:
     void longPrintRepeatsHeadingsAndNumbersPages();
     void returnThenSaveClosesTheEditorOnce();
     void rowNumbersStayWholeAsRowsArrive();
+    void sortWaitsForARefusedRow_data();
+    void sortWaitsForARefusedRow();
+    void closingTheWindowFinishesOrAsks();
 
 private:
     void openGrid();
@@ -105,29 +113,24 @@ void tst_grid::openGrid()
 
 QModelIndex tst_grid::cell(int row, const QString &field) const
 {
-    return m_grid->view()->model()->index(row, m_grid->column(field).index());
+    return GridDriver::cell(m_grid.get(), row, field);
 }
 
 void tst_grid::clickCell(int row, const QString &field)
 {
-    QTableView *v = m_grid->view();
-    const QRect r = v->visualRect(cell(row, field));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    GridDriver::clickCell(m_grid.get(), row, field);
 }
 
 QLineEdit *tst_grid::editor() const
 {
-    return qobject_cast<QLineEdit *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    return GridDriver::editor(m_grid.get());
 }
 
 void tst_grid::typeInCell(int row, const QString &field, const QString &text)
 {
-    clickCell(row, field);
-    QCOMPARE(m_grid->row(), row);
-    QTest::keyClick(m_grid->view(), text.at(0).toLatin1());
-    QLineEdit *e = editor();
+    QLineEdit *e = GridDriver::typeInCell(m_grid.get(), row, field, text);
     QVERIFY2(e, "the cell did not open its editor");
-    QTest::keyClicks(e, text.mid(1));
+    QCOMPARE(m_grid->row(), row);
     QCOMPARE(e->text(), text);
 }
 
@@ -530,6 +533,87 @@ void tst_grid::rowNumbersStayWholeAsRowsArrive()
 
     QVERIFY(rows->sectionsClickable());
     QVERIFY(rows->highlightSections());
+}
+
+void tst_grid::sortWaitsForARefusedRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("first row") << 0;
+    QTest::newRow("another row") << 2;
+}
+
+// A row whose change was refused is neither written nor lost by a new order: the order waits.
+void tst_grid::sortWaitsForARefusedRow()
+{
+    QFETCH(int, row);
+    RecordingPresenter presenter;
+    bool refuse = true;
+    connect(m_grid.get(), &DbGrid::beforeUpdate, this, [&](int &cancel) { cancel = refuse ? 1 : 0; });
+    extTDBGrid ext;
+    ext.setTDBGrid(m_grid.get());
+    m_grid->setGroupingVisible(true);
+    const int id = m_grid->recordsetModel()->value(row, m_grid->column("ID").index()).toInt();
+    typeInCell(row, "Client", "Omega");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QVERIFY(m_grid->rowDirty());
+    m_grid->groupColumn(m_grid->column("Client").index());
+    QCOMPARE(m_grid->sort(), QString());
+    QCOMPARE(shownIds(), QList<int>({1, 2, 3, 4, 5}));
+    QCOMPARE(m_grid->row(), row);
+    QVERIFY(m_grid->rowDirty());
+    QCOMPARE(m_grid->column("Client").value().toString(), QString("Omega"));
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE Client = 'Omega'").toInt(), 0);
+    QVERIFY(!m_grid->setSort("[Nr]"));
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE Client = 'Omega'").toInt(), 0);
+    // Once the row is accepted the order follows, with the change written.
+    refuse = false;
+    ext.Sort();
+    QCOMPARE(m_grid->sort(), QString("[Client]"));
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(db(QStringLiteral("SELECT Client FROM Comenzi WHERE ID = %1").arg(id)).toString(), QString("Omega"));
+    QCOMPARE(shownIds().last(), id);
+    QCOMPARE(presenter.shown.size(), 0);
+}
+
+// Whichever frame closes the window, a grid edit still open is written first; one that cannot
+// be written is kept, window and all, unless the user drops it.
+void tst_grid::closingTheWindowFinishesOrAsks()
+{
+    RecordingPresenter presenter;
+    QMdiArea area;
+    area.resize(900, 600);
+    auto *form = new QWidget;
+    auto *layout = new QVBoxLayout(form);
+    layout->addWidget(m_grid.get());
+    QMdiSubWindow *frame = area.addSubWindow(form);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(800, 500);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const auto giveBack = qScopeGuard([&] { m_grid->setParent(nullptr); });
+
+    typeInCell(1, "Client", "Zeta");
+    QVERIFY(frame->close());
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 2").toString(), QString("Zeta"));
+    QCOMPARE(presenter.shown.size(), 0);
+
+    form->show();
+    frame->show();
+    bool refuse = true;
+    connect(m_grid.get(), &DbGrid::beforeUpdate, this, [&](int &cancel) { cancel = refuse ? 1 : 0; });
+    typeInCell(2, "Client", "Eta");
+    QVERIFY(!form->close());
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.lastPrompt(),
+             QString("Modificarile randului curent nu au fost salvate. Inchideti fereastra fara ele?"));
+    QCOMPARE(presenter.shown.last().buttons, vbYesNo | vbQuestion | vbDefaultButton2);
+    QVERIFY(form->isVisible());
+    QVERIFY(m_grid->rowDirty());
+    QCOMPARE(m_grid->column("Client").value().toString(), QString("Eta"));
+    presenter.answers = {vbYes};
+    QVERIFY(frame->close());
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 3").toString(), QString("gamma"));
 }
 
 QTEST_MAIN(tst_grid)

@@ -72,6 +72,10 @@ private slots:
         const int total = grid.columnWidth(0) + grid.columnWidth(2) + grid.columnWidth(3);
         QVERIFY2(qAbs(total - (620 - 22)) <= 2, qPrintable(QString::number(total)));
         QVERIFY(grid.columnWidth(3) > grid.columnWidth(2));
+        // The hidden column is scaled by the same factor and shows at that width.
+        const double factor = (620 * 15 - 300) / double((66 + 133 + 200) * 15);
+        grid.setColumnHidden(1, false);
+        QVERIFY2(qAbs(grid.columnWidth(1) - 53 * factor) <= 1, qPrintable(QString::number(grid.columnWidth(1))));
     }
 };
 

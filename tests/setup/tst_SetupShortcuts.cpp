@@ -1,4 +1,5 @@
 #include "CompanyFixture.h"
+#include "DbGrid.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -20,17 +21,22 @@
 #include <functional>
 #include <memory>
 
-// The Alt shortcuts of the setup windows: each letter reaches one control only.
+// What the setup windows share: each Alt letter reaches one control only, the border is the one
+// the window asks for, and the grids' headings are readable words.
 class tst_SetupShortcuts : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void lettersAreUnique_data();
+    void lettersAreUnique_data() { windows(); }
     void lettersAreUnique();
+    void bordersAndHeadings_data() { windows(); }
+    void bordersAndHeadings();
 
 private:
+    void windows();
+
     CompanyFixture m_fixture;
     Connection m_cn;
 };
@@ -72,25 +78,29 @@ void tst_SetupShortcuts::cleanup()
     Connection::closeAll();
 }
 
-void tst_SetupShortcuts::lettersAreUnique_data()
+void tst_SetupShortcuts::windows()
 {
     QTest::addColumn<Factory>("factory");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QStringList>("headings");
+    const QStringList codeName{"Cod", "Denumire"};
     QTest::newRow("frmSocietati") << Factory([] {
         const QString folder = TestSupport::tempDir() + QStringLiteral("/lista/");
         QDir().mkpath(folder);
         ListaSocietati::ensure(folder);
         gCaleBazaDate = folder;
         return new frmSocietati;
-    });
-    QTest::newRow("frmUtilizatori") << Factory([] { return new frmUtilizatori; });
-    QTest::newRow("frmSelUser") << Factory([] { return new frmSelUser; });
-    QTest::newRow("frmValute") << Factory([] { return new frmValute; });
-    QTest::newRow("frmCoteTVA") << Factory([] { return new frmCoteTVA; });
-    QTest::newRow("frmTari") << Factory([] { return new frmTari; });
-    QTest::newRow("frmVama") << Factory([] { return new frmVama; });
-    QTest::newRow("frmTipMarfa") << Factory([] { return new frmTipMarfa; });
-    QTest::newRow("frmMagazii") << Factory([] { return new frmMagazii; });
-    QTest::newRow("frmParamSoc") << Factory([] { return new frmParamSoc; });
+    }) << true << QStringList{"Cod", "Denumire", "Baza de date"};
+    QTest::newRow("frmUtilizatori") << Factory([] { return new frmUtilizatori; }) << true << QStringList{"Nume", "Tip"};
+    QTest::newRow("frmSelUser") << Factory([] { return new frmSelUser; }) << true << QStringList();
+    QTest::newRow("frmValute") << Factory([] { return new frmValute; }) << false
+                               << QStringList{"Cod", "Data", "Curs", "Cod", "Titlu"};
+    QTest::newRow("frmCoteTVA") << Factory([] { return new frmCoteTVA; }) << false << QStringList{"Cod", "Cont", "Procent"};
+    QTest::newRow("frmTari") << Factory([] { return new frmTari; }) << true << codeName;
+    QTest::newRow("frmVama") << Factory([] { return new frmVama; }) << true << codeName;
+    QTest::newRow("frmTipMarfa") << Factory([] { return new frmTipMarfa; }) << true << codeName;
+    QTest::newRow("frmMagazii") << Factory([] { return new frmMagazii; }) << true << codeName;
+    QTest::newRow("frmParamSoc") << Factory([] { return new frmParamSoc; }) << true << QStringList{"Cod", "Denumire", "Cont"};
 }
 
 void tst_SetupShortcuts::lettersAreUnique()
@@ -113,6 +123,25 @@ void tst_SetupShortcuts::lettersAreUnique()
         take(b, b->text());
     for (QLabel *l : w->findChildren<QLabel *>())
         take(l, l->text());
+}
+
+void tst_SetupShortcuts::bordersAndHeadings()
+{
+    QFETCH(Factory, factory);
+    QFETCH(bool, fixed);
+    QFETCH(QStringList, headings);
+    RecordingPresenter presenter;
+    std::unique_ptr<QWidget> w(factory());
+    const Qt::WindowFlags flags = w->windowFlags();
+    QCOMPARE(flags.testFlag(Qt::MSWindowsFixedSizeDialogHint), fixed);
+    if (fixed)
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QStringList shown;
+    for (DbGrid *grid : w->findChildren<DbGrid *>())
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).visible())
+                shown << grid->column(c).caption();
+    QCOMPARE(shown, headings);
 }
 
 QTEST_MAIN(tst_SetupShortcuts)

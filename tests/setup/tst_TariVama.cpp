@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "frmTari.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 // The countries and customs-offices windows, driven as a user would, on a fresh company database.
+using namespace GridDriver;
+
 class tst_TariVama : public QObject {
     Q_OBJECT
 private slots:
@@ -28,6 +31,7 @@ private slots:
     void customsOfficeRaceIsReportedAsDuplicate();
     void customsOfficeRenameChecksOtherNames();
     void customsOfficeRenameRaceCancelsTheRow();
+    void customsOfficeNameEmptiedOnce();
     void closingChecksThePendingRename();
     void customsOfficeDelete();
     void gridTakesTheHeightLeftByFrameAndButtons();
@@ -35,9 +39,7 @@ private slots:
 private:
     template <class W> void show(W &w);
     void click(QWidget *w, const char *button);
-    QLineEdit *editor(DbGrid *grid) const;
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
-    int rowOf(DbGrid *grid, const QString &field, const Value &v) const;
 
     CompanyFixture m_fixture;
     Connection m_cn;
@@ -77,34 +79,12 @@ void tst_TariVama::click(QWidget *w, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QLineEdit *tst_TariVama::editor(DbGrid *grid) const
-{
-    return qobject_cast<QLineEdit *>(grid->view()->indexWidget(grid->view()->currentIndex()));
-}
-
 void tst_TariVama::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
-    QTableView *v = grid->view();
-    const QModelIndex cell = v->model()->index(row, grid->column(field).index());
-    // A click on the current cell would start the grid's delayed edit instead.
-    if (v->currentIndex() != cell)
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(cell).center());
-    QCOMPARE(grid->row(), row);
-    QTest::keyClick(v, Qt::Key_F2);
-    QLineEdit *e = editor(grid);
+    QLineEdit *e = GridDriver::replaceInCell(grid, row, field, text);
     QVERIFY2(e, "the cell did not open its editor");
-    e->selectAll();
-    QTest::keyClicks(e, text);
+    QCOMPARE(grid->row(), row);
     QCOMPARE(e->text(), text);
-}
-
-int tst_TariVama::rowOf(DbGrid *grid, const QString &field, const Value &v) const
-{
-    const int c = grid->column(field).index();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->recordsetModel()->value(r, c) == v)
-            return r;
-    return -1;
 }
 
 void tst_TariVama::countryNamesAreTrimmedAndDated_data()
@@ -192,7 +172,7 @@ void tst_TariVama::countryDeleteAsksAndReloads()
     frmTari w;
     show(w);
     auto *grid = w.findChild<DbGrid *>("grdTari");
-    QCOMPARE(grid->column("COD_TARA").caption(), QString("cod_tara"));
+    QCOMPARE(grid->column("COD_TARA").caption(), QString("Cod"));
     QCOMPARE(grid->column("DEN_TARA").caption(), QString("Denumire"));
     QVERIFY(!grid->column("DATA").visible());
     QVERIFY(grid->setRow(1));
@@ -303,7 +283,7 @@ void tst_TariVama::customsOfficeRenameChecksOtherNames()
     frmVama w;
     show(w);
     auto *grid = w.findChild<DbGrid *>("grdVama");
-    QCOMPARE(grid->column("cod_loc").caption(), QString("cod_loc"));
+    QCOMPARE(grid->column("cod_loc").caption(), QString("Cod"));
     QCOMPARE(grid->column("den_loc").caption(), QString("Denumire"));
     typeInCell(grid, 1, "den_loc", "otopeni");
     QTest::keyClick(editor(grid), Qt::Key_Down);
@@ -324,10 +304,8 @@ void tst_TariVama::customsOfficeRenameChecksOtherNames()
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 1").toString(), QString("OTOPENI"));
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 3").toString(), QString("Halmeu d'Sus"));
     // The code is never typed.
-    QTableView *v = grid->view();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
-                      v->visualRect(v->model()->index(0, grid->column("cod_loc").index())).center());
-    QTest::keyClick(v, Qt::Key_F2);
+    clickCell(grid, 0, "cod_loc");
+    QTest::keyClick(grid->view(), Qt::Key_F2);
     QVERIFY(!editor(grid));
 }
 
@@ -348,6 +326,31 @@ void tst_TariVama::customsOfficeRenameRaceCancelsTheRow()
     QVERIFY(!grid->rowDirty());
     QCOMPARE(grid->recordsetModel()->value(1, 1).toString(), QString("Baneasa"));
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Baneasa"));
+}
+
+void tst_TariVama::customsOfficeNameEmptiedOnce()
+{
+    m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa')");
+    RecordingPresenter presenter;
+    frmVama w;
+    show(w);
+    auto *grid = w.findChild<DbGrid *>("grdVama");
+    const auto empty = [&](int row, Qt::Key leave) {
+        typeInCell(grid, row, "den_loc", "x");
+        QTest::keyClick(editor(grid), Qt::Key_Backspace);
+        QTest::keyClick(editor(grid), leave);
+    };
+    // One emptied name is taken; a second one would be the same empty name.
+    empty(0, Qt::Key_Down);
+    QCOMPARE(presenter.shown.size(), 0);
+    QVERIFY(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 1").isNull());
+    empty(1, Qt::Key_Up);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.lastPrompt(), QString("Vama  mai exista"));
+    QCOMPARE(editor(grid)->text(), QString("Baneasa"));
+    QTest::keyClick(editor(grid), Qt::Key_Up);
+    QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 2").toString(), QString("Baneasa"));
+    QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI WHERE den_loc IS NULL OR den_loc = ''").toInt(), 1);
 }
 
 void tst_TariVama::closingChecksThePendingRename()

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "PasswordHash.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -30,6 +31,7 @@ private slots:
     void gridEditsAreCheckedLikeAnAdd_data();
     void gridEditsAreCheckedLikeAnAdd();
     void gridRenameAndTypeChangeAreWritten();
+    void gridEditIsFinishedWhenTheWindowCloses();
     void pickerReturnsOnlyAnExistingUser();
 
 private:
@@ -108,22 +110,13 @@ void tst_frmUtilizatori::selectUser(const QString &name)
 {
     const int row = int(gridNames().indexOf(name));
     QVERIFY2(row >= 0, qPrintable("no row " + name));
-    QTableView *v = grid()->view();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+    GridDriver::clickCell(grid(), row, 0);
     QCOMPARE(grid()->row(), row);
 }
 
 QLineEdit *tst_frmUtilizatori::typeInCell(const QString &user, const QString &field, const QString &text)
 {
-    QTableView *v = grid()->view();
-    const int row = int(gridNames().indexOf(user));
-    const QRect r = v->visualRect(v->model()->index(row, grid()->column(field).index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::keyClick(v, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex()));
-    if (editor)
-        QTest::keyClicks(editor, text.mid(1));
-    return editor;
+    return GridDriver::typeInCell(grid(), int(gridNames().indexOf(user)), field, text);
 }
 
 void tst_frmUtilizatori::addRefusals_data()
@@ -298,6 +291,30 @@ void tst_frmUtilizatori::gridRenameAndTypeChangeAreWritten()
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->lastPrompt()));
     QCOMPARE(db("SELECT COUNT(*) FROM UTILIZATORI WHERE NUME = 'Ionel' COLLATE BINARY").toInt(), 1);
     QVERIFY(basUtilities::ParolaValida("Ionel", "ion1"));
+}
+
+void tst_frmUtilizatori::gridEditIsFinishedWhenTheWindowCloses()
+{
+    // A refused type keeps the window open (here closed by its close box) unless the user drops it.
+    QVERIFY(typeInCell("ion", "TIP", "7"));
+    m_msg->answers = {vbOK, vbNo};
+    QVERIFY(!m_win->close());
+    QCOMPARE(m_msg->shown.size(), 2);
+    QCOMPARE(m_msg->shown[0].prompt, QString("Tipul utilizatorului este un numar de la 0 la 3 !"));
+    QCOMPARE(m_msg->lastPrompt(), QString("Modificarile randului curent nu au fost salvate. Inchideti fereastra fara ele?"));
+    QVERIFY(m_win->isVisible());
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), grid()->view()->viewport());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(db("SELECT TIP FROM UTILIZATORI WHERE NUME = 'ion'").toInt(), 2);
+
+    // A name typed in the grid and never left is written on "Iesire".
+    m_msg->clear();
+    QVERIFY(typeInCell("ion", "NUME", "Ionel"));
+    QTest::mouseClick(button("cmdIesire"), Qt::LeftButton);
+    QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->lastPrompt()));
+    QVERIFY(!m_win->isVisible());
+    QCOMPARE(db("SELECT COUNT(*) FROM UTILIZATORI WHERE NUME = 'Ionel' COLLATE BINARY").toInt(), 1);
+    QCOMPARE(db("SELECT TIP FROM UTILIZATORI WHERE NUME = 'Ionel'").toInt(), 2);
 }
 
 void tst_frmUtilizatori::pickerReturnsOnlyAnExistingUser()

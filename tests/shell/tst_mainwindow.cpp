@@ -10,9 +10,12 @@
 #include "TemplateDb.h"
 #include "TestSupport.h"
 #include "TvError.h"
+#include "WidgetMessagePresenter.h"
+#include "WindowBorder.h"
 #include "WindowRegistry.h"
 #include "frmAbout.h"
 #include "frmMain.h"
+#include "frmMsgBox.h"
 #include "frmSysTray.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -73,6 +77,14 @@ void clearPlacement()
 {
     QSettings settings(frmMain::settingsApplication(), frmMain::settingsApplication());
     settings.remove(frmMain::settingsSection());
+}
+
+// A double-click as the mouse gives it: press, release, press (the double-click), release.
+void doubleClick(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
 }
 
 // Runs `check` on the modal window that the next step opens, then closes it.
@@ -542,6 +554,92 @@ private slots:
         QVERIFY(child->width() <= area.width() && child->height() <= area.height());
     }
 
+    // A child window with a fixed border keeps it in the main window: no minimise or maximise
+    // button, no sizing, and Cascade and Tile move it without stretching it.
+    void fixedChildKeepsItsBorder()
+    {
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmTari"), [](const QVariantMap &) {
+            auto *window = new QWidget;
+            window->setWindowTitle(QStringLiteral("Tari"));
+            WindowBorder::setFixed(window);
+            window->resize(300, 200);
+            return window;
+        });
+        MainWindowServices s = services();
+        s.windows = &registry;
+        frmMain w(s);
+        w.setGeometry(0, 0, 1000, 800);
+        w.show();
+        action(w, "mnuTari")->trigger();
+        QMdiSubWindow *fixed = w.mdiArea()->activeSubWindow();
+        action(w, "mnuTabeleClienti")->trigger();
+        QMdiSubWindow *sizable = w.mdiArea()->activeSubWindow();
+        QVERIFY(fixed && sizable && fixed != sizable);
+        QVERIFY(!(fixed->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(fixed->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(sizable->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QCOMPARE(fixed->widget()->size(), QSize(300, 200));
+        const QSize frame = fixed->size();
+        QCOMPARE(fixed->minimumSize(), frame);
+        QCOMPARE(fixed->maximumSize(), frame);
+        const QSize before = sizable->size();
+        for (const char *arrange : {"mnuWindowCascade", "mnuWindowTileVertical", "mnuWindowTileHorizontal"}) {
+            action(w, arrange)->trigger();
+            QCOMPARE(fixed->size(), frame);
+        }
+        QVERIFY(sizable->size() != before);
+    }
+
+    // A letter of a hidden menu goes to no menu: Alt+C opens "Culegere date" at every press.
+    void hiddenMenusTakeNoLetter()
+    {
+        frmMain w(services());
+        w.setGeometry(0, 0, 800, 600);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("mnuOpImport"));
+            QApplication::activePopupWidget()->close();
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        }
+        QCOMPARE(action(w, "mnuCumparari")->text(), QStringLiteral("Cumparari"));
+    }
+
+    // The message box's Help button opens the help as the main window's help command does.
+    void messageBoxHelpOpensTheHelp()
+    {
+        const QString path = QDir(TestSupport::tempDir()).filePath(QStringLiteral("Brisko.chm"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        WidgetMessagePresenter presenter;
+        Messages::setPresenter(&presenter);
+        const auto restore = qScopeGuard([] { Messages::setPresenter(nullptr); });
+        WidgetMessagePresenter::setPicturesFolder(TestSupport::binDir() + QStringLiteral("/BMP"));
+        frmMain w(services());
+        w.show();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<frmMsgBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = true;
+            int help = -1, ok = -1;
+            for (int i = 0; i < box->nButtons(); ++i)
+                (box->buttonCode(i) == -1 ? help : ok) = i;
+            QVERIFY(help >= 0 && ok >= 0);
+            QTest::mouseClick(box->cmdBtn(help), Qt::LeftButton);
+            QCOMPARE(m_opened, QStringList{path});
+            QVERIFY(box->isVisible());
+            QTest::mouseClick(box->cmdBtn(ok), Qt::LeftButton);
+        });
+        QCOMPARE(MsgBoxEx(QStringLiteral("Ajutor?"), vbOKOnly | vbMsgBoxHelpButton), int(vbOK));
+        QVERIFY(seen);
+    }
+
     void windowThatCannotBeBuilt()
     {
         WindowRegistry registry = StubWindows::registry();
@@ -633,8 +731,11 @@ private slots:
             QLabel *notice = about->findChild<QLabel *>(QStringLiteral("Label2"));
             QTest::mouseClick(notice, Qt::LeftButton);
             QCOMPARE(notice->text(), frmAbout::authorsLine());
-            QTest::mouseDClick(notice, Qt::LeftButton);
+            doubleClick(notice);
             QCOMPARE(notice->text(), frmAbout::makerNoticeAlt());
+            // A click after it shows the authors again.
+            QTest::mouseClick(notice, Qt::LeftButton);
+            QCOMPARE(notice->text(), frmAbout::authorsLine());
         });
         action(w, "mnuHelpAbout")->trigger();
         QVERIFY(seen);
@@ -666,7 +767,7 @@ private slots:
         QLabel *notice = about.findChild<QLabel *>(QStringLiteral("Label2"));
         QTest::mouseClick(notice, Qt::LeftButton);
         check(QStringLiteral("authors"));
-        QTest::mouseDClick(notice, Qt::LeftButton);
+        doubleClick(notice);
         check(QStringLiteral("second wording"));
     }
 };

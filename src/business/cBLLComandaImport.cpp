@@ -1,0 +1,367 @@
+#include "cBLLComandaImport.h"
+
+#include "Clock.h"
+#include "Lei.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "Transaction.h"
+#include "TvError.h"
+
+namespace {
+
+const QString kWhere = QStringLiteral("Class Module cBLLComandaImport");
+const QString kTable = QStringLiteral("CV_Comanda_Import");
+const QString kClosedUpdate = QStringLiteral("Comanda este inchisa, nu se mai poate modifica");
+// The base of application-defined error numbers (&H80040000) plus 100.
+constexpr long kErrClosedUpdate = -2147221504L + 100;
+const QString kCrLf = QStringLiteral("\r\n");
+
+Value textOrNull(const QString &text)
+{
+    return text.isEmpty() ? Value::null() : Value(text);
+}
+
+}
+
+cBLLComandaImport::cBLLComandaImport() : cBLLBase(QStringLiteral("ID_Comanda"), QString())
+{
+    bindNullableText(QStringLiteral("ID_DevizaIntermediar"), m_ID_DevizaIntermediar);
+    bindMember(QStringLiteral("ValoareIntermediar"), m_ValoareIntermediar);
+    bindMember(QStringLiteral("UserName"), m_UserName);
+    bindMember(QStringLiteral("DataValidare"), m_DataValidare);
+    bindMember(QStringLiteral("ID_Deviza"), m_ID_Deviza);
+    bindMember(QStringLiteral("Valoare"), m_Valoare);
+    bindMember(QStringLiteral("ID_TipMarfa"), m_ID_TipMarfa);
+    bindMember(QStringLiteral("ID_Beneficiar"), m_ID_Beneficiar);
+    defineProperty(QStringLiteral("Pk"), [this] { return Value(m_Pk); },
+                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: Pk")); });
+    bindNullableText(QStringLiteral("Nr"), m_Nr);
+    bindMember(QStringLiteral("DataIntrare"), m_DataIntrare);
+    bindMember(QStringLiteral("Agent"), m_Agent);
+    bindMember(QStringLiteral("IntrareDirecta"), m_IntrareDirecta);
+    bindMember(QStringLiteral("ID_CerereTransfer"), m_ID_CerereTransfer);
+    bindMember(QStringLiteral("Expeditor"), m_Expeditor);
+    bindMember(QStringLiteral("NrColete"), m_NrColete);
+    bindMember(QStringLiteral("Greutate"), m_Greutate);
+    bindMember(QStringLiteral("NrDVI"), m_NrDVI);
+    bindMember(QStringLiteral("DataDVI"), m_DataDVI);
+    bindMember(QStringLiteral("ID_Agent"), m_ID_Agent);
+}
+
+cBLLComandaImport &cBLLComandaImport::getComandaByCriteria(const QString &sCriteria, const QList<Value> &params)
+{
+    QString sql = QStringLiteral("SELECT * FROM CV_Comanda_Import");
+    if (!sCriteria.isEmpty())
+        sql += QStringLiteral(" WHERE ") + sCriteria;
+    const Recordset rs = Module1::getDisconectedRecordset(sql, params);
+    if (rs.isNone())
+        return *this;
+    m_Recordset = rs.clone();
+    Recordset2Prop(rs);
+    return *this;
+}
+
+void cBLLComandaImport::Recordset2Prop(const Recordset &recordset)
+{
+    try {
+        if (recordset.isNone() || recordset.bof() || recordset.eof())
+            return;
+        m_Pk = recordset.value(0).toInt();
+        copyFromRecordset(recordset);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Recordset2Prop"), kWhere, 30);
+    }
+}
+
+QString cBLLComandaImport::Validare() const
+{
+    QString text;
+    const auto finding = [&text](const QString &t) { text += kCrLf + t; };
+    if (m_Valoare == 0)
+        finding(QStringLiteral("Valoarea trebuie sa fie mare decat 0 "));
+    if (m_NrDVI.isEmpty())
+        finding(QStringLiteral("Trebuie specificat Nr DVI "));
+    if (m_NrColete == 0)
+        finding(QStringLiteral("Nr Colete trebuie sa fie  mai mare decat 0"));
+    if (m_ID_TipMarfa == 0)
+        finding(QStringLiteral("Trebuie specificat Tip Marfa"));
+    if (m_ID_Beneficiar == 0)
+        finding(QStringLiteral("Trebuie specificat Beneficiarul"));
+    if (m_ID_Agent == 0)
+        finding(QStringLiteral("Trebuie specificat Agentul Intermediar"));
+    if (m_Greutate == 0)
+        finding(QStringLiteral("Greutatea trebuie sa fie mai mare ca 0"));
+    if (!m_DataDVI.isValid())
+        text += QStringLiteral(", Data DVI");
+    const QString nr = m_Nr.isNull() ? QString() : m_Nr.toString();
+    if (nr.size() > 10)
+        text += kCrLf + QStringLiteral("Lungimea maxima a nr comanda este de 10 caractere: ") + nr;
+    return text;
+}
+
+void cBLLComandaImport::showValidare() const
+{
+    const QString text = Validare();
+    if (!text.isEmpty())
+        MsgBox(text, vbOKOnly | vbExclamation);
+}
+
+bool cBLLComandaImport::Add(bool bFromCT)
+{
+    int line = 10;
+    const qint32 oldPk = m_Pk;
+    const Value oldNr = m_Nr;
+    try {
+        if (bFromCT)
+            m_Nr = Value::null();
+        else
+            showValidare();
+        line = 20;
+        Transaction t;
+        const Connection cn = t.connection();
+        line = 30;
+        m_Pk = qint32(insertRow(cn, kTable));
+        line = 40;
+        // Numbered by the key in the insert's own transaction: no other save sees it unnumbered.
+        if (bFromCT || m_Nr.isNull()) {
+            m_Nr = Value(QString::number(m_Pk));
+            cn.execute(QStringLiteral("UPDATE CV_Comanda_Import SET Nr = ? WHERE ID_Comanda = ?"), {m_Nr, Value(m_Pk)});
+        }
+        line = 50;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        m_Pk = oldPk;
+        m_Nr = oldNr;
+        MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("Add"), kWhere, line));
+        return false;
+    }
+}
+
+bool cBLLComandaImport::declarantPermite(bool bShowMsg) const
+{
+    const Value stored = Connection::openConnectionString(gConnectionString)
+                             .scalar(QStringLiteral("SELECT Agent FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(m_Pk)});
+    const QString agent = stored.isNull() ? QString() : stored.toString().trimmed();
+    // Names compare in upper case; an order without a declarant belongs to nobody in particular.
+    if (agent.isEmpty() || agent.toUpper() == gUserName.trimmed().toUpper())
+        return true;
+    const QString text = QStringLiteral("Nu puteti modifica comanda, este facuta de: ") + agent;
+    if (!bShowMsg)
+        throw TvError(kErrClosedUpdate, text);
+    MsgBoxEx(text, vbExclamation);
+    return false;
+}
+
+bool cBLLComandaImport::Update(bool bShowMsg)
+{
+    int line = 10;
+    try {
+        showValidare();
+        line = 20;
+        if (m_Pk == 0)
+            return false;
+        // The checks and the write stand in one write transaction: no note can close the order
+        // between them.
+        Transaction t;
+        const Connection cn = t.connection();
+        line = 30;
+        if (EsteInchisa()) {
+            if (!bShowMsg)
+                throw TvError(kErrClosedUpdate, kClosedUpdate);
+            MsgBoxEx(kClosedUpdate, vbExclamation);
+            return false;
+        }
+        line = 40;
+        if (!declarantPermite(bShowMsg))
+            return false;
+        line = 50;
+        const QList<Value> values = {
+            textOrNull(m_Agent),
+            Value(m_DataDVI),
+            Value(m_DataIntrare),
+            Value(m_Expeditor),
+            Value(singleAsDouble(m_Greutate)),
+            Value(m_ID_Agent),
+            Value(m_ID_Beneficiar),
+            m_ID_CerereTransfer == 0 ? Value::null() : Value(m_ID_CerereTransfer),
+            Value(m_ID_TipMarfa),
+            Value(m_IntrareDirecta),
+            Value(m_Nr.isNull() ? QString() : m_Nr.toString()),
+            Value::int16(m_NrColete),
+            textOrNull(m_NrDVI),
+            Value(m_Valoare),
+            textOrNull(m_ID_Deviza),
+            Value(Clock::now()),
+            Value(gUserName),
+            Value(m_ValoareIntermediar),
+            m_ID_DevizaIntermediar,
+            Value(m_Pk),
+        };
+        const int changed = cn.execute(
+            QStringLiteral("UPDATE CV_Comanda_Import SET Agent=?, DataDVI=?, DataIntrare=?, Expeditor=?, Greutate=?, "
+                           "ID_Agent=?, ID_Beneficiar=?, ID_CerereTransfer=?, ID_TipMarfa=?, IntrareDirecta=?, Nr=?, "
+                           "NrColete=?, NrDVI=?, Valoare=?, ID_Deviza=?, DataValidare=?, UserName=?, "
+                           "ValoareIntermediar=?, ID_DevizaIntermediar=? WHERE ID_Comanda=?"),
+            values);
+        if (changed == 0)
+            throw TvError(3021, QStringLiteral("Comanda nu mai exista."));
+        line = 60;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLComandaImport::Delete()
+{
+    int line = 10;
+    try {
+        const QString closed = QStringLiteral("Aceasta comanda a fost inchisa, nu o puteti sterge!");
+        if (EsteInchisa()) {
+            MsgBoxEx(closed, vbExclamation);
+            return false;
+        }
+        line = 20;
+        if (!declarantPermite(true))
+            return false;
+        line = 30;
+        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda?"), vbYesNo) != vbYes)
+            return false;
+        line = 40;
+        // The user may have taken a while: a note made meanwhile still protects the order.
+        Transaction t;
+        if (EsteInchisa()) {
+            t.rollback();
+            MsgBoxEx(closed, vbExclamation);
+            return false;
+        }
+        t.connection().execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(m_Pk)});
+        line = 50;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Delete"), kWhere, line);
+        return false;
+    }
+}
+
+void cBLLComandaImport::Controls2Prop(const QObject *form)
+{
+    if (!form || m_Recordset.isNone())
+        return;
+    const QList<QObject *> controls = form->findChildren<QObject *>();
+    for (const QObject *control : controls) {
+        const QString name = control->objectName();
+        if (!name.startsWith(QLatin1Char('b')) && !name.startsWith(QLatin1Char('B')))
+            continue;
+        const QString column = name.mid(1);
+        int index = -1;
+        for (int i = 0; i < m_Recordset.fieldCount(); ++i)
+            if (m_Recordset.field(i).name == column)
+                index = i;
+        if (index < 0)
+            continue;
+        const QString tag = control->property("Tag").toString();
+        Value value;
+        if (tag.isEmpty()) {
+            value = readControl(control, QString());
+            double number = 0;
+            if (column == QLatin1String("Valoare") && VbMath::parseLocaleNumber(value.toString(), &number))
+                value = Value(number);
+        } else {
+            ParseTag(tag);
+            value = Empty2FieldType(Module1::FieldTypeCategory(m_Recordset.field(index).type),
+                                    readControl(control, tagProperty()));
+        }
+        setProperty(column, value);
+    }
+}
+
+qint32 cBLLComandaImport::getNewPK() const
+{
+    const Value max = Connection::openConnectionString(gConnectionString)
+                          .scalar(QStringLiteral("SELECT max(ID_Comanda) FROM CV_Comanda_Import"));
+    return (max.isNull() ? 0 : max.toInt()) + 1;
+}
+
+bool cBLLComandaImport::EsteInchisa() const
+{
+    if (m_Pk == 0)
+        return false;
+    return Connection::openConnectionString(gConnectionString)
+               .scalar(QStringLiteral("SELECT count(ID_NotaCalculatie) FROM CV_Nota_Calculatie WHERE ID_Comanda = ?"),
+                       {Value(m_Pk)})
+               .toInt()
+        != 0;
+}
+
+Recordset cBLLComandaImport::getPrintInfo(const QString &NrCerere) const
+{
+    if (m_Pk == 0 || m_Pk == -1) {
+        MsgBoxEx(QStringLiteral("Trebuie sa selectati o comanda"), vbExclamation);
+        return Recordset();
+    }
+    // The intermediary amount is the order's own: the amount its invoice bills.
+    const QString sql =
+        QStringLiteral(
+            "SELECT o.ID_Comanda, o.ID_Beneficiar, o.ID_CerereTransfer, o.ID_TipMarfa, o.ID_Agent, o.ID_Deviza, o.Nr, "
+            "o.DataIntrare, o.Agent AS Salariat, o.IntrareDirecta, o.Expeditor, o.NrColete, o.Greutate, o.Valoare, "
+            "coalesce(o.NrDVI, '') AS NrDVI, o.DataDVI, o.UserName, o.DataValidare, "
+            "t.NUME AS Beneficiar, m.Denumire AS TipMarfa, a.NUME AS Agent, o.ValoareIntermediar, "
+            "? AS Pozitie, ? AS NrCerere, "
+            "CASE WHEN %1 THEN 'LEI' ELSE o.ID_DevizaIntermediar END AS DevizaIntermediar, "
+            "CASE WHEN %2 THEN 'LEI' ELSE o.ID_Deviza END AS Deviza "
+            "FROM CV_Comanda_Import o "
+            "INNER JOIN KO_TER t ON o.ID_Beneficiar = t.COD "
+            "LEFT JOIN CV_TipMarfa m ON m.ID_TipMarfa = o.ID_TipMarfa "
+            "LEFT JOIN KO_TER a ON o.ID_Agent = a.COD "
+            "WHERE o.ID_Comanda = ?")
+            .arg(Lei::sqlEsteLei(QStringLiteral("o.ID_DevizaIntermediar")), Lei::sqlEsteLei(QStringLiteral("o.ID_Deviza")));
+    return Module1::getDisconectedRecordset(
+        sql, {Value(QString::number(GetPozitieCerereTransfer())), Value(NrCerere), Value(m_Pk)});
+}
+
+Recordset cBLLComandaImport::getComenziByCriteria(const QString &sCriteria, const QList<Value> &params) const
+{
+    try {
+        QString sql = QStringLiteral(
+            "SELECT * FROM (SELECT o.*, t.NUME, m.Denumire AS TipMarfa, a.NUME AS Angajat, "
+            "CASE WHEN n.ID_Comanda IS NULL THEN 'NU' ELSE 'DA' END COLLATE NOCASE AS Inchisa, "
+            "CASE WHEN f.ID_NotaCalculatie IS NULL THEN 'NU' ELSE 'DA' END COLLATE NOCASE AS Facturata "
+            "FROM CV_Comanda_Import o "
+            "INNER JOIN KO_TER t ON o.ID_Beneficiar = t.COD "
+            "INNER JOIN CV_TipMarfa m ON m.ID_TipMarfa = o.ID_TipMarfa "
+            "LEFT JOIN KO_TER a ON o.ID_Agent = a.COD "
+            "LEFT JOIN CV_Nota_Calculatie n ON o.ID_Comanda = n.ID_Comanda "
+            "LEFT JOIN CV_Factura_Note_Calculatie f ON n.ID_NotaCalculatie = f.ID_NotaCalculatie)");
+        if (!sCriteria.isEmpty())
+            sql += QStringLiteral(" WHERE ") + sCriteria;
+        return Connection::openConnectionString(gConnectionString).query(sql, params);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("getComenziByCriteria"), kWhere, 10);
+        return Recordset();
+    }
+}
+
+qint16 cBLLComandaImport::GetPozitieCerereTransfer() const
+{
+    if (m_ID_CerereTransfer == 0)
+        return 0;
+    const Connection cn = Connection::openConnectionString(gConnectionString);
+    const Value antet = cn.scalar(QStringLiteral("SELECT ID_CTAntet FROM CV_Cerere_Transfer_Detalii WHERE ID_CerereTransfer = ?"),
+                                  {Value(m_ID_CerereTransfer)});
+    if (antet.isNull())
+        return 0;
+    Recordset lines = cn.query(QStringLiteral("SELECT ID_CerereTransfer FROM CV_Cerere_Transfer_Detalii WHERE ID_CTAntet = ? "
+                                              "ORDER BY ID_CerereTransfer"),
+                               {antet});
+    for (int i = 0; i < lines.recordCount(); ++i)
+        if (lines.valueAt(i, 0).toInt() == m_ID_CerereTransfer)
+            return qint16(i + 1);
+    return 0;
+}

@@ -1,0 +1,249 @@
+#include "cBLLTarif.h"
+
+#include "Connection.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Session.h"
+#include "Transaction.h"
+#include "TvError.h"
+
+namespace {
+
+const QString kWhere = QStringLiteral("Class cBLLTarif");
+const QString kTable = QStringLiteral("CV_TARIF");
+
+Connection sessionConnection()
+{
+    return Connection::openConnectionString(gConnectionString);
+}
+
+QString upperName(const Value &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : v.toString().trimmed().toUpper();
+}
+
+}
+
+cBLLTarif::cBLLTarif() : cBLLBase(QStringLiteral("ID_Tarif"), QStringLiteral("ID"))
+{
+    bindMember(QStringLiteral("UserName"), m_userName);
+    bindNullableText(QStringLiteral("ID_Deviza"), m_deviza);
+    bindMember(QStringLiteral("IsPublic"), m_isPublic);
+    bindMember(QStringLiteral("ID"), m_id);
+    bindMember(QStringLiteral("DataInceput"), m_dataInceput);
+    bindMember(QStringLiteral("Inchis"), m_inchis);
+    bindMember(QStringLiteral("Observatii"), m_observatii);
+}
+
+bool cBLLTarif::BlocatPentru(const Value &isPublic, const Value &userName, const QString &user)
+{
+    if (isPublic.isNull() || isPublic.isEmpty() || isPublic.toBool())
+        return false;
+    return upperName(userName) != user.trimmed().toUpper();
+}
+
+QString cBLLTarif::refuzBlocare(const Connection &connection) const
+{
+    const Recordset rs = connection.query(QStringLiteral("SELECT IsPublic, UserName FROM CV_TARIF WHERE ID_Tarif=?"), {Value(m_id)});
+    if (rs.eof() || !BlocatPentru(rs.value(0), rs.value(1), gUserName))
+        return QString();
+    return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
+}
+
+bool cBLLTarif::Add()
+{
+    int line = 10;
+    try {
+        const Connection cn = sessionConnection();
+        line = 20;
+        Transaction tx(cn);
+        line = 30;
+        const qint32 id = qint32(insertRow(cn, kTable));
+        line = 40;
+        AddArticoleTarif(cn, id);
+        line = 50;
+        tx.commit();
+        m_id = id;
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
+        return false;
+    }
+}
+
+void cBLLTarif::AddArticoleTarif(const Connection &connection, qint32 idTarif) const
+{
+    const QString fixed = QStringLiteral(
+        "INSERT INTO CV_Tarife_Articole_Fixe (ID_ArticolFix, Denumire, Tarif, CantMax, PretStandard, ID_Tarif)"
+        " VALUES (?, ?, 0, 0, 0, ?)");
+    const QString names[7] = {gDenDepozitare, gDenManipulare, gDenComision, QStringLiteral("NrZileGratuiteMagazinaj"),
+                              QStringLiteral("DVI Primara"), QStringLiteral("DVI Complementara"), gDenAsistenta};
+    for (int i = 0; i < 7; ++i)
+        connection.execute(fixed, {Value(i), Value(names[i]), Value(idTarif)});
+    // One set-based insert, not a loop over the articles; InValuta takes the column's default.
+    connection.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard)"
+                                      " SELECT CODART, DENART, ?, 0, 0, 0 FROM G_ARTMAG"),
+                       {Value(idTarif)});
+}
+
+bool cBLLTarif::Update()
+{
+    int line = 10;
+    try {
+        const Connection cn = sessionConnection();
+        line = 20;
+        Transaction tx(cn);
+        line = 30;
+        const QString refuz = refuzBlocare(cn);
+        if (!refuz.isEmpty()) {
+            tx.rollback();   // no lock held while the message is up
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
+        line = 40;
+        updateRow(cn, kTable, Value(m_id));
+        line = 50;
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
+        return false;
+    }
+}
+
+void cBLLTarif::Recordset2Prop(const Recordset &recordset)
+{
+    try {
+        copyFromRecordset(recordset);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Recordset2Prop"), kWhere, 10);
+    }
+}
+
+void cBLLTarif::GetTarif(qint32 idTarif)
+{
+    const Recordset rs = sessionConnection().query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(idTarif)});
+    if (rs.eof())
+        return;
+    Recordset2Prop(rs);
+    m_id = idTarif;
+}
+
+Recordset cBLLTarif::GetTarife(bool ShowAll) const
+{
+    QString sql = QStringLiteral("SELECT * FROM CV_TARIF");
+    if (!ShowAll)
+        sql += QStringLiteral(" WHERE Inchis=0");
+    sql += QStringLiteral(" ORDER BY DataInceput DESC, ID_Tarif DESC");
+    return Module1::getDisconectedRecordset(sql);
+}
+
+bool cBLLTarif::Delete()
+{
+    if (m_id == 0)
+        return false;
+    int line = 10;
+    try {
+        const Connection cn = sessionConnection();
+        line = 20;
+        Transaction tx(cn);
+        line = 30;
+        const QString refuz = refuzBlocare(cn);
+        if (!refuz.isEmpty()) {
+            tx.rollback();   // no lock held while the message is up
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
+        line = 40;
+        for (const char *table : {"CV_TARIF", "CV_Tarife_Articole", "CV_Tarife_Articole_Fixe"})
+            cn.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Tarif=?").arg(QLatin1String(table)), {Value(m_id)});
+        line = 50;
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Delete"), kWhere, line);
+        return false;
+    }
+}
+
+UpdatableRecordset cBLLTarif::GetArticoleFixe() const
+{
+    return Module1::getUpdatableRecordset(
+        QStringLiteral("SELECT * FROM CV_Tarife_Articole_Fixe WHERE ID_Tarif=? ORDER BY ID_ArticolFix"), {Value(m_id)});
+}
+
+UpdatableRecordset cBLLTarif::GetArticole() const
+{
+    return Module1::getUpdatableRecordset(
+        QStringLiteral("SELECT * FROM CV_Tarife_Articole WHERE ID_Tarif=? ORDER BY ID_Asociere"), {Value(m_id)});
+}
+
+namespace {
+
+// The zero lines of the articles a tariff lacks; the tariff is bound twice.
+const QString kLiniiLipsa = QStringLiteral(
+    "INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard)"
+    " SELECT G.CODART, G.DENART, T.ID_Tarif, 0, 0, 0 FROM G_ARTMAG G CROSS JOIN CV_TARIF T"
+    " WHERE (T.ID_Tarif=? OR ?=0)"
+    " AND NOT EXISTS (SELECT 1 FROM CV_Tarife_Articole A WHERE A.ID_Tarif=T.ID_Tarif AND A.ID_Articol=G.CODART)"
+    " ORDER BY T.ID_Tarif, G.CODART");
+
+int addLiniiLipsa(qint32 idTarif)
+{
+    const Connection cn = sessionConnection();
+    Transaction tx(cn);
+    const int n = cn.execute(kLiniiLipsa, {Value(idTarif), Value(idTarif)});
+    tx.commit();
+    return n;
+}
+
+}
+
+int cBLLTarif::SincronizareTarife()
+{
+    return addLiniiLipsa(0);
+}
+
+int cBLLTarif::Sincronizare() const
+{
+    return m_id == 0 ? 0 : addLiniiLipsa(m_id);
+}
+
+bool cBLLTarif::CompleteazaArticoleFixe()
+{
+    const Connection cn = sessionConnection();
+    Transaction tx(cn);
+    if (!cn.query(QStringLiteral("SELECT 1 FROM CV_Articole_Fixe LIMIT 1")).eof())
+        return false;
+    struct Item { int id; const char *name; const char *um; };
+    static const Item items[] = {{0, "DEPOZITARE", "KG/ZI"}, {1, "MANIPULARE", "KG"}, {2, "Procent Comision", "%"},
+                                 {3, "NrZileGratuiteMagazinaj", "ZILE"}, {4, "DVIPrimara", "POZ"},
+                                 {5, "DVIComplementara", "POZ"}, {6, "Asistenta", " "}};
+    for (const Item &it : items)
+        cn.execute(QStringLiteral("INSERT INTO CV_Articole_Fixe (ID_ArticolFix, Denumire, UM) VALUES (?, ?, ?)"),
+                   {Value(it.id), Value(QString::fromLatin1(it.name)), Value(QString::fromLatin1(it.um))});
+    tx.commit();
+    return true;
+}
+
+Recordset cBLLTarif::ListareAntet() const
+{
+    return sessionConnection().query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(m_id)});
+}
+
+Recordset cBLLTarif::ListareLinii() const
+{
+    // Article lines first, then the fixed items; an article no longer in G_ARTMAG is not printed.
+    return sessionConnection().query(
+        QStringLiteral("SELECT ID_Tarif, ID_Articol, Denumire, Tarif, CantMax, PretStandard, InValuta, UM FROM ("
+                       " SELECT CV.ID_Tarif, CV.ID_Articol, CV.Denumire, CV.Tarif, CV.CantMax, CV.PretStandard, CV.InValuta, G.UM,"
+                       "  0 AS Parte, CV.ID_Asociere AS Ordine"
+                       "  FROM CV_Tarife_Articole CV INNER JOIN G_ARTMAG G ON CV.ID_Articol=G.CODART WHERE CV.ID_Tarif=?"
+                       " UNION ALL"
+                       " SELECT CV.ID_Tarif, CV.ID_ArticolFix, CV.Denumire, CV.Tarif, CV.CantMax, CV.PretStandard, CV.InValuta, CF.UM,"
+                       "  1, CV.ID_ArticolFix"
+                       "  FROM CV_Tarife_Articole_Fixe CV INNER JOIN CV_Articole_Fixe CF ON CV.ID_ArticolFix=CF.ID_ArticolFix"
+                       "  WHERE CV.ID_Tarif=?)"
+                       " ORDER BY Parte, Ordine"),
+        {Value(m_id), Value(m_id)});
+}
