@@ -380,7 +380,10 @@ void Recordset::leaveRow()
     if (!rd.updatable)
         return;
     const int n = viewSize();
-    if (m_pos >= 0 && m_pos < n && rd.isPending((*m_view)[size_t(m_pos)]))
+    if (m_pos < 0 || m_pos >= n)
+        return;
+    const int row = (*m_view)[size_t(m_pos)];
+    if (rd.isPending(row) && !rd.held.count(row))
         writeRow(m_pos);
 }
 
@@ -489,6 +492,7 @@ void Recordset::setValue(int column, const Value &value)
         throw itemNotFound(QString::number(column));
     const int row = currentRow();
     markEdit(row);
+    d->held.erase(row);
     d->setCell(row, column, value);
 }
 
@@ -540,6 +544,8 @@ void Recordset::setValueAt(int viewRow, int column, const Value &value)
         throw itemNotFound(QString::number(column));
     const int row = storageRow(viewRow);
     markEdit(row);
+    if (d->updatable)
+        d->held.insert(row);
     d->setCell(row, column, value);
 }
 

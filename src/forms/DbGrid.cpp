@@ -838,8 +838,13 @@ bool DbGrid::event(QEvent *event)
 
 bool DbGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isAncestorOf(this) && !finishBeforeClose()) {
+    // Only the grid's own window and the frames inside it: a main window that merely owns the
+    // grid's window leaves it open when it closes.
+    const auto closing = [this](QObject *o) {
+        auto *w = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+        return w && w->isAncestorOf(this) && (!w->isWindow() || w == window());
+    };
+    if (event->type() == QEvent::Close && closing(watched) && !finishBeforeClose()) {
         event->ignore();
         return true;
     }
