@@ -100,6 +100,12 @@ QString LikeEscaped(const QString &text)
     QString out;
     out.reserve(text.size());
     for (const QChar ch : text) {
+        // LIKE reads its pattern only up to a NUL: a pasted NUL stands for any one character
+        // instead of ending the text.
+        if (ch.isNull()) {
+            out += QLatin1Char('_');
+            continue;
+        }
         if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
             out += QLatin1Char('\\');
         out += ch;

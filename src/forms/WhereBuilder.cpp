@@ -2,8 +2,11 @@
 
 #include "DateUtil.h"
 #include "Module1.h"
+#include "MessagePresenter.h"
+#include "MsgBoxLayout.h"
 #include "Recordset.h"
 #include "Rounding.h"
+#include "TvError.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,7 +54,8 @@ const char *comparison(WhereBuilder::Op op)
     }
 }
 
-// The typed text as a LIKE pattern that matches it literally.
+constexpr long kTypeMismatch = 13;
+
 }
 
 WhereBuilder::WhereBuilder(QWidget *parent) : QWidget(parent)
@@ -78,10 +82,36 @@ void WhereBuilder::loadFields()
         WhereField w;
         w.name = f.name;
         w.caption = f.name;
-        w.type = f.type;
+        w.type = m_declaredTypes.value(f.name.toLower(), f.type);
         m_fields.add(w);
     }
     refresh();
+}
+
+void WhereBuilder::setFieldType(const QString &name, int adoType)
+{
+    m_declaredTypes.insert(name.toLower(), adoType);
+    if (m_fields.contains(name)) {
+        m_fields.item(name).type = adoType;
+        refresh();
+    }
+}
+
+void WhereBuilder::setFieldListWidth(int twips)
+{
+    m_fieldListWidth = std::max(0, twips);
+    for (const Row &row : std::as_const(m_rows))
+        sizeFieldBox(row.field);
+}
+
+void WhereBuilder::sizeFieldBox(QComboBox *box) const
+{
+    if (m_fieldListWidth > 0) {
+        box->setFixedWidth(MsgBoxLayoutRules::twipsToPixels(m_fieldListWidth));
+    } else {
+        box->setMinimumWidth(140);
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void WhereBuilder::refresh()
@@ -118,7 +148,7 @@ int WhereBuilder::addCriterion()
     row.join->addItem(QStringLiteral("SI"), QStringLiteral("AND"));
     row.join->addItem(QStringLiteral("SAU"), QStringLiteral("OR"));
     row.field = new QComboBox(row.box);
-    row.field->setMinimumWidth(140);
+    sizeFieldBox(row.field);
     row.op = new QComboBox(row.box);
     row.value = new QLineEdit(row.box);
     row.remove = new QToolButton(row.box);
@@ -317,15 +347,20 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
             rhs = QStringLiteral("LOWER(?)");
             suffix = QStringLiteral(" ESCAPE '\\'");
         } else {
+            // Case-blind for every letter ("ș" as "Ș"), as "contine" is.
             value = Value(text);
-            suffix = QStringLiteral(" COLLATE NOCASE");
+            suffix = QStringLiteral(" COLLATE UNICODE_NOCASE");
         }
         break;
     }
     case WhereField::Number: {
-        double x = 0;
-        if (!VbMath::parseLocaleNumber(static_cast<QLineEdit *>(row.value)->text().trimmed(), &x))
+        const QString text = static_cast<QLineEdit *>(row.value)->text().trimmed();
+        if (text.isEmpty())
             return false;
+        // Dropping the criterion would bring every row back as if it had been met.
+        double x = 0;
+        if (!VbMath::parseLocaleNumber(text, &x))
+            throw TvError(kTypeMismatch, QStringLiteral("Valoarea \"%1\" data pentru %2 nu este un numar !").arg(text, f.caption));
         value = Value(x);
         break;
     }
@@ -349,6 +384,21 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
     part->sql = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, rhs, suffix);
     part->display = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, shown, suffix);
     part->params = {value};
+    return true;
+}
+
+bool WhereBuilder::checkCriteria()
+{
+    for (const Row &row : m_rows) {
+        try {
+            Part part;
+            buildPart(row, &part);
+        } catch (const TvError &e) {
+            MsgBoxEx(e.description(), vbCritical);
+            row.value->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 
