@@ -59,9 +59,15 @@ public:
     explicit ListLock(const QString &folder)
         : m_lock(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")))
     {
-        if (!m_lock.tryLock(15000))
+        // Another computer's lock is taken over only when it has not moved for a long while.
+        m_lock.setStaleLockTime(120000);
+        if (m_lock.tryLock(15000))
+            return;
+        if (m_lock.error() == QLockFile::LockFailedError)
             throw TvError(DataError::CantOpen,
                           QStringLiteral("Lista societatilor este modificata de alt calculator ! Incercati din nou."));
+        throw TvError(DataError::CantOpen, QStringLiteral("Lista societatilor nu poate fi modificata: nu se poate scrie in dosarul %1")
+                                               .arg(QDir::toNativeSeparators(folder)));
     }
 
 private:

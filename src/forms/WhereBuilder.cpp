@@ -1,8 +1,11 @@
 #include "WhereBuilder.h"
 
 #include "DateUtil.h"
+#include "MessagePresenter.h"
+#include "MsgBoxLayout.h"
 #include "Recordset.h"
 #include "Rounding.h"
+#include "TvError.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,17 +53,24 @@ const char *comparison(WhereBuilder::Op op)
     }
 }
 
-// The typed text as a LIKE pattern that matches it literally.
+// The typed text as a LIKE pattern that matches it literally. LIKE reads its pattern only up to
+// a NUL, so a NUL (pasted, never typed) stands for any one character instead of ending the text.
 QString likeEscaped(const QString &text)
 {
     QString out;
     for (const QChar ch : text) {
+        if (ch.isNull()) {
+            out += QLatin1Char('_');
+            continue;
+        }
         if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
             out += QLatin1Char('\\');
         out += ch;
     }
     return out;
 }
+
+constexpr long kTypeMismatch = 13;
 
 }
 
@@ -88,10 +98,36 @@ void WhereBuilder::loadFields()
         WhereField w;
         w.name = f.name;
         w.caption = f.name;
-        w.type = f.type;
+        w.type = m_declaredTypes.value(f.name.toLower(), f.type);
         m_fields.add(w);
     }
     refresh();
+}
+
+void WhereBuilder::setFieldType(const QString &name, int adoType)
+{
+    m_declaredTypes.insert(name.toLower(), adoType);
+    if (m_fields.contains(name)) {
+        m_fields.item(name).type = adoType;
+        refresh();
+    }
+}
+
+void WhereBuilder::setFieldListWidth(int twips)
+{
+    m_fieldListWidth = std::max(0, twips);
+    for (const Row &row : std::as_const(m_rows))
+        sizeFieldBox(row.field);
+}
+
+void WhereBuilder::sizeFieldBox(QComboBox *box) const
+{
+    if (m_fieldListWidth > 0) {
+        box->setFixedWidth(MsgBoxLayoutRules::twipsToPixels(m_fieldListWidth));
+    } else {
+        box->setMinimumWidth(140);
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void WhereBuilder::refresh()
@@ -128,7 +164,7 @@ int WhereBuilder::addCriterion()
     row.join->addItem(QStringLiteral("SI"), QStringLiteral("AND"));
     row.join->addItem(QStringLiteral("SAU"), QStringLiteral("OR"));
     row.field = new QComboBox(row.box);
-    row.field->setMinimumWidth(140);
+    sizeFieldBox(row.field);
     row.op = new QComboBox(row.box);
     row.value = new QLineEdit(row.box);
     row.remove = new QToolButton(row.box);
@@ -327,15 +363,20 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
             rhs = QStringLiteral("LOWER(?)");
             suffix = QStringLiteral(" ESCAPE '\\'");
         } else {
+            // Case-blind for every letter ("ș" as "Ș"), as "contine" is.
             value = Value(text);
-            suffix = QStringLiteral(" COLLATE NOCASE");
+            suffix = QStringLiteral(" COLLATE UNICODE_NOCASE");
         }
         break;
     }
     case WhereField::Number: {
-        double x = 0;
-        if (!VbMath::parseLocaleNumber(static_cast<QLineEdit *>(row.value)->text().trimmed(), &x))
+        const QString text = static_cast<QLineEdit *>(row.value)->text().trimmed();
+        if (text.isEmpty())
             return false;
+        // Dropping the criterion would bring every row back as if it had been met.
+        double x = 0;
+        if (!VbMath::parseLocaleNumber(text, &x))
+            throw TvError(kTypeMismatch, QStringLiteral("Valoarea \"%1\" data pentru %2 nu este un numar !").arg(text, f.caption));
         value = Value(x);
         break;
     }
@@ -359,6 +400,21 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
     part->sql = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, rhs, suffix);
     part->display = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, shown, suffix);
     part->params = {value};
+    return true;
+}
+
+bool WhereBuilder::checkCriteria()
+{
+    for (const Row &row : m_rows) {
+        try {
+            Part part;
+            buildPart(row, &part);
+        } catch (const TvError &e) {
+            MsgBoxEx(e.description(), vbCritical);
+            row.value->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Value.h"
 #include "WhereFields.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -38,13 +39,25 @@ public:
     // One field per column of the base query, named and captioned by the column.
     void loadFields();
     WhereFields &fields() { return m_fields; }
+    // The type (old field-type code) of a column of the base query. A computed column has no
+    // declared type, and an empty base query has no value to take one from, so without this a
+    // date or number column is offered as text. Kept across loadFields.
+    void setFieldType(const QString &name, int adoType);
+    // The width of every row's field list, in twips; 0 leaves it to the layout.
+    void setFieldListWidth(int twips);
+    int fieldListWidth() const { return m_fieldListWidth; }
     // Shows the fields after the window's changes (captions, expressions, lookups, removals).
     void refresh();
 
-    // The condition without "WHERE", values bound; empty when the user set no criterion.
+    // The condition without "WHERE", values bound; empty when the user set no criterion. A value
+    // that does not fit its field (text typed for a number) throws TvError 13 with the message
+    // for the user: checkCriteria() shows it first.
     BoundWhere whereClause() const;
     // The same condition with quoted literals, for display; "" when no criterion is set.
     QString getWhere() const;
+    // Shows the message of the first value that does not fit its field and puts the focus on it;
+    // true when every value fits.
+    bool checkCriteria();
 
     // Adds a criterion row as the "Adauga" button does; returns its index.
     int addCriterion();
@@ -75,6 +88,7 @@ private:
         QList<Value> params;
     };
     void fillFieldBox(Row &row, const QString &keepName);
+    void sizeFieldBox(QComboBox *box) const;
     void fieldChosen(QWidget *box);
     void renumber();
     bool buildPart(const Row &row, Part *part) const;
@@ -84,6 +98,8 @@ private:
     Connection m_connection;
     QString m_baseSql;
     WhereFields m_fields;
+    QHash<QString, int> m_declaredTypes;   // lower-case column name -> type
+    int m_fieldListWidth = 0;
     QList<Row> m_rows;
     QVBoxLayout *m_rowsLayout;
     QPushButton *m_add;
