@@ -26,7 +26,7 @@ QString gProgramFolder;
 
 void reportPlain(const std::exception &e, const QString &title)
 {
-    MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbOKOnly, title);
+    MsgBox(ErrorReport::shortText(e), vbOKOnly, title);
 }
 
 void reportStandard(const std::exception &e, const QString &proc, int line)

@@ -6,6 +6,7 @@
 namespace DataError {
 enum : long {
     Busy = 5,                 // SQLITE_BUSY: another workstation kept the database locked too long
+    Constraint = 19,          // SQLITE_CONSTRAINT: a unique index, NOT NULL or CHECK refused the row
     CantOpen = 14,            // SQLITE_CANTOPEN
     Overflow = 6,
     DivisionByZero = 11,

@@ -15,11 +15,6 @@ namespace {
 
 const QString kWhere = QStringLiteral("Module Module1");
 
-QString plainText(const std::exception &e)
-{
-    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
-}
-
 }
 
 Recordset getDisconectedRecordset(const QString &sql, const QList<Value> &params)
@@ -47,7 +42,7 @@ UpdatableRecordset GetSetInregistrari(const QString &sql, const QList<Value> &pa
         line = 50;
         return cn.queryUpdatable(sql, params);
     } catch (const std::exception &e) {
-        MsgBox(plainText(e) + QStringLiteral(" - Functia GetSetInregistrari Linia: %1").arg(line), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" - Functia GetSetInregistrari Linia: %1").arg(line), vbOKOnly);
         return UpdatableRecordset();
     }
 }
@@ -80,7 +75,7 @@ bool ExecutaSQL(const QString &sql, const QList<Value> &params)
             while (QGuiApplication::overrideCursor())
                 QGuiApplication::restoreOverrideCursor();
         }
-        MsgBox(plainText(e) + QStringLiteral(" - ExecutaSQL"), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" - ExecutaSQL"), vbOKOnly);
         return false;
     }
 }

@@ -20,11 +20,6 @@ namespace {
 
 const QString kWhere = QStringLiteral("Module Module1");
 
-QString plainText(const std::exception &e)
-{
-    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
-}
-
 TvError typeMismatch()
 {
     return TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
@@ -205,7 +200,7 @@ Existence Exista(const QString &Valoare, const QString &Tip)
         ir(rs);
         return found ? Existence::Present : Existence::Absent;
     } catch (const std::exception &e) {
-        MsgBox(plainText(e) + QStringLiteral(" -  Exista"), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  Exista"), vbOKOnly);
         return Existence::Failed;
     }
 }
@@ -245,7 +240,7 @@ std::optional<qint32> MaximCod(const QString &Tabela)
             return 1;
         return VbMath::CLng(maximum.toDouble() + 1);
     } catch (const std::exception &e) {
-        MsgBox(plainText(e) + QStringLiteral(" -  MaximCod"), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  MaximCod"), vbOKOnly);
         return std::nullopt;
     }
 }
@@ -266,7 +261,7 @@ double GetCurs(const QString &Cod, const QDate &Data)
         ir(rs);
         return rate;
     } catch (const std::exception &e) {
-        MsgBox(plainText(e) + QStringLiteral(" -  GetCurs"), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  GetCurs"), vbOKOnly);
         return 0;
     }
 }
@@ -334,7 +329,7 @@ QStringList ComboItemsByName(const QString &controlName)
         }
         ir(rs);
     } catch (const std::exception &e) {
-        MsgBox(plainText(e), vbOKOnly);
+        MsgBox(ErrorReport::shortText(e), vbOKOnly);
     }
     return items;
 }

@@ -1,5 +1,6 @@
 #include "TvError.h"
 
+#include "DataError.h"
 #include "MessagePresenter.h"
 
 TvError::TvError(long number, const QString &description)
@@ -27,6 +28,27 @@ QString descriptionOf(const std::exception &e)
     if (auto *t = dynamic_cast<const TvError *>(&e))
         return t->description();
     return QString::fromUtf8(e.what());
+}
+
+QString shortText(const std::exception &e)
+{
+    return QStringLiteral("%1 - %2").arg(numberOf(e)).arg(descriptionOf(e));
+}
+
+bool isUniqueViolation(long number, const QString &description)
+{
+    // SQLite names the kind of constraint in its message: "UNIQUE constraint failed: ...".
+    return number == DataError::Constraint && description.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive);
+}
+
+bool isUniqueViolation(const std::exception &e)
+{
+    return isUniqueViolation(numberOf(e), descriptionOf(e));
+}
+
+QString uniqueViolationText(const std::exception &e, const QString &message)
+{
+    return isUniqueViolation(e) ? message : shortText(e);
 }
 
 void report(const std::exception &e, const QString &proc, const QString &where, int line)

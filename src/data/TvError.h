@@ -26,6 +26,16 @@ QString text(long number, const QString &description, const QString &proc, const
 long numberOf(const std::exception &e);
 QString descriptionOf(const std::exception &e);
 
+// The short text windows show for an error: "n - desc".
+QString shortText(const std::exception &e);
+
+// True for a row that a unique index (or the primary key) refused: TvError 19 naming UNIQUE.
+bool isUniqueViolation(const std::exception &e);
+bool isUniqueViolation(long number, const QString &description);
+// The window's own message for a row its unique index refused ("Exista deja ..."); the short
+// text for any other error.
+QString uniqueViolationText(const std::exception &e, const QString &message);
+
 // Shows the standard report through MsgBoxEx (style 0, product title).
 void report(const std::exception &e, const QString &proc, const QString &where, int line);
 

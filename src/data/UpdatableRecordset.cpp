@@ -23,6 +23,15 @@ void UpdatableRecordset::cancelUpdate()
         cancelRow(m_pos);
 }
 
+void UpdatableRecordset::abandonEdit() noexcept
+{
+    try {
+        if (!isNone() && editMode() != EditNone)
+            cancelUpdate();
+    } catch (...) {
+    }
+}
+
 void UpdatableRecordset::deleteCurrent()
 {
     currentRow();

@@ -24,6 +24,9 @@ public:
     void updateRow(int viewRow);
     // Forgets the pending change of the current row (an added row disappears).
     void cancelUpdate();
+    // Forgets a pending addition or change after a failed write, never throwing: the row that
+    // could not be saved must not stay behind as if it had been.
+    void abandonEdit() noexcept;
     // Deletes the current row from the table (by key) and from the recordset; the cursor stays
     // on the position, which is now the next row or EOF.
     void deleteCurrent();

@@ -33,7 +33,7 @@ void LoadDataCombo(QComboBox *combo, const QString &sql, const QString &listFiel
         }
         combo->setCurrentIndex(-1);
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbCritical,
+        MsgBox(ErrorReport::shortText(e), vbCritical,
                QStringLiteral("LoadDataCombo"));
     }
 }

@@ -36,11 +36,6 @@ QString beginsWith(const QString &account)
     return escaped + QLatin1Char('%');
 }
 
-QString errorText(const std::exception &e)
-{
-    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
-}
-
 }
 
 frmCoteTVA::frmCoteTVA(QWidget *parent) : QWidget(parent)
@@ -199,12 +194,8 @@ void frmCoteTVA::cmdAdauga_Click()
         transaction.commit();
     } catch (const std::exception &e) {
         // The row that could not be saved is not left pending in the grid.
-        try {
-            if (!datPrimaryRS.isNone() && datPrimaryRS.editMode() != UpdatableRecordset::EditNone)
-                datPrimaryRS.cancelUpdate();
-        } catch (const std::exception &) {
-        }
-        MsgBox(errorText(e));
+        datPrimaryRS.abandonEdit();
+        MsgBox(ErrorReport::shortText(e));
         loadRates(grdDataGrid->rowCount() > 0 ? grdDataGrid->column(0).value().toLongLong() : -1);
         return;
     }
@@ -229,7 +220,7 @@ void frmCoteTVA::cmdSterge_Click()
         transaction.connection().execute(QStringLiteral("DELETE FROM KO_COTE WHERE COD = ?"), {key});
         transaction.commit();
     } catch (const std::exception &e) {
-        MsgBox(errorText(e));
+        MsgBox(ErrorReport::shortText(e));
         return;
     }
     loadRates(-1);

@@ -390,9 +390,8 @@ void frmParamSoc::Form_Load()
         seedArticoleFixeConturi();
     } catch (const std::exception &e) {
         // A database held by another workstation refuses the seeding: the rest still loads.
-        QApplication::restoreOverrideCursor();
+        CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, 10);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     try {
         line = 20;
@@ -459,9 +458,8 @@ void frmParamSoc::Form_Load()
         m_grdConturi->setDataSource(Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi ")));
         m_grdConturi->column(QStringLiteral("ID_ArticolFix")).setCaption(QStringLiteral("Cod"));
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }
 

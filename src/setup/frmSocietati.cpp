@@ -355,6 +355,7 @@ void frmSocietati::cmdSterge_Click()
         if (!cale.isEmpty()) {
             Connection::closeFile(cale);
             if (folositaDeAltaConexiune(cale)) {
+                CursorForMessage normal;
                 MsgBoxEx(QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")
                              .arg(QFileInfo(cale).fileName()),
                          vbCritical);
@@ -367,7 +368,7 @@ void frmSocietati::cmdSterge_Click()
         m_list.execute(QStringLiteral("DELETE FROM Societat WHERE rowid = ?"), {Value(rowid)});
         requery();
     } catch (const std::exception &e) {
-        MsgBoxEx(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBoxEx(ErrorReport::shortText(e));
     }
 }
 

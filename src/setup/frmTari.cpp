@@ -19,11 +19,6 @@ namespace {
 
 const QString kSql = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
 
-QString shortText(const std::exception &e)
-{
-    return QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e));
-}
-
 }
 
 frmTari::frmTari(QWidget *parent) : QWidget(parent)
@@ -76,7 +71,7 @@ void frmTari::Form_Load()
     try {
         refresh();
     } catch (const std::exception &e) {
-        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" Form_Load "));
+        MsgBoxEx(ErrorReport::shortText(e), vbOKOnly, QStringLiteral(" Form_Load "));
     }
 }
 
@@ -122,12 +117,8 @@ void frmTari::cmdAdauga_Click()
         code = datPrimaryRS.value(QStringLiteral("COD_TARA"));
     } catch (const std::exception &e) {
         // The row that could not be saved must not stay behind as if it were a country.
-        try {
-            if (!datPrimaryRS.isNone() && datPrimaryRS.editMode() != UpdatableRecordset::EditNone)
-                datPrimaryRS.cancelUpdate();
-        } catch (const std::exception &) {
-        }
-        MsgBox(shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
+        datPrimaryRS.abandonEdit();
+        MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
         try {
             refresh();
         } catch (const std::exception &) {
@@ -139,7 +130,7 @@ void frmTari::cmdAdauga_Click()
         selectCode(code);
         txtTitlu->clear();
     } catch (const std::exception &e) {
-        MsgBoxEx(shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
+        MsgBoxEx(ErrorReport::shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
     }
 }
 
@@ -159,7 +150,7 @@ void frmTari::cmdSterge_Click()
         Module1::ExecutaSQL(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = ?"), {Value(code.toLongLong())});
         refresh();
     } catch (const std::exception &e) {
-        MsgBox(shortText(e), vbCritical, QStringLiteral("EroareStergere"));
+        MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("EroareStergere"));
     }
 }
 

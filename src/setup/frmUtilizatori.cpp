@@ -287,7 +287,7 @@ void frmUtilizatori::cmdSterge_Click()
         }
         GolesteCampuri();
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)));
+        MsgBox(ErrorReport::shortText(e));
     }
 }
 

@@ -289,11 +289,7 @@ bool frmValute::AdaugaValuta(const QString &cod, const QString &titlu)
         transaction.commit();
     } catch (const std::exception &e) {
         // The row that could not be written must not stay pending in the grid.
-        try {
-            if (!adoValute.isNone() && adoValute.editMode() != UpdatableRecordset::EditNone)
-                adoValute.cancelUpdate();
-        } catch (const std::exception &) {
-        }
+        adoValute.abandonEdit();
         ErrorReport::report(e, QStringLiteral("AdaugaValuta"), kWhere, line);
         loadCurrencies(m_codValuta);
         return false;
@@ -335,7 +331,7 @@ bool frmValute::AdaugaCurs(const QString &cod, const QDate &day, double curs)
         transaction.commit();
         return true;
     } catch (const std::exception &e) {
-        MsgBox(QStringLiteral("%1 - %2").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)), vbOKOnly,
+        MsgBox(ErrorReport::shortText(e), vbOKOnly,
                QStringLiteral("Eroare adaugare curs valuta"));
         return false;
     }

@@ -20,7 +20,6 @@
 namespace {
 
 const QString kWhere = QStringLiteral("Form frmVama");
-constexpr long kConstraint = 19;
 
 QString existsText(const QString &name)
 {
@@ -135,8 +134,8 @@ void frmVama::cmdAdauga_Click()
         } catch (const TvError &e) {
             // Another workstation may have added the same name since the check: the unique index
             // refuses the row, which must not stay behind as if it had been saved.
-            m_rs.cancelUpdate();
-            if (e.number() != kConstraint)
+            m_rs.abandonEdit();
+            if (!ErrorReport::isUniqueViolation(e))
                 throw;
             MsgBoxEx(existsText(name), vbExclamation);
             refresh();
@@ -149,9 +148,8 @@ void frmVama::cmdAdauga_Click()
         txtDenumire->clear();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdAdauga_Click"), kWhere, 0);
+        m_rs.abandonEdit();
         try {
-            if (!m_rs.isNone() && m_rs.editMode() != UpdatableRecordset::EditNone)
-                m_rs.cancelUpdate();
             refresh();
         } catch (const std::exception &) {
         }
@@ -224,7 +222,7 @@ void frmVama::grdVama_BeforeColUpdate(int col, const Value &oldValue, int &cance
 
 void frmVama::grdVama_Error(DbGridError &error)
 {
-    if (error.dataError != DbGridError::RowNotWritten || error.number != kConstraint)
+    if (error.dataError != DbGridError::RowNotWritten || !ErrorReport::isUniqueViolation(error.number, error.description))
         return;
     // The unique index refused a rename that another workstation made meanwhile.
     const Value typed = grdVama->column(QStringLiteral("den_loc")).value();

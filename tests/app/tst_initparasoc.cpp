@@ -1,6 +1,8 @@
 #include "Clock.h"
+#include "CompanyFixture.h"
 #include "Connection.h"
 #include "MessagePresenter.h"
+#include "Module1Lookups.h"
 #include "Module1Params.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -99,6 +101,32 @@ private slots:
     }
 
     void cleanup() { Connection::closeAll(); }
+
+    // The test fixture's company in a period holds what a login would load from it: dates inside
+    // the year count as in the period, the days either side do not.
+    void fixtureInPeriodMatchesALogin()
+    {
+        CompanyFixture fixture;
+        fixture.makeTemplate();
+        fixture.freshInPeriod(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        const QDate in = gDataIN, sn = gDataSN;
+        const QDateTime ic = gDataIC, sc = gDataSC;
+        const QString database = gConnectionString;
+        Session::reset();
+        gConnectionString = database;
+        InitParaSocAndExpectNoMessage();
+        QCOMPARE(gDataIN, in);
+        QCOMPARE(gDataSN, sn);
+        QCOMPARE(gDataIC, ic);
+        QCOMPARE(gDataSC, sc);
+        const std::pair<QDate, bool> days[] = {{QDate(2026, 1, 1), true}, {QDate(2026, 12, 31), true},
+                                               {QDate(2025, 12, 31), false}, {QDate(2027, 1, 1), false}};
+        for (const auto &[day, inside] : days)
+            QVERIFY2(Module1::InPerioadaCulegere(day) == inside, qPrintable(day.toString(Qt::ISODate)));
+        const Recordset par = Connection::openConnectionString(gConnectionString)
+                                  .query(QStringLiteral("SELECT DATAIN1, DATASN1 FROM KO_PAR"));
+        QCOMPARE(par.value(0).toDate(), QDate(2027, 1, 1));
+    }
 
     void loadsEveryParameter()
     {

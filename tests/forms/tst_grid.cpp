@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "DbGridGroupArea.h"
 #include "DbGridHeader.h"
 #include "RecordingPresenter.h"
@@ -111,29 +112,24 @@ void tst_grid::openGrid()
 
 QModelIndex tst_grid::cell(int row, const QString &field) const
 {
-    return m_grid->view()->model()->index(row, m_grid->column(field).index());
+    return GridDriver::cell(m_grid.get(), row, field);
 }
 
 void tst_grid::clickCell(int row, const QString &field)
 {
-    QTableView *v = m_grid->view();
-    const QRect r = v->visualRect(cell(row, field));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    GridDriver::clickCell(m_grid.get(), row, field);
 }
 
 QLineEdit *tst_grid::editor() const
 {
-    return qobject_cast<QLineEdit *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    return GridDriver::editor(m_grid.get());
 }
 
 void tst_grid::typeInCell(int row, const QString &field, const QString &text)
 {
-    clickCell(row, field);
-    QCOMPARE(m_grid->row(), row);
-    QTest::keyClick(m_grid->view(), text.at(0).toLatin1());
-    QLineEdit *e = editor();
+    QLineEdit *e = GridDriver::typeInCell(m_grid.get(), row, field, text);
     QVERIFY2(e, "the cell did not open its editor");
-    QTest::keyClicks(e, text.mid(1));
+    QCOMPARE(m_grid->row(), row);
     QCOMPARE(e->text(), text);
 }
 

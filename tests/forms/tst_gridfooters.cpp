@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "DbGridFooter.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -76,14 +77,8 @@ void tst_gridfooters::openGrid(const QString &sql)
 
 void tst_gridfooters::typeInCell(int row, const QString &field, const QString &text)
 {
-    QTableView *v = m_grid->view();
-    const QModelIndex cell = v->model()->index(row, m_grid->column(field).index());
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(cell).center());
+    QVERIFY2(GridDriver::typeInCell(m_grid.get(), row, field, text), "the cell did not open its editor");
     QCOMPARE(m_grid->row(), row);
-    QTest::keyClick(v, text.at(0).toLatin1());
-    auto *e = qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex()));
-    QVERIFY2(e, "the cell did not open its editor");
-    QTest::keyClicks(e, text.mid(1));
 }
 
 QList<int> tst_gridfooters::shownIds() const

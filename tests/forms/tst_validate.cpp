@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
@@ -302,12 +303,9 @@ void tst_Validate::gridCellStillInEdit()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&grid));
-    const QModelIndex cell = grid.view()->model()->index(0, grid.column(QStringLiteral("Expeditor")).index());
-    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(cell).center());
-    QTest::keyClick(grid.view(), Qt::Key_P);
-    auto *editor = qobject_cast<QLineEdit *>(grid.view()->indexWidget(grid.view()->currentIndex()));
+    const QModelIndex cell = GridDriver::cell(&grid, 0, QStringLiteral("Expeditor"));
+    QLineEdit *editor = GridDriver::typeInCell(&grid, 0, QStringLiteral("Expeditor"), QStringLiteral("Popescu"));
     QVERIFY2(editor, "the cell did not open its editor");
-    QTest::keyClicks(editor, QStringLiteral("opescu"));
     QVERIFY(grid.recordsetModel()->value(0, cell.column()).isNull());
 
     cValidate v;

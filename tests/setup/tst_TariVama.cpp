@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "frmTari.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 
 // The countries and customs-offices windows, driven as a user would, on a fresh company database.
+using namespace GridDriver;
+
 class tst_TariVama : public QObject {
     Q_OBJECT
 private slots:
@@ -36,9 +39,7 @@ private slots:
 private:
     template <class W> void show(W &w);
     void click(QWidget *w, const char *button);
-    QLineEdit *editor(DbGrid *grid) const;
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
-    int rowOf(DbGrid *grid, const QString &field, const Value &v) const;
 
     CompanyFixture m_fixture;
     Connection m_cn;
@@ -78,34 +79,12 @@ void tst_TariVama::click(QWidget *w, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QLineEdit *tst_TariVama::editor(DbGrid *grid) const
-{
-    return qobject_cast<QLineEdit *>(grid->view()->indexWidget(grid->view()->currentIndex()));
-}
-
 void tst_TariVama::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
-    QTableView *v = grid->view();
-    const QModelIndex cell = v->model()->index(row, grid->column(field).index());
-    // A click on the current cell would start the grid's delayed edit instead.
-    if (v->currentIndex() != cell)
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(cell).center());
-    QCOMPARE(grid->row(), row);
-    QTest::keyClick(v, Qt::Key_F2);
-    QLineEdit *e = editor(grid);
+    QLineEdit *e = GridDriver::replaceInCell(grid, row, field, text);
     QVERIFY2(e, "the cell did not open its editor");
-    e->selectAll();
-    QTest::keyClicks(e, text);
+    QCOMPARE(grid->row(), row);
     QCOMPARE(e->text(), text);
-}
-
-int tst_TariVama::rowOf(DbGrid *grid, const QString &field, const Value &v) const
-{
-    const int c = grid->column(field).index();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->recordsetModel()->value(r, c) == v)
-            return r;
-    return -1;
 }
 
 void tst_TariVama::countryNamesAreTrimmedAndDated_data()
@@ -325,10 +304,8 @@ void tst_TariVama::customsOfficeRenameChecksOtherNames()
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 1").toString(), QString("OTOPENI"));
     QCOMPARE(m_cn.scalar("SELECT den_loc FROM TM_STATIUNI WHERE cod_loc = 3").toString(), QString("Halmeu d'Sus"));
     // The code is never typed.
-    QTableView *v = grid->view();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
-                      v->visualRect(v->model()->index(0, grid->column("cod_loc").index())).center());
-    QTest::keyClick(v, Qt::Key_F2);
+    clickCell(grid, 0, "cod_loc");
+    QTest::keyClick(grid->view(), Qt::Key_F2);
     QVERIFY(!editor(grid));
 }
 

@@ -1,6 +1,7 @@
 #include "CompanyFixture.h"
 
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "frmMagazii.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 // The kinds-of-goods and warehouses windows, driven as a user would, on a fresh company database.
+using namespace GridDriver;
+
 class tst_TipMarfaMagazii : public QObject {
     Q_OBJECT
 private slots:
@@ -27,10 +30,7 @@ private slots:
 private:
     template <class W> void show(W &w);
     void click(QWidget *w, const char *button);
-    QLineEdit *editor(DbGrid *grid) const;
-    void clickCell(DbGrid *grid, int row, int col);
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
-    int rowOf(DbGrid *grid, int col, const Value &v) const;
 
     CompanyFixture m_fixture;
     Connection m_cn;
@@ -68,36 +68,10 @@ void tst_TipMarfaMagazii::click(QWidget *w, const char *button)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QLineEdit *tst_TipMarfaMagazii::editor(DbGrid *grid) const
-{
-    return qobject_cast<QLineEdit *>(grid->view()->indexWidget(grid->view()->currentIndex()));
-}
-
-void tst_TipMarfaMagazii::clickCell(DbGrid *grid, int row, int col)
-{
-    QTableView *v = grid->view();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, col)).center());
-}
-
 void tst_TipMarfaMagazii::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
-    // A click on the current cell would start the grid's delayed edit instead.
-    if (grid->view()->currentIndex() != grid->view()->model()->index(row, grid->column(field).index()))
-        clickCell(grid, row, grid->column(field).index());
+    QVERIFY2(GridDriver::replaceInCell(grid, row, field, text), "the cell did not open its editor");
     QCOMPARE(grid->row(), row);
-    QTest::keyClick(grid->view(), Qt::Key_F2);
-    QLineEdit *e = editor(grid);
-    QVERIFY2(e, "the cell did not open its editor");
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
-int tst_TipMarfaMagazii::rowOf(DbGrid *grid, int col, const Value &v) const
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->recordsetModel()->value(r, col) == v)
-            return r;
-    return -1;
 }
 
 void tst_TipMarfaMagazii::newKindWrittenWhenItsRowIsLeft()

@@ -1,5 +1,6 @@
 #include "CompanyFixture.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
@@ -60,11 +61,7 @@ private:
         typeInto(child<QLineEdit>("txtProcent"), procent);
         click("cmdAdauga");
     }
-    void clickRow(int row)
-    {
-        QTableView *v = grid()->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 1)).center());
-    }
+    void clickRow(int row) { GridDriver::clickCell(grid(), row, 1); }
     QStringList items() const
     {
         QStringList out;

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -113,9 +114,7 @@ void tst_frmSocietati::selectCode(const QString &code)
 {
     const int row = int(gridCodes().indexOf(code));
     QVERIFY2(row >= 0, qPrintable("no row " + code));
-    QTableView *v = grid()->view();
-    const QRect r = v->visualRect(v->model()->index(row, grid()->column("COD").index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    GridDriver::clickCell(grid(), row, "COD");
     QCOMPARE(grid()->row(), row);
 }
 
@@ -357,21 +356,13 @@ void tst_frmSocietati::nameChangedInTheGridReachesTheList()
 {
     add("07", "Firma Test");
     selectCode("07");
-    QTableView *v = grid()->view();
-    const QRect r = v->visualRect(v->model()->index(1, grid()->column("DENUMIRE").index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::keyClick(v, 'N');
-    auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex()));
+    QLineEdit *editor = GridDriver::typeInCell(grid(), 1, "DENUMIRE", "Noua");
     QVERIFY(editor);
-    QTest::keyClicks(editor, "oua");
     QTest::keyClick(editor, Qt::Key_Up);
     QCOMPARE(grid()->row(), 0);
 
     // The code is locked.
-    const QRect c = v->visualRect(v->model()->index(1, grid()->column("COD").index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, c.center());
-    QTest::keyClick(v, 'X');
-    QVERIFY(!qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex())));
+    QVERIFY(!GridDriver::typeInCell(grid(), 1, "COD", "X"));
 
     QVERIFY(m_win->close());
     Recordset list = savedList();

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "PasswordHash.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -109,22 +110,13 @@ void tst_frmUtilizatori::selectUser(const QString &name)
 {
     const int row = int(gridNames().indexOf(name));
     QVERIFY2(row >= 0, qPrintable("no row " + name));
-    QTableView *v = grid()->view();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+    GridDriver::clickCell(grid(), row, 0);
     QCOMPARE(grid()->row(), row);
 }
 
 QLineEdit *tst_frmUtilizatori::typeInCell(const QString &user, const QString &field, const QString &text)
 {
-    QTableView *v = grid()->view();
-    const int row = int(gridNames().indexOf(user));
-    const QRect r = v->visualRect(v->model()->index(row, grid()->column(field).index()));
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::keyClick(v, text.at(0).toLatin1());
-    auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex()));
-    if (editor)
-        QTest::keyClicks(editor, text.mid(1));
-    return editor;
+    return GridDriver::typeInCell(grid(), int(gridNames().indexOf(user)), field, text);
 }
 
 void tst_frmUtilizatori::addRefusals_data()

@@ -1,6 +1,7 @@
 #include "CompanyFixture.h"
 #include "Clock.h"
 #include "DbGrid.h"
+#include "GridDriver.h"
 #include "Module1Lookups.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -58,11 +59,7 @@ private:
         type("txtCurs", rate);
         click("cmdAdauga");
     }
-    void clickRow(DbGrid *grid, int row)
-    {
-        QTableView *v = grid->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
-    }
+    void clickRow(DbGrid *grid, int row) { GridDriver::clickCell(grid, row, 0); }
     // The rates grid as "yyyy-MM-dd=rate" texts, top to bottom.
     QStringList shownRates() const
     {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "DbGrid.h"
+#include "RecordsetModel.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+// Drives a grid as a user does: clicks its cells and types into them; reads what it shows.
+namespace GridDriver {
+
+inline QModelIndex cell(DbGrid *grid, int row, const QString &field)
+{
+    return grid->view()->model()->index(row, grid->column(field).index());
+}
+
+inline void clickCell(DbGrid *grid, int row, int column)
+{
+    QTableView *v = grid->view();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, column)).center());
+}
+
+inline void clickCell(DbGrid *grid, int row, const QString &field)
+{
+    clickCell(grid, row, grid->column(field).index());
+}
+
+// The editor open in the current cell, or nullptr.
+inline QLineEdit *editor(DbGrid *grid)
+{
+    return qobject_cast<QLineEdit *>(grid->view()->indexWidget(grid->view()->currentIndex()));
+}
+
+// Clicks the cell and types: the first key opens its editor, the rest goes into it. Returns the
+// editor, or nullptr when the cell would not open one.
+inline QLineEdit *typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
+{
+    clickCell(grid, row, field);
+    QTest::keyClick(grid->view(), text.at(0).toLatin1());
+    QLineEdit *e = editor(grid);
+    if (e)
+        QTest::keyClicks(e, text.mid(1));
+    return e;
+}
+
+// Opens the cell's editor with F2 and replaces its text. The current cell is not clicked again:
+// that would start the grid's delayed edit instead. Returns the editor, or nullptr.
+inline QLineEdit *replaceInCell(DbGrid *grid, int row, const QString &field, const QString &text)
+{
+    if (grid->view()->currentIndex() != cell(grid, row, field))
+        clickCell(grid, row, field);
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    QLineEdit *e = editor(grid);
+    if (e) {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    return e;
+}
+
+// The value the grid holds in the cell.
+inline Value cellValue(DbGrid *grid, int row, const QString &field)
+{
+    return grid->recordsetModel()->value(row, grid->column(field).index());
+}
+
+// The first row whose cell in the column holds v, or -1.
+inline int rowOf(DbGrid *grid, int column, const Value &v)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->recordsetModel()->value(r, column) == v)
+            return r;
+    return -1;
+}
+
+inline int rowOf(DbGrid *grid, const QString &field, const Value &v)
+{
+    return rowOf(grid, grid->column(field).index(), v);
+}
+
+}
