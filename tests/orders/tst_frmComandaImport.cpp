@@ -1,5 +1,6 @@
 #include "../business/OrderFixture.h"
 #include "CompanyFixture.h"
+#include "GridDriver.h"
 #include "RecordingPresenter.h"
 
 #include "DbGrid.h"
@@ -102,15 +103,9 @@ private:
     // Clicks the list row of the order.
     void selectOrder(qint32 id)
     {
-        DbGrid *g = list();
-        const int key = g->column(QStringLiteral("ID_Comanda")).index();
-        for (int r = 0; r < g->rowCount(); ++r)
-            if (g->recordsetModel()->value(r, key).toInt() == id) {
-                QTableView *v = g->view();
-                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r, 0)).center());
-                return;
-            }
-        QFAIL("order not listed");
+        const int r = GridDriver::rowOf(list(), QStringLiteral("ID_Comanda"), Value(id));
+        QVERIFY(r >= 0);
+        GridDriver::clickCell(list(), r, 0);
     }
     QList<qint32> listedIds() const
     {
