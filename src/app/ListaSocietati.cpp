@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <shapefil.h>
@@ -37,6 +38,46 @@ const char16_t kCp1250High[128] = {
 struct DbfCloser {
     void operator()(DBFInfo *h) const { DBFClose(h); }
 };
+
+// A company list holds three short columns and at most one row per company code; a file beyond
+// these bounds is damaged or is not a company list.
+XmlRowset::Limits listLimits()
+{
+    XmlRowset::Limits limits;
+    limits.columns = 64;
+    limits.rows = 5000;
+    limits.valueLength = 1024;
+    limits.bytes = 8 * 1024 * 1024;
+    limits.elementBytes = 256 * 1024;
+    return limits;
+}
+
+// Held while a workstation reads, changes and writes the list, so changes are never lost between
+// two writers. A lock left by a program that stopped is taken over.
+class ListLock {
+public:
+    explicit ListLock(const QString &folder)
+        : m_lock(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")))
+    {
+        if (!m_lock.tryLock(15000))
+            throw TvError(DataError::CantOpen,
+                          QStringLiteral("Lista societatilor este modificata de alt calculator ! Incercati din nou."));
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+TvError damaged(const QString &path)
+{
+    return TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 este deteriorat: nu se preia nicio societate din el")
+                                            .arg(QDir::toNativeSeparators(path)));
+}
+
+bool sameCode(const Value &v, const QString &cod)
+{
+    return !v.isNull() && v.toDisplayString().compare(cod, Qt::CaseInsensitive) == 0;
+}
 
 Field textField(const QString &name, int size)
 {
@@ -94,6 +135,13 @@ Recordset ListaSocietati::readDbf(const QString &path)
     if (!dbf)
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit").arg(QDir::toNativeSeparators(path)));
 
+    // The header's record count is trusted only as far as the file holds whole records.
+    const qint64 fileSize = QFileInfo(openPath).size();
+    const DBFInfo *info = dbf.get();
+    if (info->nRecords < 0 || info->nRecordLength <= 0 || info->nHeaderLength <= 0
+        || qint64(info->nHeaderLength) + qint64(info->nRecords) * info->nRecordLength > fileSize)
+        throw damaged(path);
+
     const QList<Field> listFields = fields();
     QList<int> source;
     const int fieldCount = DBFGetFieldCount(dbf.get());
@@ -138,9 +186,64 @@ bool ListaSocietati::ensure(const QString &folder)
 {
     if (!FileUtil::findFile(folder, fileName()).isEmpty())
         return false;
+    const ListLock lock(folder);
+    // Another workstation may have written it meanwhile.
+    if (!FileUtil::findFile(folder, fileName()).isEmpty())
+        return false;
     const QString dbf = FileUtil::findFile(folder, dbfFileName());
     save(dbf.isEmpty() ? builtIn() : readDbf(dbf), folder);
     return true;
+}
+
+Recordset ListaSocietati::update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change)
+{
+    const ListLock lock(folder);
+    Recordset current = load(folder);
+    current.setSort(QString());
+    current.moveFirst();
+    Recordset next = change(current);
+    save(next, folder);
+    next.setSort(QStringLiteral("COD"));
+    return next;
+}
+
+bool ListaSocietati::hasCode(const Recordset &list, const QString &cod)
+{
+    const int c = list.fieldIndex(QStringLiteral("COD"));
+    for (int r = 0; r < list.recordCount(); ++r)
+        if (sameCode(list.valueAt(r, c), cod))
+            return true;
+    return false;
+}
+
+Recordset ListaSocietati::withRow(const Recordset &list, const Value &cod, const Value &denumire, const Value &numeBD)
+{
+    Recordset out = without(list, QString());
+    QList<Value> row;
+    for (int f = 0; f < list.fieldCount(); ++f)
+        row.append(Value::null());
+    row[list.fieldIndex(QStringLiteral("COD"))] = cod;
+    row[list.fieldIndex(QStringLiteral("DENUMIRE"))] = denumire;
+    row[list.fieldIndex(QStringLiteral("NUMEBD"))] = numeBD;
+    out.appendRow(row);
+    out.moveFirst();
+    return out;
+}
+
+Recordset ListaSocietati::without(const Recordset &list, const QString &cod)
+{
+    Recordset out(list.fields());
+    const int c = list.fieldIndex(QStringLiteral("COD"));
+    for (int r = 0; r < list.recordCount(); ++r) {
+        if (!cod.isEmpty() && sameCode(list.valueAt(r, c), cod))
+            continue;
+        QList<Value> row;
+        for (int f = 0; f < list.fieldCount(); ++f)
+            row.append(list.valueAt(r, f));
+        out.appendRow(row);
+    }
+    out.moveFirst();
+    return out;
 }
 
 Recordset ListaSocietati::load(const QString &folder)
@@ -148,7 +251,7 @@ Recordset ListaSocietati::load(const QString &folder)
     const QString path = FileUtil::findFile(folder, fileName());
     if (path.isEmpty())
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(QDir(folder).filePath(fileName()))));
-    Recordset rs = XmlRowset::read(path);
+    Recordset rs = XmlRowset::read(path, listLimits());
     if (rs.fieldIndex(QStringLiteral("COD")) < 0 || rs.fieldIndex(QStringLiteral("DENUMIRE")) < 0
         || rs.fieldIndex(QStringLiteral("NUMEBD")) < 0)
         throw TvError(DataError::ItemNotFound,

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The company list "Societat.xml" of a databases folder: its three columns, the built-in first
 // list, and the one-time migration of an older "Societat.DBF".
@@ -18,16 +19,28 @@ public:
     // One row: "01", "SOCIETATE", "Zelmar01.mdb".
     static Recordset builtIn();
     // The rows of a dBase company list (deleted records left out, text read as code page 1250,
-    // trailing blanks dropped). Throws TvError when the file cannot be read.
+    // trailing blanks dropped). Throws TvError when the file cannot be read or holds fewer or
+    // shorter records than its header declares.
     static Recordset readDbf(const QString &path);
 
     // When the folder has no list: migrates "Societat.DBF" if there is one, else writes the
     // built-in list. Returns true when it wrote the file. Throws TvError.
     static bool ensure(const QString &folder);
-    // The folder's list, sorted by COD. Throws TvError (missing or malformed file).
+    // The folder's list, sorted by COD. Throws TvError (missing, malformed or oversized file).
     static Recordset load(const QString &folder);
     // Writes the list into the folder (whole, through QSaveFile). Throws TvError.
     static void save(const Recordset &list, const QString &folder);
+
+    // Changes the folder's list as one step among several workstations: under the list's lock the
+    // file is read afresh, change gives the new list, which replaces the file whole. A change that
+    // throws leaves the file as it was. Returns the list written. Throws TvError.
+    static Recordset update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change);
+    // The list without the rows of that code (compared case-blind); the same list when none.
+    static Recordset without(const Recordset &list, const QString &cod);
+    // The list with one more row; columns other than the three are Null.
+    static Recordset withRow(const Recordset &list, const Value &cod, const Value &denumire, const Value &numeBD);
+    // Whether the list has a row of that code (case-blind).
+    static bool hasCode(const Recordset &list, const QString &cod);
 
     // Text of code page 1250 (the old list's encoding) as Unicode.
     static QString fromCp1250(const QByteArray &bytes);

@@ -5,6 +5,7 @@
 #include "DeclType.h"
 #include "TvError.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -301,9 +302,52 @@ void XmlRowset::write(const Recordset &recordset, const QString &path, const QSt
         throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
 }
 
-Recordset XmlRowset::read(QIODevice *device)
+namespace {
+
+TvError beyondLimit(const QString &what)
 {
-    QXmlStreamReader r(device);
+    return TvError(kBadFile, QStringLiteral("Fisierul XML nu poate fi citit: ") + what);
+}
+
+// Attribute values cannot hold '<', so the bytes between two '<' bound one element with all its
+// attributes; the stream reader would otherwise gather any number of them before answering.
+void checkElementSize(const QByteArray &bytes, int elementBytes)
+{
+    qsizetype last = 0;
+    for (;;) {
+        const qsizetype next = bytes.indexOf('<', last + 1);
+        const qsizetype end = next < 0 ? bytes.size() : next;
+        if (end - last > elementBytes)
+            throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(elementBytes));
+        if (next < 0)
+            return;
+        last = next;
+    }
+}
+
+}
+
+Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
+{
+    QByteArray bytes;
+    const bool whole = limits.bytes >= 0 || limits.elementBytes >= 0;
+    if (whole) {
+        for (;;) {
+            const QByteArray chunk = device->read(64 * 1024);
+            if (chunk.isEmpty())
+                break;
+            bytes += chunk;
+            if (limits.bytes >= 0 && bytes.size() > limits.bytes)
+                throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
+        }
+        if (limits.elementBytes >= 0)
+            checkElementSize(bytes, limits.elementBytes);
+    }
+    QBuffer buffer(&bytes);
+    if (whole)
+        buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader r(whole ? &buffer : device);
+    const auto tooLong = [&](QStringView text) { return limits.valueLength >= 0 && text.size() > limits.valueLength; };
     QList<Field> fields;
     QList<QString> attributeNames;
     QList<QList<Value>> rows;
@@ -323,6 +367,11 @@ Recordset XmlRowset::read(QIODevice *device)
             if (ns == nsSchema && name == QLatin1String("Schema")) {
                 schemaSeen = true;
             } else if (ns == nsSchema && name == QLatin1String("AttributeType")) {
+                if (limits.columns >= 0 && fields.size() >= limits.columns)
+                    throw beyondLimit(QStringLiteral("declara mai mult de %1 de coloane").arg(limits.columns));
+                for (const QXmlStreamAttribute &attribute : a)
+                    if (tooLong(attribute.value()))
+                        throw beyondLimit(QStringLiteral("un nume are mai mult de %1 de caractere").arg(limits.valueLength));
                 Field f;
                 const QString attrName = a.value(QStringLiteral("name")).toString();
                 const QString realName = a.value(nsRowset, QStringLiteral("name")).toString();
@@ -348,6 +397,11 @@ Recordset XmlRowset::read(QIODevice *device)
             } else if (ns == nsRowset && name == QLatin1String("original")) {
                 ++originalDepth;
             } else if (ns == nsRow && name == QLatin1String("row") && dataDepth > 0 && originalDepth == 0) {
+                if (limits.rows >= 0 && rows.size() >= limits.rows)
+                    throw beyondLimit(QStringLiteral("are mai mult de %1 de randuri").arg(limits.rows));
+                for (const QXmlStreamAttribute &attribute : a)
+                    if (tooLong(attribute.value()))
+                        throw beyondLimit(QStringLiteral("o valoare are mai mult de %1 de caractere").arg(limits.valueLength));
                 QList<Value> row;
                 row.reserve(fields.size());
                 for (int c = 0; c < fields.size(); ++c) {
@@ -380,10 +434,22 @@ Recordset XmlRowset::read(QIODevice *device)
     return rs;
 }
 
-Recordset XmlRowset::read(const QString &path)
+Recordset XmlRowset::read(const QString &path, const Limits &limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, file.errorString()));
-    return read(&file);
+    if (limits.bytes >= 0 && file.size() > limits.bytes)
+        throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
+    return read(&file, limits);
+}
+
+Recordset XmlRowset::read(QIODevice *device)
+{
+    return read(device, Limits());
+}
+
+Recordset XmlRowset::read(const QString &path)
+{
+    return read(path, Limits());
 }

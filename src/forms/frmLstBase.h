@@ -13,7 +13,8 @@ class clsListLabel;
 // The frame every print dialog and report window shares: "Proiectare" (hidden until P is pressed
 // while "Listare" has the focus), "Listare" and "Iesire", the wrapper made anew for each command
 // and handed the dialog's recordsets, the template and the dialog as parent. A dialog names its
-// template and adds its own variables; by default it closes itself after each command.
+// template and adds its own variables; by default it closes itself after each command. An opener
+// that does not wait for it makes it with new and Qt::WA_DeleteOnClose; one that waits calls exec().
 class frmLstBase : public QDialog {
     Q_OBJECT
 public:

@@ -9,9 +9,9 @@
 #include "Module1Params.h"
 #include "Module1Widgets.h"
 #include "NullableDateEdit.h"
+#include "ParamSoc.h"
 #include "Rounding.h"
 #include "Session.h"
-#include "Transaction.h"
 #include "TvError.h"
 #include "TypingLimit.h"
 #include "cBoundForm.h"
@@ -36,8 +36,6 @@
 namespace {
 
 const QString kForm = QStringLiteral("Form frmParamSoc");
-const QString kValidare = QStringLiteral("Validare");
-const QString kSalvareImposibila = QStringLiteral(" ! Salvarea nu se poate efectua !");
 
 const char *const kAccountListSql =
     "SELECT CONT, CONT || '-' || IFNULL(TITLU, '') AS CONT_TITLU FROM KO_PC ORDER BY CONT";
@@ -64,20 +62,7 @@ bool isBlank(const Value &v)
 
 // Whether the text holds only letters and signs ("string": no digit) or only digits ("numar");
 // both hold for an empty text.
-bool returTip(const QString &text, const QString &kind)
-{
-    for (const QChar c : text) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (kind == QLatin1String("string") ? digit : !digit)
-            return false;
-    }
-    return true;
-}
 
-bool after(const QDate &a, const QDate &b)
-{
-    return a.isValid() && b.isValid() && a > b;
-}
 
 QString textOf(const Value &v)
 {
@@ -387,7 +372,7 @@ void frmParamSoc::Form_Load()
     int line = 0;
     BusyCursor busy;
     try {
-        seedArticoleFixeConturi();
+        ParamSoc::seedArticoleFixeConturi();
     } catch (const std::exception &e) {
         // A database held by another workstation refuses the seeding: the rest still loads.
         CursorForMessage normal;
@@ -463,22 +448,6 @@ void frmParamSoc::Form_Load()
     }
 }
 
-void frmParamSoc::seedArticoleFixeConturi()
-{
-    // The check runs inside the write transaction, so two workstations opening the window at
-    // once cannot both find the table empty.
-    Transaction tx;
-    const Connection cn = tx.connection();
-    if (cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_ArticoleFixeConturi")).toLongLong() > 0)
-        return;
-    struct Row { int id; const char *name; };
-    static const Row rows[] = {{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"}, {3, "MANIPULARE"},
-                               {2, "COMISION"}, {5, "VALORI PLATITE IN NUME BENEFICIAR"}, {8, "VALORI PLATITE IN VAMA"}};
-    for (const Row &r : rows)
-        cn.execute(QStringLiteral("INSERT INTO CV_ArticoleFixeConturi (ID_ArticolFix,Denumire)  VALUES (?,?)"),
-                   {Value(r.id), Value(QString::fromLatin1(r.name))});
-    tx.commit();
-}
 
 void frmParamSoc::fillCodeCombo(QComboBox *combo, bool journal)
 {
@@ -559,72 +528,41 @@ bool frmParamSoc::checkPlatitorTva() const
 
 bool frmParamSoc::checkDateLeft(NullableDateEdit *picker)
 {
-    const auto refuse = [](const char *message) {
-        MsgBoxEx(QString::fromLatin1(message), vbCritical, kValidare);
-        return false;
-    };
-    if (picker == m_dataIN) {
-        if (after(m_dataIN->date(), m_dataSN->date()))
-            return refuse("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
-    } else if (picker == m_dataSN) {
-        const QDate end = m_dataSN->date();
-        if (end.isValid()) {
-            m_dataIN1->setDate(end.addDays(1));
-            m_dataSN1->setDate(end.addDays(365));
+    const std::pair<NullableDateEdit *, ParamSoc::DataExercitiu> boxes[] = {
+        {m_dataIN, ParamSoc::DataExercitiu::IN},   {m_dataSN, ParamSoc::DataExercitiu::SN},
+        {m_dataIN1, ParamSoc::DataExercitiu::IN1}, {m_dataSN1, ParamSoc::DataExercitiu::SN1},
+        {m_dataIC, ParamSoc::DataExercitiu::IC},   {m_dataSC, ParamSoc::DataExercitiu::SC}};
+    for (const auto &[box, which] : boxes) {
+        if (box != picker)
+            continue;
+        if (which == ParamSoc::DataExercitiu::SN) {
+            const ParamSoc::Exercitiu next = ParamSoc::followingYear(exercitiu());
+            if (next.in1.isValid()) {
+                m_dataIN1->setDate(next.in1);
+                m_dataSN1->setDate(next.sn1);
+            }
         }
-        if (after(m_dataIN->date(), end))
-            return refuse("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
-    } else if (picker == m_dataIN1) {
-        if (after(m_dataSN->date(), m_dataIN1->date()))
-            return refuse("Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N!");
-        if (after(m_dataIN1->date(), m_dataSN1->date()))
-            return refuse("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
-    } else if (picker == m_dataSN1) {
-        if (after(m_dataIN1->date(), m_dataSN1->date()))
-            return refuse("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
-    } else if (picker == m_dataIC) {
-        if (after(m_dataIC->date(), m_dataSC->date()))
-            return refuse("Data de inceput trebuie sa fie mai mica decat data de sfarsit!");
-        if (after(m_dataIN->date(), m_dataIC->date()) || after(m_dataIC->date(), m_dataSN1->date()))
-            return refuse("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1!");
-    } else if (picker == m_dataSC) {
-        if (after(m_dataIC->date(), m_dataSC->date()))
-            return refuse("Data de sfarsit trebuie sa fie mai mare decat data de inceput!");
-        if (after(m_dataSC->date(), m_dataSN1->date()))
-            return refuse("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N ,N+1!");
+        const QString message = ParamSoc::checkDateLeft(exercitiu(), which);
+        if (!message.isEmpty()) {
+            MsgBoxEx(message, vbCritical, ParamSoc::kTitluValidare);
+            return false;
+        }
     }
     return true;
 }
 
+ParamSoc::Exercitiu frmParamSoc::exercitiu() const
+{
+    return {m_dataIN->date(), m_dataSN->date(), m_dataIN1->date(), m_dataSN1->date(), m_dataIC->date(), m_dataSC->date()};
+}
+
 bool frmParamSoc::checkDatesAtSave()
 {
-    const QDate in = m_dataIN->date(), sn = m_dataSN->date(), in1 = m_dataIN1->date(), sn1 = m_dataSN1->date();
-    const QDate ic = m_dataIC->date(), sc = m_dataSC->date();
-    const auto refuse = [](const QString &message) {
-        MsgBoxEx(message + kSalvareImposibila, vbCritical, kValidare);
-        return false;
-    };
-    const QString inCuprins = QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1");
-    if (after(in, sn))
-        return refuse(QStringLiteral("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit"));
-    if (in1.isValid() && sn.isValid() && in1 <= sn)
-        return refuse(QStringLiteral(
-            "Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N"));
-    if (after(in1, sn1))
-        return refuse(QStringLiteral("Data de inceput a exercitiului N+1 trebuie sa fie mai mica decat data de sfarsit"));
-    if (after(ic, sc))
-        return refuse(QStringLiteral(
-            "Data de inceput a perioadei de culegere trebuie sa fie mai mica decat data de sfarsit"));
-    if (after(in, ic))
-        return refuse(inCuprins);
-    if (after(ic, sn1))
-        return refuse(inCuprins);
-    if (after(sc, sn1))
-        return refuse(QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N, N+1"));
-    if (sn.isValid() && in1.isValid() && sn.daysTo(in1) > 1)
-        return refuse(QStringLiteral(
-            "Data de inceput a exercitiului N+1 trebuie sa fie ziua urmatoare datei de sfarsit a exercitiului N"));
-    return true;
+    const QString message = ParamSoc::checkDatesAtSave(exercitiu());
+    if (message.isEmpty())
+        return true;
+    MsgBoxEx(message, vbCritical, ParamSoc::kTitluValidare);
+    return false;
 }
 
 bool frmParamSoc::saveNumberRanges()
@@ -635,34 +573,22 @@ bool frmParamSoc::saveNumberRanges()
         m_configurari.update();
         return true;
     }
-    struct Group { const char *serie, *start, *end, *title; };
-    static const Group groups[] = {{"SERIEFC", "FCSTART", "FCEND", "Facturi Client--Atentie !"},
-                                   {"SERIEAE", "AESTART", "AEEND", "Avize de Expeditie--Atentie !"}};
-    for (const Group &g : groups) {
-        const QString title = QString::fromLatin1(g.title);
-        const QString serie = textOf(fieldValue(m_configurari, QString::fromLatin1(g.serie))).trimmed();
-        const QString start = textOf(fieldValue(m_configurari, QString::fromLatin1(g.start))).trimmed();
-        const QString end = textOf(fieldValue(m_configurari, QString::fromLatin1(g.end))).trimmed();
-        const int filled = int(!serie.isEmpty()) + int(!start.isEmpty()) + int(!end.isEmpty());
-        if (filled == 3) {
-            if (!returTip(serie, QStringLiteral("string"))) {
-                MsgBoxEx(QStringLiteral("Introduceti numai litere pentru Serie !"), vbCritical, title);
-                return false;
-            }
-            if (!returTip(start, QStringLiteral("numar")) || !returTip(end, QStringLiteral("numar"))) {
-                MsgBoxEx(QStringLiteral("Introduceti numai cifre pentru plaja de numere !"), vbCritical, title);
-                return false;
-            }
-            if (end.toDouble() <= start.toDouble()) {
-                MsgBoxEx(QStringLiteral("Introduceti limite in ordine crescatoare pentru plaja de numere !"), vbCritical,
-                         title);
-                return false;
-            }
+    for (const ParamSoc::PlajaNumere &range : ParamSoc::plajeNumere()) {
+        const ParamSoc::VerdictPlaja verdict =
+            ParamSoc::checkPlaja(textOf(fieldValue(m_configurari, range.serieColumn)).trimmed(),
+                                 textOf(fieldValue(m_configurari, range.startColumn)).trimmed(),
+                                 textOf(fieldValue(m_configurari, range.endColumn)).trimmed());
+        switch (verdict.kind) {
+        case ParamSoc::VerdictPlaja::Invalid:
+            MsgBoxEx(verdict.message, vbCritical, range.title);
+            return false;
+        case ParamSoc::VerdictPlaja::Partial:
+            MsgBoxEx(verdict.message, vbOKOnly, range.title);
+            break;
+        case ParamSoc::VerdictPlaja::Complete:
+        case ParamSoc::VerdictPlaja::Empty:
             m_configurari.update();
-        } else if (filled == 0) {
-            m_configurari.update();
-        } else {
-            MsgBoxEx(QStringLiteral("Verificati plaja de numere si seria introduse!"), vbOKOnly, title);
+            break;
         }
     }
     return true;

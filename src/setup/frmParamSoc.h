@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParamSoc.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
 
@@ -43,7 +44,6 @@ private:
     QComboBox *codeCombo(const QString &column);
 
     void Form_Load();
-    void seedArticoleFixeConturi();
     void fillCodeCombo(QComboBox *combo, bool journal);
     void showCode(QComboBox *combo, const Value &code, bool journal);
     void accountPicked(QComboBox *combo, const QStringList &columns);
@@ -54,6 +54,7 @@ private:
     bool checkNumeric(QLineEdit *box, const QString &message) const;
     bool checkPlatitorTva() const;
     bool checkDateLeft(NullableDateEdit *picker);
+    ParamSoc::Exercitiu exercitiu() const;
     bool checkDatesAtSave();
     bool saveNumberRanges();
 

@@ -31,11 +31,18 @@ public:
         setEmptyRowsStyle(emptyRowsStyle);
     }
     QString extraColumn;   // a column of KO_INFO that does not exist makes the wrapper fail
+    bool refuse = false;   // the dialog's own check fails (a client that does not exist)
+    using frmLstBase::setClosesAfterCommand;
 
 protected:
     QString templatePath() const override { return m_file; }
-    bool addVariables(clsListLabel &ll, bool) override
+    bool addVariables(clsListLabel &ll, bool design) override
     {
+        if (refuse) {
+            if (design)
+                stayOpen();
+            return false;
+        }
         addCompanyVariables(ll);
         ll.VarsExtra.Add(QStringLiteral("Titlu"), LL::TypeText, Value(QStringLiteral("Proba")));
         if (!extraColumn.isEmpty())
@@ -109,6 +116,7 @@ private slots:
         QCOMPARE(preview->text(), QStringLiteral("Listare"));
         QCOMPARE(button(d.get(), "cmdAnulare")->text(), QStringLiteral("Iesire"));
         QVERIFY(!design->isVisible());
+        QCOMPARE(QApplication::focusWidget(), preview);
         const QPoint before = preview->pos();
 
         QTest::keyClick(button(d.get(), "cmdAnulare"), Qt::Key_P);
@@ -205,6 +213,28 @@ private slots:
         d->setEngine(engine);
         d->PrintReport(LL::PrintPreview);
         QVERIFY(engine->steps().contains(QStringLiteral("printEnd 0")));
+    }
+
+    // A report window keeps its window after a command; a dialog's own refusal runs no engine
+    // and may keep the dialog for a correction.
+    void windowsThatStayOpen()
+    {
+        auto engine = std::make_shared<RecordingReportEngine>();
+        auto d = open();
+        d->setEngine(engine);
+        d->setClosesAfterCommand(false);
+        d->PrintReport(LL::PrintPreview);
+        QVERIFY(d->isVisible());
+        QVERIFY(engine->steps().contains(QStringLiteral("printEnd 0")));
+
+        engine->calls.clear();
+        d->setClosesAfterCommand(true);
+        d->refuse = true;
+        d->DesignReport();
+        QVERIFY(d->isVisible());
+        d->PrintReport(LL::PrintPreview);
+        QVERIFY(!d->isVisible());
+        QVERIFY(engine->calls.isEmpty());
     }
 
     // A wrapper that fails ends the command with one message; the job is closed and so is the dialog.

@@ -1,0 +1,141 @@
+#include "ParamSoc.h"
+
+#include "Transaction.h"
+
+namespace ParamSoc {
+
+namespace {
+
+bool after(const QDate &a, const QDate &b)
+{
+    return a.isValid() && b.isValid() && a > b;
+}
+
+// digits: whether the text holds only digits; else whether it holds none. Both hold for "".
+bool onlyDigits(const QString &text, bool digits)
+{
+    for (const QChar c : text) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (digit != digits)
+            return false;
+    }
+    return true;
+}
+
+}
+
+QString checkDateLeft(const Exercitiu &d, DataExercitiu left)
+{
+    switch (left) {
+    case DataExercitiu::IN:
+        if (after(d.in, d.sn))
+            return QStringLiteral("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
+        break;
+    case DataExercitiu::SN:
+        if (after(d.in, d.sn))
+            return QStringLiteral("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
+        break;
+    case DataExercitiu::IN1:
+        if (after(d.sn, d.in1))
+            return QStringLiteral(
+                "Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N!");
+        if (after(d.in1, d.sn1))
+            return QStringLiteral("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit!");
+        break;
+    case DataExercitiu::SN1:
+        if (after(d.in1, d.sn1))
+            return QStringLiteral("Data de sfarsit a exercitiului trebuie sa fie mai mare decat data de inceput!");
+        break;
+    case DataExercitiu::IC:
+        if (after(d.ic, d.sc))
+            return QStringLiteral("Data de inceput trebuie sa fie mai mica decat data de sfarsit!");
+        if (after(d.in, d.ic) || after(d.ic, d.sn1))
+            return QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1!");
+        break;
+    case DataExercitiu::SC:
+        if (after(d.ic, d.sc))
+            return QStringLiteral("Data de sfarsit trebuie sa fie mai mare decat data de inceput!");
+        if (after(d.sc, d.sn1))
+            return QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N ,N+1!");
+        break;
+    }
+    return QString();
+}
+
+Exercitiu followingYear(Exercitiu d)
+{
+    if (d.sn.isValid()) {
+        d.in1 = d.sn.addDays(1);
+        d.sn1 = d.sn.addDays(365);
+    }
+    return d;
+}
+
+QString checkDatesAtSave(const Exercitiu &d)
+{
+    const auto refuse = [](const QString &message) {
+        return message + QStringLiteral(" ! Salvarea nu se poate efectua !");
+    };
+    const QString inCuprins = QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N,N+1");
+    if (after(d.in, d.sn))
+        return refuse(QStringLiteral("Data de inceput a exercitiului trebuie sa fie mai mica decat data de sfarsit"));
+    if (d.in1.isValid() && d.sn.isValid() && d.in1 <= d.sn)
+        return refuse(QStringLiteral(
+            "Data de inceput a exercitiului N+1 trebuie sa fie mai mare decat data de sfarsit a exercitiului N"));
+    if (after(d.in1, d.sn1))
+        return refuse(QStringLiteral("Data de inceput a exercitiului N+1 trebuie sa fie mai mica decat data de sfarsit"));
+    if (after(d.ic, d.sc))
+        return refuse(QStringLiteral(
+            "Data de inceput a perioadei de culegere trebuie sa fie mai mica decat data de sfarsit"));
+    if (after(d.in, d.ic) || after(d.ic, d.sn1))
+        return refuse(inCuprins);
+    if (after(d.sc, d.sn1))
+        return refuse(QStringLiteral("Perioada de culegere trebuie sa fie cuprinsa in exercitiul N, N+1"));
+    if (d.sn.isValid() && d.in1.isValid() && d.sn.daysTo(d.in1) > 1)
+        return refuse(QStringLiteral(
+            "Data de inceput a exercitiului N+1 trebuie sa fie ziua urmatoare datei de sfarsit a exercitiului N"));
+    return QString();
+}
+
+const QList<PlajaNumere> &plajeNumere()
+{
+    static const QList<PlajaNumere> ranges{
+        {QStringLiteral("SERIEFC"), QStringLiteral("FCSTART"), QStringLiteral("FCEND"),
+         QStringLiteral("Facturi Client--Atentie !")},
+        {QStringLiteral("SERIEAE"), QStringLiteral("AESTART"), QStringLiteral("AEEND"),
+         QStringLiteral("Avize de Expeditie--Atentie !")}};
+    return ranges;
+}
+
+VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QString &end)
+{
+    const int filled = int(!serie.isEmpty()) + int(!start.isEmpty()) + int(!end.isEmpty());
+    if (filled == 0)
+        return {VerdictPlaja::Empty, QString()};
+    if (filled < 3)
+        return {VerdictPlaja::Partial, QStringLiteral("Verificati plaja de numere si seria introduse!")};
+    if (!onlyDigits(serie, false))
+        return {VerdictPlaja::Invalid, QStringLiteral("Introduceti numai litere pentru Serie !")};
+    if (!onlyDigits(start, true) || !onlyDigits(end, true))
+        return {VerdictPlaja::Invalid, QStringLiteral("Introduceti numai cifre pentru plaja de numere !")};
+    if (end.toDouble() <= start.toDouble())
+        return {VerdictPlaja::Invalid, QStringLiteral("Introduceti limite in ordine crescatoare pentru plaja de numere !")};
+    return {VerdictPlaja::Complete, QString()};
+}
+
+void seedArticoleFixeConturi()
+{
+    Transaction tx;
+    const Connection cn = tx.connection();
+    if (cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_ArticoleFixeConturi")).toLongLong() > 0)
+        return;
+    struct Row { int id; const char *name; };
+    static const Row rows[] = {{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"}, {3, "MANIPULARE"},
+                               {2, "COMISION"}, {5, "VALORI PLATITE IN NUME BENEFICIAR"}, {8, "VALORI PLATITE IN VAMA"}};
+    for (const Row &r : rows)
+        cn.execute(QStringLiteral("INSERT INTO CV_ArticoleFixeConturi (ID_ArticolFix,Denumire)  VALUES (?,?)"),
+                   {Value(r.id), Value(QString::fromLatin1(r.name))});
+    tx.commit();
+}
+
+}
