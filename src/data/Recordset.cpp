@@ -342,7 +342,10 @@ void Recordset::leaveRow()
     if (!rd.updatable)
         return;
     const int n = viewSize();
-    if (m_pos >= 0 && m_pos < n && rd.isPending((*m_view)[size_t(m_pos)]))
+    if (m_pos < 0 || m_pos >= n)
+        return;
+    const int row = (*m_view)[size_t(m_pos)];
+    if (rd.isPending(row) && !rd.held.count(row))
         writeRow(m_pos);
 }
 
@@ -451,6 +454,7 @@ void Recordset::setValue(int column, const Value &value)
         throw itemNotFound(QString::number(column));
     const int row = currentRow();
     markEdit(row);
+    d->held.erase(row);
     d->cell(row, column) = value;
 }
 
@@ -502,6 +506,8 @@ void Recordset::setValueAt(int viewRow, int column, const Value &value)
         throw itemNotFound(QString::number(column));
     const int row = storageRow(viewRow);
     markEdit(row);
+    if (d->updatable)
+        d->held.insert(row);
     d->cell(row, column) = value;
 }
 

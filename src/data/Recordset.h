@@ -107,7 +107,9 @@ public:
     // for the database). The cursor moves to it.
     void appendRow(const QList<Value> &values);
 
-    // Access by view row, for models and loops that do not move the cursor.
+    // Access by view row, for models and loops that do not move the cursor. A change made by
+    // position is written only when asked for (UpdatableRecordset::updateRow, the grid leaving
+    // the row), never by a cursor moving off it.
     Value valueAt(int viewRow, int column) const;
     void setValueAt(int viewRow, int column, const Value &value);
     int bookmarkAt(int viewRow) const;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The rows a recordset's handles share, and what an attached one needs to write them back.
@@ -28,6 +29,9 @@ struct RecordsetData {
     QList<int> keyColumns;
     std::unordered_map<int, std::vector<Value>> originals;   // pending rows: values as read
     std::unordered_map<int, bool> added;                       // added rows not yet inserted
+    // Rows changed by position (a grid's edits): only an explicit write settles them, never a
+    // cursor that happens to leave them, so a change the grid refused is not written behind it.
+    std::unordered_set<int> held;
 
     void indexNames();
     Value &cell(int row, int column) { return cells[size_t(row) * size_t(columns) + size_t(column)]; }

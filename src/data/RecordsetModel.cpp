@@ -106,6 +106,7 @@ int RecordsetModel::addRow()
     ensureFetched(m_rs.recordCount() - 1);
     beginInsertRows({}, m_shown, m_shown);
     const int row = m_rs.addRowAtEnd();
+    m_rs.d->held.insert(m_rs.storageRow(row));
     m_shown = row + 1;
     endInsertRows();
     return row;

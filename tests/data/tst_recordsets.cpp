@@ -476,6 +476,34 @@ private slots:
         QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("1"));
     }
 
+    // A row a grid changed by position waits for the grid: another handle on the same rows that
+    // sorts, filters or moves while standing on it writes nothing.
+    void rowChangedByPositionWaitsForItsWrite()
+    {
+        UpdatableRecordset window = Module1::getUpdatableRecordset(QStringLiteral("SELECT Pk, COD, NR FROM KO_TER ORDER BY Pk"));
+        RecordsetModel model;
+        model.setRecordset(window);
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("REFUZAT")));
+        const int added = model.addRow();
+        QVERIFY(model.setData(model.index(added, 1), QStringLiteral("NOU")));
+        window.setSort(QStringLiteral("[COD] DESC"));
+        window.setFilter(QList<Criterion>{Criterion{QStringLiteral("NR"), Criterion::Ge, Value(0)}});
+        window.moveFirst();
+        window.moveLast();
+        window.clearFilter();
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COD FROM KO_TER WHERE Pk = 1")), QStringLiteral("A1"));
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")), QStringLiteral("3"));
+        model.submitRow(0);
+        model.submitRow(added);
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COD FROM KO_TER WHERE Pk = 1")), QStringLiteral("REFUZAT"));
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE COD = 'NOU'")), QStringLiteral("1"));
+        // A change made through the cursor is still written when the cursor leaves it.
+        window.moveFirst();
+        window.setValue(QStringLiteral("NR"), Value(8));
+        window.moveNext();
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE NR = 8")), QStringLiteral("1"));
+    }
+
     void propertyExists()
     {
         QObject o;
