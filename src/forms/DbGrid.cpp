@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
@@ -837,11 +838,21 @@ bool DbGrid::event(QEvent *event)
 
 bool DbGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->isAncestorOf(this) && !finishBeforeClose()) {
+    // Only the grid's own window and the frames inside it: a main window that merely owns the
+    // grid's window leaves it open when it closes.
+    const auto closing = [this](QObject *o) {
+        auto *w = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+        return w && w->isAncestorOf(this) && (!w->isWindow() || w == window());
+    };
+    if (event->type() == QEvent::Close && closing(watched) && !finishBeforeClose()) {
         event->ignore();
         return true;
     }
+    // A dialog ended by its buttons (accept, reject, Escape) hides without a close to refuse:
+    // what can still be written is written.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched == window()
+        && qobject_cast<QDialog *>(watched) && (m_editor || m_dirtyRow >= 0))
+        prepareForSort();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -867,7 +878,8 @@ void DbGrid::setGroupByCaption(const QString &caption)
 
 void DbGrid::groupColumn(int column, int position)
 {
-    if (column < 0 || column >= columnCount())
+    // The strip orders the rows: a pending row that is refused keeps the strip as it was.
+    if (column < 0 || column >= columnCount() || !prepareForSort())
         return;
     m_groupColumns.removeAll(column);
     if (position < 0 || position > m_groupColumns.size())
@@ -879,8 +891,9 @@ void DbGrid::groupColumn(int column, int position)
 
 void DbGrid::ungroupColumn(int column)
 {
-    if (!m_groupColumns.removeAll(column))
+    if (!m_groupColumns.contains(column) || !prepareForSort())
         return;
+    m_groupColumns.removeAll(column);
     m_groupArea->refresh();
     emit groupColMove();
 }

@@ -455,11 +455,13 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         window->setParent(this, Qt::Window | (window->windowFlags() & ~Qt::WindowType_Mask));
         window->setProperty(kOwnedProperty, true);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        keepFixedBorder(window);
         created.release()->show();
         return window;
     case OpenMode::Free:
         window->setWindowFlags(Qt::Window | (window->windowFlags() & ~Qt::WindowType_Mask));
         window->setAttribute(Qt::WA_DeleteOnClose);
+        keepFixedBorder(window);
         created.release()->show();
         return window;
     }
@@ -478,8 +480,16 @@ void frmMain::fitChildFrame(QMdiSubWindow *child, QSize chosen)
     child->resize(outer.expandedTo(child->minimumSizeHint()));
 }
 
+void frmMain::keepFixedBorder(QWidget *window)
+{
+    // The desktop's window manager knows no fixed border of its own: a fixed size gives it.
+    if (WindowBorder::isFixed(window))
+        window->setFixedSize(window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint());
+}
+
 void frmMain::execModal(QWidget *window)
 {
+    keepFixedBorder(window);
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         std::unique_ptr<QDialog> owner(dialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -10,6 +10,7 @@
 #include "extTDBGrid.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
@@ -49,6 +50,7 @@ private slots:
     void sortWaitsForARefusedRow_data();
     void sortWaitsForARefusedRow();
     void closingTheWindowFinishesOrAsks();
+    void dialogEndedByAButtonWritesThePendingEdit();
 
 private:
     void openGrid();
@@ -527,6 +529,7 @@ void tst_grid::sortWaitsForARefusedRow()
     QTest::keyClick(editor(), Qt::Key_Down);
     QVERIFY(m_grid->rowDirty());
     m_grid->groupColumn(m_grid->column("Client").index());
+    QVERIFY(m_grid->groupColumns().isEmpty());
     QCOMPARE(m_grid->sort(), QString());
     QCOMPARE(shownIds(), QList<int>({1, 2, 3, 4, 5}));
     QCOMPARE(m_grid->row(), row);
@@ -537,7 +540,7 @@ void tst_grid::sortWaitsForARefusedRow()
     QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE Client = 'Omega'").toInt(), 0);
     // Once the row is accepted the order follows, with the change written.
     refuse = false;
-    ext.Sort();
+    m_grid->groupColumn(m_grid->column("Client").index());
     QCOMPARE(m_grid->sort(), QString("[Client]"));
     QVERIFY(!m_grid->rowDirty());
     QCOMPARE(db(QStringLiteral("SELECT Client FROM Comenzi WHERE ID = %1").arg(id)).toString(), QString("Omega"));
@@ -584,6 +587,25 @@ void tst_grid::closingTheWindowFinishesOrAsks()
     QVERIFY(frame->close());
     QVERIFY(!m_grid->rowDirty());
     QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 3").toString(), QString("gamma"));
+}
+
+// A dialog ended by a button has no close to refuse: the edit still open is written all the same.
+void tst_grid::dialogEndedByAButtonWritesThePendingEdit()
+{
+    RecordingPresenter presenter;
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(m_grid.get());
+    const auto giveBack = qScopeGuard([&] { m_grid->setParent(nullptr); });
+    dialog.resize(800, 500);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    typeInCell(3, "Client", "Theta");
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 4").toString(), QString("Theta"));
+    QCOMPARE(presenter.shown.size(), 0);
 }
 
 QTEST_MAIN(tst_grid)

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -566,11 +567,26 @@ private slots:
             window->resize(300, 200);
             return window;
         });
+        registry.setFactory(QStringLiteral("frmVama"), [](const QVariantMap &) {
+            auto *dialog = new QDialog;
+            WindowBorder::setFixed(dialog, Qt::Dialog);
+            dialog->resize(320, 240);
+            return dialog;
+        });
         MainWindowServices s = services();
         s.windows = &registry;
         frmMain w(s);
         w.setGeometry(0, 0, 1000, 800);
         w.show();
+        // A modal window with a fixed border cannot be sized either.
+        bool seen = false;
+        onNextModal([&](QWidget *modal) {
+            seen = true;
+            QCOMPARE(modal->minimumSize(), QSize(320, 240));
+            QCOMPARE(modal->maximumSize(), QSize(320, 240));
+        });
+        action(w, "mnuVami")->trigger();
+        QVERIFY(seen);
         action(w, "mnuTari")->trigger();
         QMdiSubWindow *fixed = w.mdiArea()->activeSubWindow();
         action(w, "mnuTabeleClienti")->trigger();
