@@ -140,19 +140,15 @@ bool cBLLComandaImport::Add(bool bFromCT)
     }
 }
 
-bool cBLLComandaImport::declarantPermite(bool bShowMsg) const
+QString cBLLComandaImport::refuzDeclarant() const
 {
     const Value stored = Connection::openConnectionString(gConnectionString)
                              .scalar(QStringLiteral("SELECT Agent FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(m_Pk)});
     const QString agent = stored.isNull() ? QString() : stored.toString().trimmed();
     // Names compare in upper case; an order without a declarant belongs to nobody in particular.
     if (agent.isEmpty() || agent.toUpper() == gUserName.trimmed().toUpper())
-        return true;
-    const QString text = QStringLiteral("Nu puteti modifica comanda, este facuta de: ") + agent;
-    if (!bShowMsg)
-        throw TvError(kErrClosedUpdate, text);
-    MsgBoxEx(text, vbExclamation);
-    return false;
+        return QString();
+    return QStringLiteral("Nu puteti modifica comanda, este facuta de: ") + agent;
 }
 
 bool cBLLComandaImport::Update(bool bShowMsg)
@@ -168,15 +164,17 @@ bool cBLLComandaImport::Update(bool bShowMsg)
         Transaction t;
         const Connection cn = t.connection();
         line = 30;
-        if (EsteInchisa()) {
+        QString refuz = EsteInchisa() ? kClosedUpdate : QString();
+        line = 40;
+        if (refuz.isEmpty())
+            refuz = refuzDeclarant();
+        if (!refuz.isEmpty()) {
+            t.rollback();   // no lock while the message is up
             if (!bShowMsg)
-                throw TvError(kErrClosedUpdate, kClosedUpdate);
-            MsgBoxEx(kClosedUpdate, vbExclamation);
+                throw TvError(kErrClosedUpdate, refuz);
+            MsgBoxEx(refuz, vbExclamation);
             return false;
         }
-        line = 40;
-        if (!declarantPermite(bShowMsg))
-            return false;
         line = 50;
         const QList<Value> values = {
             textOrNull(m_Agent),
@@ -227,8 +225,10 @@ bool cBLLComandaImport::Delete()
             return false;
         }
         line = 20;
-        if (!declarantPermite(true))
+        if (const QString refuz = refuzDeclarant(); !refuz.isEmpty()) {
+            MsgBoxEx(refuz, vbExclamation);
             return false;
+        }
         line = 30;
         if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda?"), vbYesNo) != vbYes)
             return false;

@@ -18,6 +18,8 @@
 class cBLLComandaImport : public cBLLBase {
 public:
     cBLLComandaImport();
+    cBLLComandaImport(const cBLLComandaImport &) = delete;
+    cBLLComandaImport &operator=(const cBLLComandaImport &) = delete;
 
     // Text or Null; "" stores Null (lei).
     Value ID_DevizaIntermediar() const { return m_ID_DevizaIntermediar; }
@@ -104,8 +106,8 @@ public:
 
 private:
     void showValidare() const;
-    // False (after telling why) when the stored order belongs to another declarant.
-    bool declarantPermite(bool bShowMsg) const;
+    // The refusal when the stored order belongs to another declarant; "" when it does not.
+    QString refuzDeclarant() const;
 
     Value m_ID_DevizaIntermediar = Value::null();
     Currency m_ValoareIntermediar;

@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(boxes.shown.last().buttons, int(vbExclamation));
         QVERIFY(!o.Update(false));
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("Eroare -2147221404 - Comanda este inchisa, nu se mai poate modifica in "
-                                                    "procedura Update din Class Module cBLLComandaImport Linia: 30"));
+                                                    "procedura Update din Class Module cBLLComandaImport Linia: 40"));
         QVERIFY(!o.Delete());
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("Aceasta comanda a fost inchisa, nu o puteti sterge!"));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT Expeditor FROM CV_Comanda_Import")).toString(), QStringLiteral("Expeditor SRL"));

@@ -1,0 +1,473 @@
+#include "cBLLNotaCalculatie.h"
+
+#include "Lei.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "Transaction.h"
+#include "TvError.h"
+#include "cBLLComandaImport.h"
+
+#include <QObject>
+
+namespace {
+
+const QString kWhere = QStringLiteral("Class Module cBLLNotaCalculatie");
+const QString kTable = QStringLiteral("CV_Nota_Calculatie");
+const QString kNotaInchisa = QStringLiteral("Nota de calculatie este inchisa");
+const QString kComandaInchisa = QStringLiteral("Comanda este inchisa");
+const QString kAlegetiTarif = QStringLiteral("Trebuie sa alegeti un tarif");
+const QString kSelectatiNota = QStringLiteral("Trebuie sa selectati o nota de calculatie");
+// The base of application-defined error numbers (&H80040000) plus 101.
+constexpr long kErrComandaInchisa = -2147221504L + 101;
+constexpr long kConstraint = 19;
+
+bool isEmptyText(const Value &v)
+{
+    return v.isEmpty() || (v.isString() && v.toString().isEmpty());
+}
+
+Connection sessionConnection()
+{
+    return Connection::openConnectionString(gConnectionString);
+}
+
+// The unique index on the note's order: another workstation made the order's note meanwhile.
+bool isSecondNote(const std::exception &e)
+{
+    return ErrorReport::numberOf(e) == kConstraint
+        && ErrorReport::descriptionOf(e).contains(QLatin1String("CV_Nota_Calculatie.ID_Comanda"), Qt::CaseInsensitive);
+}
+
+}
+
+cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
+{
+    bindAmount(QStringLiteral("Asistenta"), m_v.Asistenta);
+    bindMember(QStringLiteral("ID_Tarif"), m_v.ID_Tarif);
+    bindNullableText(QStringLiteral("ID_Deviza"), m_v.ID_Deviza);
+    bindAmount(QStringLiteral("Manipulare"), m_v.Manipulare);
+    defineProperty(QStringLiteral("Pk"), [this] { return Value(m_v.Pk); },
+                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: Pk")); });
+    bindMember(QStringLiteral("ID_Beneficiar"), m_v.ID_Beneficiar);
+    bindMember(QStringLiteral("ID_Comanda"), m_v.ID_Comanda);
+    bindMember(QStringLiteral("Nr"), m_v.Nr);
+    bindMember(QStringLiteral("Data"), m_v.Data);
+    defineProperty(QStringLiteral("NrArticoleDVI"), [this] { return Value::int16(m_v.NrArticoleDVI); },
+                   [this](const Value &v) { m_v.NrArticoleDVI = v.isNull() || isEmptyText(v) ? 0 : VbMath::CInt(v.toDouble()); });
+    bindAmount(QStringLiteral("Depozitare"), m_v.Depozitare);
+    bindAmount(QStringLiteral("Comision"), m_v.Comision);
+    bindAmount(QStringLiteral("ValoriPlatite"), m_v.ValoriPlatite);
+    defineProperty(QStringLiteral("PkName"), [] { return Value(PkName()); },
+                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: PkName")); });
+    bindMember(QStringLiteral("HDDepozitare"), m_v.HDDepozitare);
+    bindMember(QStringLiteral("HDComision"), m_v.HDComision);
+    bindMember(QStringLiteral("HDManipulare"), m_v.HDManipulare);
+    bindMember(QStringLiteral("HDValoriPlatite"), m_v.HDValoriPlatite);
+}
+
+void cBLLNotaCalculatie::bindAmount(const QString &name, Currency &member)
+{
+    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+        member = v.isNull() || isEmptyText(v) ? Currency() : v.toCurrency();
+    });
+}
+
+qint16 cBLLNotaCalculatie::ZileDepozitare(const QDate &intrare, const QDate &nota, double zileGratuite)
+{
+    if (!intrare.isValid() || !nota.isValid())
+        throw TvError(94, QStringLiteral("Invalid use of Null"));
+    const qint16 zile = VbMath::CInt(double(intrare.daysTo(nota)) + 1.0 - zileGratuite);
+    return zile < 0 ? qint16(0) : zile;
+}
+
+cBLLNotaCalculatie::ArticolFix cBLLNotaCalculatie::articolFix(int id) const
+{
+    const Recordset rs = sessionConnection().query(
+        QStringLiteral("SELECT Tarif, InValuta, CantMax, PretStandard FROM CV_Tarife_Articole_Fixe "
+                       "WHERE ID_Tarif = ? AND ID_ArticolFix = ? ORDER BY ID_Asociere LIMIT 1"),
+        {Value(m_v.ID_Tarif), Value(id)});
+    if (rs.eof())
+        throw TvError(3021, QStringLiteral("Tariful %1 nu are articolul fix %2.").arg(m_v.ID_Tarif).arg(id));
+    return {rs.value(0), rs.value(1), rs.value(2), rs.value(3)};
+}
+
+Currency cBLLNotaCalculatie::rataGreutate(int id, float greutate, bool &InValuta) const
+{
+    const ArticolFix a = articolFix(id);
+    // CantMax has no default: a Null stops the pricing.
+    double excedent = VbMath::Round(singleAsDouble(greutate) - a.CantMax.toDouble());
+    if (excedent < 0)
+        excedent = 0;
+    InValuta = Nz(a.InValuta, Value(false)).toBool();
+    return Nz(a.PretStandard, Value(0)).toCurrency() + Nz(a.Tarif, Value(0)).toCurrency() * excedent;
+}
+
+Currency cBLLNotaCalculatie::valAsistenta(bool &InValuta) const
+{
+    const ArticolFix a = articolFix(6);
+    const Currency valoare = Nz(a.Tarif, Value(0)).toCurrency();
+    InValuta = Nz(a.InValuta, Value(false)).toBool();
+    return valoare;
+}
+
+Currency cBLLNotaCalculatie::valDVI(int id, bool &InValuta) const
+{
+    const ArticolFix a = articolFix(id);
+    InValuta = a.InValuta.toBool();   // a Null mark is an error
+    return Nz(a.Tarif, Value(0)).toCurrency();
+}
+
+double cBLLNotaCalculatie::ProcentComision() const
+{
+    try {
+        return Nz(articolFix(2).CantMax, Value(0)).toDouble();
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("ProcentComision"), kWhere, 10);
+        return 0;
+    }
+}
+
+Currency cBLLNotaCalculatie::ValAsistenta(bool &InValuta) const
+{
+    try {
+        return valAsistenta(InValuta);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("ValAsistenta"), kWhere, 10);
+        return Currency();
+    }
+}
+
+void cBLLNotaCalculatie::getNotaCalculatie(qint32 Pk, Recordset &rs)
+{
+    m_v.Pk = -1;
+    try {
+        const Recordset row = Module1::getDisconectedRecordset(
+            QStringLiteral("SELECT * FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(Pk)});
+        if (row.isNone() || row.eof())
+            return;
+        m_v.Pk = Pk;
+        copyFromRecordset(row);
+        rs = row;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("getNotaCalculatie"), kWhere, 20);
+    }
+}
+
+bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, bool bShowMsg)
+{
+    const Valori before = m_v;
+    int line = 10;
+    const auto refuzInchisa = [&] {
+        if (bShowMsg)
+            MsgBoxEx(kComandaInchisa, vbExclamation);
+        else
+            ErrorReport::report(TvError(kErrComandaInchisa, kComandaInchisa), QStringLiteral("AddFromComanda"), kWhere, line);
+        return false;
+    };
+    try {
+        if (m_v.ID_Tarif == 0) {
+            MsgBoxEx(kAlegetiTarif, vbInformation);
+            return false;
+        }
+        line = 20;
+        // The test that the order has no note and the insert stand in one write transaction; the
+        // unique index on the note's order backs it up.
+        Transaction t;
+        const Connection cn = t.connection();
+        cBLLComandaImport comanda;
+        comanda.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(PkComanda)});
+        if (comanda.Pk() != PkComanda || PkComanda == 0)
+            throw TvError(3021, QStringLiteral("Comanda %1 nu exista.").arg(PkComanda));
+        line = 30;
+        if (comanda.EsteInchisa()) {
+            t.rollback();
+            return refuzInchisa();
+        }
+        line = 40;
+        if (comanda.NrDVI().isEmpty() || !comanda.DataDVI().isValid()) {
+            t.rollback();
+            MsgBoxEx(QStringLiteral("Trebuie sa precizati data si nr DVI"), vbInformation);
+            return false;
+        }
+        line = 50;
+        const qint16 zile = ZileDepozitare(comanda.DataIntrare(), dtData, Nz(articolFix(3).CantMax, Value(0)).toDouble());
+        bool inValuta = false;
+        const Currency rataDepozitare = rataGreutate(0, comanda.Greutate(), inValuta);
+        m_v.Depozitare = (rataDepozitare * double(zile)).rounded(2);
+        m_v.HDDepozitare = inValuta;
+        line = 60;
+        m_v.Manipulare = rataGreutate(1, comanda.Greutate(), inValuta).rounded(2);
+        m_v.HDManipulare = inValuta;
+        line = 70;
+        m_v.Comision = Currency();
+        m_v.ID_Beneficiar = comanda.ID_Beneficiar();
+        m_v.ID_Comanda = comanda.Pk();
+        m_v.Data = dtData;
+        m_v.Nr = comanda.Nr().isNull() ? QString() : comanda.Nr().toString();
+        m_v.HDComision = gHDProcentComision;
+        m_v.ID_Deviza = Lei::esteLei(Value(gDeviza)) ? Value::null() : Value(gDeviza);
+        m_v.ValoriPlatite = comanda.ValoareIntermediar();
+        m_v.HDValoriPlatite = !Lei::esteLei(comanda.ID_DevizaIntermediar());
+        line = 80;
+        m_v.Asistenta = valAsistenta(inValuta);
+        line = 90;
+        const qint32 key = qint32(insertRow(cn, kTable));
+        cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
+                   {Value(gUserName), Value(key)});
+        line = 100;
+        t.commit();
+        m_v.Pk = key;
+        return true;
+    } catch (const std::exception &e) {
+        m_v = before;
+        if (isSecondNote(e))
+            return refuzInchisa();
+        ErrorReport::report(e, QStringLiteral("AddFromComanda"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLNotaCalculatie::Articole2DVI()
+{
+    int line = 10;
+    try {
+        if (m_v.ID_Tarif == 0) {
+            MsgBoxEx(kAlegetiTarif, vbInformation);
+            return false;
+        }
+        if (m_v.Pk <= 0) {
+            MsgBoxEx(kSelectatiNota, vbExclamation);
+            return false;
+        }
+        line = 20;
+        Transaction t;
+        const Connection cn = t.connection();
+        // An invoiced note keeps the declarations its invoice billed.
+        if (EsteInchisa()) {
+            t.rollback();
+            MsgBoxEx(kNotaInchisa, vbExclamation);
+            return false;
+        }
+        line = 30;
+        cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+        if (m_v.NrArticoleDVI < 1) {
+            t.commit();
+            return true;
+        }
+        const auto insert = [&](bool inValuta, const QString &tip, Currency valoare, int nrArticole) {
+            const Value deviza = inValuta && !Lei::esteLei(Value(gDeviza)) ? Value(gDeviza) : Value::null();
+            cn.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, "
+                                      "NrArticole, Total) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {Value(m_v.Pk), deviza, Value(tip), Value(valoare), Value(nrArticole),
+                        Value(valoare * double(nrArticole))});
+        };
+        line = 40;
+        bool inValuta = false;
+        const Currency primara = valDVI(4, inValuta);
+        insert(inValuta, QStringLiteral("Primara"), primara, 1);
+        line = 50;
+        const Currency complementara = valDVI(5, inValuta);
+        for (int n = m_v.NrArticoleDVI - 1; n > 0; n -= 3)
+            insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
+        line = 60;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Articole2DVI"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLNotaCalculatie::Update()
+{
+    int line = 10;
+    try {
+        if (m_v.Pk <= 0)
+            return false;
+        Transaction t;
+        const Connection cn = t.connection();
+        if (EsteInchisa()) {
+            t.rollback();
+            MsgBoxEx(kNotaInchisa, vbExclamation);
+            return false;
+        }
+        line = 20;
+        updateRow(cn, kTable, Value(m_v.Pk));
+        cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
+                   {Value(gUserName), Value(m_v.Pk)});
+        line = 30;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLNotaCalculatie::Delete()
+{
+    int line = 10;
+    try {
+        if (m_v.Pk <= 0)
+            return false;
+        const Connection cn = sessionConnection();
+        const bool dvi = cn.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"),
+                                   {Value(m_v.Pk)}).toInt() > 0;
+        const bool articole = cn.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole WHERE ID_NotaCalculatie = ?"),
+                                        {Value(m_v.Pk)}).toInt() > 0;
+        if (dvi || articole) {
+            const QString ce = dvi && articole ? QStringLiteral("Exista : DVI-uri si Articole ")
+                : dvi ? QStringLiteral("Exista : DVI-uri ") : QStringLiteral("Exista : Articole ");
+            if (MsgBoxEx(ce + QStringLiteral(" SIGUR DORITI SA STERGETI"), vbYesNo) != vbYes)
+                return false;
+        }
+        line = 20;
+        const QString facturata = QStringLiteral("Nota de calculatie este facturata. Nu o puteti sterge");
+        if (EsteInchisa()) {
+            MsgBoxEx(facturata, vbInformation);
+            return false;
+        }
+        line = 30;
+        Transaction t;
+        if (EsteInchisa()) {   // invoiced while the question was up
+            t.rollback();
+            MsgBoxEx(facturata, vbInformation);
+            return false;
+        }
+        for (const char *table : {"CV_Nota_Calculatie", "CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"})
+            t.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_NotaCalculatie = ?").arg(QLatin1String(table)),
+                                   {Value(m_v.Pk)});
+        line = 40;
+        t.commit();
+        Nou();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Delete"), kWhere, line);
+        return false;
+    }
+}
+
+void cBLLNotaCalculatie::Nou()
+{
+    m_v.Pk = 0;
+    m_v.ID_Beneficiar = 0;
+    m_v.ID_Comanda = 0;
+    m_v.NrArticoleDVI = 0;
+    m_v.Depozitare = Currency();
+    m_v.ValoriPlatite = Currency();
+    m_v.Comision = Currency();
+    m_v.Nr.clear();
+}
+
+bool cBLLNotaCalculatie::EsteInchisa() const
+{
+    return sessionConnection()
+               .scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?"),
+                       {Value(m_v.Pk)})
+               .toInt()
+        != 0;
+}
+
+bool cBLLNotaCalculatie::HasDVI() const
+{
+    return sessionConnection()
+               .scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)})
+               .toInt()
+        > 0;
+}
+
+UpdatableRecordset cBLLNotaCalculatie::GetDVI() const
+{
+    // The rows have no key of their own: the grid writes them back by rowid.
+    return sessionConnection().queryUpdatable(
+        QStringLiteral("SELECT rowid, * FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+}
+
+UpdatableRecordset cBLLNotaCalculatie::GetArticole() const
+{
+    try {
+        return sessionConnection().queryUpdatable(
+            QStringLiteral("SELECT rowid, * FROM CV_Nota_Calculatie_Articole WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("GetArticole"), kWhere, 10);
+        return UpdatableRecordset();
+    }
+}
+
+void cBLLNotaCalculatie::Controls2Prop(const QObject *form)
+{
+    cBLLBase::Controls2Prop(form);
+}
+
+void cBLLNotaCalculatie::BoundControl(const QObject *control)
+{
+    try {
+        ParseTag(control->property("Tag").toString());
+        const QString name = control->objectName().mid(1);
+        if (tagProperty().isEmpty() && (name == QLatin1String("Depozitare") || name == QLatin1String("Comision"))) {
+            Value value = readControl(control, QString());
+            double number = 0;
+            if (VbMath::parseLocaleNumber(value.toString(), &number))
+                value = Value(number);
+            setProperty(name, value);
+            return;
+        }
+        if (hasProperty(name))
+            setProperty(name, readControl(control, tagProperty()));
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("BoundControl"), kWhere, 10);
+    }
+}
+
+void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticole)
+{
+    if (m_v.Pk == 0 || m_v.Pk == -1) {
+        MsgBoxEx(kSelectatiNota, vbExclamation);
+        return;
+    }
+    int line = 10;
+    try {
+        {
+            Transaction t;
+            t.connection().execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 0 WHERE Asistenta IS NULL"));
+            t.commit();
+        }
+        line = 20;
+        // The intermediary amount is the order's own (the amount its invoice bills); every part of
+        // Total is added as stored, whatever its currency.
+        rstAntet = Module1::getDisconectedRecordset(
+            QStringLiteral(
+                "SELECT n.*, t.NUME AS Beneficiar, o.Nr AS Comanda, t.CODFISCAL, t.TELEFON, o.NrColete, o.Greutate, "
+                "d.NrDocTransport, c.Nr AS PozitieCT, coalesce(o.ValoareIntermediar, 0) AS ManipulariAnterioare, "
+                "f.Nr AS NrFactura, o.Agent AS DeclarantVamal, o.DataIntrare AS DataComanda, "
+                "round(coalesce(a.TotalArt, 0) + coalesce(v.TotalDVI, 0) + coalesce(n.Asistenta, 0) + coalesce(n.Manipulare, 0) "
+                "+ coalesce(n.Depozitare, 0) + coalesce(o.ValoareIntermediar, 0) + coalesce(n.Comision, 0), 4) AS Total "
+                "FROM CV_Nota_Calculatie n "
+                "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
+                "INNER JOIN KO_TER t ON n.ID_Beneficiar = t.COD "
+                "LEFT JOIN CV_Cerere_Transfer_Detalii d ON o.ID_CerereTransfer = d.ID_CerereTransfer "
+                "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
+                "LEFT JOIN CV_Factura_Note_Calculatie fn ON fn.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                "LEFT JOIN CV_Factura_Import f ON fn.ID_Factura = f.ID_FacturaImport "
+                "LEFT JOIN (SELECT ID_NotaCalculatie, sum(PretTotal) AS TotalArt FROM CV_Nota_Calculatie_Articole "
+                "GROUP BY ID_NotaCalculatie) a ON a.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                "LEFT JOIN (SELECT ID_NotaCalculatie, sum(NrArticole * Valoare) AS TotalDVI FROM CV_Nota_Calculatie_DVI "
+                "GROUP BY ID_NotaCalculatie) v ON v.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                "WHERE n.ID_NotaCalculatie = ?"),
+            {Value(m_v.Pk)});
+        line = 30;
+        // UNION ALL: two equal lines (two full complementary declarations) are two lines.
+        rstArticole = Module1::getDisconectedRecordset(
+            QStringLiteral("SELECT ID_NotaCalculatie, Articol, Cant, Pret, PretTotal FROM ("
+                           "SELECT 0 AS Sursa, rowid AS Rand, ID_NotaCalculatie, Articol, Cant, Pret, PretTotal "
+                           "FROM CV_Nota_Calculatie_Articole "
+                           "UNION ALL SELECT 1, rowid, ID_NotaCalculatie, 'DVI ' || TipDVI, NrArticole, Valoare, "
+                           "round(NrArticole * Valoare, 4) FROM CV_Nota_Calculatie_DVI) "
+                           "WHERE ID_NotaCalculatie = ? ORDER BY Sursa, Rand"),
+            {Value(m_v.Pk)});
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("getPrintInfo"), kWhere, line);
+    }
+}

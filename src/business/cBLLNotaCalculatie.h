@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Currency.h"
+#include "Recordset.h"
+#include "UpdatableRecordset.h"
+#include "Value.h"
+#include "cBLLBase.h"
+
+#include <QDate>
+#include <QString>
+
+// One calculation note, a row of CV_Nota_Calculatie: creates the note of an import order priced
+// from its tariff's fixed items (storage, handling, assistance), splits its declared articles over
+// customs declarations, loads, saves and deletes it, tells whether an invoice has closed it and
+// gives its print. Creation, the split and deletion each run in one transaction: a failure leaves
+// the database as it was. Properties bear the column names (see cBLLBase for access by name).
+class cBLLNotaCalculatie : public cBLLBase {
+public:
+    cBLLNotaCalculatie();
+    cBLLNotaCalculatie(const cBLLNotaCalculatie &) = delete;
+    cBLLNotaCalculatie &operator=(const cBLLNotaCalculatie &) = delete;
+
+    // The amounts take any value by name: "" and Null set 0.
+    Currency Asistenta() const { return m_v.Asistenta; }
+    void setAsistenta(Currency v) { m_v.Asistenta = v; }
+    // The tariff whose fixed items price the note; 0 = none chosen.
+    qint32 ID_Tarif() const { return m_v.ID_Tarif; }
+    void setID_Tarif(qint32 v) { m_v.ID_Tarif = v; }
+    // Currency code of the amounts flagged in currency; Null for none ("" stores Null).
+    Value ID_Deviza() const { return m_v.ID_Deviza; }
+    void setID_Deviza(const Value &v) { setProperty(QStringLiteral("ID_Deviza"), v); }
+    Currency Manipulare() const { return m_v.Manipulare; }
+    void setManipulare(Currency v) { m_v.Manipulare = v; }
+    // ID_NotaCalculatie of the note held; 0 for none, -1 after a load that found nothing.
+    qint32 Pk() const { return m_v.Pk; }
+    qint32 ID_Beneficiar() const { return m_v.ID_Beneficiar; }
+    void setID_Beneficiar(qint32 v) { m_v.ID_Beneficiar = v; }
+    qint32 ID_Comanda() const { return m_v.ID_Comanda; }
+    void setID_Comanda(qint32 v) { m_v.ID_Comanda = v; }
+    QString Nr() const { return m_v.Nr; }
+    void setNr(const QString &v) { m_v.Nr = v; }
+    QDate Data() const { return m_v.Data; }
+    void setData(const QDate &v) { m_v.Data = v; }
+    // Articles declared in customs: the input of Articole2DVI.
+    qint16 NrArticoleDVI() const { return m_v.NrArticoleDVI; }
+    void setNrArticoleDVI(qint16 v) { m_v.NrArticoleDVI = v; }
+    Currency Depozitare() const { return m_v.Depozitare; }
+    void setDepozitare(Currency v) { m_v.Depozitare = v; }
+    // The commission base: the values paid at customs, billed by the invoice; 0 at creation.
+    Currency Comision() const { return m_v.Comision; }
+    void setComision(Currency v) { m_v.Comision = v; }
+    Currency ValoriPlatite() const { return m_v.ValoriPlatite; }
+    void setValoriPlatite(Currency v) { m_v.ValoriPlatite = v; }
+    static QString PkName() { return QStringLiteral("ID_NotaCalculatie"); }
+    // Whether each fee is in ID_Deviza rather than in lei.
+    bool HDDepozitare() const { return m_v.HDDepozitare; }
+    void setHDDepozitare(bool v) { m_v.HDDepozitare = v; }
+    bool HDComision() const { return m_v.HDComision; }
+    void setHDComision(bool v) { m_v.HDComision = v; }
+    bool HDManipulare() const { return m_v.HDManipulare; }
+    void setHDManipulare(bool v) { m_v.HDManipulare = v; }
+    bool HDValoriPlatite() const { return m_v.HDValoriPlatite; }
+    void setHDValoriPlatite(bool v) { m_v.HDValoriPlatite = v; }
+
+    // Loads the note Pk into the properties and hands back its row in rs; when there is no such
+    // note Pk() becomes -1 and nothing else changes.
+    void getNotaCalculatie(qint32 Pk, Recordset &rs);
+    // Creates and prices the note of an open import order, dated dtData, from the tariff ID_Tarif
+    // (set before). Refusals: no tariff, an order that already has a note (also when another
+    // workstation made it meanwhile; bShowMsg false reports it as error -2147221403), an order
+    // without DVI number or date. False after a refusal or a reported error, with nothing saved.
+    bool AddFromComanda(qint32 PkComanda, const QDate &dtData, bool bShowMsg = false);
+    // Asks when the note has declarations or articles, refuses an invoiced note, then deletes the
+    // note with its rows in one transaction and clears the object.
+    bool Delete();
+    // Writes the properties into the note Pk, stamping the session user and now; refuses an
+    // invoiced note ("Nota de calculatie este inchisa"); false without a message for no note.
+    bool Update();
+    // The window's bound controls into the properties; bDepozitare and bComision read their text
+    // as a number typed in the locale. A failing control is reported and the others still read.
+    void Controls2Prop(const QObject *form) override;
+    // The note's declaration and article rows with their rowid, written back as a grid edits them.
+    // GetDVI's errors reach the caller; GetArticole reports its own and gives none.
+    UpdatableRecordset GetDVI() const;
+    UpdatableRecordset GetArticole() const;
+    // Replaces the note's declaration rows by the split of NrArticoleDVI: one primary row of one
+    // article, then complementary rows of up to three, priced by fixed items 4 and 5. Refuses no
+    // tariff and an invoiced note. All or nothing: on failure the old rows stay.
+    bool Articole2DVI();
+    bool HasDVI() const;
+    // Clears the key, the client, the order, the number, the article count and the amounts;
+    // the tariff, currency, date, assistance, handling and flags stay.
+    void Nou();
+    // True when an invoice gathers the note.
+    bool EsteInchisa() const;
+    // The print's header (one row per invoice holding the note, with the order's and client's
+    // columns and Total) and lines (articles, then declarations); both left as they were, after
+    // "Trebuie sa selectati o nota de calculatie", when no note is held.
+    void getPrintInfo(Recordset &rstAntet, Recordset &rstArticole);
+    // The commission percent (item 2) and the assistance fee (item 6) of the tariff; 0 after a
+    // reported error.
+    double ProcentComision() const;
+    Currency ValAsistenta(bool &InValuta) const;
+
+    // Storage days: the entry day counts, free days are taken off, never below 0; halves to even.
+    static qint16 ZileDepozitare(const QDate &intrare, const QDate &nota, double zileGratuite);
+
+private:
+    struct Valori {
+        Currency Asistenta;
+        qint32 ID_Tarif = 0;
+        Value ID_Deviza = Value::null();
+        Currency Manipulare;
+        qint32 Pk = 0;
+        qint32 ID_Beneficiar = 0;
+        qint32 ID_Comanda = 0;
+        QString Nr;
+        QDate Data;
+        qint16 NrArticoleDVI = 0;
+        Currency Depozitare;
+        Currency Comision;
+        Currency ValoriPlatite;
+        bool HDDepozitare = false;
+        bool HDComision = false;
+        bool HDManipulare = false;
+        bool HDValoriPlatite = false;
+    };
+    // One fixed item of the note's tariff, as stored.
+    struct ArticolFix {
+        Value Tarif;
+        Value InValuta;
+        Value CantMax;
+        Value PretStandard;
+    };
+    ArticolFix articolFix(int id) const;
+    // Items 0 and 1: the standard price covers the weight up to CantMax, each whole kilogram above
+    // it (the excess rounded halves to even) adds Tarif.
+    Currency rataGreutate(int id, float greutate, bool &InValuta) const;
+    Currency valAsistenta(bool &InValuta) const;
+    // Items 4 and 5: the rate and whether it is in currency.
+    Currency valDVI(int id, bool &InValuta) const;
+    void BoundControl(const QObject *control) override;
+    void bindAmount(const QString &name, Currency &member);
+
+    Valori m_v;
+};
