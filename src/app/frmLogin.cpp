@@ -5,6 +5,7 @@
 #include "DataError.h"
 #include "FileUtil.h"
 #include "ListaSocietati.h"
+#include "NewDatabaseFile.h"
 #include "MessagePresenter.h"
 #include "Module1Params.h"
 #include "RecordsetModel.h"
@@ -241,7 +242,7 @@ void frmLogin::createCompany01(const QString &folder)
         return;
     const QString templ = FileUtil::findFile(folder, TemplateDb::fileName());
     if (templ.isEmpty())
-        throw TvError(53, QStringLiteral("File not found: %1").arg(QDir::toNativeSeparators(folder + TemplateDb::fileName())));
+        throw TvError(53, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(folder + TemplateDb::fileName())));
     const QString target = folder + kCompany01;
     DatabaseCopy::copy(templ, target);
     // A connection kept from an earlier file of that name must not be reused for the new one.
@@ -272,6 +273,9 @@ void frmLogin::IncarcaSocietati(const QString &folder)
     try {
         // The previous folder's companies never stay in view under the new folder.
         m_model->setRecordset(Recordset(ListaSocietati::fields()));
+        // Scratch databases that a program stopped in the middle left behind, up to a database's
+        // size each.
+        NewDatabaseFile::removeLeftovers(folder);
         ListaSocietati::ensure(folder);
         line = 20;
         const Recordset list = ListaSocietati::load(folder);
@@ -293,7 +297,8 @@ void frmLogin::IncarcaSocietati(const QString &folder)
         line = 40;
         createCompany01(folder);
     } catch (const std::exception &e) {
-        MsgBoxEx(QStringLiteral("%1 - %2 LINIA: %3").arg(ErrorReport::numberOf(e)).arg(ErrorReport::descriptionOf(e)).arg(line),
+        MsgBoxEx(QStringLiteral("%1 - %2 LINIA: %3")
+                     .arg(QString::number(ErrorReport::numberOf(e)), ErrorReport::descriptionOf(e), QString::number(line)),
                  vbCritical);
     }
 }

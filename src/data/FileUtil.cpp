@@ -1,7 +1,10 @@
 #include "FileUtil.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 namespace FileUtil {
 
@@ -28,6 +31,52 @@ QString resolvePath(const QString &path)
     const QString normal = QDir::fromNativeSeparators(path);
     const QFileInfo info(normal);
     return findFile(info.path(), info.fileName());
+}
+
+namespace {
+
+struct FileErrorText {
+    int code;            // errno, or 0 for a text of Qt's own
+    const char *english; // the C library's (or Qt's) text
+    const char *romanian;
+};
+
+const FileErrorText kFileErrors[] = {
+    {ENOENT, "No such file or directory", "Fisierul sau dosarul nu exista"},
+    {EACCES, "Permission denied", "Acces interzis"},
+    {EPERM, "Operation not permitted", "Operatie nepermisa"},
+    {EEXIST, "File exists", "Fisierul exista deja"},
+    {ENOSPC, "No space left on device", "Nu mai este spatiu pe disc"},
+    {EDQUOT, "Disk quota exceeded", "Spatiul permis pe disc a fost depasit"},
+    {EROFS, "Read-only file system", "Discul poate fi doar citit"},
+    {EISDIR, "Is a directory", "Este un dosar, nu un fisier"},
+    {ENOTDIR, "Not a directory", "O parte a caii nu este un dosar"},
+    {EBUSY, "Device or resource busy", "Fisierul este folosit"},
+    {ETXTBSY, "Text file busy", "Fisierul este folosit"},
+    {ENAMETOOLONG, "File name too long", "Numele fisierului este prea lung"},
+    {EMFILE, "Too many open files", "Prea multe fisiere deschise"},
+    {EIO, "Input/output error", "Eroare de citire sau scriere pe disc"},
+    {EXDEV, "Invalid cross-device link", "Fisierul nu poate fi mutat pe alt disc"},
+    {0, "Destination file exists", "Fisierul destinatie exista deja"},
+    {0, "Filename refers to a directory", "Numele este al unui dosar, nu al unui fisier"},
+    {0, "Unknown error", "Eroare necunoscuta"},
+};
+
+}
+
+QString errorText(const QString &systemText)
+{
+    for (const FileErrorText &e : kFileErrors) {
+        if (systemText == QLatin1String(e.english)
+            || (e.code != 0 && systemText == QString::fromLocal8Bit(std::strerror(e.code))))
+            return QString::fromLatin1(e.romanian);
+    }
+    return systemText;
+}
+
+QString errorText(const QFileDevice &file)
+{
+    return errorText(file.errorString());
 }
 
 }

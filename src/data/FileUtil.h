@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // File names are matched without regard to letter case (files copied from another system keep
 // whatever case they had); new files are created with the canonical spelling.
 namespace FileUtil {
@@ -12,5 +14,10 @@ QString findFile(const QString &folder, const QString &name);
 
 // A full path whose last component may differ in case: the existing file's path, or "" when none.
 QString resolvePath(const QString &path);
+
+// The Romanian text of a file operation's failure (the system's text for the common errors,
+// or Qt's own); any other text is kept as it is.
+QString errorText(const QString &systemText);
+QString errorText(const QFileDevice &file);
 
 }

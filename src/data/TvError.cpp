@@ -13,7 +13,7 @@ namespace ErrorReport {
 QString text(long number, const QString &description, const QString &proc, const QString &where, int line)
 {
     return QStringLiteral("Eroare %1 - %2 in procedura %3 din %4 Linia: %5")
-        .arg(number).arg(description, proc, where).arg(line);
+        .arg(QString::number(number), description, proc, where, QString::number(line));
 }
 
 long numberOf(const std::exception &e)

@@ -1,5 +1,6 @@
 #include "XmlRowset.h"
 
+#include "FileUtil.h"
 #include "DataError.h"
 #include "DateUtil.h"
 #include "DeclType.h"
@@ -296,10 +297,10 @@ void XmlRowset::write(const Recordset &recordset, const QString &path, const QSt
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(file)));
     write(recordset, &file, baseTable);
     if (!file.commit())
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, file.errorString()));
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(file)));
 }
 
 namespace {
@@ -438,7 +439,7 @@ Recordset XmlRowset::read(const QString &path, const Limits &limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, file.errorString()));
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, FileUtil::errorText(file)));
     if (limits.bytes >= 0 && file.size() > limits.bytes)
         throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
     return read(&file, limits);

@@ -1,5 +1,6 @@
 #include "ReportTemplate.h"
 
+#include "FileUtil.h"
 #include "ReportContext.h"
 #include "ReportEngine.h"
 
@@ -121,7 +122,7 @@ ReportTemplate ReportTemplate::fromFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly)) {
         ReportTemplate t;
         t.m_error = QStringLiteral("Sablonul de raport \"%1\" nu poate fi citit: %2")
-                        .arg(QDir::toNativeSeparators(path), f.errorString());
+                        .arg(QDir::toNativeSeparators(path), FileUtil::errorText(f));
         return t;
     }
     ReportTemplate t = fromSource(QString::fromUtf8(f.readAll()), QFileInfo(path).absolutePath());

@@ -1,5 +1,6 @@
 #include "frmReportDesigner.h"
 
+#include "FileUtil.h"
 #include "ReportDocument.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
@@ -195,7 +196,7 @@ bool frmReportDesigner::save()
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly) || out.write(source().toUtf8()) < 0 || !out.commit()) {
-        MsgBox(QStringLiteral("Sablonul nu a putut fi salvat in %1: %2").arg(m_path, out.errorString()),
+        MsgBox(QStringLiteral("Sablonul nu a putut fi salvat in %1: %2").arg(m_path, FileUtil::errorText(out)),
                vbExclamation, windowTitle());
         return false;
     }

@@ -76,6 +76,21 @@ bool folositaDeAltaConexiune(const QString &path)
     return (lock & 0xff) == SQLITE_BUSY || (lock & 0xff) == SQLITE_LOCKED;
 }
 
+// Thrown inside the list's lock when the file already has the code being added.
+struct CodExistent {};
+
+QString codCheie(const Value &cod)
+{
+    return cod.isNull() ? QString() : cod.toDisplayString().toUpper();
+}
+
+bool aceeasiValoare(const Value &a, const Value &b)
+{
+    return a.isNull() == b.isNull() && a.toDisplayString() == b.toDisplayString();
+}
+
+const QString kCodExistent = QStringLiteral("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !");
+
 bool acelasiFisier(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -152,6 +167,7 @@ void frmSocietati::buildUi()
     connect(cmdAdauga, &QPushButton::clicked, this, &frmSocietati::cmdAdauga_Click);
     connect(cmdSterge, &QPushButton::clicked, this, &frmSocietati::cmdSterge_Click);
     connect(cmdIesire, &QPushButton::clicked, this, &QWidget::close);
+    connect(TDBGrid1, &DbGrid::afterUpdate, this, [this]() { saveNames(QStringLiteral("TDBGrid1_AfterUpdate")); });
     connect(TDBGrid1, &DbGrid::beforeColUpdate, this, [this](int col, const Value &, int &cancel) {
         if (TDBGrid1->column(col).dataField().compare(QLatin1String("DENUMIRE"), Qt::CaseInsensitive) != 0)
             return;
@@ -170,26 +186,18 @@ void frmSocietati::formLoad()
         const Recordset lista = ListaSocietati::load(gCaleBazaDate);
         line = 30;
         if (!m_scratch.isValid())
-            throw TvError(75, QStringLiteral("Nu se poate crea un dosar temporar: ") + m_scratch.errorString());
+            throw TvError(75, QStringLiteral("Nu se poate crea un dosar temporar: ") + FileUtil::errorText(m_scratch.errorString()));
         m_scratchPath = m_scratch.filePath(QStringLiteral("Societat.db"));
         QFile scratch(m_scratchPath);
         if (!scratch.open(QIODevice::WriteOnly))
-            throw TvError(75, scratch.errorString());
+            throw TvError(75, FileUtil::errorText(scratch));
         scratch.close();
         line = 40;
         m_list = Connection::open(m_scratchPath);
         m_list.executeScript(QStringLiteral(
             "CREATE TABLE Societat (COD TEXT(2) COLLATE NOCASE, DENUMIRE TEXT(50), NUMEBD TEXT(15));"));
-        Transaction transaction(m_list);
-        const int cod = lista.fieldIndex(QStringLiteral("COD"));
-        const int den = lista.fieldIndex(QStringLiteral("DENUMIRE"));
-        const int bd = lista.fieldIndex(QStringLiteral("NUMEBD"));
-        for (int r = 0; r < lista.recordCount(); ++r)
-            m_list.execute(QStringLiteral("INSERT INTO Societat (COD, DENUMIRE, NUMEBD) VALUES (?, ?, ?)"),
-                           {lista.valueAt(r, cod), lista.valueAt(r, den), lista.valueAt(r, bd)});
-        transaction.commit();
+        showList(lista);
         line = 50;
-        requery();
         TDBGrid1->column(0).setVisible(false);
         TDBGrid1->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
         TDBGrid1->column(QStringLiteral("COD")).setLocked(true);
@@ -203,6 +211,23 @@ void frmSocietati::formLoad()
         cmdAdauga->setEnabled(false);
         cmdSterge->setEnabled(false);
     }
+}
+
+void frmSocietati::showList(const Recordset &lista, const QString &codToShow)
+{
+    Transaction transaction(m_list);
+    m_list.execute(QStringLiteral("DELETE FROM Societat"));
+    const int cod = lista.fieldIndex(QStringLiteral("COD"));
+    const int den = lista.fieldIndex(QStringLiteral("DENUMIRE"));
+    const int bd = lista.fieldIndex(QStringLiteral("NUMEBD"));
+    m_names.clear();
+    for (int r = 0; r < lista.recordCount(); ++r) {
+        m_list.execute(QStringLiteral("INSERT INTO Societat (COD, DENUMIRE, NUMEBD) VALUES (?, ?, ?)"),
+                       {lista.valueAt(r, cod), lista.valueAt(r, den), lista.valueAt(r, bd)});
+        m_names.insert(codCheie(lista.valueAt(r, cod)), lista.valueAt(r, den));
+    }
+    transaction.commit();
+    requery(codToShow);
 }
 
 void frmSocietati::requery(const QString &codToShow)
@@ -258,14 +283,34 @@ QString frmSocietati::CreeazaBazaDate(const QString &cod)
 
 bool frmSocietati::AdaugaSocietate(const QString &cod, const QString &denumire)
 {
+    QString creata;
     try {
         BusyCursor busy;
-        const QString fisier = CreeazaBazaDate(cod);
-        m_list.execute(QStringLiteral("INSERT INTO Societat (COD, DENUMIRE, NUMEBD) VALUES (?, ?, ?)"),
-                       {Value(cod.toUpper()), Value(denumire), Value(fisier)});
-        requery(cod);
+        // Under the list's lock: another workstation cannot add the same code or lose this one.
+        const Recordset lista = ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
+            if (ListaSocietati::hasCode(current, cod))
+                throw CodExistent();
+            const QString fisier = CreeazaBazaDate(cod);
+            creata = gCaleBazaDate + fisier;
+            return ListaSocietati::withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
+        });
+        showList(lista, cod);
         return true;
+    } catch (const CodExistent &) {
+        gDenumireSocietateNoua = QStringLiteral("00");
+        MsgBoxEx(kCodExistent, vbCritical);
+        try {
+            showList(ListaSocietati::load(gCaleBazaDate));
+        } catch (const std::exception &) {
+        }
+        return false;
     } catch (const std::exception &e) {
+        // A database whose row could not be written is nobody's: it goes, so the code can be
+        // added again.
+        if (!creata.isEmpty()) {
+            Connection::closeFile(creata);
+            QFile::remove(creata);
+        }
         // A name left pending would be stamped into whichever database is stamped next.
         gDenumireSocietateNoua = QStringLiteral("00");
         MsgBoxEx(ErrorReport::descriptionOf(e), vbCritical, QStringLiteral("AdaugaSocietate"));
@@ -276,7 +321,7 @@ bool frmSocietati::AdaugaSocietate(const QString &cod, const QString &denumire)
 void frmSocietati::cmdAdauga_Click()
 {
     try {
-        if (!m_loaded || !finishGridEdit())
+        if (!m_loaded || !finishGridEdit() || !saveNames(QStringLiteral("Adauga societate")))
             return;
         const QString cod = txtCod->text().trimmed();
         const QString denumire = txtDenumire->text().trimmed();
@@ -299,7 +344,7 @@ void frmSocietati::cmdAdauga_Click()
         if (!exista)
             return;
         if (*exista) {
-            MsgBoxEx(QStringLiteral("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !"), vbCritical);
+            MsgBoxEx(kCodExistent, vbCritical);
         } else if (!FileUtil::findFile(gCaleBazaDate, numeFisier(cod)).isEmpty()) {
             // A database of that name may hold another company's documents: it is never replaced.
             MsgBoxEx(QStringLiteral("Baza de date %1 exista deja in directorul bazelor de date ! Adaugarea nu se poate efectua !")
@@ -321,14 +366,13 @@ void frmSocietati::cmdAdauga_Click()
 void frmSocietati::cmdSterge_Click()
 {
     try {
-        if (!m_loaded || !finishGridEdit())
+        if (!m_loaded || !finishGridEdit() || !saveNames(QStringLiteral("Sterge societate")))
             return;
         if (TDBGrid1->rowCount() == 0 || TDBGrid1->isNewRowLine() || TDBGrid1->row() < 0)
             return;
         const QString cod = TDBGrid1->column(QStringLiteral("COD")).value().toString();
         const QString denumire = TDBGrid1->column(QStringLiteral("DENUMIRE")).value().toString();
         const QString numeBD = TDBGrid1->column(QStringLiteral("NUMEBD")).value().toString();
-        const int rowid = TDBGrid1->column(0).value().toInt();
         if (cod == QLatin1String("01")) {
             MsgBoxEx(QStringLiteral("Societatea cu codul 01 nu se poate sterge !"), vbCritical);
             return;
@@ -361,43 +405,73 @@ void frmSocietati::cmdSterge_Click()
                          vbCritical);
                 return;
             }
-            QFile file(cale);
-            if (!file.remove())
-                throw TvError(75, file.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(cale));
         }
-        m_list.execute(QStringLiteral("DELETE FROM Societat WHERE rowid = ?"), {Value(rowid)});
-        requery();
+        // The database is set aside, not deleted, until its row has left the list file: the row
+        // and the file go together or neither goes.
+        const QString deoparte = cale.isEmpty() ? QString() : cale + QStringLiteral("~sters");
+        Recordset lista;
+        try {
+            lista = ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
+                if (!deoparte.isEmpty()) {
+                    QFile::remove(deoparte);
+                    QFile file(cale);
+                    if (!file.rename(deoparte))
+                        throw TvError(75, FileUtil::errorText(file) + QStringLiteral(": ") + QDir::toNativeSeparators(cale));
+                }
+                return ListaSocietati::without(current, cod);
+            });
+        } catch (...) {
+            if (!deoparte.isEmpty() && QFileInfo::exists(deoparte))
+                QFile::rename(deoparte, cale);
+            throw;
+        }
+        if (!deoparte.isEmpty())
+            QFile::remove(deoparte);
+        showList(lista);
     } catch (const std::exception &e) {
         MsgBoxEx(ErrorReport::shortText(e));
     }
 }
 
-bool frmSocietati::saveList()
+bool frmSocietati::saveNames(const QString &proc)
 {
     int line = 10;
     try {
-        if (!finishGridEdit())
-            return false;
+        QHash<QString, Value> schimbate;
+        const Recordset rows = m_list.query(QStringLiteral("SELECT COD, DENUMIRE FROM Societat"));
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            const QString cod = codCheie(rows.valueAt(r, 0));
+            if (!aceeasiValoare(m_names.value(cod, Value::null()), rows.valueAt(r, 1)))
+                schimbate.insert(cod, rows.valueAt(r, 1));
+        }
+        if (schimbate.isEmpty())
+            return true;
         line = 20;
-        const Recordset rows = m_list.query(QStringLiteral("SELECT COD, DENUMIRE, NUMEBD FROM Societat ORDER BY COD"));
-        Recordset lista(ListaSocietati::fields());
-        for (int r = 0; r < rows.recordCount(); ++r)
-            lista.appendRow({rows.valueAt(r, 0), rows.valueAt(r, 1), rows.valueAt(r, 2)});
-        line = 30;
         BusyCursor busy;
-        ListaSocietati::save(lista, gCaleBazaDate);
+        ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
+            Recordset next = ListaSocietati::without(current, QString());
+            const int cod = next.fieldIndex(QStringLiteral("COD"));
+            const int den = next.fieldIndex(QStringLiteral("DENUMIRE"));
+            for (int r = 0; r < next.recordCount(); ++r) {
+                const QString cheie = codCheie(next.valueAt(r, cod));
+                if (schimbate.contains(cheie))
+                    next.setValueAt(r, den, schimbate.value(cheie));
+            }
+            return next;
+        });
+        for (auto it = schimbate.cbegin(); it != schimbate.cend(); ++it)
+            m_names.insert(it.key(), it.value());
         return true;
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("Form_Unload"), kWhere, line);
+        ErrorReport::report(e, proc, kWhere, line);
         return false;
     }
 }
 
 void frmSocietati::closeEvent(QCloseEvent *event)
 {
-    // The list is kept and the window stays open when the file cannot be written, so nothing
-    // typed here is lost.
-    if (m_loaded && !saveList()) {
+    // The window stays open when a changed name cannot be written, so nothing typed here is lost.
+    if (m_loaded && !(finishGridEdit() && saveNames(QStringLiteral("Form_Unload")))) {
         event->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "UpdatableRecordset.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <optional>
@@ -14,7 +15,8 @@ class QLineEdit;
 class QPushButton;
 
 // The company list window: creates a company from the template database, deletes a company with
-// its database, and writes the whole list back to "Societat.xml" when it closes.
+// its database. Every change reaches "Societat.xml" at once, merged with the changes that other
+// workstations made to the file meanwhile.
 class frmSocietati : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +40,11 @@ private:
     QString CreeazaBazaDate(const QString &cod);
     // Creates the database and adds the row; false after a failure (the user has been told).
     bool AdaugaSocietate(const QString &cod, const QString &denumire);
-    bool saveList();
+    // Shows the list as the file now holds it; the names are then those the file has.
+    void showList(const Recordset &lista, const QString &codToShow = QString());
+    // Writes the names changed in the grid into the list file; false after a failure (reported
+    // as coming from proc).
+    bool saveNames(const QString &proc);
 
     DbGrid *TDBGrid1 = nullptr;
     QGroupBox *fraInput = nullptr;
@@ -49,10 +55,11 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     // The list lives in a scratch database while the window is open, so the grid can edit the
-    // names in place; the folder's list file is written only at closing.
+    // names in place; m_names holds each code's name as the list file last had it.
     QTemporaryDir m_scratch;
     QString m_scratchPath;
     Connection m_list;
     UpdatableRecordset m_rs;
+    QHash<QString, Value> m_names;
     bool m_loaded = false;
 };

@@ -181,6 +181,25 @@ private slots:
         QCOMPARE(TestSupport::child<QTableView>(&dlg, "TDBGrid1")->model()->rowCount(), 0);
     }
 
+    void loginReportsADamagedOldListWhole()
+    {
+        // A folder name holding a place marker stays as it is in the message.
+        const QString folder = QDir(TestSupport::tempDir()).filePath("baze%1 %2") + "/";
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + "Zelmar.mdb"));
+        const QString dbf = writeDbf(folder);
+        QByteArray bytes = readFile(dbf);
+        bytes.chop(20);
+        writeFile(dbf, bytes);
+        QSettings("ZELMAR", "Setari").setValue("DatabasesPath", folder);
+        RecordingPresenter messages;
+        frmLogin dlg;
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.lastPrompt(), QString("14 - Fisierul %1 este deteriorat: nu se preia nicio societate din el LINIA: 10")
+                                            .arg(QDir::toNativeSeparators(dbf)));
+        QVERIFY(!QFile::exists(folder + "Societat.xml"));
+    }
+
     void dbfMigrationTakesOnlyWholeFiles_data()
     {
         QTest::addColumn<int>("declared");   // records the header declares; -1: as written

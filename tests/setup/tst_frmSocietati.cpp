@@ -7,14 +7,18 @@
 #include "TestSupport.h"
 #include "frmSocietati.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <sqlite3.h>
 
 class tst_frmSocietati : public QObject {
@@ -35,6 +39,8 @@ private slots:
     void sessionCompanyAndDatabaseInUseAreRefused();
     void failedListWriteKeepsTheWindowOpen();
     void nameChangedInTheGridReachesTheList();
+    void changesMergeWithOtherWorkstations();
+    void twoWorkstationsAddingAtOnceAreBothListed();
 
 private:
     void openWindow();
@@ -161,11 +167,11 @@ void tst_frmSocietati::addMakesTheDatabaseAndCloseWritesTheList()
     QVERIFY(box("txtDenumire")->text().isEmpty());
     QCOMPARE(gridCodes(), QStringList({"01", "07"}));
 
-    // A lower-case code is stored upper-cased, and the list file changes only at closing.
+    // A lower-case code is stored upper-cased, and the list file has the company at once.
     add("b2", "Beta");
     QCOMPARE(gridCodes(), QStringList({"01", "07", "B2"}));
     QVERIFY(QFile::exists(file("ZelmarB2.mdb")));
-    QCOMPARE(savedList().recordCount(), 1);
+    QCOMPARE(savedList().recordCount(), 3);
 
     QVERIFY(m_win->close());
     Recordset list = savedList();
@@ -286,8 +292,8 @@ void tst_frmSocietati::deleteAsksThenRemovesFileAndRow()
     QCOMPARE(m_msg->shown.size(), 2);
     QVERIFY(!QFile::exists(file("Zelmar07.mdb")));
     QCOMPARE(gridCodes(), QStringList({"01"}));
-    QVERIFY(m_win->close());
     QCOMPARE(savedList().recordCount(), 1);
+    QVERIFY(!snapshot().contains("07"));
 }
 
 void tst_frmSocietati::deleteOfACompanyWithoutFileRemovesTheRow()
@@ -338,18 +344,51 @@ void tst_frmSocietati::sessionCompanyAndDatabaseInUseAreRefused()
 void tst_frmSocietati::failedListWriteKeepsTheWindowOpen()
 {
     add("07", "Firma Test");
-    // A folder where the list should be: the file cannot be written.
+    QCOMPARE(savedList().recordCount(), 2);
+    const QByteArray list = [this] { QFile f(file("Societat.xml")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    // A folder where the list should be: the file can be neither read nor written.
     QVERIFY(QFile::remove(file("Societat.xml")));
     QVERIFY(QDir().mkdir(file("Societat.xml")));
+
+    // A delete that cannot reach the list keeps the database.
+    selectCode("07");
+    m_msg->answers = {vbYes};
+    QTest::mouseClick(button("cmdSterge"), Qt::LeftButton);
+    QCOMPARE(m_msg->shown.size(), 2);
+    QVERIFY(QFile::exists(file("Zelmar07.mdb")));
+    QVERIFY(!QFile::exists(file("Zelmar07.mdb~sters")));
+    QCOMPARE(gridCodes(), QStringList({"01", "07"}));
+
+    // An add that cannot reach the list leaves no database behind.
+    add("08", "Opt");
+    QCOMPARE(m_msg->shown.size(), 3);
+    QCOMPARE(m_msg->shown.last().title, QString("AdaugaSocietate"));
+    QVERIFY(!QFile::exists(file("Zelmar08.mdb")));
+    QCOMPARE(gDenumireSocietateNoua, QString("00"));
+
+    // A name changed in the grid that cannot be written keeps the window open.
+    QTableView *v = grid()->view();
+    const QRect r = v->visualRect(v->model()->index(1, grid()->column("DENUMIRE").index()));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::keyClick(v, 'N');
+    QTest::keyClick(qobject_cast<QLineEdit *>(v->indexWidget(v->currentIndex())), Qt::Key_Up);
+    m_msg->clear();
     QVERIFY(!m_win->close());
     QVERIFY(m_win->isVisible());
-    QCOMPARE(m_msg->shown.size(), 1);
     QVERIFY(m_msg->lastPrompt().contains("in procedura Form_Unload din Form frmSocietati"));
     QCOMPARE(gridCodes(), QStringList({"01", "07"}));
 
     QVERIFY(QDir().rmdir(file("Societat.xml")));
+    {
+        QFile f(file("Societat.xml"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(list);
+    }
     QVERIFY(m_win->close());
-    QCOMPARE(savedList().recordCount(), 2);
+    Recordset saved = savedList();
+    QCOMPARE(saved.recordCount(), 2);
+    QVERIFY(saved.find(Criterion::eq("COD", Value("07"))));
+    QCOMPARE(saved["DENUMIRE"].toString(), QString("N"));
 }
 
 void tst_frmSocietati::nameChangedInTheGridReachesTheList()
@@ -360,6 +399,12 @@ void tst_frmSocietati::nameChangedInTheGridReachesTheList()
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Up);
     QCOMPARE(grid()->row(), 0);
+    // Leaving the row writes the name.
+    {
+        Recordset list = savedList();
+        QVERIFY(list.find(Criterion::eq("COD", Value("07"))));
+        QCOMPARE(list["DENUMIRE"].toString(), QString("Noua"));
+    }
 
     // The code is locked.
     QVERIFY(!GridDriver::typeInCell(grid(), 1, "COD", "X"));
@@ -371,5 +416,110 @@ void tst_frmSocietati::nameChangedInTheGridReachesTheList()
     QCOMPARE(info("Zelmar07.mdb", "DENUMIRE").toString(), QString("Firma Test"));
 }
 
-QTEST_MAIN(tst_frmSocietati)
+void tst_frmSocietati::changesMergeWithOtherWorkstations()
+{
+    add("07", "Firma Test");
+    // Another workstation adds company 09 and renames company 07 meanwhile.
+    ListaSocietati::update(m_folder, [](const Recordset &current) {
+        return ListaSocietati::withRow(current, Value("09"), Value("Noua"), Value("Zelmar09.mdb"));
+    });
+    add("08", "Opt");
+    QCOMPARE(gridCodes(), QStringList({"01", "07", "08", "09"}));
+    // A code that the other workstation took is refused here too.
+    ListaSocietati::update(m_folder, [](const Recordset &current) {
+        return ListaSocietati::withRow(current, Value("0A"), Value("Alta"), Value("Zelmar0A.mdb"));
+    });
+    add("0a", "Tot alta");
+    QCOMPARE(m_msg->lastPrompt(), QString("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !"));
+    QVERIFY(!QFile::exists(file("Zelmar0A.mdb")));
+    QCOMPARE(gridCodes(), QStringList({"01", "07", "08", "09", "0A"}));
+
+    selectCode("07");
+    m_msg->answers = {vbYes};
+    QTest::mouseClick(button("cmdSterge"), Qt::LeftButton);
+    QVERIFY(m_win->close());
+    const Recordset list = savedList();
+    QStringList codes;
+    for (int r = 0; r < list.recordCount(); ++r)
+        codes << list.valueAt(r, list.fieldIndex("COD")).toString();
+    QCOMPARE(codes, QStringList({"01", "08", "09", "0A"}));
+}
+
+// Two workstations (processes) with the window open add a company each at the same moment; a
+// third adds one and is killed before closing its window.
+void tst_frmSocietati::twoWorkstationsAddingAtOnceAreBothListed()
+{
+    m_win->close();
+    m_win.reset();
+    QList<QProcess *> stations;
+    const QStringList codes = {"11", "22", "33"};
+    for (const QString &code : codes) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--workstation", m_folder, code, code == "33" ? "kill" : "close"});
+        stations.append(p);
+    }
+    QDeadlineTimer ready(120000);
+    for (const QString &code : codes)
+        while (!QFile::exists(file("ready-" + code)) && !ready.hasExpired())
+            QTest::qWait(20);
+    QVERIFY(!ready.hasExpired());
+    QFile go(file("go"));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (QProcess *p : stations)
+        QVERIFY(p->waitForFinished(120000));
+    QCOMPARE(stations[0]->exitCode(), 0);
+    QCOMPARE(stations[1]->exitCode(), 0);
+    QCOMPARE(stations[2]->exitStatus(), QProcess::CrashExit);
+
+    const Recordset list = savedList();
+    QStringList listed;
+    for (int r = 0; r < list.recordCount(); ++r)
+        listed << list.valueAt(r, list.fieldIndex("COD")).toString();
+    QCOMPARE(listed, QStringList({"01", "11", "22", "33"}));
+    for (const QString &code : codes)
+        QVERIFY(QFile::exists(file("Zelmar" + code + ".mdb")));
+    qDeleteAll(stations);
+}
+
+// A workstation: opens the window, waits for the signal, adds its company, then closes the window
+// or is killed.
+static int workstationMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString code = QString::fromLocal8Bit(argv[3]);
+    gCaleBazaDate = folder;
+    gDenumireSocietateNoua = "00";
+    RecordingPresenter messages;
+    frmSocietati win;
+    win.show();
+    QFile ready(folder + "ready-" + code);
+    ready.open(QIODevice::WriteOnly);
+    ready.close();
+    QDeadlineTimer timeout(120000);
+    while (!QFile::exists(folder + "go") && !timeout.hasExpired())
+        QTest::qWait(5);
+    win.findChild<QLineEdit *>("txtCod")->setText(code);
+    win.findChild<QLineEdit *>("txtDenumire")->setText("Firma " + code);
+    QTest::mouseClick(win.findChild<QPushButton *>("cmdAdauga"), Qt::LeftButton);
+    if (qstrcmp(argv[4], "kill") == 0)
+        std::raise(SIGKILL);
+    if (!win.close() || !messages.shown.isEmpty())
+        return 1;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 5 && qstrcmp(argv[1], "--workstation") == 0)
+        return workstationMain(argc, argv);
+    QApplication app(argc, argv);
+    tst_frmSocietati test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_frmSocietati.moc"
