@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -386,8 +387,13 @@ void DbGrid::setCellValue(int col, const Value &value)
         throw TvError(DataError::NoCurrentRecord, QStringLiteral("No current record."));
     m_rsModel->setData(m_rsModel->index(r, col), QVariant::fromValue(value), RecordsetModel::ValueRole);
     m_dirtyRow = r;
-    if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col)
-        m_delegate->setEditorData(m_editor, m_editIndex);
+    if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col) {
+        // A value set into the cell being checked replaces what was typed there.
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor.data()); line && m_checkCol == col)
+            line->setText(editText(m_editIndex));
+        else
+            m_delegate->setEditorData(m_editor, m_editIndex);
+    }
 }
 
 QString DbGrid::displayText(const QModelIndex &index) const

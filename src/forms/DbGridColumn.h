@@ -44,7 +44,8 @@ public:
     // The value in the current row; while an edit of this cell is being checked, the new value.
     Value value() const;
     // Sets the value in the current row from code (locked or not); the row is written when the
-    // user leaves it or at DbGrid::updateRow().
+    // user leaves it or at DbGrid::updateRow(). Set while the cell's typed value is being checked
+    // (beforeColUpdate), it also replaces the text in the cell's editor.
     void setValue(const Value &value);
     // The cell text of the current row as shown.
     QString text() const;

@@ -1,6 +1,7 @@
 #include "MasterdataWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmTarife.h"
 
 namespace MasterdataWindows {
 
@@ -10,7 +11,7 @@ void registerWindows(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmTerti"), QString());
     r.addWindow(QStringLiteral("frmFamArticole"), QStringLiteral("Familii Articole"));
     r.addWindow(QStringLiteral("frmArticole"), QStringLiteral("Articole"));
-    r.addWindow(QStringLiteral("frmTarife"), QStringLiteral("Tarife"));
+    r.addWindow(QStringLiteral("frmTarife"), QStringLiteral("Tarife"), WindowRegistry::plain<frmTarife>());
     r.addWindow(QStringLiteral("frmArticoleDiscount"), QStringLiteral("Discount pe articol"));
 }
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Recordset.h"
+#include "cBLLTarif.h"
+
+#include <QWidget>
+
+class DbGrid;
+class NullableDateEdit;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class cBoundForm;
+struct DbGridStyle;
+
+// The tariffs: the list, the header of the chosen tariff, its fixed fee items and its article
+// prices in two grids that write every change at once, and the commands to add, save, delete and
+// print. The tariff object decides and writes; the window fills and reads the controls.
+class frmTarife : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTarife(QWidget *parent = nullptr);
+    ~frmTarife() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Form_Load();
+    void chkToate_Click();
+    void grdTarife_SelChange();
+    void cmdNou_Click();
+    void cmdSalvare_Click();
+    void cmdSterge_Click();
+    void cmdTiparire_Click();
+    void grdLinii_BeforeColUpdate(DbGrid *grid, int col, int &cancel);
+    void grdLinii_FetchRowStyle(DbGrid *grid, int bookmark, DbGridStyle &style);
+
+    // Binds the list to the tariffs (the closed ones too with showAll); nothing is loaded.
+    void reloadList(bool showAll);
+    // Puts the list on the tariff; false when it is not in the list.
+    bool selectTariff(qint32 id);
+    // Shows the list's current tariff: header, fixed items, article lines, edit lock.
+    void loadCurrent();
+    // An empty header dated today, for a tariff not saved yet.
+    void showEmptyHeader();
+    void setLocked(bool locked);
+    void bindLines();
+    void commitLineEdits();
+    QWidget *buildLegend();
+
+    cBLLTarif m_tarif;
+    cBoundForm *m_bound = nullptr;
+    Recordset m_list;
+    bool m_newMode = true;
+    bool m_quietMove = false;
+    bool m_maximized = false;
+
+    QGroupBox *fraTarife;
+    DbGrid *grdTarife;
+    QCheckBox *chkToate;
+    QGroupBox *frmTarifAntet;
+    NullableDateEdit *bDataInceput;
+    QCheckBox *chkInchis;
+    QLineEdit *bObservatii;
+    QCheckBox *chkPublic;
+    QLineEdit *bID_Deviza;
+    QPushButton *cmdNou;
+    QPushButton *cmdSalvare;
+    QPushButton *cmdTiparire;
+    QPushButton *cmdSterge;
+    QPushButton *cmdClose;
+    DbGrid *grdArticoleFixe;
+    DbGrid *grdArticole;
+};

@@ -1,0 +1,362 @@
+#include "CompanyFixture.h"
+
+#include "Clock.h"
+#include "DbGrid.h"
+#include "GridDriver.h"
+#include "MasterdataWindows.h"
+#include "Module1Tarife.h"
+#include "NullableDateEdit.h"
+#include "RecordingPresenter.h"
+#include "RecordsetModel.h"
+#include "Session.h"
+#include "WindowRegistry.h"
+#include "basUtilities.h"
+#include "frmLstTarife.h"
+#include "frmTarife.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+// The tariff window driven as a user would, on a fresh company database with two articles.
+class tst_frmTarife : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        basUtilities::setProgramFolder(TestSupport::binDir());
+        m_fixture.makeTemplate();
+    }
+
+    void init()
+    {
+        Session::reset();
+        m_cn = m_fixture.fresh();
+        gUserName = QStringLiteral("ION");
+        gDeviza = QStringLiteral("EUR");
+        gDenDepozitare = QStringLiteral("Depozitare");
+        gDenManipulare = QStringLiteral("Manipulare");
+        gDenComision = QStringLiteral("Comision");
+        gDenAsistenta = QStringLiteral("Asistenta");
+        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        m_cn.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART, UM) VALUES ('A1', 'Vamuire', 'POZ'), ('A2', 'Transport', 'KM')"));
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        m_cn = Connection();
+        Connection::closeAll();
+    }
+
+    // A new tariff is saved with its seven fixed items and a line per article, and shown.
+    void saveNewTariffShowsItsLines()
+    {
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        QCOMPARE(grid(w, "grdTarife")->rowCount(), 0);
+        QCOMPARE(TestSupport::child<NullableDateEdit>(&w, "bDataInceput")->date(), QDate(2026, 12, 12));
+        QTest::keyClicks(TestSupport::child<QLineEdit>(&w, "bObservatii"), QStringLiteral("Aerian d'Or"));
+        tick(TestSupport::child<QCheckBox>(&w, "chkPublic"));
+        click(w, "cmdSalvare");
+        QCOMPARE(presenter.shown.size(), 0);
+
+        Recordset rs = m_cn.query(QStringLiteral("SELECT * FROM CV_TARIF"));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.value(QStringLiteral("Observatii")).toString(), QStringLiteral("Aerian d'Or"));
+        QCOMPARE(rs.value(QStringLiteral("UserName")).toString(), QStringLiteral("ION"));
+        QCOMPARE(rs.value(QStringLiteral("DataInceput")).toDate(), QDate(2026, 12, 12));
+        QVERIFY(rs.value(QStringLiteral("IsPublic")).toBool());
+        QVERIFY(rs.value(QStringLiteral("ID_Deviza")).isNull());
+        const qint32 id = rs.value(QStringLiteral("ID_Tarif")).toInt();
+
+        QCOMPARE(grid(w, "grdTarife")->rowCount(), 1);
+        DbGrid *fixed = grid(w, "grdArticoleFixe");
+        DbGrid *lines = grid(w, "grdArticole");
+        QCOMPARE(fixed->rowCount(), 7);
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(fixed->recordsetModel()->value(4, fixed->column(QStringLiteral("Denumire")).index()).toString(),
+                 QStringLiteral("DVI Primara"));
+        QCOMPARE(fixed->column(QStringLiteral("CantMax")).caption(), QStringLiteral("Cant Maxima"));
+        QCOMPARE(fixed->column(QStringLiteral("PretStandard")).caption(), QStringLiteral("Tarif Minim"));
+        QVERIFY(!fixed->column(QStringLiteral("ID_Tarif")).visible());
+        QVERIFY(!lines->column(QStringLiteral("ID_Articol")).visible());
+        // The shown tariff takes the company currency, stored by the next save.
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bID_Deviza")->text(), QStringLiteral("EUR"));
+        click(w, "cmdSalvare");
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT ID_Deviza FROM CV_TARIF WHERE ID_Tarif=?"), {Value(id)}).toString(),
+                 QStringLiteral("EUR"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+
+        // A price typed in the grid is written when the row is left, and prices the line.
+        QVERIFY(GridDriver::replaceInCell(lines, 0, QStringLiteral("PretStandard"), QStringLiteral("150,5")));
+        QTest::keyClick(GridDriver::editor(lines), Qt::Key_Down);
+        QCOMPARE(Module1::GetTarifCantitate(id, QStringLiteral("A1"), 1.0f), Currency::fromString(QStringLiteral("150.5")));
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // A save that fails keeps what was typed and stays a new tariff: the next save adds it
+    // instead of writing over the tariff shown before.
+    void failedAddKeepsNewMode()
+    {
+        tariff(QStringLiteral("Vechi"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        click(w, "cmdNou");   // saves "Vechi" unchanged, then an empty header
+        m_cn.execute(QStringLiteral("CREATE TRIGGER tst_fail BEFORE INSERT ON CV_Tarife_Articole_Fixe"
+                                    " BEGIN SELECT RAISE(ABORT, 'refuzat'); END"));
+        auto *name = TestSupport::child<QLineEdit>(&w, "bObservatii");
+        QTest::keyClicks(name, QStringLiteral("Nou"));
+        click(w, "cmdSalvare");
+        QCOMPARE(presenter.shown.size(), 1);
+        QVERIFY(presenter.lastPrompt().contains(QStringLiteral(" in procedura Add din Class cBLLTarif")));
+        QCOMPARE(name->text(), QStringLiteral("Nou"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+        m_cn.execute(QStringLiteral("DROP TRIGGER tst_fail"));
+        click(w, "cmdSalvare");
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT group_concat(Observatii, '|') FROM (SELECT Observatii FROM CV_TARIF ORDER BY ID_Tarif)"))
+                     .toString(),
+                 QStringLiteral("Vechi|Nou"));
+        QCOMPARE(grid(w, "grdArticoleFixe")->rowCount(), 7);
+    }
+
+    void menuOpensTheWindow()
+    {
+        WindowRegistry r;
+        MasterdataWindows::registerWindows(r);
+        QVERIFY(!r.isPlaceholder(QStringLiteral("frmTarife")));
+        const std::unique_ptr<QWidget> w = r.create(QStringLiteral("frmTarife"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tarife"));
+        QVERIFY(qobject_cast<frmTarife *>(w.get()));
+    }
+
+    // A letter in a quantity or price cell is refused and 0 is left in the cell.
+    void numericCellCheck()
+    {
+        const qint32 id = tariff(QStringLiteral("T"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET CantMax=3 WHERE ID_Tarif=? AND ID_ArticolFix=3"), {Value(id)});
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        DbGrid *fixed = grid(w, "grdArticoleFixe");
+        QVERIFY(GridDriver::replaceInCell(fixed, 3, QStringLiteral("CantMax"), QStringLiteral("x")));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
+
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.lastPrompt(), QStringLiteral("Va rog introduceti o valoare numerica"));
+        QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
+        QCOMPARE(GridDriver::editor(fixed)->text(), QStringLiteral("0"));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT CantMax FROM CV_Tarife_Articole_Fixe WHERE ID_Tarif=? AND ID_ArticolFix=3"),
+                             {Value(id)}).toDouble(), 0.0);
+        // The name is not checked.
+        QVERIFY(GridDriver::replaceInCell(fixed, 4, QStringLiteral("Denumire"), QStringLiteral("DVI")));
+        QTest::keyClick(GridDriver::editor(fixed), Qt::Key_Down);
+        QCOMPARE(presenter.shown.size(), 1);
+    }
+
+    void rowColours()
+    {
+        const qint32 id = tariff(QStringLiteral("T"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET Tarif=0, CantMax=5 WHERE ID_Articol='A1'"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET Tarif=0, CantMax=0 WHERE ID_Articol='A2'"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET Tarif=2, CantMax=0 WHERE ID_ArticolFix=0 AND ID_Tarif=?"), {Value(id)});
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET Tarif=NULL, CantMax=NULL WHERE ID_ArticolFix=1 AND ID_Tarif=?"), {Value(id)});
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        QCOMPARE(rowColour(grid(w, "grdArticole"), 0), QColor(192, 255, 255));
+        QCOMPARE(rowColour(grid(w, "grdArticole"), 1), QColor(192, 255, 192));
+        QCOMPARE(rowColour(grid(w, "grdArticoleFixe"), 0), QColor());
+        QCOMPARE(rowColour(grid(w, "grdArticoleFixe"), 1), QColor());
+    }
+
+    // The list hides closed tariffs unless all are asked for; a tariff saved as closed stays shown.
+    void listReload()
+    {
+        tariff(QStringLiteral("Deschis"), true, QStringLiteral("ION"), QDate(2026, 1, 1));
+        tariff(QStringLiteral("Inchis"), true, QStringLiteral("ION"), QDate(2026, 6, 1), true);
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        DbGrid *list = grid(w, "grdTarife");
+        QCOMPARE(list->rowCount(), 1);
+        auto *all = TestSupport::child<QCheckBox>(&w, "chkToate");
+        tick(all);
+        QCOMPARE(list->rowCount(), 2);
+        choose(w, 0);   // newest first: the closed one
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Inchis"));
+        QVERIFY(TestSupport::child<QCheckBox>(&w, "chkInchis")->isChecked());
+        // Hiding the closed ones moves to the first tariff and shows it.
+        tick(all);
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Deschis"));
+        // Closing it and saving keeps it in the list, although all is unchecked.
+        tick(TestSupport::child<QCheckBox>(&w, "chkInchis"));
+        QVERIFY(TestSupport::child<QCheckBox>(&w, "chkInchis")->isChecked());
+        click(w, "cmdSalvare");
+        QCOMPARE(list->rowCount(), 2);
+        QVERIFY(!all->isChecked());
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // Another user's private tariff cannot be changed from the window.
+    void lockedForAnotherUser()
+    {
+        tariff(QStringLiteral("Al Mariei"), false, QStringLiteral("maria"));
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        for (const char *name : {"frmTarifAntet", "grdArticoleFixe", "grdArticole", "cmdSalvare", "cmdSterge"})
+            QVERIFY2(!w.findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
+        for (const char *name : {"cmdNou", "cmdTiparire", "cmdClose"})
+            QVERIFY2(w.findChild<QWidget *>(QLatin1String(name))->isEnabled(), name);
+        click(w, "cmdNou");
+        QVERIFY(TestSupport::child<QGroupBox>(&w, "frmTarifAntet")->isEnabled());
+        QVERIFY(TestSupport::child<QPushButton>(&w, "cmdSalvare")->isEnabled());
+        QVERIFY(!grid(w, "grdArticole")->isEnabled());
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QString());
+
+        // Her own tariff for "MARIA" in any letter case.
+        gUserName = QStringLiteral("MARIA");
+        frmTarife own;
+        show(own);
+        choose(own, 0);
+        QVERIFY(TestSupport::child<QPushButton>(&own, "cmdSalvare")->isEnabled());
+    }
+
+    void deleteAsksAndClears()
+    {
+        tariff(QStringLiteral("Sters"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        // Nothing shown: no question, nothing deleted.
+        click(w, "cmdSterge");
+        QCOMPARE(presenter.shown.size(), 0);
+        choose(w, 0);
+        presenter.answers = {vbNo};
+        click(w, "cmdSterge");
+        QCOMPARE(presenter.lastPrompt(), QStringLiteral("Sigur doriti sa stergeti tariful?"));
+        QCOMPARE(presenter.shown.last().buttons, int(vbYesNo));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+        presenter.answers = {vbYes};
+        click(w, "cmdSterge");
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 0);
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Tarife_Articole")).toInt(), 0);
+        QCOMPARE(grid(w, "grdTarife")->rowCount(), 0);
+        QVERIFY(grid(w, "grdArticole")->recordset().isNone());
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QString());
+        // New mode again: the next save adds a tariff.
+        QTest::keyClicks(TestSupport::child<QLineEdit>(&w, "bObservatii"), QStringLiteral("Nou"));
+        click(w, "cmdSalvare");
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Observatii FROM CV_TARIF")).toString(), QStringLiteral("Nou"));
+    }
+
+    // "Listare" prints the chosen tariff on Tarif.lst with the company's identity and every line.
+    void printRendersTheTariff()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        m_cn.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE='Vamis Broker SRL', CODFISCAL='RO998877', BANCA='Banca Test',"
+                                    " CONTBANCAR='RO49AAAA1B31007593840000', ORAS1='Constanta'"));
+        const qint32 id = tariff(QStringLiteral("Rutier 2026"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET PretStandard=100, CantMax=10, Tarif=5 WHERE ID_Articol='A1'"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        click(w, "cmdTiparire");
+        QCOMPARE(presenter.lastPrompt(), QStringLiteral("Va rog selectati un tarif!"));
+        QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
+        choose(w, 0);
+
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/tarif.pdf");
+        QFile::remove(pdf);
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<frmLstTarife *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Tarife"));
+            dialog->ExportPdf(pdf);   // closes the dialog
+        });
+        click(w, "cmdTiparire");
+        QVERIFY(seen);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished());
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        for (const char *s : {"Vamis Broker SRL", "RO998877", "Banca Test", "RO49AAAA1B31007593840000", "Constanta",
+                              "Rutier 2026", "Vamuire", "Transport", "Depozitare", "DVI Primara", "DVI Complementara",
+                              "NrZileGratuiteMagazinaj", "KG/ZI"})
+            QVERIFY2(text.contains(QLatin1String(s)), qPrintable(QLatin1String(s) + QStringLiteral(" not in ") + text));
+        QVERIFY2(text.indexOf(QLatin1String("Transport")) < text.indexOf(QLatin1String("DVI Primara")), qPrintable(text));
+        Q_UNUSED(id);
+    }
+
+private:
+    qint32 tariff(const QString &name, bool isPublic, const QString &user, const QDate &start = QDate(2026, 1, 1),
+                  bool closed = false)
+    {
+        cBLLTarif t;
+        t.setObservatii(name);
+        t.setDataInceput(start);
+        t.setIsPublic(isPublic);
+        t.setUserName(user);
+        t.setInchis(closed);
+        if (!t.Add())
+            qFatal("Add failed");
+        return t.ID();
+    }
+
+    void show(QWidget &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+
+    // A click on the box of a check box (its middle may lie beyond the box and its text).
+    static void tick(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+
+    static DbGrid *grid(QWidget &w, const char *name) { return TestSupport::child<DbGrid>(&w, QLatin1String(name)); }
+
+    static void click(QWidget &w, const char *name)
+    {
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QLatin1String(name)), Qt::LeftButton);
+    }
+
+    // A click on a row of the tariff list.
+    static void choose(QWidget &w, int row) { GridDriver::clickCell(grid(w, "grdTarife"), row, QStringLiteral("Observatii")); }
+
+    // The background the window gives a row of a line grid.
+    static QColor rowColour(DbGrid *grid, int row)
+    {
+        DbGridStyle style;
+        emit grid->fetchRowStyleRequested(grid->recordsetModel()->recordset().bookmarkAt(row), style);
+        return style.backColor;
+    }
+
+    CompanyFixture m_fixture;
+    Connection m_cn;
+};
+
+QTEST_MAIN(tst_frmTarife)
+#include "tst_frmTarife.moc"
