@@ -92,8 +92,23 @@ void Update_CaleBazaDateREG(const QString &folder)
     }
 }
 
+bool NumeUtilizatorValid(const QString &Nume)
+{
+    for (const QChar c : Nume)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}
+
+QString MesajNumeUtilizatorInvalid()
+{
+    return QStringLiteral("Numele utilizatorului contine caractere nepermise !");
+}
+
 bool ExistaUtilizator(const QString &Nume)
 {
+    if (!NumeUtilizatorValid(Nume))
+        return false;
     try {
         UpdatableRecordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT NUME FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});
@@ -108,6 +123,8 @@ bool ExistaUtilizator(const QString &Nume)
 
 bool ParolaValida(const QString &Nume, const QString &Parola)
 {
+    if (!NumeUtilizatorValid(Nume))
+        return false;
     try {
         UpdatableRecordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT PAROLA FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});
@@ -126,6 +143,8 @@ bool ParolaValida(const QString &Nume, const QString &Parola)
 
 qint16 TipUtilizator(const QString &Nume)
 {
+    if (!NumeUtilizatorValid(Nume))
+        return -1;
     try {
         UpdatableRecordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT TIP FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});

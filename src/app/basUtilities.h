@@ -23,6 +23,9 @@ QString CaleBazaDateREG();
 void Update_CaleBazaDateREG(const QString &folder);
 
 // True when UTILIZATORI has the name (compared without regard to case). The name is bound.
+// A user name holds no control characters: with a NUL in it a name could pass for another.
+bool NumeUtilizatorValid(const QString &Nume);
+QString MesajNumeUtilizatorInvalid();
 bool ExistaUtilizator(const QString &Nume);
 // True when the user exists and the password matches the stored hash (see PasswordHash).
 bool ParolaValida(const QString &Nume, const QString &Parola);

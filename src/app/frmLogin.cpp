@@ -373,6 +373,11 @@ void frmLogin::cmdOK_Click()
         StartupHooks::ComparatieVersiune(m_forteaza);
         line = 60;
         const QString name = txtUserName->text();
+        if (!basUtilities::NumeUtilizatorValid(name)) {
+            MsgBoxEx(basUtilities::MesajNumeUtilizatorInvalid(), vbCritical);
+            txtUserName->setFocus();
+            return;
+        }
         if (!basUtilities::ExistaUtilizator(name)) {
             MsgBoxEx(QStringLiteral("Utilizatorul ") + name + QStringLiteral(" nu exista !"), vbCritical);
             return;

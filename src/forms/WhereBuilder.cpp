@@ -1,8 +1,10 @@
 #include "WhereBuilder.h"
 
 #include "DateUtil.h"
+#include "MessagePresenter.h"
 #include "Recordset.h"
 #include "Rounding.h"
+#include "TvError.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,17 +52,24 @@ const char *comparison(WhereBuilder::Op op)
     }
 }
 
-// The typed text as a LIKE pattern that matches it literally.
+// The typed text as a LIKE pattern that matches it literally. LIKE reads its pattern only up to
+// a NUL, so a NUL (pasted, never typed) stands for any one character instead of ending the text.
 QString likeEscaped(const QString &text)
 {
     QString out;
     for (const QChar ch : text) {
+        if (ch.isNull()) {
+            out += QLatin1Char('_');
+            continue;
+        }
         if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_'))
             out += QLatin1Char('\\');
         out += ch;
     }
     return out;
 }
+
+constexpr long kTypeMismatch = 13;
 
 }
 
@@ -327,15 +336,20 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
             rhs = QStringLiteral("LOWER(?)");
             suffix = QStringLiteral(" ESCAPE '\\'");
         } else {
+            // Case-blind for every letter ("ș" as "Ș"), as "contine" is.
             value = Value(text);
-            suffix = QStringLiteral(" COLLATE NOCASE");
+            suffix = QStringLiteral(" COLLATE UNICODE_NOCASE");
         }
         break;
     }
     case WhereField::Number: {
-        double x = 0;
-        if (!VbMath::parseLocaleNumber(static_cast<QLineEdit *>(row.value)->text().trimmed(), &x))
+        const QString text = static_cast<QLineEdit *>(row.value)->text().trimmed();
+        if (text.isEmpty())
             return false;
+        // Dropping the criterion would bring every row back as if it had been met.
+        double x = 0;
+        if (!VbMath::parseLocaleNumber(text, &x))
+            throw TvError(kTypeMismatch, QStringLiteral("Valoarea \"%1\" data pentru %2 nu este un numar !").arg(text, f.caption));
         value = Value(x);
         break;
     }
@@ -359,6 +373,21 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
     part->sql = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, rhs, suffix);
     part->display = QStringLiteral("%1 %2 %3%4").arg(lhs, cmp, shown, suffix);
     part->params = {value};
+    return true;
+}
+
+bool WhereBuilder::checkCriteria()
+{
+    for (const Row &row : m_rows) {
+        try {
+            Part part;
+            buildPart(row, &part);
+        } catch (const TvError &e) {
+            MsgBoxEx(e.description(), vbCritical);
+            row.value->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 

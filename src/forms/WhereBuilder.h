@@ -41,10 +41,15 @@ public:
     // Shows the fields after the window's changes (captions, expressions, lookups, removals).
     void refresh();
 
-    // The condition without "WHERE", values bound; empty when the user set no criterion.
+    // The condition without "WHERE", values bound; empty when the user set no criterion. A value
+    // that does not fit its field (text typed for a number) throws TvError 13 with the message
+    // for the user: checkCriteria() shows it first.
     BoundWhere whereClause() const;
     // The same condition with quoted literals, for display; "" when no criterion is set.
     QString getWhere() const;
+    // Shows the message of the first value that does not fit its field and puts the focus on it;
+    // true when every value fits.
+    bool checkCriteria();
 
     // Adds a criterion row as the "Adauga" button does; returns its index.
     int addCriterion();

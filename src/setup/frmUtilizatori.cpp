@@ -1,5 +1,7 @@
 #include "frmUtilizatori.h"
 
+#include "basUtilities.h"
+
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MessagePresenter.h"
@@ -193,6 +195,9 @@ void frmUtilizatori::beforeColUpdate(int col, const Value &oldValue, int &cancel
         } else if (nume.size() > kMaxNume) {
             MsgBoxEx(QStringLiteral("Numele utilizatorului are cel mult 10 caractere !"), vbCritical);
             cancel = 1;
+        } else if (!basUtilities::NumeUtilizatorValid(nume)) {
+            MsgBoxEx(basUtilities::MesajNumeUtilizatorInvalid(), vbCritical);
+            cancel = 1;
         } else {
             // Names match without regard to case: another user may not take this one.
             const Connection cn = Connection::openConnectionString(gConnectionString);
@@ -234,6 +239,11 @@ void frmUtilizatori::cmdAdauga_Click()
     const QString nume = txtNume->text().trimmed();
     if (nume.isEmpty()) {
         MsgBoxEx(QStringLiteral("Va rugam introduceti numele !"), vbCritical);
+        txtNume->setFocus();
+        return;
+    }
+    if (!basUtilities::NumeUtilizatorValid(nume)) {
+        MsgBoxEx(basUtilities::MesajNumeUtilizatorInvalid(), vbCritical);
         txtNume->setFocus();
         return;
     }

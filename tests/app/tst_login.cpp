@@ -395,6 +395,11 @@ private slots:
         QTest::newRow("wrong password") << "ion" << "parola2" << "Parola nu este corecta !" << "" << 0;
         QTest::newRow("injection as password") << "admin" << "x' or 'a'='a" << "Parola nu este corecta !" << "" << 0;
         QTest::newRow("empty password") << "admin" << "" << "Parola nu este corecta !" << "" << 0;
+        // A NUL can only be pasted; the name would otherwise be read as "admin".
+        QTest::newRow("name with a NUL") << QString("admin") + QChar(0) << "admin"
+                                         << "Numele utilizatorului contine caractere nepermise !" << "" << 0;
+        QTest::newRow("name with a tab") << QString("ion") + QChar(9) << "parola1"
+                                         << "Numele utilizatorului contine caractere nepermise !" << "" << 0;
     }
 
     void loginCases()

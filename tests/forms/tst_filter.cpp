@@ -1,6 +1,8 @@
 #include "Connection.h"
 #include "Recordset.h"
+#include "RecordingPresenter.h"
 #include "TestSupport.h"
+#include "TvError.h"
 #include "WhereBuilder.h"
 
 #include <QComboBox>
@@ -25,6 +27,12 @@ private slots:
     void editorsFollowTheColumnType_data();
     void editorsFollowTheColumnType();
     void criteriaJoinWithAndOr();
+    void textComparisonIgnoresCaseOfEveryLetter_data();
+    void textComparisonIgnoresCaseOfEveryLetter();
+    void pastedNulDoesNotCutThePattern_data();
+    void pastedNulDoesNotCutThePattern();
+    void numberCriterionThatIsNoNumberIsRefused_data();
+    void numberCriterionThatIsNoNumberIsRefused();
     void removedAndAddedFieldComesLast();
 
 private:
@@ -113,10 +121,10 @@ void tst_filter::sqlFieldFiltersByItsExpression()
     const int i = addRow("Stare partener", "=");
     QTest::keyClicks(m_wb->valueEditor(i), "da");
     const BoundWhere w = m_wb->whereClause();
-    QVERIFY(w.sql.contains("(CASE WHEN Activ <> 0 THEN 'DA' ELSE 'NU' END) = ? COLLATE NOCASE"));
+    QVERIFY(w.sql.contains("(CASE WHEN Activ <> 0 THEN 'DA' ELSE 'NU' END) = ? COLLATE UNICODE_NOCASE"));
     QVERIFY(!w.sql.contains("Stare"));
     QCOMPARE(run(w), QStringList({"P1", "P3"}));
-    QCOMPARE(m_wb->getWhere(), QString("((CASE WHEN Activ <> 0 THEN 'DA' ELSE 'NU' END) = 'da' COLLATE NOCASE)"));
+    QCOMPARE(m_wb->getWhere(), QString("((CASE WHEN Activ <> 0 THEN 'DA' ELSE 'NU' END) = 'da' COLLATE UNICODE_NOCASE)"));
 }
 
 void tst_filter::lookupPickFiltersByTheCode()
@@ -215,6 +223,83 @@ void tst_filter::criteriaJoinWithAndOr()
                       Qt::LeftButton);
     QCOMPARE(m_wb->criterionCount(), 1);
     QCOMPARE(run(m_wb->whereClause()), QStringList({"P1", "P3"}));
+}
+
+void tst_filter::textComparisonIgnoresCaseOfEveryLetter_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("equal") << "=" << QString::fromUtf8("șoseaua nord ăîâț") << QStringList{"P5", "P6"};
+    QTest::newRow("equal, upper typed") << "=" << QString::fromUtf8("ȘOSEAUA NORD ĂÎÂȚ") << QStringList{"P5", "P6"};
+    QTest::newRow("not equal") << "<>" << QString::fromUtf8("Șoseaua Nord Ăîâț") << QStringList{"P1", "P2", "P3", "P4"};
+    QTest::newRow("contains") << "contine" << QString::fromUtf8("șoseaua") << QStringList{"P5", "P6"};
+}
+
+void tst_filter::textComparisonIgnoresCaseOfEveryLetter()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    // Denumire is declared case-blind for ASCII only; the filter ignores case for every letter.
+    m_cn.execute("INSERT INTO Parteneri (Cod, Denumire) VALUES ('P5', ?), ('P6', ?)",
+                 {Value(QString::fromUtf8("ȘOSEAUA NORD ĂÎÂȚ")), Value(QString::fromUtf8("șoseaua nord ăîâț"))});
+    const int i = addRow("Denumire", op);
+    // Typed key by key, letters outside Latin-1 too.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, m_wb->valueEditor(i), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(qobject_cast<QLineEdit *>(m_wb->valueEditor(i))->text(), text);
+    QCOMPARE(run(m_wb->whereClause()), codes);
+}
+
+void tst_filter::pastedNulDoesNotCutThePattern_data()
+{
+    // Cut at the NUL, each pattern would match names that have nothing after it.
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("contains") << "contine" << "50% SRL";
+    QTest::newRow("starts with") << "incepe cu" << "Alt 50% SRL";
+    QTest::newRow("ends with") << "se termina cu" << "SRL";
+}
+
+void tst_filter::pastedNulDoesNotCutThePattern()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, text);
+    const int i = addRow("Denumire", op);
+    // A NUL cannot be typed, only pasted.
+    qobject_cast<QLineEdit *>(m_wb->valueEditor(i))->setText(text + QChar(0) + "x");
+    QCOMPARE(run(m_wb->whereClause()), QStringList());
+}
+
+void tst_filter::numberCriterionThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("number and unit") << "100 lei";
+    QTest::newRow("two decimal commas") << "1,2,3";
+}
+
+void tst_filter::numberCriterionThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, typed);
+    RecordingPresenter messages;
+    const int i = addRow("Sold", ">");
+    addRow("Cod", "contine");
+    QTest::keyClicks(m_wb->valueEditor(i), typed);
+    const QString message = QString("Valoarea \"%1\" data pentru Sold nu este un numar !").arg(typed);
+    QVERIFY_THROWS_EXCEPTION(TvError, m_wb->whereClause());
+    QVERIFY_THROWS_EXCEPTION(TvError, m_wb->getWhere());
+    QVERIFY(!m_wb->checkCriteria());
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.lastPrompt(), message);
+    QVERIFY(messages.shown.last().buttons & vbCritical);
+    QVERIFY(m_wb->valueEditor(i)->hasFocus());
+
+    // Once the value is a number the criteria pass.
+    qobject_cast<QLineEdit *>(m_wb->valueEditor(i))->setText("100");
+    QVERIFY(m_wb->checkCriteria());
+    QCOMPARE(run(m_wb->whereClause()), QStringList({"P1", "P2"}));
 }
 
 void tst_filter::removedAndAddedFieldComesLast()

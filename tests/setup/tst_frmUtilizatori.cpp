@@ -30,6 +30,7 @@ private slots:
     void deleteProtectsOnlyTheExactAdmin();
     void gridEditsAreCheckedLikeAnAdd_data();
     void gridEditsAreCheckedLikeAnAdd();
+    void controlCharactersInNamesAreRefused();
     void gridRenameAndTypeChangeAreWritten();
     void gridEditIsFinishedWhenTheWindowCloses();
     void pickerReturnsOnlyAnExistingUser();
@@ -275,6 +276,28 @@ void tst_frmUtilizatori::gridEditsAreCheckedLikeAnAdd()
     QCOMPARE(db("SELECT NUME || '/' || TIP FROM UTILIZATORI ORDER BY NUME").toString(), QString("admin/0"));
     QCOMPARE(db("SELECT TIP FROM UTILIZATORI WHERE NUME = 'ion' COLLATE BINARY").toInt(), 2);
     QCOMPARE(db("SELECT COUNT(*) FROM UTILIZATORI").toInt(), 2);
+}
+
+void tst_frmUtilizatori::controlCharactersInNamesAreRefused()
+{
+    // Control characters cannot be typed, only pasted.
+    const QString message = "Numele utilizatorului contine caractere nepermise !";
+    fill("", "p", "p");
+    box("txtNume")->setText(QString("ion") + QChar(0));
+    QTest::mouseClick(button("cmdAdauga"), Qt::LeftButton);
+    QCOMPARE(m_msg->lastPrompt(), message);
+    QCOMPARE(QApplication::focusWidget(), box("txtNume"));
+    QCOMPARE(db("SELECT COUNT(*) FROM UTILIZATORI").toInt(), 2);
+
+    QLineEdit *editor = typeInCell("ion", "NUME", "x");
+    QVERIFY(editor);
+    editor->setText(QString("ma") + QChar(9) + "ria");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(m_msg->shown.size(), 2);
+    QCOMPARE(m_msg->lastPrompt(), message);
+    QTest::keyClick(grid()->view(), Qt::Key_Escape);
+    QTest::keyClick(grid()->view(), Qt::Key_Escape);
+    QCOMPARE(db("SELECT COUNT(*) FROM UTILIZATORI WHERE NUME = 'ion' COLLATE BINARY").toInt(), 1);
 }
 
 void tst_frmUtilizatori::gridRenameAndTypeChangeAreWritten()
