@@ -29,7 +29,8 @@ Currency GetTarifArticol(qint32 ID_Tarif, const QString &ID_Articol, bool &InVal
 {
     Statement st(Connection::openConnectionString(gConnectionString),
                  QStringLiteral("SELECT Tarif, InValuta FROM CV_Tarife_Articole WHERE ID_Tarif=? AND ID_Articol=?"
-                                " ORDER BY ID_Asociere LIMIT 1"));
+                                " ORDER BY ID_Asociere LIMIT 1"),
+                 Statement::Reuse::Kept);
     firstLine(st, ID_Tarif, ID_Articol);
     const Value flag = st.column(1);
     const Currency tarif = currencyOrZero(st.column(0));
@@ -41,7 +42,8 @@ Currency GetTarifCantitate(qint32 ID_Tarif, const QString &ID_Articol, float Can
 {
     Statement st(Connection::openConnectionString(gConnectionString),
                  QStringLiteral("SELECT Tarif, CantMax, PretStandard FROM CV_Tarife_Articole WHERE ID_Tarif=? AND ID_Articol=?"
-                                " ORDER BY ID_Asociere LIMIT 1"));
+                                " ORDER BY ID_Asociere LIMIT 1"),
+                 Statement::Reuse::Kept);
     firstLine(st, ID_Tarif, ID_Articol);
     const Value cantMax = st.column(1);
     // The excess is held in single precision, as the quantity is; it is not rounded to whole units.

@@ -88,7 +88,26 @@ int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value)
 
 Statement::Statement(const Connection &connection, const QString &sql) : m_connection(connection)
 {
-    sqlite3 *db = connection.handle();
+    prepare(sql);
+}
+
+Statement::Statement(const Connection &connection, const QString &sql, Reuse) : m_connection(connection)
+{
+    connection.handle();   // throws when not open
+    // Taken out while in use, so the same text run again meanwhile gets a statement of its own.
+    QHash<QString, sqlite3_stmt *> &kept = connection.data().statements;
+    if (const auto it = kept.constFind(sql); it != kept.constEnd()) {
+        m_stmt = it.value();
+        kept.erase(it);
+    } else {
+        prepare(sql);
+    }
+    m_keptAs = sql;
+}
+
+void Statement::prepare(const QString &sql)
+{
+    sqlite3 *db = m_connection.handle();
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
@@ -112,6 +131,16 @@ Statement::Statement(const Connection &connection, const QString &sql) : m_conne
 
 Statement::~Statement()
 {
+    if (!m_keptAs.isEmpty() && m_stmt) {
+        // Reset at once, so no read lock outlives the caller.
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        QHash<QString, sqlite3_stmt *> &kept = m_connection.data().statements;
+        if (!kept.contains(m_keptAs)) {
+            kept.insert(m_keptAs, m_stmt);
+            return;
+        }
+    }
     sqlite3_finalize(m_stmt);
 }
 

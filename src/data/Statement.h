@@ -13,6 +13,10 @@ class Statement {
 public:
     // Prepares one statement (throws TvError on invalid SQL or on more than one statement).
     Statement(const Connection &connection, const QString &sql);
+    // For a statement run very often (a lookup for every typed quantity): prepared once on the
+    // connection and kept there, reset and cleared of its values, when this object goes.
+    enum class Reuse { Kept };
+    Statement(const Connection &connection, const QString &sql, Reuse);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -32,6 +36,8 @@ public:
     sqlite3_stmt *handle() const { return m_stmt; }
 
 private:
+    void prepare(const QString &sql);
     Connection m_connection;
     sqlite3_stmt *m_stmt = nullptr;
+    QString m_keptAs;   // the SQL text it is kept under; "" when it is finalized
 };

@@ -381,6 +381,43 @@ private slots:
         tx.commit();
     }
 
+    // A kept statement serves every run of its text with fresh values, gives a second statement
+    // to a run inside a run, and holds no lock between runs.
+    void keptStatementIsReusedWithoutLocking()
+    {
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        const QString sql = QStringLiteral("SELECT DENUMIRE FROM KO_TER WHERE COD=?");
+        sqlite3_stmt *first = nullptr;
+        sqlite3_stmt *second = nullptr;
+        {
+            Statement outer(cn, sql, Statement::Reuse::Kept);
+            outer.bind({Value(QStringLiteral("a1"))});
+            QVERIFY(outer.step());   // left on its row
+            first = outer.handle();
+            Statement inner(cn, sql, Statement::Reuse::Kept);
+            second = inner.handle();
+            QVERIFY(second != first);
+            inner.bind({Value(QStringLiteral("B2"))});
+            QVERIFY(inner.step());
+            QCOMPARE(inner.column(0).toString(), QStringLiteral("Beta"));
+            QCOMPARE(outer.column(0).toString(), QStringLiteral("Alfa"));
+        }
+        // Nothing stays bound or locked: another connection writes at once.
+        sqlite3 *other = nullptr;
+        sqlite3_open(Module1::getDataSource(gConnectionString).toUtf8().constData(), &other);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE KO_TER SET DENUMIRE='Alfa 2' WHERE Pk=1; COMMIT",
+                              nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        Statement again(cn, sql, Statement::Reuse::Kept);
+        QVERIFY(again.handle() == first || again.handle() == second);
+        QCOMPARE(sqlite3_bind_parameter_count(again.handle()), 1);
+        QVERIFY(!again.step());   // the old value is cleared: Null matches no code
+        again.reset();
+        again.bind({Value(QStringLiteral("A1"))});
+        QVERIFY(again.step());
+        QCOMPARE(again.column(0).toString(), QStringLiteral("Alfa 2"));
+    }
+
     void sqlFunctions_data()
     {
         QTest::addColumn<QString>("expr");
