@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
 #include "MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ void makeDatabase(const QString &dir)
         " 'Client ' || (i % 3001), i * 1.25, i % 17 FROM n;"));
 }
 
-// The raw query: the whole result read into a recordset.
+// The query alone: the whole result read into a recordset.
 void BM_RawQuery(benchmark::State &state)
 {
     Connection cn = Connection::open(gPath);
@@ -87,7 +88,9 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RawUpdatableQuery_100k", BM_RawUpdatableQuery)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("GridOpenAndScrollToEnd_100k", BM_GridOpenAndScrollToEnd)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter ratios({{"GridOpenAndScrollToEnd_100k", "RawUpdatableQuery_100k", 1.2},
+                          {"RawUpdatableQuery_100k", "RawQuery_100k", 0}});
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();
     return 0;
 }

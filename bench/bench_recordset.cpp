@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include "BenchRatio.h"
 #include "MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -41,14 +44,20 @@ QString fixture()
     return path;
 }
 
-void BM_RawSqlite(benchmark::State &state)
+// Live heap, small blocks and mapped ones.
+size_t heapInUse()
 {
-    const QString path = fixture();
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The floor: the query stepped and each column read, nothing kept.
+void BM_StepOnly(benchmark::State &state)
+{
+    const Connection cn = Connection::open(fixture());
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(cn.handle(), kQuery, -1, &stmt, nullptr);
         qint64 sink = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             sink += sqlite3_column_int64(stmt, 0);
@@ -61,21 +70,135 @@ void BM_RawSqlite(benchmark::State &state)
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(sink);
     }
-    sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepOnly)->Unit(benchmark::kMillisecond);
 
-void BM_DisconnectedRecordset(benchmark::State &state)
+// The fair limit: the same rows stepped into a hand-written struct of Qt types.
+struct TypedRow {
+    qint64 pk;
+    QString cod;
+    QString denumire;
+    double suma;
+    QDate data;
+    double cant;
+};
+
+int digitsAt(const unsigned char *t, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i)
+        v = v * 10 + (t[i] - '0');
+    return v;
+}
+
+std::vector<TypedRow> typedRows(sqlite3 *db)
+{
+    std::vector<TypedRow> rows;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        TypedRow r;
+        r.pk = sqlite3_column_int64(stmt, 0);
+        r.cod = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
+        r.denumire = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)), sqlite3_column_bytes(stmt, 2));
+        r.suma = sqlite3_column_double(stmt, 3);
+        const unsigned char *d = sqlite3_column_text(stmt, 4);
+        if (sqlite3_column_bytes(stmt, 4) >= 10)
+            r.data = QDate(digitsAt(d, 0, 4), digitsAt(d, 5, 2), digitsAt(d, 8, 2));
+        r.cant = sqlite3_column_double(stmt, 5);
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+// Load: the rows read into memory (freeing them is not counted).
+void BM_TypedRowsLoad(benchmark::State &state)
+{
+    const Connection cn = Connection::open(fixture());
+    for (auto _ : state) {
+        std::vector<TypedRow> rows = typedRows(cn.handle());
+        benchmark::DoNotOptimize(rows.size());
+        state.PauseTiming();
+        rows = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_TypedRowsLoad)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsetLoad(benchmark::State &state)
 {
     const Connection cn = Connection::open(fixture());
     for (auto _ : state) {
         Recordset rs = cn.query(QString::fromLatin1(kQuery));
         benchmark::DoNotOptimize(rs.recordCount());
+        state.PauseTiming();
+        rs = Recordset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_DisconnectedRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsetLoad)->Unit(benchmark::kMillisecond);
+
+// Reload: the rows read again in place of the previous ones, which are freed.
+void BM_TypedRowsReload(benchmark::State &state)
+{
+    const Connection cn = Connection::open(fixture());
+    std::vector<TypedRow> rows = typedRows(cn.handle());
+    for (auto _ : state) {
+        rows = typedRows(cn.handle());
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_TypedRowsReload)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsetReload(benchmark::State &state)
+{
+    const Connection cn = Connection::open(fixture());
+    Recordset rs = cn.query(QString::fromLatin1(kQuery));
+    for (auto _ : state) {
+        rs = cn.query(QString::fromLatin1(kQuery));
+        benchmark::DoNotOptimize(rs.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RecordsetReload)->Unit(benchmark::kMillisecond);
+
+// Memory held, per row: the recordset, the typed rows, and the payload (what SQLite hands over:
+// the text's bytes and eight bytes a number).
+void BM_Memory(benchmark::State &state)
+{
+    const Connection cn = Connection::open(fixture());
+    double payload = 0;
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(cn.handle(), kQuery, -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                payload += sqlite3_column_type(stmt, i) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, i) : 8;
+        sqlite3_finalize(stmt);
+    }
+    double held = 0, typed = 0;
+    for (auto _ : state) {
+        size_t before = heapInUse();
+        {
+            Recordset rs = cn.query(QString::fromLatin1(kQuery));
+            held = double(heapInUse() - before);
+            benchmark::DoNotOptimize(rs.recordCount());
+        }
+        before = heapInUse();
+        std::vector<TypedRow> rows = typedRows(cn.handle());
+        typed = double(heapInUse() - before);
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.counters["recordset_B_row"] = held / kRows;
+    state.counters["typed_B_row"] = typed / kRows;
+    state.counters["payload_B_row"] = payload / kRows;
+}
+BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GridModelFirstRows(benchmark::State &state)
 {
@@ -101,7 +224,14 @@ int main(int argc, char **argv)
     MemoryTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter ratios({{"BM_RecordsetLoad", "BM_TypedRowsLoad", 1.1},
+                          {"BM_RecordsetReload", "BM_TypedRowsReload", 1.1},
+                          {"BM_RecordsetLoad", "BM_StepOnly", 0},
+                          {"BM_TypedRowsLoad", "BM_StepOnly", 0},
+                          {"BM_GridModelFirstRows", "BM_RecordsetLoad", 0},
+                          {"BM_Memory.recordset_B_row", "BM_Memory.payload_B_row", 2.0},
+                          {"BM_Memory.typed_B_row", "BM_Memory.payload_B_row", 0}});
+    benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();
     Connection::closeAll();
     return 0;

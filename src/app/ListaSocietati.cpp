@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <shapefil.h>
@@ -59,9 +60,15 @@ public:
     explicit ListLock(const QString &folder)
         : m_lock(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")))
     {
-        if (!m_lock.tryLock(15000))
+        // Another computer's lock is taken over only when it has not moved for a long while.
+        m_lock.setStaleLockTime(120000);
+        if (m_lock.tryLock(15000))
+            return;
+        if (m_lock.error() == QLockFile::LockFailedError)
             throw TvError(DataError::CantOpen,
                           QStringLiteral("Lista societatilor este modificata de alt calculator ! Incercati din nou."));
+        throw TvError(DataError::CantOpen, QStringLiteral("Lista societatilor nu poate fi modificata: nu se poate scrie in dosarul %1")
+                                               .arg(QDir::toNativeSeparators(folder)));
     }
 
 private:
@@ -205,6 +212,32 @@ Recordset ListaSocietati::update(const QString &folder, const std::function<Reco
     save(next, folder);
     next.setSort(QStringLiteral("COD"));
     return next;
+}
+
+void ListaSocietati::finishDeletes(const QString &folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^Zelmar([A-Za-z0-9]{1,2})\\.mdb~sters$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*~sters")}, QDir::Files | QDir::Hidden);
+    if (names.isEmpty())
+        return;
+    try {
+        // A delete at work on another workstation holds the lock: its file is left to it.
+        const ListLock lock(folder);
+        const Recordset list = load(folder);
+        for (const QString &name : names) {
+            const QRegularExpressionMatch m = aside.match(name);
+            if (!m.hasMatch())
+                continue;
+            const QString original = dir.filePath(name.chopped(6));
+            if (!hasCode(list, m.captured(1)))
+                QFile::remove(dir.filePath(name));
+            else if (!QFileInfo::exists(original))
+                QFile::rename(dir.filePath(name), original);
+        }
+    } catch (const std::exception &) {
+    }
 }
 
 bool ListaSocietati::hasCode(const Recordset &list, const QString &cod)

@@ -42,6 +42,13 @@ public:
     // Whether the list has a row of that code (case-blind).
     static bool hasCode(const Recordset &list, const QString &cod);
 
+    // A company database set aside while its row leaves the list, so the two go together.
+    static QString setAsidePath(const QString &databasePath) { return databasePath + QStringLiteral("~sters"); }
+    // Finishes the deletes that stopped between setting a database aside and writing the list: a
+    // database whose company is still listed gets its name back, one whose row is gone is removed.
+    // Never throws; a list that cannot be read or locked leaves everything as it is.
+    static void finishDeletes(const QString &folder);
+
     // Text of code page 1250 (the old list's encoding) as Unicode.
     static QString fromCp1250(const QByteArray &bytes);
 };

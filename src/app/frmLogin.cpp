@@ -277,6 +277,7 @@ void frmLogin::IncarcaSocietati(const QString &folder)
         // size each.
         NewDatabaseFile::removeLeftovers(folder);
         ListaSocietati::ensure(folder);
+        ListaSocietati::finishDeletes(folder);
         line = 20;
         const Recordset list = ListaSocietati::load(folder);
         line = 30;

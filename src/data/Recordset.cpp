@@ -1,5 +1,6 @@
 #include "Recordset.h"
 
+#include "ColumnDecode.h"
 #include "DataError.h"
 #include "DeclType.h"
 #include "RecordsetData.h"
@@ -71,6 +72,24 @@ QRegularExpression likePattern(const QString &pattern)
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 }
 
+// Stores a statement's cells without making a Value of each.
+struct CellSink {
+    RecordsetCells &cells;
+    int row;
+    int column;
+    void null() { cells.putNull(row, column); }
+    void boolean(bool v) { cells.putBool(row, column, v); }
+    void int16(qint16 v) { cells.putInt(row, column, v, true); }
+    void int32(int v) { cells.putInt(row, column, v); }
+    void int64(qint64 v) { cells.putLong(row, column, v); }
+    void real(double v) { cells.putDouble(row, column, v); }
+    void currency(Currency v) { cells.putCurrency(row, column, v); }
+    void date(const QDate &v) { cells.putDate(row, column, v); }
+    void dateTime(const QDateTime &v) { cells.putDateTime(row, column, v); }
+    void text(const char *utf8, int size) { cells.putText(row, column, utf8, size); }
+    void bytes(const char *data, int size) { cells.putText(row, column, data, size, true); }
+};
+
 }
 
 void RecordsetData::indexNames()
@@ -85,7 +104,7 @@ void RecordsetData::indexNames()
 
 int RecordsetData::appendEmptyRow()
 {
-    cells.resize(cells.size() + size_t(columns));
+    cells.appendRow();
     deleted.push_back(0);
     return rows++;
 }
@@ -114,6 +133,7 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
     auto d = std::make_shared<RecordsetData>();
     const int n = sqlite3_column_count(stmt);
     d->columns = n;
+    d->cells.setColumns(n);
     std::vector<int> types(static_cast<size_t>(n));
     std::vector<char> fromData(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
@@ -144,7 +164,9 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
     }
     d->indexNames();
 
+    CellSink sink{d->cells, 0, 0};
     while (st.step()) {
+        sink.row = d->cells.appendRow();
         for (int i = 0; i < n; ++i) {
             if (fromData[size_t(i)] && sqlite3_column_type(stmt, i) != SQLITE_NULL) {
                 const DeclType t = DeclType::fromStorageClass(sqlite3_column_type(stmt, i));
@@ -153,7 +175,8 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
                 types[size_t(i)] = t.adoType;
                 fromData[size_t(i)] = 0;
             }
-            d->cells.push_back(sqliteColumnValue(stmt, i, types[size_t(i)]));
+            sink.column = i;
+            decodeSqliteColumn(stmt, i, types[size_t(i)], sink);
         }
         ++d->rows;
     }
@@ -189,6 +212,7 @@ Recordset::Recordset(const QList<Field> &fields)
     d = std::make_shared<RecordsetData>();
     d->fields = fields;
     d->columns = int(fields.size());
+    d->cells.setColumns(d->columns);
     d->indexNames();
     rebuildView();
 }
@@ -257,21 +281,35 @@ void Recordset::rebuildView() const
         if (!rd.deleted[size_t(row)] && (!m_filter || m_filter(RowView(&rd, row))))
             view->push_back(row);
     if (!m_sort.isEmpty()) {
-        QList<QPair<int, bool>> keys;
+        // Each key's values are read once, not at every comparison.
+        struct Key {
+            std::vector<Value> values;
+            bool descending;
+        };
+        std::vector<Key> keys;
         for (const SortKey &k : m_sort) {
             const int c = fieldIndex(k.field);
             if (c < 0)
                 throw itemNotFound(k.field);
-            keys.append({c, k.descending});
+            Key key{{}, k.descending};
+            key.values.reserve(view->size());
+            for (int row : *view)
+                key.values.push_back(rd.cell(row, c));
+            keys.push_back(std::move(key));
         }
-        std::stable_sort(view->begin(), view->end(), [&](int a, int b) {
-            for (const auto &[c, desc] : keys) {
-                const int cmp = Value::compare(rd.cell(a, c), rd.cell(b, c));
+        std::vector<int> order(view->size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (const Key &k : keys) {
+                const int cmp = Value::compare(k.values[size_t(a)], k.values[size_t(b)]);
                 if (cmp != 0)
-                    return desc ? cmp > 0 : cmp < 0;
+                    return k.descending ? cmp > 0 : cmp < 0;
             }
             return false;
         });
+        for (int &i : order)
+            i = (*view)[size_t(i)];
+        view->swap(order);
     }
     m_view = std::move(view);
     m_viewGeneration = rd.generation;
@@ -455,7 +493,7 @@ void Recordset::setValue(int column, const Value &value)
     const int row = currentRow();
     markEdit(row);
     d->held.erase(row);
-    d->cell(row, column) = value;
+    d->setCell(row, column, value);
 }
 
 void Recordset::setValue(const QString &field, const Value &value)
@@ -487,7 +525,7 @@ void Recordset::appendRow(const QList<Value> &values)
     const int viewRow = addRowAtEnd();
     const int row = (*m_view)[size_t(viewRow)];
     for (int c = 0; c < std::min(int(values.size()), d->columns); ++c)
-        d->cell(row, c) = values[c];
+        d->setCell(row, c, values[c]);
     m_pos = viewRow;
 }
 
@@ -508,7 +546,7 @@ void Recordset::setValueAt(int viewRow, int column, const Value &value)
     markEdit(row);
     if (d->updatable)
         d->held.insert(row);
-    d->cell(row, column) = value;
+    d->setCell(row, column, value);
 }
 
 int Recordset::bookmarkAt(int viewRow) const
@@ -746,7 +784,7 @@ void Recordset::writeRow(int viewRow)
                 st.bind({Value(rowid)});
                 if (st.step())
                     for (int i = 0; i < base.size(); ++i)
-                        rd.cell(row, base[i]) = sqliteColumnValue(st.handle(), i, rd.fields[base[i]].type);
+                        rd.setCell(row, base[i], sqliteColumnValue(st.handle(), i, rd.fields[base[i]].type));
             } catch (const TvError &) {
                 // a table without rowid keeps the values as they were sent
             }
@@ -833,6 +871,6 @@ void Recordset::cancelRow(int viewRow)
     if (it == rd.originals.end())
         return;
     for (int c = 0; c < rd.columns; ++c)
-        rd.cell(row, c) = it->second[size_t(c)];
+        rd.setCell(row, c, it->second[size_t(c)]);
     rd.originals.erase(it);
 }

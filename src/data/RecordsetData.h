@@ -2,13 +2,13 @@
 
 #include "Connection.h"
 #include "Recordset.h"
+#include "RecordsetCells.h"
 #include "Value.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <sqlite3.h>
-#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,7 +19,7 @@ struct RecordsetData {
     QHash<QString, int> byName;        // lower-case name -> first column of that name
     int columns = 0;
     int rows = 0;
-    std::deque<Value> cells;           // row-major, rows * columns; grows without moving rows
+    RecordsetCells cells;
     std::vector<quint8> deleted;       // per storage row
     quint64 generation = 0;            // bumped when rows are added or deleted
 
@@ -34,8 +34,8 @@ struct RecordsetData {
     std::unordered_set<int> held;
 
     void indexNames();
-    Value &cell(int row, int column) { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
-    const Value &cell(int row, int column) const { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
+    Value cell(int row, int column) const { return cells.get(row, column); }
+    void setCell(int row, int column, const Value &value) { cells.set(row, column, value); }
     int appendEmptyRow();
     bool isPending(int row) const { return originals.count(row) || added.count(row); }
 };

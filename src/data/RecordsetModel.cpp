@@ -126,6 +126,15 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || m_rs.isNone() || index.row() >= m_shown)
         return {};
+    // A view asks for many roles at each cell; only these read the cell.
+    if (role == Qt::TextAlignmentRole) {
+        if (index.row() < m_rs.recordCount() && index.column() < m_rs.fieldCount()
+            && Module1::FieldTypeCategory(m_rs.field(index.column()).type) == 0)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != ValueRole)
+        return {};
     Value v;
     try {
         v = m_rs.valueAt(index.row(), index.column());
@@ -137,14 +146,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         return v.toDisplayString();
     case Qt::EditRole:
         return v.toVariant();
-    case ValueRole:
-        return QVariant::fromValue(v);
-    case Qt::TextAlignmentRole:
-        if (Module1::FieldTypeCategory(m_rs.field(index.column()).type) == 0)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
     default:
-        return {};
+        return QVariant::fromValue(v);
     }
 }
 
@@ -188,7 +191,9 @@ void RecordsetModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    ensureFetched(std::min(m_rs.recordCount(), m_shown + m_batch) - 1);
+    // Each fetch announces as many rows again as are shown (a batch at least): a view scrolled to
+    // the end of a long list takes it in a few steps, and lays itself out again after each.
+    ensureFetched(std::min(m_rs.recordCount(), m_shown + std::max(m_batch, m_shown)) - 1);
 }
 
 bool RecordsetModel::removeRows(int row, int count, const QModelIndex &parent)

@@ -9,8 +9,8 @@
 // A table model over a recordset for the grids. Read-only over a Recordset; over an
 // UpdatableRecordset the cells can be edited, and the edited row is written to the database when
 // the grid leaves it (currentRowChanged) or when submitRow() is called. Cells are read from the
-// recordset on demand and rows are announced in batches (canFetchMore/fetchMore), so a grid on
-// 100,000 rows shows its first rows at once.
+// recordset on demand and rows are announced in batches (canFetchMore/fetchMore) that double as
+// the view asks for more, so a grid on 100,000 rows shows its first rows at once.
 class RecordsetModel : public QAbstractTableModel {
     Q_OBJECT
 public:

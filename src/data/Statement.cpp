@@ -1,5 +1,6 @@
 #include "Statement.h"
 
+#include "ColumnDecode.h"
 #include "ConnectionData.h"
 #include "DataError.h"
 #include "DateUtil.h"
@@ -7,64 +8,30 @@
 #include "RecordsetData.h"
 #include "TvError.h"
 
+namespace {
+
+struct ValueSink {
+    Value value;
+    void null() { value = Value::null(); }
+    void boolean(bool v) { value = Value(v); }
+    void int16(qint16 v) { value = Value::int16(v); }
+    void int32(int v) { value = Value(v); }
+    void int64(qint64 v) { value = Value(v); }
+    void real(double v) { value = Value(v); }
+    void currency(Currency v) { value = Value(v); }
+    void date(const QDate &v) { value = Value(v); }
+    void dateTime(const QDateTime &v) { value = Value(v); }
+    void text(const char *utf8, int size) { value = Value(QString::fromUtf8(utf8, size)); }
+    void bytes(const char *data, int size) { value = Value(QByteArray(data, size)); }
+};
+
+}
+
 Value sqliteColumnValue(sqlite3_stmt *stmt, int column, int adoType)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL:
-        return Value::null();
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(stmt, column);
-        switch (adoType) {
-        case AdoType::Boolean: return Value(v != 0);
-        case AdoType::SmallInt: case AdoType::TinyInt: case AdoType::UnsignedTinyInt:
-            if (v >= -32768 && v <= 32767)
-                return Value::int16(qint16(v));
-            return Value(v);
-        case AdoType::Currency: return Value(Currency::fromInt(v));
-        case AdoType::Single: case AdoType::Double: case AdoType::Numeric: case AdoType::Decimal:
-            return Value(double(v));
-        case AdoType::Date: return Value(DateUtil::fromDayNumber(v));
-        case AdoType::VarWChar: case AdoType::WChar: case AdoType::Char: case AdoType::VarChar:
-        case AdoType::LongVarChar: case AdoType::LongVarWChar:
-            if (sqlite3_column_decltype(stmt, column))
-                return Value(QString::number(v));
-            break;
-        default: break;
-        }
-        if (v >= INT_MIN && v <= INT_MAX)
-            return Value(int(v));
-        return Value(v);
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, column);
-        switch (adoType) {
-        case AdoType::Currency: return Value(Currency::fromDouble(v));
-        case AdoType::Boolean: return Value(v != 0);
-        case AdoType::Date: return Value(DateUtil::fromOleDate(v));
-        default: return Value(v);
-        }
-    }
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        const QString s = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
-        if (adoType == AdoType::Date || adoType == AdoType::DBDate || adoType == AdoType::DBTimeStamp) {
-            if (DateUtil::isoHasTime(s)) {
-                const QDateTime dt = DateUtil::dateTimeFromIso(s);
-                if (dt.isValid())
-                    return Value(dt);
-            } else {
-                const QDate d = DateUtil::dateFromIso(s);
-                if (d.isValid())
-                    return Value(d);
-            }
-        }
-        return Value(s);
-    }
-    default: {
-        const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        return Value(QByteArray(blob, sqlite3_column_bytes(stmt, column)));
-    }
-    }
+    ValueSink sink;
+    decodeSqliteColumn(stmt, column, adoType, sink);
+    return std::move(sink.value);
 }
 
 int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value)

@@ -37,6 +37,7 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     m_view = new DbGridView(this);
     m_view->setObjectName(QStringLiteral("GridView"));
     m_view->setHorizontalHeader(new DbGridHeader(m_view));
+    m_view->setVerticalHeader(new DbGridRowHeader(m_view));
     m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);

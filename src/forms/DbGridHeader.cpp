@@ -57,3 +57,31 @@ void DbGridHeader::mouseMoveEvent(QMouseEvent *event)
     }
     QHeaderView::mouseMoveEvent(event);
 }
+
+DbGridRowHeader::DbGridRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
+
+QSize DbGridRowHeader::sizeHint() const
+{
+    const int sections = count();
+    const int digits = int(QString::number(sections).size());
+    if (m_hint.isValid() && digits == m_digits)
+        return m_hint;
+    m_digits = digits;
+    QSize hint(0, 0);
+    for (int i : {0, sections - 2, sections - 1})
+        if (i >= 0 && !isSectionHidden(i))
+            hint = hint.expandedTo(sectionSizeFromContents(i));
+    m_hint = hint;
+    return m_hint;
+}
+
+bool DbGridRowHeader::event(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_hint = QSize();
+    return QHeaderView::event(event);
+}

@@ -2,6 +2,7 @@
 
 #include "DateUtil.h"
 #include "MessagePresenter.h"
+#include "MsgBoxLayout.h"
 #include "Recordset.h"
 #include "Rounding.h"
 #include "TvError.h"
@@ -97,10 +98,36 @@ void WhereBuilder::loadFields()
         WhereField w;
         w.name = f.name;
         w.caption = f.name;
-        w.type = f.type;
+        w.type = m_declaredTypes.value(f.name.toLower(), f.type);
         m_fields.add(w);
     }
     refresh();
+}
+
+void WhereBuilder::setFieldType(const QString &name, int adoType)
+{
+    m_declaredTypes.insert(name.toLower(), adoType);
+    if (m_fields.contains(name)) {
+        m_fields.item(name).type = adoType;
+        refresh();
+    }
+}
+
+void WhereBuilder::setFieldListWidth(int twips)
+{
+    m_fieldListWidth = std::max(0, twips);
+    for (const Row &row : std::as_const(m_rows))
+        sizeFieldBox(row.field);
+}
+
+void WhereBuilder::sizeFieldBox(QComboBox *box) const
+{
+    if (m_fieldListWidth > 0) {
+        box->setFixedWidth(MsgBoxLayoutRules::twipsToPixels(m_fieldListWidth));
+    } else {
+        box->setMinimumWidth(140);
+        box->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
 }
 
 void WhereBuilder::refresh()
@@ -137,7 +164,7 @@ int WhereBuilder::addCriterion()
     row.join->addItem(QStringLiteral("SI"), QStringLiteral("AND"));
     row.join->addItem(QStringLiteral("SAU"), QStringLiteral("OR"));
     row.field = new QComboBox(row.box);
-    row.field->setMinimumWidth(140);
+    sizeFieldBox(row.field);
     row.op = new QComboBox(row.box);
     row.value = new QLineEdit(row.box);
     row.remove = new QToolButton(row.box);

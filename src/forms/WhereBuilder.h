@@ -4,6 +4,7 @@
 #include "Value.h"
 #include "WhereFields.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -38,6 +39,13 @@ public:
     // One field per column of the base query, named and captioned by the column.
     void loadFields();
     WhereFields &fields() { return m_fields; }
+    // The type (old field-type code) of a column of the base query. A computed column has no
+    // declared type, and an empty base query has no value to take one from, so without this a
+    // date or number column is offered as text. Kept across loadFields.
+    void setFieldType(const QString &name, int adoType);
+    // The width of every row's field list, in twips; 0 leaves it to the layout.
+    void setFieldListWidth(int twips);
+    int fieldListWidth() const { return m_fieldListWidth; }
     // Shows the fields after the window's changes (captions, expressions, lookups, removals).
     void refresh();
 
@@ -80,6 +88,7 @@ private:
         QList<Value> params;
     };
     void fillFieldBox(Row &row, const QString &keepName);
+    void sizeFieldBox(QComboBox *box) const;
     void fieldChosen(QWidget *box);
     void renumber();
     bool buildPart(const Row &row, Part *part) const;
@@ -89,6 +98,8 @@ private:
     Connection m_connection;
     QString m_baseSql;
     WhereFields m_fields;
+    QHash<QString, int> m_declaredTypes;   // lower-case column name -> type
+    int m_fieldListWidth = 0;
     QList<Row> m_rows;
     QVBoxLayout *m_rowsLayout;
     QPushButton *m_add;

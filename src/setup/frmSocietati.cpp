@@ -408,7 +408,7 @@ void frmSocietati::cmdSterge_Click()
         }
         // The database is set aside, not deleted, until its row has left the list file: the row
         // and the file go together or neither goes.
-        const QString deoparte = cale.isEmpty() ? QString() : cale + QStringLiteral("~sters");
+        const QString deoparte = cale.isEmpty() ? QString() : ListaSocietati::setAsidePath(cale);
         Recordset lista;
         try {
             lista = ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {

@@ -200,6 +200,31 @@ private slots:
         QVERIFY(!QFile::exists(folder + "Societat.xml"));
     }
 
+    void deletesStoppedHalfwayAreFinished()
+    {
+        // A delete stopped after setting its database aside: company 07 is still listed, 08 is not.
+        const QString folder = newFolder();
+        Recordset list(ListaSocietati::fields());
+        list.appendRow({Value("01"), Value("Prima"), Value("Zelmar01.mdb")});
+        list.appendRow({Value("07"), Value("Sapte"), Value("Zelmar07.mdb")});
+        ListaSocietati::save(list, folder);
+        for (const char *name : {"Zelmar07.mdb~sters", "Zelmar08.mdb~sters", "Altceva~sters"})
+            writeFile(folder + name, name);
+
+        ListaSocietati::finishDeletes(folder);
+        QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
+        QVERIFY(!QFile::exists(folder + "Zelmar07.mdb~sters"));
+        QVERIFY(!QFile::exists(folder + "Zelmar08.mdb~sters"));
+        QVERIFY(!QFile::exists(folder + "Zelmar08.mdb"));
+        QVERIFY(QFile::exists(folder + "Altceva~sters"));
+
+        // A database of that name made meanwhile is never replaced.
+        writeFile(folder + "Zelmar07.mdb~sters", "vechi");
+        ListaSocietati::finishDeletes(folder);
+        QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
+        QCOMPARE(readFile(folder + "Zelmar07.mdb~sters"), QByteArray("vechi"));
+    }
+
     void dbfMigrationTakesOnlyWholeFiles_data()
     {
         QTest::addColumn<int>("declared");   // records the header declares; -1: as written

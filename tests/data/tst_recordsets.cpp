@@ -212,6 +212,43 @@ private slots:
         QCOMPARE(copy.value(QStringLiteral("Pk")).toInt(), 1);
     }
 
+    // Cells are held compact; what comes back is the value stored, kind for kind, whatever it is,
+    // across many rows and after it is overwritten.
+    void cellsGiveBackWhatWasStored()
+    {
+        const QString longText = QString(70000, QChar(0x0103));   // its own arena block
+        const QList<Value> values = {
+            Value(), Value::null(), Value(true), Value(false), Value(-7), Value::int16(-32768), Value(qint64(1) << 40),
+            Value(-0.1), Value(Currency::fromRaw(-123456789)), Value(QDate(1, 1, 1)), Value(QDate(2024, 2, 29)),
+            Value(QDateTime(QDate(2024, 3, 5), QTime(10, 30, 15, 250))),
+            Value(QDateTime(QDate(2024, 3, 5), QTime(10, 30), Qt::UTC)), Value(QString()), Value(QStringLiteral("")),
+            Value(QStringLiteral("Ștefan\u0000cel Mare")), Value(QString(QChar(0xd800))), Value(longText),
+            Value(QByteArray("\x00\xff", 2)), Value(QByteArray()), Value(QByteArray(""))};
+        const auto same = [](const Value &a, const Value &b) {
+            return a.kind() == b.kind() && a.isInt16() == b.isInt16() && a == b && a.raw() == b.raw()
+                && a.raw().isNull() == b.raw().isNull()
+                && (!a.isDate() || a.raw().toDateTime().timeSpec() == b.raw().toDateTime().timeSpec());
+        };
+        Field a, b;
+        a.name = QStringLiteral("A");
+        b.name = QStringLiteral("B");
+        Recordset rs(QList<Field>{a, b});
+        const int rows = 9000;
+        for (int r = 0; r < rows; ++r)
+            rs.appendRow({values[r % values.size()], Value(QString::number(r))});
+        for (int r = 0; r < rows; r += 97) {
+            QVERIFY2(same(rs.valueAt(r, 0), values[r % values.size()]), qPrintable(QString::number(r)));
+            QCOMPARE(rs.valueAt(r, 1).toString(), QString::number(r));
+        }
+        for (int r = 0; r < int(values.size()); ++r) {
+            for (const Value &v : values) {
+                rs.setValueAt(r, 0, v);
+                QVERIFY(same(rs.valueAt(r, 0), v));
+                QCOMPARE(rs.valueAt(r, 1).toString(), QString::number(r));
+            }
+        }
+    }
+
     void trickyValueIsData()
     {
         RecordingPresenter presenter;

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DeclType.h"
 #include "Recordset.h"
 #include "RecordingPresenter.h"
 #include "TestSupport.h"
@@ -34,6 +35,9 @@ private slots:
     void numberCriterionThatIsNoNumberIsRefused_data();
     void numberCriterionThatIsNoNumberIsRefused();
     void removedAndAddedFieldComesLast();
+    void computedDateColumnFiltersAsDate_data();
+    void computedDateColumnFiltersAsDate();
+    void fieldListTakesTheGivenWidth();
 
 private:
     int addRow(const QString &caption, const QString &op);
@@ -317,6 +321,64 @@ void tst_filter::removedAndAddedFieldComesLast()
     QCOMPARE(box->itemText(0), QString("Cod"));
     QTest::keyClicks(m_wb->valueEditor(i), "alt");
     QCOMPARE(run(m_wb->whereClause()), QStringList({"P3"}));
+}
+
+void tst_filter::computedDateColumnFiltersAsDate_data()
+{
+    QTest::addColumn<bool>("emptyTable");
+    QTest::newRow("empty table") << true;
+    QTest::newRow("full table") << false;
+}
+
+// A computed column has no declared type; SQLite reports none on an empty table and TEXT on a
+// full one. Given its type, it is filtered by date, time of day ignored, as the window's list reads it.
+void tst_filter::computedDateColumnFiltersAsDate()
+{
+    QFETCH(bool, emptyTable);
+    const QString base = "SELECT Cod, datetime(Data, '+30 days') AS Scadenta FROM Parteneri";
+    m_cn.executeScript("CREATE TEMP TABLE Pastrate AS SELECT * FROM Parteneri");
+    if (emptyTable)
+        m_cn.execute("DELETE FROM Parteneri");
+    m_wb->setBaseSql("SELECT * FROM (" + base + ") LIMIT 1");
+    m_wb->loadFields();
+    QCOMPARE(m_wb->fields().item("Scadenta").kind(), WhereField::Text);
+    m_wb->setFieldType("Scadenta", AdoType::Date);
+    QCOMPARE(m_wb->fields().item("Scadenta").kind(), WhereField::Date);
+    m_wb->loadFields();   // the type given stays
+    QCOMPARE(m_wb->fields().item("Scadenta").kind(), WhereField::Date);
+
+    int i = addRow("Scadenta", "=");
+    auto *date = qobject_cast<QDateEdit *>(m_wb->valueEditor(i));
+    QVERIFY(date);
+    date->setDate(QDate(2024, 4, 4));   // P2: 2024-03-05 10:30 + 30 days
+    if (emptyTable)
+        m_cn.execute("INSERT INTO Parteneri SELECT * FROM Pastrate");
+    m_cn.execute("DROP TABLE Pastrate");
+    const auto codes = [&](const BoundWhere &w) {
+        const Recordset rs = m_cn.query("SELECT Cod FROM (" + base + ") S WHERE " + w.sql + " ORDER BY Cod", w.params);
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out << rs.valueAt(r, 0).toString();
+        return out;
+    };
+    QCOMPARE(codes(m_wb->whereClause()), QStringList({"P2"}));
+    m_wb->operatorBox(i)->setCurrentIndex(m_wb->operatorBox(i)->findText("<"));
+    QCOMPARE(codes(m_wb->whereClause()), QStringList({"P1", "P3"}));
+    m_wb->operatorBox(i)->setCurrentIndex(m_wb->operatorBox(i)->findText("este vid"));
+    QCOMPARE(codes(m_wb->whereClause()), QStringList({"P4"}));
+}
+
+void tst_filter::fieldListTakesTheGivenWidth()
+{
+    const int before = addRow("Cod", "=");
+    m_wb->setFieldListWidth(3000);
+    const int after = addRow("Sold", ">");
+    for (int width : {300, 900}) {
+        m_wb->resize(width, m_wb->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_wb->fieldBox(before)->width(), 200);
+        QCOMPARE(m_wb->fieldBox(after)->width(), 200);
+    }
 }
 
 QTEST_MAIN(tst_filter)

@@ -47,6 +47,7 @@ private slots:
     void longPrintRepeatsHeadingsAndNumbersPages_data();
     void longPrintRepeatsHeadingsAndNumbersPages();
     void returnThenSaveClosesTheEditorOnce();
+    void rowNumbersStayWholeAsRowsArrive();
     void sortWaitsForARefusedRow_data();
     void sortWaitsForARefusedRow();
     void closingTheWindowFinishesOrAsks();
@@ -505,6 +506,35 @@ void tst_grid::longPrintRepeatsHeadingsAndNumbersPages()
     const QString all = pages.join('\n');
     QVERIFY(all.contains("Firma1000") && all.contains("Firma1299"));
     QVERIFY(!all.contains("Delta") && !all.contains("alfa2"));
+}
+
+// The row-number column is measured only when the count of digits changes; it still fits the
+// last number as a long list arrives in batches, and the numbers still take clicks.
+void tst_grid::rowNumbersStayWholeAsRowsArrive()
+{
+    m_cn.executeScript("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)"
+                       " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant) SELECT i, i, 'C' || i, i, 1 FROM n;");
+    openGrid();
+    QHeaderView *rows = m_grid->view()->verticalHeader();
+    const auto fits = [&](int number) {
+        const int text = rows->fontMetrics().horizontalAdvance(QString::number(number));
+        return rows->width() >= text && rows->sizeHint().width() >= text;
+    };
+    QCOMPARE(m_grid->rowCount(), 1000);
+    QVERIFY(fits(1000));
+    const int narrow = rows->width();
+    while (m_grid->recordsetModel()->canFetchMore({})) {
+        m_grid->view()->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    m_grid->view()->scrollToBottom();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_grid->rowCount(), 12000);
+    QVERIFY(fits(12000));
+    QVERIFY(rows->width() > narrow);
+
+    QVERIFY(rows->sectionsClickable());
+    QVERIFY(rows->highlightSections());
 }
 
 void tst_grid::sortWaitsForARefusedRow_data()

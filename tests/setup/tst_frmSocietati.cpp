@@ -293,7 +293,7 @@ void tst_frmSocietati::deleteAsksThenRemovesFileAndRow()
     QVERIFY(!QFile::exists(file("Zelmar07.mdb")));
     QCOMPARE(gridCodes(), QStringList({"01"}));
     QCOMPARE(savedList().recordCount(), 1);
-    QVERIFY(!snapshot().contains("07"));
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden).filter("Zelmar07"), QStringList());
 }
 
 void tst_frmSocietati::deleteOfACompanyWithoutFileRemovesTheRow()
