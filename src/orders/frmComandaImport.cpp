@@ -10,11 +10,13 @@
 #include "Module1Widgets.h"
 #include "RecordsetModel.h"
 #include "NullableDateEdit.h"
+#include "OrderControls.h"
 #include "Rounding.h"
 #include "Session.h"
 #include "TvError.h"
 #include "WhereBuilder.h"
 #include "WindowHost.h"
+#include "cBLLNotaCalculatie.h"
 #include "cBoundForm.h"
 #include "extTDBGrid.h"
 #include "frmLstComandaImport.h"
@@ -36,10 +38,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace OrderControls;
+
 namespace {
 
 const QString kWhere = QStringLiteral("Form frmComandaImport");
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 // The list: every order with its marks and the names it refers to, in the order of the list's
 // columns (the hidden ones last). The filter's condition applies to the outer selection, so it
@@ -73,69 +76,6 @@ const ListColumn kColumns[] = {
     {"Agent", "Declarant Vamal", ""}, {"AgentSalariat", "Agent Intermediar", ""}, {"Expeditor", "Expeditor", ""},
     {"DinCT", "Din CT", ""}, {"ValoareIntermediar", "Valoare Intermediar", "Standard"},
     {"ID_DevizaIntermediar", "Deviza Intermediar", ""}, {"UserName", "Utilizator", ""}};
-
-QString textOf(const Value &v)
-{
-    return v.isNull() || v.isEmpty() ? QString() : v.toDisplayString();
-}
-
-QLineEdit *lineEdit(QWidget *parent, const QString &name, bool right = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (right)
-        e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QComboBox *dataCombo(QWidget *parent, const QString &name, const QString &tag)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    cBoundForm::setTag(c, tag);
-    return c;
-}
-
-QDateEdit *datePicker(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(kDateFormat);
-    d->setCalendarPopup(true);
-    return d;
-}
-
-QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
-{
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    bar->layout()->addWidget(b);
-    return b;
-}
-
-// Puts labelled controls into a grid two pairs a row.
-void addPair(QGridLayout *grid, int row, int col, const QString &label, QWidget *control)
-{
-    auto *l = new QLabel(label);
-    l->setBuddy(control);
-    grid->addWidget(l, row, col * 2);
-    grid->addWidget(control, row, col * 2 + 1);
-}
-
-// The value typed in an amount box, shown again in the "Standard" format.
-void rewriteStandard(QLineEdit *box)
-{
-    double x = 0;
-    if (VbMath::parseLocaleNumber(box->text(), &x))
-        box->setText(VbMath::formatStandard(x));
-}
-
-bool isNumberText(const QString &text)
-{
-    double x = 0;
-    return VbMath::parseLocaleNumber(text, &x);
-}
 
 }
 
@@ -294,7 +234,7 @@ QWidget *frmComandaImport::buildOrderTab()
     addPair(g, 0, 0, QStringLiteral("Nr"), bNrDVI);
     bDataDVI = new NullableDateEdit(frmInchideComanda);
     bDataDVI->setObjectName(QStringLiteral("bDataDVI"));
-    bDataDVI->dateEdit()->setDisplayFormat(kDateFormat);
+    bDataDVI->dateEdit()->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cBoundForm::setTag(bDataDVI, QStringLiteral("Value"));
     addPair(g, 0, 1, QStringLiteral("Data "), bDataDVI);
     bValoareIntermediar = lineEdit(frmInchideComanda, QStringLiteral("bValoareIntermediar"), true);
@@ -384,9 +324,7 @@ void frmComandaImport::Form_Load()
         sortControl->setTDBGrid(grdListaComenzi);
         line = 20;
         m_filterConnection = Connection::openConnectionString(gConnectionString);
-        // Older rows may hold no intermediary amount; the editor and the note read it as a number.
-        m_filterConnection.execute(
-            QStringLiteral("UPDATE CV_Comanda_Import SET ValoareIntermediar = 0 WHERE ValoareIntermediar IS NULL"));
+        cBLLComandaImport::CompleteazaValoareIntermediar();
         line = 30;
         whereBuilder->setConnection(m_filterConnection);
         whereBuilder->setBaseSql(QStringLiteral("SELECT * FROM (") + kBase + QStringLiteral(") LIMIT 1"));
@@ -484,22 +422,15 @@ void frmComandaImport::RefreshLista(bool bFind)
             col.setNumberFormat(QString::fromLatin1(c.format));
             col.setVisible(true);
         }
-        if (bFind) {
-            const int key = grdListaComenzi->column(QStringLiteral("ID_Comanda")).index();
-            for (int r = 0; r < grdListaComenzi->rowCount(); ++r)
-                if (grdListaComenzi->recordsetModel()->value(r, key).toInt() == m_comanda.Pk()) {
-                    grdListaComenzi->setRow(r);
-                    break;
-                }
-        }
+        const int r = bFind ? rowOf(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk())) : -1;
+        if (r >= 0)
+            grdListaComenzi->setRow(r);
     }
 }
 
 Value frmComandaImport::listValue(const QString &column) const
 {
-    if (grdListaComenzi->row() < 0 || grdListaComenzi->row() >= grdListaComenzi->rowCount())
-        return Value::null();
-    return grdListaComenzi->column(column).value();
+    return currentValue(grdListaComenzi, column);
 }
 
 void frmComandaImport::grdListaComenzi_SelChange()
@@ -551,16 +482,14 @@ void frmComandaImport::selectCurrentRow()
 void frmComandaImport::LoadComanda(qint32 ComandaID)
 {
     try {
-        const int key = grdListaComenzi->column(QStringLiteral("ID_Comanda")).index();
-        for (int r = qMax(0, grdListaComenzi->row()); r < grdListaComenzi->rowCount(); ++r)
-            if (grdListaComenzi->recordsetModel()->value(r, key).toInt() == ComandaID) {
-                {
-                    QScopedValueRollback<bool> quiet(m_loadingRow, true);
-                    grdListaComenzi->setRow(r);
-                }
-                selectCurrentRow();
-                break;
+        const int r = rowOf(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(ComandaID));
+        if (r >= 0) {
+            {
+                QScopedValueRollback<bool> quiet(m_loadingRow, true);
+                grdListaComenzi->setRow(r);
             }
+            selectCurrentRow();
+        }
         SSTab->setCurrentIndex(1);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("LoadComanda"), kWhere, 10);
@@ -723,6 +652,16 @@ void frmComandaImport::cmdGenNT_Click()
         // A save that failed or was refused leaves the stored order as it was: no note from it.
         if (!saveOrder())
             return;
+        line = 60;
+        cBLLNotaCalculatie nota;
+        nota.setID_Tarif(tarif.toInt());
+        const bool created = nota.AddFromComanda(m_comanda.Pk(), dtDataNC->date(), true);
+        line = 70;
+        if (created)
+            cBound->Bound(true);
+        RefreshLista(false);
+        line = 80;
+        WindowHost::open(QStringLiteral("frmNotaCalculatie"), {{QStringLiteral("NotaID"), nota.Pk()}}, OpenMode::NewChild);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdGenNT_Click"), kWhere, line);
     }
@@ -805,8 +744,5 @@ void frmComandaImport::cboTipIntrare_Click()
 
 void frmComandaImport::closeWindow()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    OrderControls::closeWindow(this);
 }

@@ -418,6 +418,45 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 0);
     }
 
+    // A complete order generates its note: the order is saved first, the note is priced from the
+    // chosen tariff and date, the editor is cleared, the list marks the order closed, and the note
+    // window opens on the new note through the window host.
+    void generatesTheNote()
+    {
+        const qint32 t = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, false}, {}, {}, {}, {}, {25, 0, 0, false}});
+        db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = ? WHERE COD = 10"), {Value(t)});
+        const qint32 id = OrderFixture::comanda(db, {});
+        open();
+        selectOrder(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        type("bExpeditor", "Salvat Inainte");
+        child<QDateEdit>("dtDataNC")->setDate(QDate(2026, 3, 4));
+        click("cmdGenNT");
+
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Salvat Inainte"));
+        const Recordset note = db.query(QStringLiteral("SELECT ID_NotaCalculatie, ID_Tarif, Data, Depozitare, Manipulare, Asistenta "
+                                                       "FROM CV_Nota_Calculatie WHERE ID_Comanda = ?"),
+                                        {Value(id)});
+        QCOMPARE(note.recordCount(), 1);
+        QCOMPARE(note.value(QStringLiteral("ID_Tarif")).toInt(), t);
+        QCOMPARE(note.value(QStringLiteral("Data")).toDate(), QDate(2026, 3, 4));
+        QCOMPARE(note.value(QStringLiteral("Depozitare")).toDouble(), 105.0);
+        QCOMPARE(note.value(QStringLiteral("Manipulare")).toDouble(), 70.0);
+        QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QString());
+        QCOMPARE(GridDriver::cellValue(list(), 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
+        QCOMPARE(host->opened.last(), QStringLiteral("frmNotaCalculatie"));
+        QCOMPARE(host->lastArgs.value(QStringLiteral("NotaID")).toInt(), note.value(QStringLiteral("ID_NotaCalculatie")).toInt());
+        QWidget *noteWindow = host->windows.back().get();
+        QCOMPARE(noteWindow->objectName(), QStringLiteral("frmNotaCalculatie"));
+        QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
+        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105"));
+
+        msgs->clear();
+        click("cmdGenNT");
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Va rog completati")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 1);
+    }
+
     // Delete acts on the order shown, after the record's question; the editor then shows the
     // table's first order.
     void deleteShownOrder()
