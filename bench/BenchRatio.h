@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,21 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the figure.
         for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+            if (r.error_occurred)
                 continue;
-            m_cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            for (const auto &[name, counter] : r.counters)
-                m_cpu[r.run_name.function_name + "." + name] = counter.value;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median)
+                continue;
+            const std::string &name = r.run_name.function_name;
+            if (!median && m_median.count(name))
+                continue;
+            if (median)
+                m_median.insert(name);
+            m_cpu[name] = r.GetAdjustedCPUTime();
+            for (const auto &[counter, value] : r.counters)
+                m_cpu[name + "." + counter] = value.value;
         }
     }
 
@@ -57,4 +67,5 @@ public:
 private:
     std::vector<Pair> m_pairs;
     std::map<std::string, double> m_cpu;
+    std::set<std::string> m_median;
 };
