@@ -63,6 +63,9 @@ const QString kBase = QStringLiteral(
     "LEFT JOIN CV_Cerere_Transfer_Detalii d ON o.ID_CerereTransfer = d.ID_CerereTransfer "
     "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet");
 
+// The table's first order: the one with the lowest key, read alone.
+const QString kFirstOrder = QStringLiteral("ID_Comanda = (SELECT min(ID_Comanda) FROM CV_Comanda_Import)");
+
 struct ListColumn {
     const char *field;
     const char *caption;
@@ -347,7 +350,7 @@ void frmComandaImport::Form_Load()
         LoadListe();
         RefreshLista(false);
         line = 50;
-        LoadComandaByCriteria(QString(), {});
+        LoadComandaByCriteria(kFirstOrder, {});
         line = 60;
         cmdAdauga_Click();
         SSTab->setCurrentIndex(0);
@@ -591,7 +594,7 @@ void frmComandaImport::cmdSterge_Click()
         m_comanda.Delete();
         m_nou = false;
         RefreshLista(false);
-        LoadComandaByCriteria(QString(), {});
+        LoadComandaByCriteria(kFirstOrder, {});
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, 10);
     }

@@ -299,6 +299,39 @@ private slots:
         QCOMPARE(cellValue(dvi, 1, QStringLiteral("Total")).toDouble(), 60.0);
     }
 
+    // Deleting asks only when the note has rows; the last note gone, the tabs show empty fields.
+    void deleteNotes()
+    {
+        const qint32 a = newNote();
+        const qint32 b = newNote(10, QStringLiteral("2"));
+        db.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Articol, Cant) "
+                                  "VALUES (?, 'SRV1', 'Transport', 1)"),
+                   {Value(b)});
+        open(b);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        msgs->answers << vbNo;
+        click("cmdSterge");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Exista : Articole  SIGUR DORITI SA STERGETI"));
+        QVERIFY(!stored(QStringLiteral("ID_NotaCalculatie"), b).isNull());
+        msgs->answers << vbYes;
+        click("cmdSterge");
+        QVERIFY(stored(QStringLiteral("ID_NotaCalculatie"), b).isNull());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
+        // Other notes remain: the deleted note stays shown until another is selected.
+        QCOMPARE(child<QLineEdit>("txtNrComanda")->text(), QStringLiteral("2"));
+
+        form->LoadNotaCalculatie(a);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        msgs->clear();
+        click("cmdSterge");
+        QVERIFY(msgs->shown.isEmpty());
+        QCOMPARE(child<DbGrid>("grdNoteCalculatie")->rowCount(), 0);
+        QCOMPARE(child<QLineEdit>("txtNrComanda")->text(), QString());
+        QCOMPARE(child<QLineEdit>("bDepozitare")->text(), QString());
+        QCOMPARE(child<QComboBox>("cboTipIntrare")->currentText(), QStringLiteral("Directa"));
+        QVERIFY(child<NullableDateEdit>("dtpDataDVI")->isNull());
+    }
+
     // The filter narrows the list through bound values.
     void listSearchWithFilter()
     {
