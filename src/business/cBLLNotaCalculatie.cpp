@@ -382,6 +382,13 @@ bool cBLLNotaCalculatie::EsteInchisa() const
         != 0;
 }
 
+bool cBLLNotaCalculatie::PreturiBlocate() const
+{
+    const Value isPublic =
+        sessionConnection().scalar(QStringLiteral("SELECT IsPublic FROM CV_TARIF WHERE ID_Tarif = ?"), {Value(m_v.ID_Tarif)});
+    return isPublic.isNull() || !isPublic.toBool();
+}
+
 bool cBLLNotaCalculatie::HasDVI() const
 {
     return sessionConnection()

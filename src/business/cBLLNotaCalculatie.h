@@ -93,6 +93,9 @@ public:
     void Nou();
     // True when an invoice gathers the note.
     bool EsteInchisa() const;
+    // The note's prices may be changed only under a public tariff: true when the tariff is not
+    // public or no longer exists.
+    bool PreturiBlocate() const;
     // The print's header (one row per invoice holding the note, with the order's and client's
     // columns and Total) and lines (articles, then declarations); both left as they were, after
     // "Trebuie sa selectati o nota de calculatie", when no note is held.
