@@ -82,20 +82,32 @@ qint16 cBLLNotaCalculatie::ZileDepozitare(const QDate &intrare, const QDate &not
     return zile < 0 ? qint16(0) : zile;
 }
 
-cBLLNotaCalculatie::ArticolFix cBLLNotaCalculatie::articolFix(int id) const
+const cBLLNotaCalculatie::ArticolFix &cBLLNotaCalculatie::ArticoleFixe::item(int id) const
 {
-    const Recordset rs = sessionConnection().query(
-        QStringLiteral("SELECT Tarif, InValuta, CantMax, PretStandard FROM CV_Tarife_Articole_Fixe "
-                       "WHERE ID_Tarif = ? AND ID_ArticolFix = ? ORDER BY ID_Asociere LIMIT 1"),
-        {Value(m_v.ID_Tarif), Value(id)});
-    if (rs.eof())
-        throw TvError(3021, QStringLiteral("Tariful %1 nu are articolul fix %2.").arg(m_v.ID_Tarif).arg(id));
-    return {rs.value(0), rs.value(1), rs.value(2), rs.value(3)};
+    if (id < 0 || id > 6 || !items[id].exista)
+        throw TvError(3021, QStringLiteral("Tariful %1 nu are articolul fix %2.").arg(tarif).arg(id));
+    return items[id];
 }
 
-Currency cBLLNotaCalculatie::rataGreutate(int id, float greutate, bool &InValuta) const
+cBLLNotaCalculatie::ArticoleFixe cBLLNotaCalculatie::articoleFixe() const
 {
-    const ArticolFix a = articolFix(id);
+    ArticoleFixe fixe;
+    fixe.tarif = m_v.ID_Tarif;
+    const Recordset rs = sessionConnection().query(
+        QStringLiteral("SELECT ID_ArticolFix, Tarif, InValuta, CantMax, PretStandard FROM CV_Tarife_Articole_Fixe "
+                       "WHERE ID_Tarif = ? ORDER BY ID_ArticolFix, ID_Asociere"),
+        {Value(m_v.ID_Tarif)});
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const int id = rs.valueAt(i, 0).toInt();
+        if (id < 0 || id > 6 || fixe.items[id].exista)
+            continue;   // the first row of an item counts
+        fixe.items[id] = {true, rs.valueAt(i, 1), rs.valueAt(i, 2), rs.valueAt(i, 3), rs.valueAt(i, 4)};
+    }
+    return fixe;
+}
+
+Currency cBLLNotaCalculatie::rataGreutate(const ArticolFix &a, float greutate, bool &InValuta)
+{
     // CantMax has no default: a Null stops the pricing.
     double excedent = VbMath::Round(singleAsDouble(greutate) - a.CantMax.toDouble());
     if (excedent < 0)
@@ -104,17 +116,15 @@ Currency cBLLNotaCalculatie::rataGreutate(int id, float greutate, bool &InValuta
     return Nz(a.PretStandard, Value(0)).toCurrency() + Nz(a.Tarif, Value(0)).toCurrency() * excedent;
 }
 
-Currency cBLLNotaCalculatie::valAsistenta(bool &InValuta) const
+Currency cBLLNotaCalculatie::valAsistenta(const ArticolFix &a, bool &InValuta)
 {
-    const ArticolFix a = articolFix(6);
     const Currency valoare = Nz(a.Tarif, Value(0)).toCurrency();
     InValuta = Nz(a.InValuta, Value(false)).toBool();
     return valoare;
 }
 
-Currency cBLLNotaCalculatie::valDVI(int id, bool &InValuta) const
+Currency cBLLNotaCalculatie::valDVI(const ArticolFix &a, bool &InValuta)
 {
-    const ArticolFix a = articolFix(id);
     InValuta = a.InValuta.toBool();   // a Null mark is an error
     return Nz(a.Tarif, Value(0)).toCurrency();
 }
@@ -122,7 +132,7 @@ Currency cBLLNotaCalculatie::valDVI(int id, bool &InValuta) const
 double cBLLNotaCalculatie::ProcentComision() const
 {
     try {
-        return Nz(articolFix(2).CantMax, Value(0)).toDouble();
+        return Nz(articoleFixe().item(2).CantMax, Value(0)).toDouble();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("ProcentComision"), kWhere, 10);
         return 0;
@@ -132,7 +142,7 @@ double cBLLNotaCalculatie::ProcentComision() const
 Currency cBLLNotaCalculatie::ValAsistenta(bool &InValuta) const
 {
     try {
-        return valAsistenta(InValuta);
+        return valAsistenta(articoleFixe().item(6), InValuta);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("ValAsistenta"), kWhere, 10);
         return Currency();
@@ -192,13 +202,14 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
             return false;
         }
         line = 50;
-        const qint16 zile = ZileDepozitare(comanda.DataIntrare(), dtData, Nz(articolFix(3).CantMax, Value(0)).toDouble());
+        const ArticoleFixe fixe = articoleFixe();
+        const qint16 zile = ZileDepozitare(comanda.DataIntrare(), dtData, Nz(fixe.item(3).CantMax, Value(0)).toDouble());
         bool inValuta = false;
-        const Currency rataDepozitare = rataGreutate(0, comanda.Greutate(), inValuta);
+        const Currency rataDepozitare = rataGreutate(fixe.item(0), comanda.Greutate(), inValuta);
         m_v.Depozitare = (rataDepozitare * double(zile)).rounded(2);
         m_v.HDDepozitare = inValuta;
         line = 60;
-        m_v.Manipulare = rataGreutate(1, comanda.Greutate(), inValuta).rounded(2);
+        m_v.Manipulare = rataGreutate(fixe.item(1), comanda.Greutate(), inValuta).rounded(2);
         m_v.HDManipulare = inValuta;
         line = 70;
         m_v.Comision = Currency();
@@ -211,7 +222,7 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         m_v.ValoriPlatite = comanda.ValoareIntermediar();
         m_v.HDValoriPlatite = !Lei::esteLei(comanda.ID_DevizaIntermediar());
         line = 80;
-        m_v.Asistenta = valAsistenta(inValuta);
+        m_v.Asistenta = valAsistenta(fixe.item(6), inValuta);
         line = 90;
         const qint32 key = qint32(insertRow(cn, kTable));
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
@@ -264,11 +275,12 @@ bool cBLLNotaCalculatie::Articole2DVI()
                         Value(valoare * double(nrArticole))});
         };
         line = 40;
+        const ArticoleFixe fixe = articoleFixe();
         bool inValuta = false;
-        const Currency primara = valDVI(4, inValuta);
+        const Currency primara = valDVI(fixe.item(4), inValuta);
         insert(inValuta, QStringLiteral("Primara"), primara, 1);
         line = 50;
-        const Currency complementara = valDVI(5, inValuta);
+        const Currency complementara = valDVI(fixe.item(5), inValuta);
         for (int n = m_v.NrArticoleDVI - 1; n > 0; n -= 3)
             insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
         line = 60;
@@ -368,6 +380,13 @@ bool cBLLNotaCalculatie::EsteInchisa() const
                        {Value(m_v.Pk)})
                .toInt()
         != 0;
+}
+
+bool cBLLNotaCalculatie::PreturiBlocate() const
+{
+    const Value isPublic =
+        sessionConnection().scalar(QStringLiteral("SELECT IsPublic FROM CV_TARIF WHERE ID_Tarif = ?"), {Value(m_v.ID_Tarif)});
+    return isPublic.isNull() || !isPublic.toBool();
 }
 
 bool cBLLNotaCalculatie::HasDVI() const

@@ -93,6 +93,9 @@ public:
     void Nou();
     // True when an invoice gathers the note.
     bool EsteInchisa() const;
+    // The note's prices may be changed only under a public tariff: true when the tariff is not
+    // public or no longer exists.
+    bool PreturiBlocate() const;
     // The print's header (one row per invoice holding the note, with the order's and client's
     // columns and Total) and lines (articles, then declarations); both left as they were, after
     // "Trebuie sa selectati o nota de calculatie", when no note is held.
@@ -127,18 +130,26 @@ private:
     };
     // One fixed item of the note's tariff, as stored.
     struct ArticolFix {
+        bool exista = false;
         Value Tarif;
         Value InValuta;
         Value CantMax;
         Value PretStandard;
     };
-    ArticolFix articolFix(int id) const;
+    // The seven fixed items of the tariff ID_Tarif, read in one query; item() throws (3021) for
+    // an item the tariff lacks, where the pricing uses it.
+    struct ArticoleFixe {
+        qint32 tarif = 0;
+        ArticolFix items[7];
+        const ArticolFix &item(int id) const;
+    };
+    ArticoleFixe articoleFixe() const;
     // Items 0 and 1: the standard price covers the weight up to CantMax, each whole kilogram above
     // it (the excess rounded halves to even) adds Tarif.
-    Currency rataGreutate(int id, float greutate, bool &InValuta) const;
-    Currency valAsistenta(bool &InValuta) const;
+    static Currency rataGreutate(const ArticolFix &a, float greutate, bool &InValuta);
+    static Currency valAsistenta(const ArticolFix &a, bool &InValuta);
     // Items 4 and 5: the rate and whether it is in currency.
-    Currency valDVI(int id, bool &InValuta) const;
+    static Currency valDVI(const ArticolFix &a, bool &InValuta);
     void BoundControl(const QObject *control) override;
     void bindAmount(const QString &name, Currency &member);
 

@@ -138,6 +138,12 @@ Recordset cBLLTarif::GetTarife(bool ShowAll) const
     return Module1::getDisconectedRecordset(sql);
 }
 
+Recordset cBLLTarif::TarifeDeschise()
+{
+    return Module1::getDisconectedRecordset(
+        QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_TARIF WHERE Inchis=0 ORDER BY Observatii, ID_Tarif"));
+}
+
 bool cBLLTarif::Delete()
 {
     if (m_id == 0)

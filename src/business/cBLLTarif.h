@@ -49,6 +49,9 @@ public:
     // The tariffs, newest start first; the closed ones only with ShowAll. None when the query
     // failed (the user has been told).
     Recordset GetTarife(bool ShowAll = false) const;
+    // The pick list of the partner, order and note windows: ID_Tarif and Observatii of the open
+    // tariffs, by name. None when the query failed (the user has been told).
+    static Recordset TarifeDeschise();
     // Deletes the tariff ID with its fixed rows and article lines, in one transaction; false for
     // ID 0, and refused like Update for another user's private tariff.
     bool Delete();

@@ -2,6 +2,10 @@
 
 #include "DbGrid.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -14,6 +18,33 @@ void DbGridView::closeEditorNow(QWidget *editor)
     if (m_grid->m_editor == editor)
         m_grid->m_editor = nullptr;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+int DbGridView::sizeHintForColumn(int column) const
+{
+    const int precision = horizontalHeader()->resizeContentsPrecision();
+    if (!model() || column < 0 || column >= model()->columnCount() || precision <= 0)
+        return QTableView::sizeHintForColumn(column);
+    ensurePolished();
+    const int rows = model()->rowCount();
+    const int end = std::min(rows, std::max(0, verticalHeader()->visualIndexAt(0)) + precision);
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+    const QFontMetricsF plain(font());
+    qreal widest = 0;
+    bool measured = false;
+    for (int visual = std::max(0, end - precision); visual < end; ++visual) {
+        const int row = verticalHeader()->logicalIndex(visual);
+        if (isRowHidden(row))
+            continue;
+        measured = true;
+        const QModelIndex index = model()->index(row, column);
+        if (const QWidget *editor = indexWidget(index))
+            widest = std::max(widest, qreal(editor->sizeHint().width() - margins));
+        const DbGridStyle style = m_grid->rowStyle(row);
+        const QString text = m_grid->displayText(index);
+        widest = std::max(widest, style.hasFont ? QFontMetricsF(style.font).horizontalAdvance(text) : plain.horizontalAdvance(text));
+    }
+    return measured ? int(std::ceil(widest)) + margins : (showGrid() ? 1 : 0);
 }
 
 bool DbGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

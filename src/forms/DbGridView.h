@@ -12,6 +12,10 @@ public:
     explicit DbGridView(DbGrid *grid);
     // Closes an open editor without writing it (the grid has already taken its value).
     void closeEditorNow(QWidget *editor);
+    // The width a column's first rows need (the header's resize precision of them, from the
+    // first row shown): their texts as the cells show them, in the row's font, and the cell's
+    // margins. Measuring the texts alone costs a fraction of laying out each cell.
+    int sizeHintForColumn(int column) const override;
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -150,7 +150,10 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
     cmdTiparire = commandButton(this, "cmdTiparire", QStringLiteral("Listare"));
     cmdSterge = commandButton(this, "cmdSterge", QStringLiteral("Stergere"));
     cmdClose = commandButton(this, "cmdClose", QStringLiteral("Iesire"));
-    for (QPushButton *b : {cmdNou, cmdSalvare, cmdTiparire, cmdSterge, cmdClose})
+    // Never shown: the articles window gives every tariff the lines of a new article.
+    cmdSincronizare = commandButton(this, "cmdSincronizare", QStringLiteral("Sincronizare"));
+    cmdSincronizare->hide();
+    for (QPushButton *b : {cmdNou, cmdSalvare, cmdTiparire, cmdSterge, cmdClose, cmdSincronizare})
         commands->addWidget(b);
     commands->addStretch();
 
@@ -185,6 +188,7 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
     connect(cmdSterge, &QPushButton::clicked, this, &frmTarife::cmdSterge_Click);
     connect(cmdTiparire, &QPushButton::clicked, this, &frmTarife::cmdTiparire_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdSincronizare, &QPushButton::clicked, this, &frmTarife::cmdSincronizare_Click);
     for (DbGrid *g : {grdArticoleFixe, grdArticole}) {
         connect(g, &DbGrid::beforeColUpdate, this, [this, g](int col, const Value &, int &cancel) {
             grdLinii_BeforeColUpdate(g, col, cancel);
@@ -460,6 +464,19 @@ void frmTarife::cmdTiparire_Click()
         dialog.exec();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdTiparire_Click"), kWhere, 0);
+    }
+}
+
+void frmTarife::cmdSincronizare_Click()
+{
+    try {
+        commitLineEdits();
+        const int added = m_tarif.Sincronizare();
+        grdArticole->setDataSource(m_tarif.GetArticole());
+        setLineColumns(grdArticole);
+        MsgBoxEx(QStringLiteral("Am adaugat %1 articole la tarif").arg(added), vbInformation);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("cmdSincronizare_Click"), kWhere, 0);
     }
 }
 

@@ -35,6 +35,7 @@ private:
     void cmdSalvare_Click();
     void cmdSterge_Click();
     void cmdTiparire_Click();
+    void cmdSincronizare_Click();
     void grdLinii_BeforeColUpdate(DbGrid *grid, int col, int &cancel);
     void grdLinii_FetchRowStyle(DbGrid *grid, int bookmark, DbGridStyle &style);
 
@@ -72,6 +73,7 @@ private:
     QPushButton *cmdTiparire;
     QPushButton *cmdSterge;
     QPushButton *cmdClose;
+    QPushButton *cmdSincronizare;
     DbGrid *grdArticoleFixe;
     DbGrid *grdArticole;
 };

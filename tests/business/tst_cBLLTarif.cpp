@@ -234,6 +234,10 @@ private slots:
         };
         QCOMPARE(ids(t.GetTarife()), (QList<qint32>{newest, old, undated}));
         QCOMPARE(ids(t.GetTarife(true)), (QList<qint32>{newest, closed, old, undated}));
+        // The pick lists offer the open ones by name.
+        Recordset pick = cBLLTarif::TarifeDeschise();
+        QCOMPARE(pick.fieldCount(), 2);
+        QCOMPARE(ids(pick), (QList<qint32>{undated, newest, old}));
     }
 
     void loadUpdateAndNullForEmptyTexts()

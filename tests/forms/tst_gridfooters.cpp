@@ -205,6 +205,21 @@ void tst_gridfooters::columnsFitTheirContents()
     m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Facturi"));
     QCOMPARE(v->columnWidth(m_grid->column("Valoare").index()), 200);
     QCOMPARE(v->columnWidth(client), 90);
+
+    // A row drawn in a larger font is measured in that font.
+    DbGrid styled;
+    styled.resize(2000, 400);
+    QFont big = styled.font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() + 6);
+    styled.setFetchRowStyle(true);
+    connect(&styled, &DbGrid::fetchRowStyleRequested, &styled, [&](int bookmark, DbGridStyle &style) {
+        if (bookmark == 1)
+            style.setFont(big);
+    });
+    styled.setDataSource(m_cn.queryUpdatable("SELECT * FROM Facturi ORDER BY ID"));
+    const int wide = QFontMetrics(big).horizontalAdvance(longName);
+    QVERIFY2(styled.view()->columnWidth(client) >= wide, qPrintable(QString("%1 < %2").arg(styled.view()->columnWidth(client)).arg(wide)));
 }
 
 QTEST_MAIN(tst_gridfooters)

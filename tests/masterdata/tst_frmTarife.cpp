@@ -131,6 +131,22 @@ private slots:
         QCOMPARE(grid(w, "grdArticoleFixe")->rowCount(), 7);
     }
 
+    // The hidden "Sincronizare" gives the shown tariff the articles it lacks.
+    void synchronisationAddsMissingArticles()
+    {
+        tariff(QStringLiteral("T"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('A3', 'Asigurare')"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        auto *sync = TestSupport::child<QPushButton>(&w, "cmdSincronizare");
+        QVERIFY(!sync->isVisible());
+        sync->click();
+        QCOMPARE(presenter.lastPrompt(), QStringLiteral("Am adaugat 1 articole la tarif"));
+        QCOMPARE(grid(w, "grdArticole")->rowCount(), 3);
+    }
+
     void menuOpensTheWindow()
     {
         WindowRegistry r;

@@ -1,0 +1,258 @@
+#include "Connection.h"
+#include "MemoryTuning.h"
+#include "Recordset.h"
+#include "Session.h"
+#include "Statement.h"
+#include "TemplateDb.h"
+#include "Transaction.h"
+#include "business/cBLLNotaCalculatie.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+// Pricing 10,000 calculation notes (creation from the order, pricing from the tariff's fixed items,
+// the split of 8 declared articles into 4 declaration rows) against inserting the very same rows
+// with bare prepared statements in one transaction. Ours runs twice: each note in its own
+// transactions as the windows do, and all notes inside one outer transaction (the baseline's
+// shape), which shows the cost of the rules apart from the cost of committing. Ratios at the end.
+namespace {
+
+constexpr int kNotes = 10000;
+constexpr int kArticole = 8;
+const QDate kData(2026, 3, 20);
+
+struct Rows {
+    std::vector<std::vector<Value>> note;   // every column but the key, in table order
+    std::vector<std::vector<Value>> dvi;    // rows with the note's index in place of its key
+    QStringList noteColumns;
+};
+
+QString fixture()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
+    TemplateDb::create(path);
+    gConnectionString = Connection::makeConnectionString(path);
+    gUserName = QStringLiteral("ION");
+    gDeviza = QStringLiteral("EUR");
+    const Connection cn = Connection::open(path);
+    Transaction tx(cn);
+    cn.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (10, 'Client SA', 'C')"));
+    cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
+    cn.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'Standard', 1)"));
+    const double items[7][4] = {{0.05, 100, 25, 0}, {0.02, 50, 40, 1}, {0, 3, 0, 0}, {0, 2, 0, 0},
+                                {80, 0, 0, 1}, {12.5, 0, 0, 0}, {45, 0, 0, 1}};
+    for (int i = 0; i < 7; ++i)
+        cn.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole_Fixe (ID_ArticolFix, Denumire, ID_Tarif, Tarif, CantMax, "
+                                  "PretStandard, InValuta) VALUES (?, 'Item', 1, ?, ?, ?, ?)"),
+                   {Value(i), Value(items[i][0]), Value(items[i][1]), Value(items[i][2]), Value(items[i][3] != 0)});
+    Statement st(cn, QStringLiteral("INSERT INTO CV_Comanda_Import (ID_Beneficiar, ID_TipMarfa, Nr, DataIntrare, Agent, NrColete, "
+                                    "Greutate, Valoare, NrDVI, DataDVI, DataValidare, ValoareIntermediar) "
+                                    "VALUES (10, 1, ?, ?, 'ION', 2, ?, 1000, 'D', '2026-03-19', '2026-03-19 10:00:00', 15)"));
+    for (int i = 1; i <= kNotes; ++i) {
+        st.bind({Value(QString::number(i)), Value(kData.addDays(-(i % 30))), Value(50.0 + (i % 400) + 0.5)});
+        st.step();
+        st.reset();
+    }
+    tx.commit();
+    return path;
+}
+
+void clearNotes()
+{
+    const Connection cn = Connection::openConnectionString(gConnectionString);
+    Transaction tx(cn);
+    cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie"));
+    cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI"));
+    tx.commit();
+}
+
+void priceAll()
+{
+    for (qint32 comanda = 1; comanda <= kNotes; ++comanda) {
+        cBLLNotaCalculatie n;
+        n.setID_Tarif(1);
+        if (!n.AddFromComanda(comanda, kData))
+            std::abort();
+        n.setNrArticoleDVI(kArticole);
+        if (!n.Articole2DVI())
+            std::abort();
+    }
+}
+
+// The rows our pricing wrote, kept for the baseline to insert again.
+const Rows &rows()
+{
+    static Rows r = [] {
+        fixture();
+        clearNotes();
+        {
+            Transaction tx;
+            priceAll();
+            tx.commit();
+        }
+        Rows out;
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        const Recordset notes = cn.query(QStringLiteral("SELECT * FROM CV_Nota_Calculatie ORDER BY ID_NotaCalculatie"));
+        for (int c = 1; c < notes.fieldCount(); ++c)
+            out.noteColumns.append(notes.field(c).name);
+        for (int i = 0; i < notes.recordCount(); ++i) {
+            std::vector<Value> row;
+            for (int c = 1; c < notes.fieldCount(); ++c)
+                row.push_back(notes.valueAt(i, c));
+            out.note.push_back(row);
+        }
+        const Recordset dvi = cn.query(QStringLiteral("SELECT n.rn, d.ID_Deviza, d.TipDVI, d.Valoare, d.NrArticole, d.Total "
+                                                      "FROM CV_Nota_Calculatie_DVI d JOIN (SELECT ID_NotaCalculatie, "
+                                                      "row_number() OVER (ORDER BY ID_NotaCalculatie) - 1 AS rn "
+                                                      "FROM CV_Nota_Calculatie) n USING (ID_NotaCalculatie) ORDER BY d.rowid"));
+        for (int i = 0; i < dvi.recordCount(); ++i) {
+            std::vector<Value> row;
+            for (int c = 0; c < dvi.fieldCount(); ++c)
+                row.push_back(dvi.valueAt(i, c));
+            out.dvi.push_back(row);
+        }
+        clearNotes();
+        return out;
+    }();
+    return r;
+}
+
+void bindValue(sqlite3_stmt *st, int index, const Value &v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: case Value::Kind::Empty: sqlite3_bind_null(st, index); break;
+    case Value::Kind::Bool: case Value::Kind::Int: case Value::Kind::Long: sqlite3_bind_int64(st, index, v.toLongLong()); break;
+    case Value::Kind::Double: case Value::Kind::Currency: sqlite3_bind_double(st, index, v.toDouble()); break;
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void BM_BareInserts(benchmark::State &state)
+{
+    const Rows &r = rows();
+    Connection::closeAll();
+    QStringList marks;
+    for (int i = 0; i < r.noteColumns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    const QByteArray noteSql = QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
+                                   .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+    const char *dviSql = "INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, NrArticole, Total) "
+                         "VALUES (?, ?, ?, ?, ?, ?)";
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM CV_Nota_Calculatie; DELETE FROM CV_Nota_Calculatie_DVI;", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *note = nullptr;
+        sqlite3_stmt *dvi = nullptr;
+        sqlite3_prepare_v2(db, noteSql.constData(), -1, &note, nullptr);
+        sqlite3_prepare_v2(db, dviSql, -1, &dvi, nullptr);
+        std::vector<sqlite3_int64> keys;
+        keys.reserve(r.note.size());
+        for (const std::vector<Value> &row : r.note) {
+            for (size_t c = 0; c < row.size(); ++c)
+                bindValue(note, int(c) + 1, row[c]);
+            sqlite3_step(note);
+            sqlite3_reset(note);
+            keys.push_back(sqlite3_last_insert_rowid(db));
+        }
+        for (const std::vector<Value> &row : r.dvi) {
+            sqlite3_bind_int64(dvi, 1, keys[size_t(row[0].toLongLong())]);
+            for (size_t c = 1; c < row.size(); ++c)
+                bindValue(dvi, int(c) + 1, row[c]);
+            sqlite3_step(dvi);
+            sqlite3_reset(dvi);
+        }
+        sqlite3_finalize(note);
+        sqlite3_finalize(dvi);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PriceNotesEachInItsTransactions(benchmark::State &state)
+{
+    rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearNotes();
+        state.ResumeTiming();
+        priceAll();
+    }
+    state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_PriceNotesEachInItsTransactions)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PriceNotesInOneTransaction(benchmark::State &state)
+{
+    rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearNotes();
+        state.ResumeTiming();
+        Transaction tx;
+        priceAll();
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_PriceNotesInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Prints the console report and, at the end, each of ours over the bare inserts.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto bare = m_times.find("BM_BareInserts/iterations:3");
+        if (bare == m_times.end() || bare->second <= 0)
+            return;
+        for (const auto &[name, time] : m_times)
+            if (name != bare->first)
+                std::printf("%s / bare inserts in one transaction: %.1f (%d notes: %.0f ms against %.0f ms)\n", name.c_str(),
+                            time / bare->second, kNotes, time, bare->second);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}
+
+int main(int argc, char **argv)
+{
+    MemoryTuning::keepFreedMemory();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Connection::closeAll();
+    return 0;
+}

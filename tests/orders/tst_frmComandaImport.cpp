@@ -1,0 +1,479 @@
+#include "../business/OrderFixture.h"
+#include "CompanyFixture.h"
+#include "GridDriver.h"
+#include "RecordingPresenter.h"
+
+#include "DbGrid.h"
+#include "NullableDateEdit.h"
+#include "OrdersWindows.h"
+#include "RecordsetModel.h"
+#include "Session.h"
+#include "WhereBuilder.h"
+#include "WindowHost.h"
+#include "WindowRegistry.h"
+#include "frmComandaImport.h"
+#include "frmLstComandaImport.h"
+#include "Module1Widgets.h"
+#include "basUtilities.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+// Records what the window opens and builds the windows of this area for real.
+class TestHost final : public WindowHost {
+public:
+    TestHost() { OrdersWindows::registerWindows(registry); WindowHost::install(this); }
+    ~TestHost() override { WindowHost::uninstall(this); }
+    QWidget *openWindow(const QString &name, const QVariantMap &args, OpenMode) override
+    {
+        opened << name;
+        lastArgs = args;
+        if (registry.isPlaceholder(name))
+            return nullptr;
+        windows.push_back(registry.create(name, args));
+        windows.back()->show();
+        return windows.back().get();
+    }
+    WindowRegistry registry;
+    QStringList opened;
+    QVariantMap lastArgs;
+    std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}
+
+class tst_frmComandaImport : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<RecordingPresenter> msgs;
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<frmComandaImport> form;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
+    }
+    DbGrid *list() const { return child<DbGrid>("grdListaComenzi"); }
+    void open()
+    {
+        form = std::make_unique<frmComandaImport>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void type(const char *box, const QString &text)
+    {
+        auto *e = child<QLineEdit>(box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    // Leaves a box by moving the focus to another of the window's boxes.
+    void leave() { child<QLineEdit>("bExpeditor")->setFocus(); QApplication::processEvents(); }
+    void pick(const char *combo, const Value &code)
+    {
+        QVERIFY(Module1::setComboBoundValue(child<QComboBox>(combo), code));
+    }
+    // Clicks the list row of the order.
+    void selectOrder(qint32 id)
+    {
+        const int r = GridDriver::rowOf(list(), QStringLiteral("ID_Comanda"), Value(id));
+        QVERIFY(r >= 0);
+        GridDriver::clickCell(list(), r, 0);
+    }
+    QList<qint32> listedIds() const
+    {
+        QList<qint32> ids;
+        const int key = list()->column(QStringLiteral("ID_Comanda")).index();
+        for (int r = 0; r < list()->rowCount(); ++r)
+            ids << list()->recordsetModel()->value(r, key).toInt();
+        return ids;
+    }
+    Value stored(const QString &column, qint32 id) const
+    {
+        return db.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM CV_Comanda_Import WHERE ID_Comanda = ?"),
+                         {Value(id)});
+    }
+    // The fields a new order needs, typed as a user would.
+    void fillNewOrder()
+    {
+        click("cmdAdauga");
+        type("bNrColete", "4");
+        type("bGreutate", "120,5");
+        type("bExpeditor", "Exp SA");
+        type("bValoare", "1234,5");
+        leave();
+        pick("bID_Beneficiar", Value(10));
+        pick("bID_TipMarfa", Value(1));
+        pick("bID_Agent", Value(20));
+        type("bNrDVI", "DVI-9");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        basUtilities::setProgramFolder(TestSupport::binDir());
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        db = fixture.fresh();
+        gUserName = QStringLiteral("ION");
+        gDeviza = QStringLiteral("EUR");
+        OrderFixture::partner(db, 10, QStringLiteral("Client Unu"));
+        OrderFixture::partner(db, 20, QStringLiteral("Agent Doi"));
+        OrderFixture::partner(db, 30, QStringLiteral("Client Trei"));
+        OrderFixture::tipMarfa(db, QStringLiteral("Textile"));
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
+        msgs = std::make_unique<RecordingPresenter>();
+        host = std::make_unique<TestHost>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        host.reset();
+        msgs.reset();
+    }
+
+    // Opening lists every order newest first, mends a missing intermediary amount, and prepares a
+    // new order with its defaults; the list tab shows its own buttons.
+    void openingDefaults()
+    {
+        OrderFixture::Comanda old;
+        old.dataIntrare = QDate(2026, 1, 5);
+        old.valoareIntermediar = Value::null();
+        const qint32 a = OrderFixture::comanda(db, old);
+        OrderFixture::Comanda recent;
+        recent.nr = QStringLiteral("2");
+        recent.dataIntrare = QDate(2026, 2, 7);
+        const qint32 b = OrderFixture::comanda(db, recent);
+        open();
+
+        QCOMPARE(listedIds(), (QList<qint32>{b, a}));
+        QCOMPARE(stored(QStringLiteral("ValoareIntermediar"), a).toDouble(), 0.0);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QString::number(b + 1));
+        QCOMPARE(child<QDateEdit>("bDataIntrare")->date(), QDate::currentDate());
+        QCOMPARE(child<QComboBox>("cboTipIntrare")->currentText(), QStringLiteral("Directa"));
+        QCOMPARE(child<QLineEdit>("bIntrareDirecta")->text(), QStringLiteral("True"));
+        QCOMPARE(child<QLineEdit>("bAgent")->text(), QStringLiteral("ION"));
+        QCOMPARE(child<QLineEdit>("bValoareIntermediar")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QTabWidget>("SSTab")->currentIndex(), 0);
+        QVERIFY(child<QPushButton>("cmdCauta")->isVisible());
+        QVERIFY(!child<QPushButton>("cmdModifica")->isVisible());
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        QVERIFY(child<QPushButton>("cmdModifica")->isVisible());
+        QVERIFY(!child<QPushButton>("cmdSterge")->isVisible());
+        QVERIFY(child<QPushButton>("cmdIesire")->isVisible());
+        QCOMPARE(list()->column(QStringLiteral("Inchisa")).caption(), QStringLiteral("Inchisa"));
+        QVERIFY(!list()->column(QStringLiteral("ID_Comanda")).visible());
+    }
+
+    // Missing fields refuse the save in one box; a complete new order is added, the list stands on
+    // it, and the next save updates it instead of adding another.
+    void addThenUpdate()
+    {
+        open();
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        click("cmdAdauga");
+        pick("bID_Beneficiar", Value(10));
+        pick("bID_TipMarfa", Value(1));
+        type("bNrColete", "2");
+        click("cmdModifica");
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->shown[0].prompt, QStringLiteral("Trebuie sa precizati greutatea\r\nTrebuie sa precizati valoarea"));
+        QCOMPARE(msgs->shown[0].title, QStringLiteral("Atentie..."));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 0);
+
+        msgs->clear();
+        fillNewOrder();
+        type("bNr", "A-7");
+        QCOMPARE(child<QLineEdit>("bValoare")->text(), QStringLiteral("1.234,50"));
+        click("cmdModifica");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
+        const qint32 id = db.scalar(QStringLiteral("SELECT ID_Comanda FROM CV_Comanda_Import")).toInt();
+        QCOMPARE(stored(QStringLiteral("Nr"), id).toString(), QStringLiteral("A-7"));
+        QCOMPARE(stored(QStringLiteral("Valoare"), id).toDouble(), 1234.5);
+        QCOMPARE(stored(QStringLiteral("Greutate"), id).toDouble(), 120.5);
+        QCOMPARE(stored(QStringLiteral("NrColete"), id).toInt(), 4);
+        QCOMPARE(stored(QStringLiteral("Agent"), id).toString(), QStringLiteral("ION"));
+        QCOMPARE(stored(QStringLiteral("IntrareDirecta"), id).toBool(), true);
+        QCOMPARE(stored(QStringLiteral("ID_Deviza"), id).isNull(), true);
+        QCOMPARE(stored(QStringLiteral("DataIntrare"), id).toDate(), QDate::currentDate());
+        QCOMPARE(listedIds(), QList<qint32>{id});
+        QCOMPARE(list()->row(), 0);
+
+        type("bExpeditor", "Alt Expeditor");
+        child<QComboBox>("cboTipIntrare")->setCurrentIndex(1);
+        emit child<QComboBox>("cboTipIntrare")->activated(1);
+        click("cmdModifica");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Alt Expeditor"));
+        QCOMPARE(stored(QStringLiteral("IntrareDirecta"), id).toBool(), false);
+    }
+
+    // Another declarant's order is shown locked with its name and the record refuses its save; the
+    // user's own closed order reads "COMANDA ESTE INCHISA ".
+    void lockLabels()
+    {
+        OrderFixture::Comanda foreign;
+        foreign.agent = QStringLiteral("maria");
+        const qint32 other = OrderFixture::comanda(db, foreign);
+        OrderFixture::Comanda own;
+        own.nr = QStringLiteral("2");
+        const qint32 closed = OrderFixture::comanda(db, own);
+        OrderFixture::nota(db, closed);
+        const qint32 open_ = OrderFixture::comanda(db, own);
+        open();
+
+        selectOrder(other);
+        QVERIFY(!child<QGroupBox>("frmComanda")->isEnabled());
+        QVERIFY(!child<QGroupBox>("frmInchideComanda")->isEnabled());
+        QVERIFY(!child<QGroupBox>("frmGenNC")->isEnabled());
+        QVERIFY(!child<QLabel>("lblClose")->isHidden());
+        QCOMPARE(child<QLabel>("lblClose")->text(), QStringLiteral("Nu puteti modifica comanda, este facuta de: maria"));
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        click("cmdModifica");
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Nu puteti modifica comanda")));
+        QCOMPARE(stored(QStringLiteral("UserName"), other).toString(), QStringLiteral("maria"));
+
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        selectOrder(closed);
+        QCOMPARE(child<QLabel>("lblClose")->text(), QStringLiteral("COMANDA ESTE INCHISA "));
+        QVERIFY(!child<QGroupBox>("frmComanda")->isEnabled());
+        QCOMPARE(list()->column(QStringLiteral("Inchisa")).value().toString(), QStringLiteral("DA"));
+
+        selectOrder(open_);
+        QVERIFY(child<QGroupBox>("frmComanda")->isEnabled());
+        QVERIFY(child<QLabel>("lblClose")->isHidden());
+        QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QStringLiteral("DVI-1"));
+        QCOMPARE(child<QComboBox>("bID_Beneficiar")->currentText(), QStringLiteral("Client Unu"));
+        QVERIFY(child<QCheckBox>("chkDeviza")->isChecked());
+        QCOMPARE(child<QComboBox>("bID_Deviza")->currentText(), QStringLiteral("EUR"));
+    }
+
+    // Selecting an order picks its client's default tariff; a client without one clears it. A
+    // missing DVI date becomes today's.
+    void defaultTariff()
+    {
+        const qint32 t = OrderFixture::tarif(db, {});
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET Observatii = 'Standard' WHERE ID_Tarif = ?"), {Value(t)});
+        db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = ? WHERE COD = 10"), {Value(t)});
+        const qint32 withTariff = OrderFixture::comanda(db, {});
+        OrderFixture::Comanda other;
+        other.beneficiar = 30;
+        other.dataDVI = Value::null();
+        const qint32 without = OrderFixture::comanda(db, other);
+        open();
+
+        selectOrder(withTariff);
+        QCOMPARE(child<QComboBox>("cboIDTarif")->currentText(), QStringLiteral("Standard"));
+        selectOrder(without);
+        QCOMPARE(child<QComboBox>("cboIDTarif")->currentIndex(), -1);
+        QCOMPARE(child<NullableDateEdit>("bDataDVI")->date(), QDate::currentDate());
+    }
+
+    // Leaving the number boxes checks them; refused text keeps the focus.
+    void valueChecks()
+    {
+        open();
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        type("bGreutate", "12kg");
+        leave();
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa introduceti o valoare numerica"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bGreutate"));
+        type("bGreutate", "12");
+        leave();
+        msgs->clear();
+
+        type("bValoare", "1234");
+        leave();
+        QCOMPARE(child<QLineEdit>("bValoare")->text(), QStringLiteral("1.234,00"));
+        QVERIFY(msgs->shown.isEmpty());
+
+        type("bValoareIntermediar", "");
+        leave();
+        QCOMPARE(child<QLineEdit>("bValoareIntermediar")->text(), QStringLiteral("0"));
+        type("bValoareIntermediar", "abc");
+        leave();
+        QCOMPARE(msgs->shown.size(), 2);
+        QCOMPARE(msgs->shown[0].prompt, QStringLiteral("Valoarea trebuie sa fie numerica"));
+        QCOMPARE(msgs->shown[1].prompt, QStringLiteral("Va rog introduceti o valoare numerica!"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bValoareIntermediar"));
+    }
+
+    // The filter narrows the list through bound values: a lookup of the client and a computed mark.
+    void listSearchWithFilter()
+    {
+        const qint32 a = OrderFixture::comanda(db, {});
+        OrderFixture::Comanda other;
+        other.beneficiar = 30;
+        const qint32 b = OrderFixture::comanda(db, other);
+        OrderFixture::nota(db, b);
+        open();
+        QCOMPARE(listedIds().size(), 2);
+
+        WhereBuilder *wb = child<WhereBuilder>("WhereBuilder");
+        const int i = wb->addCriterion();
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QStringLiteral("ID_Beneficiar")));
+        auto *who = qobject_cast<QComboBox *>(wb->valueEditor(i));
+        QVERIFY(who);
+        who->setCurrentIndex(who->findText(QStringLiteral("Client Trei")));
+        click("cmdCauta");
+        QCOMPARE(listedIds(), QList<qint32>{b});
+
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QStringLiteral("Inchisa")));
+        wb->operatorBox(i)->setCurrentIndex(wb->operatorBox(i)->findText(QStringLiteral("=")));
+        QTest::keyClicks(wb->valueEditor(i), "nu");
+        click("cmdCauta");
+        QCOMPARE(listedIds(), QList<qint32>{a});
+    }
+
+    // "Document" prints the order loaded last with its request's number and the company: the real
+    // engine's PDF read back.
+    void orderPrintToPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        db.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE = 'Vamis SRL', CODFISCAL = 'RO999'"));
+        OrderFixture::Comanda o;
+        o.nr = QStringLiteral("C-41");
+        o.cerere = Value(OrderFixture::cerere(db, QStringLiteral("CT-5"), 3) + 2);
+        const qint32 id = OrderFixture::comanda(db, o);
+        open();
+        selectOrder(id);
+        QCOMPARE(child<QLineEdit>("txtNrCerereTransfer")->text(), QStringLiteral("CT-5"));
+        QCOMPARE(child<QLineEdit>("txtPozitie")->text(), QStringLiteral("3"));
+        click("cmdPrint");
+        auto *dialog = form->findChild<frmLstComandaImport *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/comanda.pdf");
+        dialog->ExportPdf(pdf);
+        const QString text = pdfText(pdf);
+        for (const QString &s : {QStringLiteral("COMANDA IMPORT"), QStringLiteral("C-41"), QStringLiteral("Client Unu"),
+                                 QStringLiteral("Textile"), QStringLiteral("CT-5 / pozitia 3"), QStringLiteral("5.000,00 EUR"),
+                                 QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI-1"),
+                                 QStringLiteral("Agent Doi")})
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+    }
+
+    // Generation stops, in order, at a missing company currency (opening the parameters), a note
+    // date before the entry, a missing tariff and missing order fields; none of them saves.
+    void generationRefusals()
+    {
+        const qint32 id = OrderFixture::comanda(db, {});
+        OrderFixture::tarif(db, {});
+        open();
+        selectOrder(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+
+        gDeviza.clear();
+        click("cmdGenNT");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa alegeti deviza din configurare"));
+        QCOMPARE(host->opened, QStringList{QStringLiteral("frmParamSoc")});
+        gDeviza = QStringLiteral("EUR");
+
+        child<QDateEdit>("dtDataNC")->setDate(QDate(2026, 3, 1));
+        click("cmdGenNT");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Data Nota Calculatie trebuie sa fie mai mare sau egala decat data Comanda"));
+
+        child<QDateEdit>("dtDataNC")->setDate(QDate(2026, 3, 9));
+        child<QComboBox>("cboIDTarif")->setCurrentIndex(-1);
+        click("cmdGenNT");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog selectati un tarif!"));
+
+        child<QComboBox>("cboIDTarif")->setCurrentIndex(0);
+        type("bNrDVI", "");
+        child<NullableDateEdit>("bDataDVI")->setNull();
+        click("cmdGenNT");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati: Nr DVI,Data DVI"));
+        QCOMPARE(stored(QStringLiteral("NrDVI"), id).toString(), QStringLiteral("DVI-1"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 0);
+    }
+
+    // A complete order generates its note: the order is saved first, the note is priced from the
+    // chosen tariff and date, the editor is cleared, the list marks the order closed, and the note
+    // window opens on the new note through the window host.
+    void generatesTheNote()
+    {
+        const qint32 t = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, false}, {}, {}, {}, {}, {25, 0, 0, false}});
+        db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = ? WHERE COD = 10"), {Value(t)});
+        const qint32 id = OrderFixture::comanda(db, {});
+        open();
+        selectOrder(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        type("bExpeditor", "Salvat Inainte");
+        child<QDateEdit>("dtDataNC")->setDate(QDate(2026, 3, 4));
+        click("cmdGenNT");
+
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Salvat Inainte"));
+        const Recordset note = db.query(QStringLiteral("SELECT ID_NotaCalculatie, ID_Tarif, Data, Depozitare, Manipulare, Asistenta "
+                                                       "FROM CV_Nota_Calculatie WHERE ID_Comanda = ?"),
+                                        {Value(id)});
+        QCOMPARE(note.recordCount(), 1);
+        QCOMPARE(note.value(QStringLiteral("ID_Tarif")).toInt(), t);
+        QCOMPARE(note.value(QStringLiteral("Data")).toDate(), QDate(2026, 3, 4));
+        QCOMPARE(note.value(QStringLiteral("Depozitare")).toDouble(), 105.0);
+        QCOMPARE(note.value(QStringLiteral("Manipulare")).toDouble(), 70.0);
+        QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QString());
+        QCOMPARE(GridDriver::cellValue(list(), 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
+        QCOMPARE(host->opened.last(), QStringLiteral("frmNotaCalculatie"));
+        QCOMPARE(host->lastArgs.value(QStringLiteral("NotaID")).toInt(), note.value(QStringLiteral("ID_NotaCalculatie")).toInt());
+        QWidget *noteWindow = host->windows.back().get();
+        QCOMPARE(noteWindow->objectName(), QStringLiteral("frmNotaCalculatie"));
+        QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
+        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105"));
+
+        msgs->clear();
+        click("cmdGenNT");
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Va rog completati")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 1);
+    }
+
+    // Delete acts on the order shown, after the record's question; the editor then shows the
+    // table's first order.
+    void deleteShownOrder()
+    {
+        const qint32 a = OrderFixture::comanda(db, {});
+        OrderFixture::Comanda o;
+        o.nr = QStringLiteral("B-2");
+        const qint32 b = OrderFixture::comanda(db, o);
+        open();
+        selectOrder(b);
+        msgs->answers << vbYes;
+        click("cmdSterge");
+        QCOMPARE(listedIds(), QList<qint32>{a});
+        QVERIFY(stored(QStringLiteral("ID_Comanda"), b).isNull());
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(tst_frmComandaImport)
+#include "tst_frmComandaImport.moc"

@@ -1,0 +1,395 @@
+#include "../business/OrderFixture.h"
+#include "CompanyFixture.h"
+#include "GridDriver.h"
+#include "RecordingPresenter.h"
+
+#include "DbGrid.h"
+#include "NullableDateEdit.h"
+#include "Session.h"
+#include "WhereBuilder.h"
+#include "basUtilities.h"
+#include "cBLLNotaCalculatie.h"
+#include "frmLstNotaCalculatie.h"
+#include "frmNotaCalculatie.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace GridDriver;
+
+namespace {
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+}
+
+class tst_frmNotaCalculatie : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<RecordingPresenter> msgs;
+    std::unique_ptr<frmNotaCalculatie> form;
+    qint32 tarif = 0;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
+    }
+    void open(qint32 nota = 0)
+    {
+        form = std::make_unique<frmNotaCalculatie>();
+        if (nota)
+            form->LoadNotaCalculatie(nota);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void type(const char *box, const QString &text)
+    {
+        auto *e = child<QLineEdit>(box);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    // A priced note of a new order, made through the note record as the order window makes it.
+    qint32 newNote(qint32 beneficiar = 10, const QString &nr = QStringLiteral("1"))
+    {
+        OrderFixture::Comanda o;
+        o.beneficiar = beneficiar;
+        o.nr = nr;
+        const qint32 comanda = OrderFixture::comanda(db, o);
+        cBLLNotaCalculatie n;
+        n.setID_Tarif(tarif);
+        if (!n.AddFromComanda(comanda, QDate(2026, 3, 4), true))
+            qFatal("no note");
+        return n.Pk();
+    }
+    Value stored(const QString &column, qint32 id) const
+    {
+        return db.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"),
+                         {Value(id)});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        basUtilities::setProgramFolder(TestSupport::binDir());
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        db = fixture.fresh();
+        gUserName = QStringLiteral("ION");
+        gDeviza = QStringLiteral("EUR");
+        OrderFixture::partner(db, 10, QStringLiteral("Client Unu"));
+        OrderFixture::partner(db, 20, QStringLiteral("Agent Doi"));
+        OrderFixture::tipMarfa(db, QStringLiteral("Textile"));
+        // Storage 0.5 a kg and day over 50 kg, handling 1 a kg over 50 kg, 2 free days, primary
+        // declaration 40, complementary 15 an article, assistance 25.
+        tarif = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, true}, {}, {0, 2, 0, false}, {40, 0, 0, true},
+                                         {15, 0, 0, false}, {25, 0, 0, false}});
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET Observatii = 'Standard' WHERE ID_Tarif = ?"), {Value(tarif)});
+        db.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DenArt) VALUES ('SRV1', 'Transport'), ('SRV2', 'Fara tarif')"));
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('SRV1', 'Transport', ?, 2, 10, 100, 1)"),
+                   {Value(tarif)});
+        msgs = std::make_unique<RecordingPresenter>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        msgs.reset();
+    }
+
+    // From the menu: every note newest first and none loaded; Save, Print and Delete only say so.
+    void openedFromTheMenu()
+    {
+        const qint32 a = newNote();
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Data = '2026-01-01' WHERE ID_NotaCalculatie = ?"), {Value(a)});
+        const qint32 b = newNote(10, QStringLiteral("2"));
+        open();
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(cellValue(list, 0, QStringLiteral("ID_NotaCalculatie")).toInt(), b);
+        QCOMPARE(list->column(QStringLiteral("NrNota")).caption(), QStringLiteral("Nr. Nota "));
+        QVERIFY(child<QPushButton>("cmdPrint")->isVisible());
+        QVERIFY(!child<QPushButton>("cmdSave")->isVisible());
+
+        click("cmdSterge");
+        QVERIFY(msgs->shown.isEmpty());
+        click("cmdPrint");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o nota de calculatie"));
+        QVERIFY(!form->findChild<frmLstNotaCalculatie *>());
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        click("cmdSave");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa alegeti o Nota de Calculatie"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 2);
+    }
+
+    // A note opened by key shows its tab with the priced amounts, its order and its flags; a
+    // public tariff leaves the prices open; an edited fee is saved, a changed article count is
+    // refused until the declarations are regenerated.
+    void loadEditAndSave()
+    {
+        const qint32 id = newNote();
+        open(id);
+        QCOMPARE(child<QTabWidget>("SSTab")->currentIndex(), 1);
+        QCOMPARE(child<QComboBox>("cboIDTarif")->currentText(), QStringLiteral("Standard"));
+        QCOMPARE(child<QComboBox>("bID_Beneficiar")->currentText(), QStringLiteral("Client Unu"));
+        QCOMPARE(child<QLineEdit>("txtNrComanda")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>("txtNrDVI")->text(), QStringLiteral("DVI-1"));
+        QVERIFY(child<QCheckBox>("chkHDManipulare")->isChecked());
+        QVERIFY(!child<QCheckBox>("chkHDDepozitare")->isChecked());
+        QVERIFY(child<QCheckBox>("chkAsistenta")->isChecked());
+        QVERIFY(child<QLineEdit>("bDepozitare")->isEnabled());
+        QVERIFY(!child<DbGrid>("grdArticole")->column(QStringLiteral("Pret")).locked());
+        QVERIFY(child<QLabel>("lblNota")->isHidden());
+        QCOMPARE(stored(QStringLiteral("Manipulare"), id).toDouble(), 70.0);
+
+        type("bManipulare", "80");
+        child<QLineEdit>("bComision")->setFocus();
+        QCOMPARE(child<QLineEdit>("bManipulare")->text(), QStringLiteral("80,00"));
+        child<QCheckBox>("chkHDDepozitare")->click();
+        click("cmdSave");
+        QCOMPARE(stored(QStringLiteral("Manipulare"), id).toDouble(), 80.0);
+        QCOMPARE(stored(QStringLiteral("HDDepozitare"), id).toBool(), true);
+
+        type("bNrArticoleDVI", "4");
+        click("cmdSave");
+        QCOMPARE(msgs->lastPrompt(),
+                 QStringLiteral("Ati schimbat Nr Articole DVI, Va rog mai intai apasati butonul DVI si apoi salvati"));
+        QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 0);
+    }
+
+    // An invoiced note is shown closed and its save is refused by the record.
+    void closedState()
+    {
+        const qint32 id = newNote();
+        OrderFixture::factura(db, id, QStringLiteral("F1"));
+        open(id);
+        QVERIFY(!child<QLabel>("lblNota")->isHidden());
+        QVERIFY(!child<QGroupBox>("frmNota")->isEnabled());
+        QVERIFY(!child<DbGrid>("grdArticole")->isEnabled());
+        QVERIFY(!child<DbGrid>("grdDVI")->isEnabled());
+        QVERIFY(child<QComboBox>("bID_Deviza")->isEnabled());
+        click("cmdSave");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        QCOMPARE(child<DbGrid>("grdNoteCalculatie")->column(QStringLiteral("Inchisa")).value().toString(), QStringLiteral("DA"));
+    }
+
+    // A private tariff, or one that no longer exists, locks the prices: storage, handling and
+    // assistance, and the price columns of both grids; the commission stays open.
+    void priceLock()
+    {
+        for (const char *change : {"UPDATE CV_TARIF SET IsPublic = 0", "DELETE FROM CV_TARIF"}) {
+            const qint32 id = newNote();
+            db.execute(QString::fromLatin1(change));
+            open(id);
+            QVERIFY(!child<QLineEdit>("bDepozitare")->isEnabled());
+            QVERIFY(!child<QLineEdit>("bManipulare")->isEnabled());
+            QVERIFY(!child<QLineEdit>("bAsistenta")->isEnabled());
+            QVERIFY(child<QLineEdit>("bComision")->isEnabled());
+            QVERIFY(child<DbGrid>("grdArticole")->column(QStringLiteral("Pret")).locked());
+            QVERIFY(child<DbGrid>("grdDVI")->column(QStringLiteral("Valoare")).locked());
+        }
+    }
+
+    // A picked service takes its code, price and currency flag from the note's tariff; a quantity
+    // values the line by the tariff (standard price over the covered quantity), a typed price by
+    // price x quantity; the row is written to the note. Text is refused in a number cell.
+    void servicePricing()
+    {
+        const qint32 id = newNote();
+        open(id);
+        DbGrid *g = child<DbGrid>("grdArticole");
+        clickCell(g, 0, QStringLiteral("Articol"));
+        QTest::keyClick(g->view(), Qt::Key_F2);
+        auto *combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(-1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Articolul nu are pret in tariful notei"));
+        g->cancelRow();
+
+        clickCell(g, 0, QStringLiteral("Articol"));
+        QTest::keyClick(g->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(0);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(g->column(QStringLiteral("Articol")).value().toString(), QStringLiteral("Transport"));
+        QCOMPARE(g->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("SRV1"));
+        QCOMPARE(g->column(QStringLiteral("Pret")).value().toDouble(), 2.0);
+        QCOMPARE(g->column(QStringLiteral("HDDeviza")).value().toBool(), true);
+
+        msgs->clear();
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("abc")));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+
+
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa introduceti o valoare numerica"));
+        editor(g)->selectAll();
+        QTest::keyClicks(editor(g), "15");
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 110.0);
+        replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("5"));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 100.0);
+        replaceInCell(g, 0, QStringLiteral("Pret"), QStringLiteral("3"));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 15.0);
+        QVERIFY(g->updateRow());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ID_NotaCalculatie || '/' || ID_Articol || '/' || PretTotal FROM "
+                                          "CV_Nota_Calculatie_Articole")).toString(),
+                 QStringLiteral("%1/SRV1/15").arg(id));
+    }
+
+    // The "DVI" button: it asks for the article count, saves the header, splits the articles over
+    // declarations and shows them; answering No to replacing them keeps everything. A changed
+    // declaration value recomputes its total.
+    void dviButton()
+    {
+        const qint32 id = newNote();
+        open(id);
+        type("bNrArticoleDVI", "");
+        click("cmdGenDVI");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog introduceti nr de articole DVI"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bNrArticoleDVI"));
+
+        type("bNrArticoleDVI", "8");
+        click("cmdGenDVI");
+        DbGrid *dvi = child<DbGrid>("grdDVI");
+        QCOMPARE(dvi->rowCount(), 4);
+        QStringList split;
+        for (int r = 0; r < dvi->rowCount(); ++r)
+            split << cellValue(dvi, r, QStringLiteral("TipDVI")).toString() + QLatin1Char(' ')
+                         + cellValue(dvi, r, QStringLiteral("NrArticole")).toString();
+        QCOMPARE(split, (QStringList{"Primara 1", "Complementara 3", "Complementara 3", "Complementara 1"}));
+        QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 8);
+
+        type("bNrArticoleDVI", "2");
+        msgs->answers << vbNo;
+        click("cmdGenDVI");
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Aceasta nota contine DVI-uri")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI")).toInt(), 4);
+        QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 8);
+
+        replaceInCell(dvi, 1, QStringLiteral("Valoare"), QStringLiteral("20"));
+        QTest::keyClick(editor(dvi), Qt::Key_Tab);
+        QCOMPARE(cellValue(dvi, 1, QStringLiteral("Total")).toDouble(), 60.0);
+    }
+
+    // Deleting asks only when the note has rows; the last note gone, the tabs show empty fields.
+    void deleteNotes()
+    {
+        const qint32 a = newNote();
+        const qint32 b = newNote(10, QStringLiteral("2"));
+        db.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Articol, Cant) "
+                                  "VALUES (?, 'SRV1', 'Transport', 1)"),
+                   {Value(b)});
+        open(b);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        msgs->answers << vbNo;
+        click("cmdSterge");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Exista : Articole  SIGUR DORITI SA STERGETI"));
+        QVERIFY(!stored(QStringLiteral("ID_NotaCalculatie"), b).isNull());
+        msgs->answers << vbYes;
+        click("cmdSterge");
+        QVERIFY(stored(QStringLiteral("ID_NotaCalculatie"), b).isNull());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
+        // Other notes remain: the deleted note stays shown until another is selected.
+        QCOMPARE(child<QLineEdit>("txtNrComanda")->text(), QStringLiteral("2"));
+
+        form->LoadNotaCalculatie(a);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        msgs->clear();
+        click("cmdSterge");
+        QVERIFY(msgs->shown.isEmpty());
+        QCOMPARE(child<DbGrid>("grdNoteCalculatie")->rowCount(), 0);
+        QCOMPARE(child<QLineEdit>("txtNrComanda")->text(), QString());
+        QCOMPARE(child<QLineEdit>("bDepozitare")->text(), QString());
+        QCOMPARE(child<QComboBox>("cboTipIntrare")->currentText(), QStringLiteral("Directa"));
+        QVERIFY(child<NullableDateEdit>("dtpDataDVI")->isNull());
+    }
+
+    // The filter narrows the list through bound values.
+    void listSearchWithFilter()
+    {
+        newNote();
+        const qint32 b = newNote(10, QStringLiteral("2"));
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET NrArticoleDVI = 5 WHERE ID_NotaCalculatie = ?"), {Value(b)});
+        open();
+        WhereBuilder *wb = child<WhereBuilder>("WhereBuilder");
+        const int i = wb->addCriterion();
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QStringLiteral("NrArticoleDVI")));
+        wb->operatorBox(i)->setCurrentIndex(wb->operatorBox(i)->findText(QStringLiteral("=")));
+        QTest::keyClicks(wb->valueEditor(i), "5");
+        click("cmdCautare");
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(cellValue(list, 0, QStringLiteral("ID_NotaCalculatie")).toInt(), b);
+    }
+
+    // "Listare" hands the header and the lines to "NotaCalculatie.lst": the real engine's PDF read
+    // back; a note without lines has nothing to print.
+    void notePrintToPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        db.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE = 'Vamis SRL', CODFISCAL = 'RO999'"));
+        const qint32 empty = newNote(10, QStringLiteral("7"));
+        const qint32 id = newNote(10, QStringLiteral("8"));
+        cBLLNotaCalculatie n;
+        Recordset rs;
+        n.getNotaCalculatie(id, rs);
+        n.setNrArticoleDVI(4);
+        QVERIFY(n.Update());
+        QVERIFY(n.Articole2DVI());
+        open(empty);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        click("cmdPrint");
+        auto *dialog = form->findChild<frmLstNotaCalculatie *>();
+        QVERIFY(dialog);
+        QTest::mouseClick(TestSupport::child<QPushButton>(dialog, QStringLiteral("cmdVisualizare")), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nu exista inregistrari"));
+        QCOMPARE(msgs->shown.last().buttons, int(vbCritical));
+        QVERIFY(!dialog->isVisible());
+        delete dialog;
+
+        form->LoadNotaCalculatie(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        click("cmdPrint");
+        dialog = form->findChild<frmLstNotaCalculatie *>();
+        QVERIFY(dialog);
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/nota.pdf");
+        dialog->ExportPdf(pdf);
+        const QString text = pdfText(pdf);
+        for (const QString &s : {QStringLiteral("NOTA DE CALCULATIE"), QStringLiteral("Nr. 8"), QStringLiteral("Client Unu"),
+                                 QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI Primara"),
+                                 QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+    }
+};
+
+QTEST_MAIN(tst_frmNotaCalculatie)
+#include "tst_frmNotaCalculatie.moc"
