@@ -84,6 +84,16 @@ Recordset TarifeDeschise()
         .query(QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_TARIF WHERE Inchis = 0 ORDER BY Observatii"));
 }
 
+bool TarifImplicit(const Value &cod, Value *idTarif)
+{
+    const Recordset rs = Connection::openConnectionString(gConnectionString)
+                             .query(QStringLiteral("SELECT ID_Tarif FROM KO_TER WHERE COD = ?"), {cod});
+    if (rs.recordCount() == 0)
+        return false;
+    *idTarif = rs.valueAt(0, 0);
+    return true;
+}
+
 Recordset Lista(const QString &where, const QList<Value> &params)
 {
     QString sql = ListQuery();

@@ -31,6 +31,9 @@ namespace cBLLTerti {
 QString ListQuery();
 // The open tariffs (ID_Tarif, Observatii) by name: a closed tariff is never offered.
 Recordset TarifeDeschise();
+// The partner's default tariff into idTarif (Null when it has none); false, with idTarif left
+// alone, when there is no such partner. Errors reach the caller.
+bool TarifImplicit(const Value &cod, Value *idTarif);
 // The partners matching the bound condition (none: every partner), by name.
 Recordset Lista(const QString &where = QString(), const QList<Value> &params = {});
 // The column names of fields 0..17 of the list query.

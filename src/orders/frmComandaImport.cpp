@@ -17,6 +17,7 @@
 #include "WhereBuilder.h"
 #include "WindowHost.h"
 #include "cBLLNotaCalculatie.h"
+#include "cBLLTerti.h"
 #include "cBoundForm.h"
 #include "extTDBGrid.h"
 #include "frmLstComandaImport.h"
@@ -476,10 +477,9 @@ void frmComandaImport::selectCurrentRow()
     txtPozitie->setText(pozitie == 0 ? QString() : QString::number(pozitie));
     if (bDataDVI->isNull())
         bDataDVI->setDate(QDate::currentDate());
-    const Recordset client = Module1::getDisconectedRecordset(QStringLiteral("SELECT ID_Tarif FROM KO_TER WHERE COD = ?"),
-                                                              {listValue(QStringLiteral("ID_Beneficiar"))});
-    if (!client.isNone() && client.recordCount() > 0)
-        Module1::setComboBoundValue(cboIDTarif, client.valueAt(0, 0));
+    Value tarif;
+    if (cBLLTerti::TarifImplicit(listValue(QStringLiteral("ID_Beneficiar")), &tarif))
+        Module1::setComboBoundValue(cboIDTarif, tarif);
 }
 
 void frmComandaImport::LoadComanda(qint32 ComandaID)

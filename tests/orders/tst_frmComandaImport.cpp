@@ -23,6 +23,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -455,6 +457,32 @@ private slots:
         click("cmdGenNT");
         QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Va rog completati")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 1);
+    }
+
+    // As a child window of the main window it refills its pick lists each time it becomes the
+    // active window: a partner or tariff added meanwhile is offered, the shown choice kept.
+    void refillsListsOnActivation()
+    {
+        const qint32 id = OrderFixture::comanda(db, {});
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        auto *w = new frmComandaImport;
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->show();
+        QMdiSubWindow *other = area.addSubWindow(new QWidget);
+        other->show();
+        area.setActiveSubWindow(sub);
+        const int r = GridDriver::rowOf(w->findChild<DbGrid *>(QStringLiteral("grdListaComenzi")), QStringLiteral("ID_Comanda"), Value(id));
+        GridDriver::clickCell(w->findChild<DbGrid *>(QStringLiteral("grdListaComenzi")), r, 0);
+        area.setActiveSubWindow(other);
+        OrderFixture::partner(db, 40, QStringLiteral("Client Nou"));
+        db.execute(QStringLiteral("INSERT INTO CV_TARIF (Observatii, IsPublic) VALUES ('Tarif Nou', 1)"));
+        area.setActiveSubWindow(sub);
+        auto *client = TestSupport::child<QComboBox>(w, QStringLiteral("bID_Beneficiar"));
+        QVERIFY(client->findText(QStringLiteral("Client Nou")) >= 0);
+        QCOMPARE(client->currentText(), QStringLiteral("Client Unu"));
+        QVERIFY(TestSupport::child<QComboBox>(w, QStringLiteral("cboIDTarif"))->findText(QStringLiteral("Tarif Nou")) >= 0);
     }
 
     // Delete acts on the order shown, after the record's question; the editor then shows the
