@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
@@ -12,7 +13,6 @@
 #include "cBLLTerti.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -48,78 +48,59 @@ void makeDatabase(const QString &dir)
         " (i % 97) * 1.25, (i % 13) * 0.5, CASE WHEN i % 50 = 0 THEN NULL ELSE 1 + i % 20000 END FROM n;"));
 }
 
-double elapsedMs(const std::function<void()> &work)
+// The bare queries the articles window runs when it opens: the list by name and the families.
+void BM_ArticlesBare(benchmark::State &state)
 {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
+    const Connection cn = Connection::openConnectionString(gConnectionString);
+    for (auto _ : state) {
+        Recordset list = cn.query(cBLLArticole::Cautare(QString(), QString()).sql);
+        Recordset families = cn.query(QStringLiteral("SELECT COD, DENUMIRE FROM G_FAMART ORDER BY DENUMIRE"));
+        benchmark::DoNotOptimize(list.recordCount() + families.recordCount());
+    }
 }
 
-// Reports the window's time per iteration and, beside it, the time of the bare queries it runs
-// and the ratio of the two.
-void report(benchmark::State &state, double windowMs, double bareMs)
-{
-    state.counters["bare_ms"] = benchmark::Counter(bareMs, benchmark::Counter::kAvgIterations);
-    state.counters["window_ms"] = benchmark::Counter(windowMs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = bareMs > 0 ? windowMs / bareMs : 0;
-}
-
-// The articles window opened on 20,000 articles, beside its bare queries (the list by name and
-// the families of the picker).
+// The articles window opened and shown on 20,000 articles.
 void BM_ArticlesWindow(benchmark::State &state)
 {
-    Connection cn = Connection::openConnectionString(gConnectionString);
-    double windowMs = 0, bareMs = 0;
     for (auto _ : state) {
-        bareMs += elapsedMs([&] {
-            Recordset list = cn.query(cBLLArticole::Cautare(QString(), QString()).sql);
-            Recordset families = cn.query(QStringLiteral("SELECT COD, DENUMIRE FROM G_FAMART ORDER BY DENUMIRE"));
-            benchmark::DoNotOptimize(list.recordCount() + families.recordCount());
-        });
-        const double ms = elapsedMs([&] {
-            std::unique_ptr<QWidget> w = gRegistry.create(QStringLiteral("frmArticole"));
-            w->resize(1200, 800);
-            w->show();
-            QApplication::processEvents();
-            benchmark::DoNotOptimize(w->findChild<DbGrid *>(QStringLiteral("TDBGrid1"))->rowCount());
-        });
-        windowMs += ms;
-        state.SetIterationTime(ms / 1000.0);
+        std::unique_ptr<QWidget> w = gRegistry.create(QStringLiteral("frmArticole"));
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(w->findChild<DbGrid *>(QStringLiteral("TDBGrid1"))->rowCount());
     }
-    report(state, windowMs, bareMs);
 }
 
-// The partners window opened on 20,000 partners and its balances computed over 200,000 ledger
-// lines, beside the bare list query and the two balance statements in one transaction.
+// The bare queries of the partners window with its balances: the list, the two balance
+// statements in one transaction, the list again.
+void BM_PartnersBare(benchmark::State &state)
+{
+    const Connection cn = Connection::openConnectionString(gConnectionString);
+    const QString list = cBLLTerti::ListQuery() + QStringLiteral(" Order By Nume");
+    for (auto _ : state) {
+        Recordset before = cn.query(list);
+        Transaction tx(cn);
+        cn.execute(QStringLiteral("UPDATE KO_TER SET SOLD = 0"));
+        cn.execute(QStringLiteral("UPDATE KO_TER SET SOLD = s.SOLD FROM (SELECT TERT, TOTAL(DEBIT) - TOTAL(CREDIT) AS SOLD"
+                                  " FROM KO_LINII WHERE TERT IS NOT NULL AND substr(CONT, 1, 1) = '4' GROUP BY TERT) AS s"
+                                  " WHERE KO_TER.COD = s.TERT"));
+        tx.commit();
+        Recordset after = cn.query(list);
+        benchmark::DoNotOptimize(before.recordCount() + after.recordCount());
+    }
+}
+
+// The partners window opened on 20,000 partners and its balances computed over 200,000 lines.
 void BM_PartnersWindowWithBalances(benchmark::State &state)
 {
-    Connection cn = Connection::openConnectionString(gConnectionString);
-    double windowMs = 0, bareMs = 0;
     for (auto _ : state) {
-        bareMs += elapsedMs([&] {
-            Recordset list = cn.query(cBLLTerti::ListQuery() + QStringLiteral(" Order By Nume"));
-            Transaction tx(cn);
-            cn.execute(QStringLiteral("UPDATE KO_TER SET SOLD = 0"));
-            cn.execute(QStringLiteral("UPDATE KO_TER SET SOLD = s.SOLD FROM (SELECT TERT, TOTAL(DEBIT) - TOTAL(CREDIT) AS SOLD"
-                                      " FROM KO_LINII WHERE TERT IS NOT NULL AND substr(CONT, 1, 1) = '4' GROUP BY TERT) AS s"
-                                      " WHERE KO_TER.COD = s.TERT"));
-            tx.commit();
-            Recordset again = cn.query(cBLLTerti::ListQuery() + QStringLiteral(" Order By Nume"));
-            benchmark::DoNotOptimize(list.recordCount() + again.recordCount());
-        });
-        const double ms = elapsedMs([&] {
-            std::unique_ptr<QWidget> w = gRegistry.create(QStringLiteral("frmTerti"));
-            w->resize(1200, 800);
-            w->show();
-            QApplication::processEvents();
-            w->findChild<QWidget *>(QStringLiteral("picButtons"))->findChild<QPushButton *>(QStringLiteral("cmdSolduri"))->click();
-            benchmark::DoNotOptimize(w->findChild<DbGrid *>(QStringLiteral("TDBGrid1"))->rowCount());
-        });
-        windowMs += ms;
-        state.SetIterationTime(ms / 1000.0);
+        std::unique_ptr<QWidget> w = gRegistry.create(QStringLiteral("frmTerti"));
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+        w->findChild<QWidget *>(QStringLiteral("picButtons"))->findChild<QPushButton *>(QStringLiteral("cmdSolduri"))->click();
+        benchmark::DoNotOptimize(w->findChild<DbGrid *>(QStringLiteral("TDBGrid1"))->rowCount());
     }
-    report(state, windowMs, bareMs);
 }
 
 }
@@ -134,12 +115,15 @@ int main(int argc, char **argv)
     MasterdataWindows::registerWindows(gRegistry);
     QTemporaryDir dir;
     makeDatabase(dir.path());
-    benchmark::RegisterBenchmark("ArticlesWindow_20k", BM_ArticlesWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ArticlesBare_20k", BM_ArticlesBare)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ArticlesWindow_20k", BM_ArticlesWindow)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PartnersBare_20k_200k", BM_PartnersBare)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PartnersWindowWithBalances_20k_200k", BM_PartnersWindowWithBalances)
-        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"ArticlesWindow_20k", "ArticlesBare_20k", 0},
+                            {"PartnersWindowWithBalances_20k_200k", "PartnersBare_20k_200k", 0}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Messages::setPresenter(nullptr);
     return 0;

@@ -78,12 +78,6 @@ QString ListQuery()
                           " FROM KO_TER ");
 }
 
-Recordset TarifeDeschise()
-{
-    return Connection::openConnectionString(gConnectionString)
-        .query(QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_TARIF WHERE Inchis = 0 ORDER BY Observatii"));
-}
-
 bool TarifImplicit(const Value &cod, Value *idTarif)
 {
     const Recordset rs = Connection::openConnectionString(gConnectionString)

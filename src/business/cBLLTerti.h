@@ -29,8 +29,6 @@ namespace cBLLTerti {
 // COD, NUME, TIP, CodTert, CodVechi, CT, CODFISCAL, Judet, RegCom, the addresses, the contact,
 // the bank, SOLD, PlatesteTVA).
 QString ListQuery();
-// The open tariffs (ID_Tarif, Observatii) by name: a closed tariff is never offered.
-Recordset TarifeDeschise();
 // The partner's default tariff into idTarif (Null when it has none); false, with idTarif left
 // alone, when there is no such partner. Errors reach the caller.
 bool TarifImplicit(const Value &cod, Value *idTarif);

@@ -12,6 +12,7 @@
 #include "TypingLimit.h"
 #include "UpperCaseValidator.h"
 #include "WhereBuilder.h"
+#include "cBLLTarif.h"
 #include "cBLLTerti.h"
 #include "extTDBGrid.h"
 
@@ -279,7 +280,7 @@ void frmTerti::Form_Load()
                                  "ID_Angajator"})
             f.remove(QString::fromLatin1(name));
         m_whereBuilder->refresh();
-        Module1::LoadDataCombo(cboIDTarif, &cBLLTerti::TarifeDeschise, QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
+        Module1::LoadDataCombo(cboIDTarif, &cBLLTarif::TarifeDeschise, QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Form_Load"), kWhere, 0);
     }
