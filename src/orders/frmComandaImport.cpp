@@ -10,6 +10,7 @@
 #include "Module1Widgets.h"
 #include "RecordsetModel.h"
 #include "NullableDateEdit.h"
+#include "OpenMaximized.h"
 #include "OrderControls.h"
 #include "Rounding.h"
 #include "Session.h"
@@ -89,7 +90,7 @@ frmComandaImport::frmComandaImport(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Comanda Import"));
     buildControls();
     resize(1000, 640);
-    setWindowState(Qt::WindowMaximized);
+    new OpenMaximized(this);
     Form_Load();
     new ActivationWatcher(this, [this] { LoadListe(); });
 }

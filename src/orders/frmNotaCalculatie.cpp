@@ -11,6 +11,7 @@
 #include "Module1Widgets.h"
 #include "Rounding.h"
 #include "NullableDateEdit.h"
+#include "OpenMaximized.h"
 #include "OrderControls.h"
 #include "RecordsetModel.h"
 #include "Session.h"
@@ -145,7 +146,7 @@ frmNotaCalculatie::frmNotaCalculatie(QWidget *parent) : QWidget(parent)
     watchValues();
     SSTab_Click();
     resize(1000, 660);
-    setWindowState(Qt::WindowMaximized);
+    new OpenMaximized(this);
     Form_Load();
     new ActivationWatcher(this, [this] { LoadCombos(); });
 }

@@ -470,6 +470,7 @@ private slots:
         auto *w = new frmComandaImport;
         QMdiSubWindow *sub = area.addSubWindow(w);
         sub->show();
+        QVERIFY(sub->isMaximized());
         QMdiSubWindow *other = area.addSubWindow(new QWidget);
         other->show();
         area.setActiveSubWindow(sub);
