@@ -213,6 +213,23 @@ private slots:
         QCOMPARE(box(0)->text(), QString());
     }
 
+    void vatBoxIsLeftOnlyWithANumber()
+    {
+        open();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        type(box(7), QStringLiteral("x"));
+        box(2)->setFocus();
+        QVERIFY(box(7)->hasFocus());   // letters keep the focus in the box
+        type(box(7), QString());
+        box(2)->setFocus();
+        QVERIFY(box(7)->hasFocus());   // so does an empty box
+        type(box(7), QStringLiteral("19"));
+        box(2)->setFocus();
+        QVERIFY(box(2)->hasFocus());
+        QCOMPARE(box(7)->text(), QStringLiteral("19,00"));
+    }
+
     void searchTakesQuotesAndWildcardsAsText()
     {
         db.execute("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('X_1', 'O''Brien'), ('XA1', 'Obor'), ('B', 'Beta')");

@@ -171,6 +171,31 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 2);
     }
 
+    void fieldRulesOnLeaving()
+    {
+        RecordingPresenter p;
+        open();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        tab(1);
+        auto *ct = child<QLineEdit>(QStringLiteral("TextCT"));
+        auto *reg = child<QLineEdit>(QStringLiteral("txtRegComert"));
+        type(ct, QStringLiteral("de"));
+        type(reg, QStringLiteral("j40/1"));
+        field(1)->setFocus();
+        QCOMPARE(ct->text(), QStringLiteral("DE"));
+        QCOMPARE(reg->text(), QStringLiteral("J40/1"));
+        auto *aux = child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"));
+        type(aux, QStringLiteral("7x"));
+        field(1)->setFocus();
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Trebuie sa precizati o valoare numerica!"));
+        QVERIFY(aux->hasFocus());
+        // Salvare with no partner shown writes nothing.
+        type(aux, QString());
+        click("cmdModifica");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 0);
+    }
+
     void deleteGuardAndBalances()
     {
         db.execute("INSERT INTO KO_TER (COD, NUME, SOLD) VALUES (1, 'ALFA', 5), (2, 'BETA', 9)");
