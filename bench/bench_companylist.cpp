@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "ListaSocietati.h"
 #include "TvError.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -107,42 +107,13 @@ void BM_LoadSoundList(benchmark::State &state)
 }
 BENCHMARK(BM_LoadSoundList)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("refusal of the 2 MB list of 21000 columns", "BM_RefuseHostileList", "BM_ScanHostileList");
-        ratio("load of a full sound list", "BM_LoadSoundList", "BM_ScanSoundList");
-    }
-
-private:
-    void ratio(const char *what, const std::string &ours, const std::string &floor)
-    {
-        const auto a = m_times.find(ours);
-        const auto b = m_times.find(floor);
-        if (a != m_times.end() && b != m_times.end() && b->second > 0)
-            std::printf("%s / bare XML pass: %.2f (%.2f ms against %.2f ms)\n", what, a->second / b->second, a->second,
-                        b->second);
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_RefuseHostileList", "BM_ScanHostileList", 0}, {"BM_LoadSoundList", "BM_ScanSoundList", 0}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
 #include "Recordset.h"
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -217,32 +216,6 @@ void BM_PriceNotesInOneTransaction(benchmark::State &state)
 }
 BENCHMARK(BM_PriceNotesInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints the console report and, at the end, each of ours over the bare inserts.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto bare = m_times.find("BM_BareInserts/iterations:3");
-        if (bare == m_times.end() || bare->second <= 0)
-            return;
-        for (const auto &[name, time] : m_times)
-            if (name != bare->first)
-                std::printf("%s / bare inserts in one transaction: %.1f (%d notes: %.0f ms against %.0f ms)\n", name.c_str(),
-                            time / bare->second, kNotes, time, bare->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }
 
 int main(int argc, char **argv)
@@ -250,7 +223,7 @@ int main(int argc, char **argv)
     MemoryTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_PriceNotesEachInItsTransactions", "BM_BareInserts", 0}, {"BM_PriceNotesInOneTransaction", "BM_BareInserts", 0}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MemoryTuning.h"
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <string>
 
 // The import-order window opened on 100,000 orders and filtered on one client, against the bare
@@ -87,30 +86,6 @@ void BM_OrderWindowOpenAndFilter(benchmark::State &state)
 }
 BENCHMARK(BM_OrderWindowOpenAndFilter)->Unit(benchmark::kMillisecond);
 
-// Prints the console report and, at the end, the window's time over the bare query's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto raw = m_times.find("BM_BareQuery");
-        const auto ours = m_times.find("BM_OrderWindowOpenAndFilter");
-        if (raw != m_times.end() && ours != m_times.end() && raw->second > 0)
-            std::printf("order window opened and filtered / bare query: %.1f (%d orders: %.1f ms against %.1f ms)\n",
-                        ours->second / raw->second, kOrders, ours->second, raw->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }
 
 int main(int argc, char **argv)
@@ -119,7 +94,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_OrderWindowOpenAndFilter", "BM_BareQuery", 0}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

@@ -1,3 +1,4 @@
+#include "BenchRatio.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
 #include "Session.h"
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
 #include <sqlite3.h>
 #include <string>
 
@@ -113,30 +112,6 @@ void BM_GetTarifCantitate(benchmark::State &state)
 }
 BENCHMARK(BM_GetTarifCantitate)->Unit(benchmark::kMillisecond);
 
-// Prints the console report and, at the end, our lookup's time over the raw query's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto raw = m_times.find("BM_RawBoundQuery");
-        const auto ours = m_times.find("BM_GetTarifCantitate");
-        if (raw != m_times.end() && ours != m_times.end() && raw->second > 0)
-            std::printf("GetTarifCantitate / raw bound query: %.2f (%d lookups: %.1f ms against %.1f ms)\n",
-                        ours->second / raw->second, kLookups, ours->second, raw->second);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }
 
 int main(int argc, char **argv)
@@ -144,7 +119,7 @@ int main(int argc, char **argv)
     MemoryTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({{"BM_GetTarifCantitate", "BM_RawBoundQuery", 0}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();
