@@ -22,6 +22,14 @@ inline qint32 tipMarfa(const Connection &c, const QString &denumire)
     return qint32(c.lastInsertRowId());
 }
 
+// The client 10, the agent 20 and the kind of goods 1 that most orders name.
+inline void parties(const Connection &c)
+{
+    partner(c, 10, QStringLiteral("Client SA"));
+    partner(c, 20, QStringLiteral("Agent SRL"));
+    tipMarfa(c, QStringLiteral("Textile"));
+}
+
 // A transfer request with `lines` consignment lines; returns the key of its first line (the others
 // follow in order of entry).
 inline qint32 cerere(const Connection &c, const QString &nr, int lines)

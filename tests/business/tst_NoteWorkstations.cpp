@@ -46,9 +46,7 @@ private slots:
     {
         const Connection c = m_fixture.fresh();
         const QString db = c.path();
-        OrderFixture::partner(c, 10, QStringLiteral("Client SA"));
-        OrderFixture::partner(c, 20, QStringLiteral("Agent SRL"));
-        OrderFixture::tipMarfa(c, QStringLiteral("Textile"));
+        OrderFixture::parties(c);
         const qint32 tarif = OrderFixture::tarif(c, {OrderFixture::Item{0.5, 10, 5, false}, {}, {}, {},
                                                      OrderFixture::Item{80, 0, 0, false}, OrderFixture::Item{12.5, 0, 0, false}});
         for (int i = 0; i < kOrders + 1; ++i)

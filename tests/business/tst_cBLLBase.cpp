@@ -33,14 +33,7 @@ public:
     Value deviza = Value::null();
 };
 
-QObject *control(QObject *form, const QString &name, const QString &tag, const char *prop, const QVariant &v)
-{
-    auto *c = new QObject(form);
-    c->setObjectName(name);
-    c->setProperty("Tag", tag);
-    c->setProperty(prop, v);
-    return c;
-}
+using TestSupport::boundControl;
 
 }
 
@@ -112,10 +105,10 @@ private slots:
     void controlsHandTheirValuesToProperties()
     {
         QObject form;
-        control(&form, QStringLiteral("bObservatii"), QString(), "Text", QStringLiteral("Aerian"));
-        control(&form, QStringLiteral("BDataInceput"), QStringLiteral("value;03/03/2003;"), "value", QDate(2026, 3, 1));
-        control(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
-        control(&form, QStringLiteral("txtUserName"), QString(), "Text", QStringLiteral("ignored"));
+        boundControl(&form, QStringLiteral("bObservatii"), QString(), "Text", QStringLiteral("Aerian"));
+        boundControl(&form, QStringLiteral("BDataInceput"), QStringLiteral("value;03/03/2003;"), "value", QDate(2026, 3, 1));
+        boundControl(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
+        boundControl(&form, QStringLiteral("txtUserName"), QString(), "Text", QStringLiteral("ignored"));
         Probe p;
         p.Controls2Prop(&form);
         QCOMPARE(p.observatii, QStringLiteral("Aerian"));

@@ -13,14 +13,7 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 12), QTime(9, 15, 0));
 
-QObject *control(QObject *form, const QString &name, const QString &tag, const char *prop, const QVariant &v)
-{
-    auto *c = new QObject(form);
-    c->setObjectName(name);
-    c->setProperty("Tag", tag);
-    c->setProperty(prop, v);
-    return c;
-}
+using TestSupport::boundControl;
 
 // A complete order for the window's save.
 void fill(cBLLComandaImport &o)
@@ -53,9 +46,7 @@ private slots:
     void init()
     {
         m_c = m_db.fresh();
-        OrderFixture::partner(m_c, 10, QStringLiteral("Client SA"));
-        OrderFixture::partner(m_c, 20, QStringLiteral("Agent SRL"));
-        OrderFixture::tipMarfa(m_c, QStringLiteral("Textile"));
+        OrderFixture::parties(m_c);
         gUserName = QStringLiteral("ION");
         Clock::setFixed(kNow);
     }
@@ -401,12 +392,12 @@ private slots:
         const qint32 id = OrderFixture::comanda(m_c, {});
         cBLLComandaImport o;
         QObject form;
-        control(&form, QStringLiteral("bValoare"), QString(), "Text", QStringLiteral("1.234,50"));
-        control(&form, QStringLiteral("bNrColete"), QStringLiteral("Value"), "Value", QString());
-        control(&form, QStringLiteral("bID_Agent"), QStringLiteral("BoundText;;F"), "BoundText", QString());
-        control(&form, QStringLiteral("bDataDVI"), QStringLiteral("Value;;"), "Value", QVariant::fromValue(Value::null()));
-        control(&form, QStringLiteral("bexpeditor"), QString(), "Text", QStringLiteral("case differs: skipped"));
-        control(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
+        boundControl(&form, QStringLiteral("bValoare"), QString(), "Text", QStringLiteral("1.234,50"));
+        boundControl(&form, QStringLiteral("bNrColete"), QStringLiteral("Value"), "Value", QString());
+        boundControl(&form, QStringLiteral("bID_Agent"), QStringLiteral("BoundText;;F"), "BoundText", QString());
+        boundControl(&form, QStringLiteral("bDataDVI"), QStringLiteral("Value;;"), "Value", QVariant::fromValue(Value::null()));
+        boundControl(&form, QStringLiteral("bexpeditor"), QString(), "Text", QStringLiteral("case differs: skipped"));
+        boundControl(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
 
         o.Controls2Prop(&form);   // no recordset yet: nothing is read
         QCOMPARE(o.Valoare(), 0.0);

@@ -20,14 +20,7 @@ Currency money(const char *text)
     return Currency::fromString(QString::fromLatin1(text));
 }
 
-QObject *control(QObject *form, const QString &name, const QString &tag, const char *prop, const QVariant &v)
-{
-    auto *c = new QObject(form);
-    c->setObjectName(name);
-    c->setProperty("Tag", tag);
-    c->setProperty(prop, v);
-    return c;
-}
+using TestSupport::boundControl;
 
 using Item = OrderFixture::Item;
 
@@ -45,9 +38,7 @@ private slots:
     void init()
     {
         m_c = m_db.fresh();
-        OrderFixture::partner(m_c, 10, QStringLiteral("Client SA"));
-        OrderFixture::partner(m_c, 20, QStringLiteral("Agent SRL"));
-        OrderFixture::tipMarfa(m_c, QStringLiteral("Textile"));
+        OrderFixture::parties(m_c);
         gUserName = QStringLiteral("ION");
         gDeviza = QStringLiteral("EUR");
         gHDProcentComision = true;
@@ -521,13 +512,13 @@ private slots:
     void controlsOfTheWindow()
     {
         QObject form;
-        control(&form, QStringLiteral("bDepozitare"), QString(), "Text", QStringLiteral("1.234,56"));
-        control(&form, QStringLiteral("bComision"), QString(), "Text", QString());
-        control(&form, QStringLiteral("bAsistenta"), QString(), "Text", QStringLiteral("abc"));
-        control(&form, QStringLiteral("bHDDepozitare"), QString(), "Text", QStringLiteral("True"));
-        control(&form, QStringLiteral("bNrArticoleDVI"), QString(), "Text", QString());
-        control(&form, QStringLiteral("bID_Deviza"), QStringLiteral("Text;"), "Text", QString());
-        control(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
+        boundControl(&form, QStringLiteral("bDepozitare"), QString(), "Text", QStringLiteral("1.234,56"));
+        boundControl(&form, QStringLiteral("bComision"), QString(), "Text", QString());
+        boundControl(&form, QStringLiteral("bAsistenta"), QString(), "Text", QStringLiteral("abc"));
+        boundControl(&form, QStringLiteral("bHDDepozitare"), QString(), "Text", QStringLiteral("True"));
+        boundControl(&form, QStringLiteral("bNrArticoleDVI"), QString(), "Text", QString());
+        boundControl(&form, QStringLiteral("bID_Deviza"), QStringLiteral("Text;"), "Text", QString());
+        boundControl(&form, QStringLiteral("bNuExista"), QString(), "Text", QStringLiteral("x"));
         cBLLNotaCalculatie n;
         n.setComision(money("5"));
         n.setNrArticoleDVI(4);

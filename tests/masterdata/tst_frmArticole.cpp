@@ -1,4 +1,6 @@
 #include "CompanyFixture.h"
+#include "FormDriver.h"
+#include "GridDriver.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
 #include "RecordingPresenter.h"
@@ -40,32 +42,15 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton); }
-    void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
+    void type(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
     void pickFamily(const QString &name)
     {
         auto *c = child<QComboBox>(QStringLiteral("DataCombo2"));
         c->setCurrentIndex(c->findText(name));
         QVERIFY(c->currentIndex() >= 0);
     }
-    void clickRow(int row)
-    {
-        QTableView *v = grid()->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
-    }
-    QStringList codes() const
-    {
-        QStringList out;
-        const int col = grid()->column(QStringLiteral("CODART")).index();
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            out << grid()->recordsetModel()->value(r, col).toString();
-        return out;
-    }
+    void clickRow(int row) { GridDriver::clickCell(grid(), row, 0); }
+    QStringList codes() const { return GridDriver::columnTexts(grid(), QStringLiteral("CODART")); }
 
 private slots:
     void initTestCase()

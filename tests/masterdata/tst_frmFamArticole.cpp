@@ -1,4 +1,6 @@
 #include "CompanyFixture.h"
+#include "FormDriver.h"
+#include "GridDriver.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
 #include "RecordingPresenter.h"
@@ -42,16 +44,9 @@ private:
     void type(const QString &text)
     {
         QLineEdit *e = child<QLineEdit>("txtDenumire");
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        FormDriver::retype(e, text);
     }
-    void clickRow(int row)
-    {
-        QTableView *v = grid()->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 1)).center());
-    }
+    void clickRow(int row) { GridDriver::clickCell(grid(), row, 1); }
     void pick(QComboBox *box, const QString &startsWith)
     {
         const int i = box->findText(startsWith, Qt::MatchStartsWith);

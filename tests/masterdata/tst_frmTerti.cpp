@@ -1,4 +1,6 @@
 #include "CompanyFixture.h"
+#include "FormDriver.h"
+#include "GridDriver.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
 #include "RecordingPresenter.h"
@@ -52,26 +54,9 @@ private:
         QTest::mouseClick(b, Qt::LeftButton);
     }
     void tab(int i) { child<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(i); }
-    void type(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
-    void clickRow(int row)
-    {
-        QTableView *v = grid()->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 2)).center());
-    }
-    QStringList names() const
-    {
-        QStringList out;
-        const int col = grid()->column(QStringLiteral("NUME")).index();
-        for (int r = 0; r < grid()->rowCount(); ++r)
-            out << grid()->recordsetModel()->value(r, col).toString();
-        return out;
-    }
+    void type(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
+    void clickRow(int row) { GridDriver::clickCell(grid(), row, 2); }
+    QStringList names() const { return GridDriver::columnTexts(grid(), QStringLiteral("NUME")); }
 
 private slots:
     void initTestCase()

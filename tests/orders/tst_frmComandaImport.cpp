@@ -1,5 +1,6 @@
 #include "../business/OrderFixture.h"
 #include "CompanyFixture.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
 
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -55,13 +55,7 @@ public:
     std::vector<std::unique_ptr<QWidget>> windows;
 };
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
+using TestSupport::pdfText;
 
 }
 
@@ -91,10 +85,7 @@ private:
     void type(const char *box, const QString &text)
     {
         auto *e = child<QLineEdit>(box);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        FormDriver::retype(e, text);
     }
     // Leaves a box by moving the focus to another of the window's boxes.
     void leave() { child<QLineEdit>("bExpeditor")->setFocus(); QApplication::processEvents(); }

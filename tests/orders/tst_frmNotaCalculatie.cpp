@@ -1,5 +1,6 @@
 #include "../business/OrderFixture.h"
 #include "CompanyFixture.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
 
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -27,13 +27,7 @@ using namespace GridDriver;
 
 namespace {
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
+using TestSupport::pdfText;
 
 }
 
@@ -64,10 +58,7 @@ private:
     void type(const char *box, const QString &text)
     {
         auto *e = child<QLineEdit>(box);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        FormDriver::retype(e, text);
     }
     // A priced note of a new order, made through the note record as the order window makes it.
     qint32 newNote(qint32 beneficiar = 10, const QString &nr = QStringLiteral("1"))

@@ -1,4 +1,5 @@
 #include "CompanyFixture.h"
+#include "FormDriver.h"
 #include "DbGrid.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
@@ -39,13 +40,7 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
+    void typeInto(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
     void typeAccount(const QString &text) { typeInto(cbo()->lineEdit(), text); }
     void pickAccount(const QString &cont)
     {

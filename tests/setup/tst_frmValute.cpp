@@ -1,4 +1,5 @@
 #include "CompanyFixture.h"
+#include "FormDriver.h"
 #include "Clock.h"
 #include "DbGrid.h"
 #include "GridDriver.h"
@@ -48,10 +49,7 @@ private:
     void type(const char *box, const QString &text)
     {
         auto *e = child<QLineEdit>(box);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        FormDriver::retype(e, text);
     }
     void addRate(const QDate &day, const QString &rate)
     {

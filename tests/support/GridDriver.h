@@ -59,6 +59,16 @@ inline QLineEdit *replaceInCell(DbGrid *grid, int row, const QString &field, con
     return e;
 }
 
+// The column's cells as texts, top to bottom.
+inline QStringList columnTexts(DbGrid *grid, const QString &field)
+{
+    QStringList out;
+    const int col = grid->column(field).index();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->recordsetModel()->value(r, col).toString();
+    return out;
+}
+
 // The value the grid holds in the cell.
 inline Value cellValue(DbGrid *grid, int row, const QString &field)
 {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +26,20 @@ QString binDir();
 
 // The source tree's root.
 QString sourceDir();
+
+// The text of a PDF as pdftotext lays it out, on one line.
+QString pdfText(const QString &pdf);
+
+// A stand-in for a window's bound control: a child of the form with its name, its "Tag" and the
+// property the business object reads.
+inline QObject *boundControl(QObject *form, const QString &name, const QString &tag, const char *prop, const QVariant &v)
+{
+    auto *c = new QObject(form);
+    c->setObjectName(name);
+    c->setProperty("Tag", tag);
+    c->setProperty(prop, v);
+    return c;
+}
 
 // The control of that object name inside the window; the test stops when there is none.
 template <typename T>
