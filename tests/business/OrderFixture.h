@@ -23,10 +23,11 @@ inline qint32 tipMarfa(const Connection &c, const QString &denumire)
 }
 
 // The client 10, the agent 20 and the kind of goods 1 that most orders name.
-inline void parties(const Connection &c)
+inline void parties(const Connection &c, const QString &client = QStringLiteral("Client SA"),
+                    const QString &agent = QStringLiteral("Agent SRL"))
 {
-    partner(c, 10, QStringLiteral("Client SA"));
-    partner(c, 20, QStringLiteral("Agent SRL"));
+    partner(c, 10, client);
+    partner(c, 20, agent);
     tipMarfa(c, QStringLiteral("Textile"));
 }
 

@@ -140,10 +140,8 @@ private slots:
         db = fixture.fresh();
         gUserName = QStringLiteral("ION");
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::partner(db, 10, QStringLiteral("Client Unu"));
-        OrderFixture::partner(db, 20, QStringLiteral("Agent Doi"));
+        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         OrderFixture::partner(db, 30, QStringLiteral("Client Trei"));
-        OrderFixture::tipMarfa(db, QStringLiteral("Textile"));
         db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
         msgs = std::make_unique<RecordingPresenter>();
         host = std::make_unique<TestHost>();

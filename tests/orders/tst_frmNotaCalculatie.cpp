@@ -91,9 +91,7 @@ private slots:
         db = fixture.fresh();
         gUserName = QStringLiteral("ION");
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::partner(db, 10, QStringLiteral("Client Unu"));
-        OrderFixture::partner(db, 20, QStringLiteral("Agent Doi"));
-        OrderFixture::tipMarfa(db, QStringLiteral("Textile"));
+        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         // Storage 0.5 a kg and day over 50 kg, handling 1 a kg over 50 kg, 2 free days, primary
         // declaration 40, complementary 15 an article, assistance 25.
         tarif = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, true}, {}, {0, 2, 0, false}, {40, 0, 0, true},
