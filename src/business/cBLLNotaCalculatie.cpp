@@ -256,11 +256,8 @@ bool cBLLNotaCalculatie::Articole2DVI()
         Transaction t;
         const Connection cn = t.connection();
         // An invoiced note keeps the declarations its invoice billed.
-        if (EsteInchisa()) {
-            t.rollback();
-            MsgBoxEx(kNotaInchisa, vbExclamation);
+        if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
-        }
         line = 30;
         cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
         if (m_v.NrArticoleDVI < 1) {
@@ -300,11 +297,8 @@ bool cBLLNotaCalculatie::Update()
             return false;
         Transaction t;
         const Connection cn = t.connection();
-        if (EsteInchisa()) {
-            t.rollback();
-            MsgBoxEx(kNotaInchisa, vbExclamation);
+        if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
-        }
         line = 20;
         updateRow(cn, kTable, Value(m_v.Pk));
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
@@ -343,11 +337,8 @@ bool cBLLNotaCalculatie::Delete()
         }
         line = 30;
         Transaction t;
-        if (EsteInchisa()) {   // invoiced while the question was up
-            t.rollback();
-            MsgBoxEx(facturata, vbInformation);
+        if (inchisaRefuz(t, facturata, vbInformation))   // invoiced while the question was up
             return false;
-        }
         for (const char *table : {"CV_Nota_Calculatie", "CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"})
             t.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_NotaCalculatie = ?").arg(QLatin1String(table)),
                                    {Value(m_v.Pk)});
@@ -371,6 +362,15 @@ void cBLLNotaCalculatie::Nou()
     m_v.ValoriPlatite = Currency();
     m_v.Comision = Currency();
     m_v.Nr.clear();
+}
+
+bool cBLLNotaCalculatie::inchisaRefuz(Transaction &t, const QString &message, int style) const
+{
+    if (!EsteInchisa())
+        return false;
+    t.rollback();
+    MsgBoxEx(message, style);
+    return true;
 }
 
 bool cBLLNotaCalculatie::EsteInchisa() const

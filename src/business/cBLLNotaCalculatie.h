@@ -14,6 +14,8 @@
 // customs declarations, loads, saves and deletes it, tells whether an invoice has closed it and
 // gives its print. Creation, the split and deletion each run in one transaction: a failure leaves
 // the database as it was. Properties bear the column names (see cBLLBase for access by name).
+class Transaction;
+
 class cBLLNotaCalculatie : public cBLLBase {
 public:
     cBLLNotaCalculatie();
@@ -109,6 +111,8 @@ public:
     static qint16 ZileDepozitare(const QDate &intrare, const QDate &nota, double zileGratuite);
 
 private:
+    // Within a write: when the note is invoiced, rolls back, says the message and returns true.
+    bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
     struct Valori {
         Currency Asistenta;
         qint32 ID_Tarif = 0;

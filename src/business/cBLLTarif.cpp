@@ -50,6 +50,31 @@ QString cBLLTarif::refuzBlocare(const Connection &connection) const
     return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
 }
 
+bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write)
+{
+    int line = 10;
+    try {
+        const Connection cn = sessionConnection();
+        line = 20;
+        Transaction tx(cn);
+        line = 30;
+        const QString refuz = refuzBlocare(cn);
+        if (!refuz.isEmpty()) {
+            tx.rollback();   // no lock held while the message is up
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
+        line = 40;
+        write(cn);
+        line = 50;
+        tx.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, proc, kWhere, line);
+        return false;
+    }
+}
+
 bool cBLLTarif::Add()
 {
     int line = 10;
@@ -88,27 +113,7 @@ void cBLLTarif::AddArticoleTarif(const Connection &connection, qint32 idTarif) c
 
 bool cBLLTarif::Update()
 {
-    int line = 10;
-    try {
-        const Connection cn = sessionConnection();
-        line = 20;
-        Transaction tx(cn);
-        line = 30;
-        const QString refuz = refuzBlocare(cn);
-        if (!refuz.isEmpty()) {
-            tx.rollback();   // no lock held while the message is up
-            MsgBoxEx(refuz, vbExclamation);
-            return false;
-        }
-        line = 40;
-        updateRow(cn, kTable, Value(m_id));
-        line = 50;
-        tx.commit();
-        return true;
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
-        return false;
-    }
+    return writeUnlessLocked(QStringLiteral("Update"), [this](const Connection &cn) { updateRow(cn, kTable, Value(m_id)); });
 }
 
 void cBLLTarif::Recordset2Prop(const Recordset &recordset)
@@ -148,28 +153,10 @@ bool cBLLTarif::Delete()
 {
     if (m_id == 0)
         return false;
-    int line = 10;
-    try {
-        const Connection cn = sessionConnection();
-        line = 20;
-        Transaction tx(cn);
-        line = 30;
-        const QString refuz = refuzBlocare(cn);
-        if (!refuz.isEmpty()) {
-            tx.rollback();   // no lock held while the message is up
-            MsgBoxEx(refuz, vbExclamation);
-            return false;
-        }
-        line = 40;
+    return writeUnlessLocked(QStringLiteral("Delete"), [this](const Connection &cn) {
         for (const char *table : {"CV_TARIF", "CV_Tarife_Articole", "CV_Tarife_Articole_Fixe"})
             cn.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Tarif=?").arg(QLatin1String(table)), {Value(m_id)});
-        line = 50;
-        tx.commit();
-        return true;
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("Delete"), kWhere, line);
-        return false;
-    }
+    });
 }
 
 UpdatableRecordset cBLLTarif::GetArticoleFixe() const

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class QObject;
 
@@ -82,6 +83,9 @@ private:
     void AddArticoleTarif(const Connection &connection, qint32 idTarif) const;
     // The refusal text when the stored tariff is closed to the session user; "" when it is not.
     QString refuzBlocare(const Connection &connection) const;
+    // Runs the write in one transaction unless another user's lock refuses it (said here, with no
+    // lock held); errors are reported as the procedure's.
+    bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write);
 
     QString m_userName;
     Value m_deviza = Value::null();

@@ -1,29 +1,23 @@
 #include "MasterdataWindow.h"
 
+#include "OpenMaximized.h"
+#include "DbGrid.h"
 #include "MessagePresenter.h"
+#include "extTDBGrid.h"
 
 #include <QBoxLayout>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 MasterdataWindow::MasterdataWindow(QWidget *parent) : QWidget(parent)
 {
+    new OpenMaximized(this);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-}
-
-void MasterdataWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_maximized)
-        return;
-    m_maximized = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showMaximized();
-    else if (isWindow())
-        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MasterdataWindow::closeWindow()
@@ -63,4 +57,47 @@ void MasterdataWindow::refuse(const BllResult &result)
         return;
     if (auto *w = findChild<QWidget *>(result.field))
         w->setFocus();
+}
+
+DbGrid *MasterdataWindow::listGrid(QWidget *parent, const QString &groupByCaption)
+{
+    auto *grid = new DbGrid(parent);
+    grid->setObjectName(QStringLiteral("TDBGrid1"));
+    grid->setAllowUpdate(false);
+    grid->setAllowDelete(false);
+    grid->setSelectRows(true);
+    grid->setAlternatingRowColors(true);
+    grid->setGroupingVisible(true);
+    grid->setGroupByCaption(groupByCaption);
+    return grid;
+}
+
+extTDBGrid *MasterdataWindow::sorterFor(DbGrid *grid)
+{
+    auto *sorter = new extTDBGrid(grid->parentWidget());
+    sorter->setTDBGrid(grid);
+    sorter->hide();
+    return sorter;
+}
+
+void MasterdataWindow::whiteForPrint(DbGrid *grid)
+{
+    DbGridStyle heading = grid->headingStyle();
+    QFont bold = heading.font;
+    bold.setBold(true);
+    heading.setFont(bold);
+    heading.backColor = Qt::white;
+    heading.foreColor = Qt::black;
+    grid->setHeadingStyle(heading);
+    DbGridStyle white = grid->evenRowStyle();
+    white.backColor = Qt::white;
+    grid->setEvenRowStyle(white);
+}
+
+void MasterdataWindow::printSelectedRows(DbGrid *grid)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        grid->printSelectedRows(&printer);
 }

@@ -6,7 +6,9 @@
 #include <QStyle>
 #include <QWidget>
 
+class DbGrid;
 class QBoxLayout;
+class extTDBGrid;
 class QPushButton;
 
 // What the master-data windows share: they open maximised (the child window of the main window
@@ -17,7 +19,6 @@ public:
     explicit MasterdataWindow(QWidget *parent = nullptr);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     // Closes the window, or the child window of the main window that holds it.
     void closeWindow();
     // A strip of buttons, right-aligned, added to the layout.
@@ -26,7 +27,12 @@ protected:
     void refuse(const BllResult &result);
     QPushButton *button(QWidget *strip, const QString &name, const QString &caption,
                         QStyle::StandardPixmap picture, const QString &toolTip = QString());
-
-private:
-    bool m_maximized = false;
+    // The read-only list "TDBGrid1": whole rows, alternating colours, its grouping band shown.
+    static DbGrid *listGrid(QWidget *parent, const QString &groupByCaption);
+    // The hidden sorter of the list, beside it.
+    static extTDBGrid *sorterFor(DbGrid *grid);
+    // The list's colours for paper: a bold black-on-white heading and white even rows.
+    static void whiteForPrint(DbGrid *grid);
+    // Prints the selected rows of the list on the printer chosen in the print dialog.
+    void printSelectedRows(DbGrid *grid);
 };

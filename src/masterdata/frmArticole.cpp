@@ -102,18 +102,9 @@ frmArticole::frmArticole(QWidget *parent) : MasterdataWindow(parent)
 
 void frmArticole::buildUi()
 {
-    TDBGrid1 = new DbGrid(this);
-    TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
-    TDBGrid1->setAllowUpdate(false);
-    TDBGrid1->setAllowDelete(false);
-    TDBGrid1->setSelectRows(true);
-    TDBGrid1->setAlternatingRowColors(true);
+    TDBGrid1 = listGrid(this, QStringLiteral("Aduceti aici cu drag/drop numele coloanei dupa care doriti sa se faca gruparea."));
     TDBGrid1->setHeadLines(2);
-    TDBGrid1->setGroupingVisible(true);
-    TDBGrid1->setGroupByCaption(QStringLiteral("Aduceti aici cu drag/drop numele coloanei dupa care doriti sa se faca gruparea."));
-    m_sort = new extTDBGrid(this);
-    m_sort->setTDBGrid(TDBGrid1);
-    m_sort->hide();
+    m_sort = sorterFor(TDBGrid1);
 
     auto *detail = new QGroupBox(this);
     detail->setObjectName(QStringLiteral("fraDetalii"));
@@ -452,27 +443,15 @@ void frmArticole::cmdSterge_Click()
 
 void frmArticole::cmdListare_Click()
 {
-    DbGridStyle heading = TDBGrid1->headingStyle();
-    QFont bold = heading.font;
-    bold.setBold(true);
-    heading.setFont(bold);
-    heading.backColor = Qt::white;
-    heading.foreColor = Qt::black;
-    TDBGrid1->setHeadingStyle(heading);
+    whiteForPrint(TDBGrid1);
     TDBGrid1->setAlternatingRowColors(false);
-    DbGridStyle white = TDBGrid1->evenRowStyle();
-    white.backColor = Qt::white;
-    TDBGrid1->setEvenRowStyle(white);
-    TDBGrid1->setOddRowStyle(white);
+    TDBGrid1->setOddRowStyle(TDBGrid1->evenRowStyle());
     DbGridPrintInfo &info = TDBGrid1->printInfo();
     info.pageHeader = QStringLiteral("Lista articole");
     info.pageHeaderFont.setItalic(true);
     info.repeatColumnHeaders = true;
     info.repeatColumnFooters = true;
     info.pageFooter = QStringLiteral("Editat de Zelmar V1.0      \tPagina: \\p");
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        TDBGrid1->printSelectedRows(&printer);
+    printSelectedRows(TDBGrid1);
     TDBGrid1->setAlternatingRowColors(true);
 }

@@ -111,17 +111,8 @@ void frmTerti::buildList(QWidget *tab)
 {
     m_whereBuilder = new WhereBuilder(tab);
     m_whereBuilder->setObjectName(QStringLiteral("WhereBuilder"));
-    TDBGrid1 = new DbGrid(tab);
-    TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
-    TDBGrid1->setAllowUpdate(false);
-    TDBGrid1->setAllowDelete(false);
-    TDBGrid1->setSelectRows(true);
-    TDBGrid1->setAlternatingRowColors(true);
-    TDBGrid1->setGroupingVisible(true);
-    TDBGrid1->setGroupByCaption(QStringLiteral("Aduceti aici, cu drag/drop numele coloanei dupa care doriti sa se faca gruparea."));
-    m_sort = new extTDBGrid(tab);
-    m_sort->setTDBGrid(TDBGrid1);
-    m_sort->hide();
+    TDBGrid1 = listGrid(tab, QStringLiteral("Aduceti aici, cu drag/drop numele coloanei dupa care doriti sa se faca gruparea."));
+    m_sort = sorterFor(TDBGrid1);
     lblRecCount = new QLabel(tab);
     lblRecCount->setObjectName(QStringLiteral("lblRecCount"));
     auto *count = new QHBoxLayout;
@@ -499,25 +490,13 @@ void frmTerti::cmdSolduri_Click()
 
 void frmTerti::cmdListare_Click()
 {
-    DbGridStyle heading = TDBGrid1->headingStyle();
-    QFont bold = heading.font;
-    bold.setBold(true);
-    heading.setFont(bold);
-    heading.backColor = Qt::white;
-    heading.foreColor = Qt::black;
-    TDBGrid1->setHeadingStyle(heading);
-    DbGridStyle white = TDBGrid1->evenRowStyle();
-    white.backColor = Qt::white;
-    TDBGrid1->setEvenRowStyle(white);
+    whiteForPrint(TDBGrid1);
     DbGridPrintInfo &info = TDBGrid1->printInfo();
     info.pageHeader = QStringLiteral("R A P O R T");
     info.pageHeaderFont.setBold(true);
     info.repeatColumnHeaders = true;
     info.pageFooter = QStringLiteral("Editat de Vendral       \tPagina: \\p");
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        TDBGrid1->printSelectedRows(&printer);
+    printSelectedRows(TDBGrid1);
 }
 
 void frmTerti::CurataCampuri()

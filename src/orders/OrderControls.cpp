@@ -1,18 +1,25 @@
 #include "OrderControls.h"
 
 #include "DbGrid.h"
+#include "Module1Widgets.h"
 #include "RecordsetModel.h"
 #include "Rounding.h"
+#include "TvError.h"
 #include "cBoundForm.h"
+#include "extTDBGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QStyle>
 
 namespace OrderControls {
 
@@ -57,6 +64,78 @@ void addPair(QGridLayout *grid, int row, int col, const QString &label, QWidget 
     l->setBuddy(control);
     grid->addWidget(l, row, col * 2);
     grid->addWidget(control, row, col * 2 + 1);
+}
+
+void showColumns(DbGrid *grid, const QList<ListColumn> &columns)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i).setVisible(false);
+    for (const ListColumn &c : columns) {
+        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
+        col.setCaption(QString::fromLatin1(c.caption));
+        col.setNumberFormat(QString::fromLatin1(c.format));
+        col.setVisible(true);
+    }
+}
+
+QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down)
+{
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    label = new QLabel(QStringLiteral("SORTARE"), bar);
+    layout->addWidget(label);
+    up = barButton(bar, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
+    up->setIcon(bar->style()->standardIcon(QStyle::SP_ArrowUp));
+    down = barButton(bar, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
+    down->setIcon(bar->style()->standardIcon(QStyle::SP_ArrowDown));
+    layout->addStretch(1);
+    return layout;
+}
+
+DbGrid *listGrid(QWidget *parent, const QString &name)
+{
+    auto *grid = new DbGrid(parent);
+    grid->setObjectName(name);
+    grid->setAllowUpdate(false);
+    grid->setSelectRows(true);
+    grid->setGroupingVisible(true);
+    return grid;
+}
+
+extTDBGrid *hiddenSorter(QWidget *parent)
+{
+    auto *sorter = new extTDBGrid(parent);
+    sorter->setObjectName(QStringLiteral("extTDBGrid"));
+    sorter->hide();
+    return sorter;
+}
+
+void sortList(extTDBGrid *sorter, int sortType, const QString &where)
+{
+    try {
+        sorter->setSortType(sortType);
+        sorter->Sort();
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), where, 10);
+    }
+}
+
+void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, const QString &bound)
+{
+    const Value keep = Module1::comboBoundValue(combo);
+    QSignalBlocker block(combo);
+    Module1::LoadDataCombo(combo, sql, shown, bound);
+    Module1::setComboBoundValue(combo, keep);
+}
+
+bool moveQuietly(DbGrid *grid, const QString &field, const Value &value, bool &quiet)
+{
+    const int r = rowOf(grid, field, value);
+    if (r < 0)
+        return false;
+    QScopedValueRollback<bool> still(quiet, true);
+    grid->setRow(r);
+    return true;
 }
 
 QString textOf(const Value &v)

@@ -2,9 +2,13 @@
 
 #include "Value.h"
 
+#include <QList>
 #include <QString>
 
 class DbGrid;
+class QHBoxLayout;
+class QLabel;
+class extTDBGrid;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
@@ -15,6 +19,15 @@ class QWidget;
 // The controls the order and note windows build alike, and their shared small checks.
 namespace OrderControls {
 
+// A column the list shows: its field, caption and number format.
+struct ListColumn {
+    const char *field;
+    const char *caption;
+    const char *format;
+};
+// Hides every column of the grid but these, captioned and formatted.
+void showColumns(DbGrid *grid, const QList<ListColumn> &columns);
+
 QLineEdit *lineEdit(QWidget *parent, const QString &name, bool right = false);
 // A pick list bound through its tag ("BoundText" for the code behind the shown name).
 QComboBox *dataCombo(QWidget *parent, const QString &name, const QString &tag);
@@ -24,6 +37,19 @@ QDateEdit *datePicker(QWidget *parent, const QString &name);
 QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip);
 // A label and its control in a two-pairs-a-row grid.
 void addPair(QGridLayout *grid, int row, int col, const QString &label, QWidget *control);
+// The bottom bar's layout, opened by the "SORTARE" label and its up and down buttons.
+QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down);
+// The read-only list grid, whole rows selected, its grouping band shown.
+DbGrid *listGrid(QWidget *parent, const QString &name);
+// The hidden sorter behind the up and down buttons.
+extTDBGrid *hiddenSorter(QWidget *parent);
+// Sorts the list up (1) or down (2); a failure is reported as the button's, from `where`.
+void sortList(extTDBGrid *sorter, int sortType, const QString &where);
+// Fills the pick list again from the query, keeping the chosen item, without a change signal.
+void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, const QString &bound);
+// Puts the grid on the row whose column holds the value while `quiet` is set, so the
+// selection handler stays still; false when no row has it.
+bool moveQuietly(DbGrid *grid, const QString &field, const Value &value, bool &quiet);
 
 QString textOf(const Value &v);
 bool isNumberText(const QString &text);

@@ -68,11 +68,6 @@ const QString kBase = QStringLiteral(
 // The table's first order: the one with the lowest key, read alone.
 const QString kFirstOrder = QStringLiteral("ID_Comanda = (SELECT min(ID_Comanda) FROM CV_Comanda_Import)");
 
-struct ListColumn {
-    const char *field;
-    const char *caption;
-    const char *format;
-};
 const ListColumn kColumns[] = {
     {"Inchisa", "Inchisa", ""}, {"DataIntrare", "Data Comanda", ""}, {"NrCerere", "Nr Cerere Transfer", ""},
     {"Nr", "Nr Comanda", ""}, {"Valoare", "Valoare", "Standard"}, {"ID_Deviza", "Deviza", ""},
@@ -108,15 +103,7 @@ void frmComandaImport::buildControls()
 
     auto *picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    auto *bar = new QHBoxLayout(picButtons);
-    bar->setContentsMargins(0, 0, 0, 0);
-    lblSortare = new QLabel(QStringLiteral("SORTARE"), picButtons);
-    bar->addWidget(lblSortare);
-    cmdUp = barButton(picButtons, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
-    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    cmdDown = barButton(picButtons, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
-    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    bar->addStretch(1);
+    sortBar(picButtons, lblSortare, cmdUp, cmdDown);
     cmdPrint = barButton(picButtons, QStringLiteral("cmdPrint"), QStringLiteral("Document"), QStringLiteral("Listare document curent"));
     cmdTiparire = barButton(picButtons, QStringLiteral("cmdTiparire"), QStringLiteral("Linii"), QStringLiteral("Listare linii selectate"));
     cmdCauta = barButton(picButtons, QStringLiteral("cmdCauta"), QStringLiteral("Cautare"),
@@ -129,8 +116,8 @@ void frmComandaImport::buildControls()
     layout->addWidget(picButtons);
 
     connect(SSTab, &QTabWidget::currentChanged, this, &frmComandaImport::SSTab_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { sort(1); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { sort(2); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { sortList(sortControl, 1, kWhere); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { sortList(sortControl, 2, kWhere); });
     connect(cmdPrint, &QPushButton::clicked, this, &frmComandaImport::cmdPrint_Click);
     connect(cmdTiparire, &QPushButton::clicked, this, &frmComandaImport::cmdTiparire_Click);
     connect(cmdCauta, &QPushButton::clicked, this, &frmComandaImport::cmdCauta_Click);
@@ -149,15 +136,9 @@ QWidget *frmComandaImport::buildListTab()
     whereBuilder = new WhereBuilder(tab);
     whereBuilder->setObjectName(QStringLiteral("WhereBuilder"));
     v->addWidget(whereBuilder);
-    grdListaComenzi = new DbGrid(tab);
-    grdListaComenzi->setObjectName(QStringLiteral("grdListaComenzi"));
-    grdListaComenzi->setAllowUpdate(false);
-    grdListaComenzi->setSelectRows(true);
-    grdListaComenzi->setGroupingVisible(true);
+    grdListaComenzi = listGrid(tab, QStringLiteral("grdListaComenzi"));
     v->addWidget(grdListaComenzi, 1);
-    sortControl = new extTDBGrid(tab);
-    sortControl->setObjectName(QStringLiteral("extTDBGrid"));
-    sortControl->hide();
+    sortControl = hiddenSorter(tab);
     connect(grdListaComenzi, &DbGrid::selChange, this, &frmComandaImport::grdListaComenzi_SelChange);
     return tab;
 }
@@ -364,20 +345,14 @@ void frmComandaImport::Form_Load()
 void frmComandaImport::LoadListe()
 {
     try {
-        const auto refill = [](QComboBox *combo, const QString &sql, const QString &shown, const QString &bound) {
-            const Value keep = Module1::comboBoundValue(combo);
-            QSignalBlocker block(combo);
-            Module1::LoadDataCombo(combo, sql, shown, bound);
-            Module1::setComboBoundValue(combo, keep);
-        };
-        refill(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
+        refillCombo(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
                QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
         const QString parteneri = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
-        refill(bID_Beneficiar, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
-        refill(bID_Agent, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
-        refill(bID_TipMarfa, QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"),
+        refillCombo(bID_Beneficiar, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
+        refillCombo(bID_Agent, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
+        refillCombo(bID_TipMarfa, QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"),
                QStringLiteral("Denumire"), QStringLiteral("ID_TipMarfa"));
-        refill(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("LoadListe"), kWhere, 10);
     }
@@ -419,14 +394,7 @@ void frmComandaImport::RefreshLista(bool bFind)
     {
         QScopedValueRollback<bool> quiet(m_loadingRow, true);
         grdListaComenzi->setDataSource(list);
-        for (int i = 0; i < grdListaComenzi->columnCount(); ++i)
-            grdListaComenzi->column(i).setVisible(false);
-        for (const ListColumn &c : kColumns) {
-            DbGridColumn &col = grdListaComenzi->column(QString::fromLatin1(c.field));
-            col.setCaption(QString::fromLatin1(c.caption));
-            col.setNumberFormat(QString::fromLatin1(c.format));
-            col.setVisible(true);
-        }
+        showColumns(grdListaComenzi, QList<ListColumn>(std::begin(kColumns), std::end(kColumns)));
         const int r = bFind ? rowOf(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk())) : -1;
         if (r >= 0)
             grdListaComenzi->setRow(r);
@@ -486,14 +454,8 @@ void frmComandaImport::selectCurrentRow()
 void frmComandaImport::LoadComanda(qint32 ComandaID)
 {
     try {
-        const int r = rowOf(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(ComandaID));
-        if (r >= 0) {
-            {
-                QScopedValueRollback<bool> quiet(m_loadingRow, true);
-                grdListaComenzi->setRow(r);
-            }
+        if (moveQuietly(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(ComandaID), m_loadingRow))
             selectCurrentRow();
-        }
         SSTab->setCurrentIndex(1);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("LoadComanda"), kWhere, 10);
@@ -715,16 +677,6 @@ void frmComandaImport::cmdCauta_Click()
         RefreshLista(false);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdCauta_Click"), kWhere, 10);
-    }
-}
-
-void frmComandaImport::sort(int sortType)
-{
-    try {
-        sortControl->setSortType(sortType);
-        sortControl->Sort();
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), kWhere, 10);
     }
 }
 

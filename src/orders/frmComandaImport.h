@@ -57,7 +57,6 @@ private:
     void cmdPrint_Click();
     void cmdTiparire_Click();
     void cmdCauta_Click();
-    void sort(int sortType);
     void chkDeviza_Click();
     void chkDevizaIntermediar_Click();
     void cboTipIntrare_Click();

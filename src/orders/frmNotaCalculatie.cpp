@@ -60,11 +60,6 @@ const QString kList = QStringLiteral(
     "INNER JOIN KO_TER t ON n.ID_Beneficiar = t.COD "
     "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda");
 
-struct ListColumn {
-    const char *field;
-    const char *caption;
-    const char *format;
-};
 const ListColumn kColumns[] = {
     {"ID_NotaCalculatie", "ID_NotaCalculatie", ""}, {"ID_Beneficiar", "ID_Beneficiar", ""}, {"ID_Comanda", "ID_Comanda", ""},
     {"Inchisa", "Inchisa", ""}, {"Data", "Data Nota", ""}, {"NrNota", "Nr. Nota ", ""}, {"Beneficiar", "Client", ""},
@@ -84,17 +79,6 @@ QLineEdit *flagBox(QWidget *parent, const QString &name)
     return e;
 }
 
-void showColumns(DbGrid *grid, const QList<ListColumn> &columns)
-{
-    for (int i = 0; i < grid->columnCount(); ++i)
-        grid->column(i).setVisible(false);
-    for (const ListColumn &c : columns) {
-        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
-        col.setCaption(QString::fromLatin1(c.caption));
-        col.setNumberFormat(QString::fromLatin1(c.format));
-        col.setVisible(true);
-    }
-}
 
 }
 
@@ -112,15 +96,7 @@ frmNotaCalculatie::frmNotaCalculatie(QWidget *parent) : QWidget(parent)
 
     auto *pctToolBar = new QWidget(this);
     pctToolBar->setObjectName(QStringLiteral("pctToolBar"));
-    auto *bar = new QHBoxLayout(pctToolBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    lblSortare = new QLabel(QStringLiteral("SORTARE"), pctToolBar);
-    bar->addWidget(lblSortare);
-    cmdUp = barButton(pctToolBar, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
-    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    cmdDown = barButton(pctToolBar, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
-    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    bar->addStretch(1);
+    sortBar(pctToolBar, lblSortare, cmdUp, cmdDown);
     cmdPrint = barButton(pctToolBar, QStringLiteral("cmdPrint"), QStringLiteral("Listare"), QStringLiteral("Listare Nota de calculatie curenta"));
     cmdCautare = barButton(pctToolBar, QStringLiteral("cmdCautare"), QStringLiteral("Cautare"),
                            QStringLiteral("Cautare functie de conditiile stabilite mai sus"));
@@ -130,8 +106,8 @@ frmNotaCalculatie::frmNotaCalculatie(QWidget *parent) : QWidget(parent)
     layout->addWidget(pctToolBar);
 
     connect(SSTab, &QTabWidget::currentChanged, this, &frmNotaCalculatie::SSTab_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { sort(1); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { sort(2); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { sortList(sortControl, 1, kWhere); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { sortList(sortControl, 2, kWhere); });
     connect(cmdPrint, &QPushButton::clicked, this, &frmNotaCalculatie::cmdPrint_Click);
     connect(cmdCautare, &QPushButton::clicked, this, [this] {
         try {
@@ -163,17 +139,11 @@ QWidget *frmNotaCalculatie::buildListTab()
     auto *frmGrid = new QGroupBox(tab);
     frmGrid->setObjectName(QStringLiteral("frmGrid"));
     auto *fg = new QVBoxLayout(frmGrid);
-    grdNoteCalculatie = new DbGrid(frmGrid);
-    grdNoteCalculatie->setObjectName(QStringLiteral("grdNoteCalculatie"));
-    grdNoteCalculatie->setAllowUpdate(false);
-    grdNoteCalculatie->setSelectRows(true);
-    grdNoteCalculatie->setGroupingVisible(true);
+    grdNoteCalculatie = listGrid(frmGrid, QStringLiteral("grdNoteCalculatie"));
     grdNoteCalculatie->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
     fg->addWidget(grdNoteCalculatie);
     v->addWidget(frmGrid, 1);
-    sortControl = new extTDBGrid(tab);
-    sortControl->setObjectName(QStringLiteral("extTDBGrid"));
-    sortControl->hide();
+    sortControl = hiddenSorter(tab);
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmNotaCalculatie::grdNoteCalculatie_SelChange);
     return tab;
 }
@@ -539,20 +509,14 @@ void frmNotaCalculatie::EmptyComanda()
 void frmNotaCalculatie::LoadCombos()
 {
     try {
-        const auto refill = [](QComboBox *combo, const QString &sql, const QString &shown, const QString &bound) {
-            const Value keep = Module1::comboBoundValue(combo);
-            QSignalBlocker block(combo);
-            Module1::LoadDataCombo(combo, sql, shown, bound);
-            Module1::setComboBoundValue(combo, keep);
-        };
-        refill(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
+        refillCombo(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
                QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
-        refill(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
-        refill(cboID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(cboID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
         const QString parteneri = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
         for (QComboBox *c : {bID_Beneficiar, txtID_Beneficiar, txtID_Agent})
-            refill(c, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
-        refill(cboID_TipMarfa, QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"),
+            refillCombo(c, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
+        refillCombo(cboID_TipMarfa, QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"),
                QStringLiteral("Denumire"), QStringLiteral("ID_TipMarfa"));
         cboArt->setRecordset(Module1::getDisconectedRecordset(QStringLiteral("SELECT CODART, DENART FROM G_ARTMAG ORDER BY DENART")),
                              QStringLiteral("DENART"), QStringLiteral("CODART"));
@@ -564,14 +528,8 @@ void frmNotaCalculatie::LoadCombos()
 void frmNotaCalculatie::LoadNotaCalculatie(qint32 NotaID)
 {
     try {
-        const int r = rowOf(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(NotaID));
-        if (r >= 0) {
-            {
-                QScopedValueRollback<bool> quiet(m_loadingRow, true);
-                grdNoteCalculatie->setRow(r);
-            }
+        if (moveQuietly(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(NotaID), m_loadingRow))
             selectCurrentRow();
-        }
         SSTab->setCurrentIndex(1);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("LoadNotaCalculatie"), kWhere, 10);
@@ -685,16 +643,6 @@ void frmNotaCalculatie::cmdPrint_Click()
         dialog->show();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdPrint_Click"), kWhere, 10);
-    }
-}
-
-void frmNotaCalculatie::sort(int sortType)
-{
-    try {
-        sortControl->setSortType(sortType);
-        sortControl->Sort();
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), kWhere, 10);
     }
 }
 

@@ -53,7 +53,6 @@ private:
     void cmdSave_Click();
     void cmdSterge_Click();
     void cmdPrint_Click();
-    void sort(int sortType);
     void watchValues();
     qint32 tarif() const;
     // The service grid's row check: false (after saying why) when no note is loaded.

@@ -1,5 +1,6 @@
 #include "frmValute.h"
 
+#include "OpenMaximized.h"
 #include "Clock.h"
 #include "DateUtil.h"
 #include "DbGrid.h"
@@ -47,6 +48,7 @@ Recordset emptyRates()
 
 frmValute::frmValute(QWidget *parent) : QWidget(parent)
 {
+    new OpenMaximized(this);
     setObjectName(QStringLiteral("frmValute"));
     setWindowTitle(QStringLiteral("Valute"));
     buildUi();
@@ -377,16 +379,4 @@ void frmValute::resizeEvent(QResizeEvent *event)
                         + layout()->contentsMargins().bottom();
     const int rates = height() - margins - picBar->sizeHint().height() - 300 / kTwipsPerPixel;
     grdValute->setFixedHeight(qMax(rates / 3, 0));
-}
-
-void frmValute::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_maximized)
-        return;
-    m_maximized = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showMaximized();
-    else if (isWindow())
-        setWindowState(windowState() | Qt::WindowMaximized);
 }

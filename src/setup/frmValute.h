@@ -27,7 +27,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void buildUi();
@@ -70,5 +69,4 @@ private:
     // The query the rates grid shows, run again after a rate is added.
     QString m_ratesSql;
     QList<Value> m_ratesParams;
-    bool m_maximized = false;
 };
