@@ -1,15 +1,14 @@
+#include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
 #include "Recordset.h"
 #include "Session.h"
 #include "Statement.h"
-#include "TemplateDb.h"
 #include "Transaction.h"
 #include "business/cBLLNotaCalculatie.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,36 +34,30 @@ struct Rows {
 
 QString fixture()
 {
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    TemplateDb::create(path);
-    gConnectionString = Connection::makeConnectionString(path);
-    gUserName = QStringLiteral("ION");
-    gDeviza = QStringLiteral("EUR");
-    const Connection cn = Connection::open(path);
-    Transaction tx(cn);
-    cn.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (10, 'Client SA', 'C')"));
-    cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
-    cn.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'Standard', 1)"));
-    const double items[7][4] = {{0.05, 100, 25, 0}, {0.02, 50, 40, 1}, {0, 3, 0, 0}, {0, 2, 0, 0},
-                                {80, 0, 0, 1}, {12.5, 0, 0, 0}, {45, 0, 0, 1}};
-    for (int i = 0; i < 7; ++i)
-        cn.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole_Fixe (ID_ArticolFix, Denumire, ID_Tarif, Tarif, CantMax, "
-                                  "PretStandard, InValuta) VALUES (?, 'Item', 1, ?, ?, ?, ?)"),
-                   {Value(i), Value(items[i][0]), Value(items[i][1]), Value(items[i][2]), Value(items[i][3] != 0)});
-    Statement st(cn, QStringLiteral("INSERT INTO CV_Comanda_Import (ID_Beneficiar, ID_TipMarfa, Nr, DataIntrare, Agent, NrColete, "
-                                    "Greutate, Valoare, NrDVI, DataDVI, DataValidare, ValoareIntermediar) "
-                                    "VALUES (10, 1, ?, ?, 'ION', 2, ?, 1000, 'D', '2026-03-19', '2026-03-19 10:00:00', 15)"));
-    for (int i = 1; i <= kNotes; ++i) {
-        st.bind({Value(QString::number(i)), Value(kData.addDays(-(i % 30))), Value(50.0 + (i % 400) + 0.5)});
-        st.step();
-        st.reset();
-    }
-    tx.commit();
-    return path;
+    return benchCompany([](const QString &path) {
+        gUserName = QStringLiteral("ION");
+        gDeviza = QStringLiteral("EUR");
+        const Connection cn = Connection::open(path);
+        Transaction tx(cn);
+        cn.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (10, 'Client SA', 'C')"));
+        cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
+        cn.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'Standard', 1)"));
+        const double items[7][4] = {{0.05, 100, 25, 0}, {0.02, 50, 40, 1}, {0, 3, 0, 0}, {0, 2, 0, 0},
+                                    {80, 0, 0, 1}, {12.5, 0, 0, 0}, {45, 0, 0, 1}};
+        for (int i = 0; i < 7; ++i)
+            cn.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole_Fixe (ID_ArticolFix, Denumire, ID_Tarif, Tarif, CantMax, "
+                                      "PretStandard, InValuta) VALUES (?, 'Item', 1, ?, ?, ?, ?)"),
+                       {Value(i), Value(items[i][0]), Value(items[i][1]), Value(items[i][2]), Value(items[i][3] != 0)});
+        Statement st(cn, QStringLiteral("INSERT INTO CV_Comanda_Import (ID_Beneficiar, ID_TipMarfa, Nr, DataIntrare, Agent, NrColete, "
+                                        "Greutate, Valoare, NrDVI, DataDVI, DataValidare, ValoareIntermediar) "
+                                        "VALUES (10, 1, ?, ?, 'ION', 2, ?, 1000, 'D', '2026-03-19', '2026-03-19 10:00:00', 15)"));
+        for (int i = 1; i <= kNotes; ++i) {
+            st.bind({Value(QString::number(i)), Value(kData.addDays(-(i % 30))), Value(50.0 + (i % 400) + 0.5)});
+            st.step();
+            st.reset();
+        }
+        tx.commit();
+    });
 }
 
 void clearNotes()

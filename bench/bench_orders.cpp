@@ -1,16 +1,15 @@
+#include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MemoryTuning.h"
 #include "Session.h"
-#include "TemplateDb.h"
 #include "WhereBuilder.h"
 #include "orders/frmComandaImport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -25,29 +24,23 @@ constexpr int kChosenClient = 17;
 
 void fixture()
 {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (made)
-        return;
-    made = true;
-    const QString path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    TemplateDb::create(path);
-    gConnectionString = Connection::makeConnectionString(path);
-    gUserName = QStringLiteral("ION");
-    Connection::open(path).executeScript(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-        " INSERT INTO KO_TER (COD, NUME, TIP) SELECT i, 'Client ' || i, 'C' FROM n;"
-        "INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile');"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
-        " INSERT INTO CV_Comanda_Import (ID_Beneficiar, ID_TipMarfa, ID_Agent, Nr, DataIntrare, Agent, IntrareDirecta,"
-        " Expeditor, NrColete, Greutate, Valoare, NrDVI, DataDVI, UserName, DataValidare, ValoareIntermediar)"
-        " SELECT 1 + i % %1, 1, 1 + (i * 7) % %1, i, date('2020-01-01', '+' || (i % 1500) || ' days'), 'ION', i % 2,"
-        " 'Expeditor', 1 + i % 9, 10 + i % 500, i * 1.5, 'DVI' || i, date('2020-01-03', '+' || (i % 1500) || ' days'),"
-        " 'ION', '2020-01-01 10:00:00', 0 FROM n;"
-        "INSERT INTO CV_Nota_Calculatie (Nr, Data, ID_Comanda, ID_Beneficiar, ID_Tarif)"
-        " SELECT Nr, DataIntrare, ID_Comanda, ID_Beneficiar, 1 FROM CV_Comanda_Import WHERE ID_Comanda % 3 = 0;")
-                                             .arg(kClients)
-                                             .arg(kOrders));
+    benchCompany([](const QString &path) {
+        gUserName = QStringLiteral("ION");
+        Connection::open(path).executeScript(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO KO_TER (COD, NUME, TIP) SELECT i, 'Client ' || i, 'C' FROM n;"
+            "INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile');"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
+            " INSERT INTO CV_Comanda_Import (ID_Beneficiar, ID_TipMarfa, ID_Agent, Nr, DataIntrare, Agent, IntrareDirecta,"
+            " Expeditor, NrColete, Greutate, Valoare, NrDVI, DataDVI, UserName, DataValidare, ValoareIntermediar)"
+            " SELECT 1 + i % %1, 1, 1 + (i * 7) % %1, i, date('2020-01-01', '+' || (i % 1500) || ' days'), 'ION', i % 2,"
+            " 'Expeditor', 1 + i % 9, 10 + i % 500, i * 1.5, 'DVI' || i, date('2020-01-03', '+' || (i % 1500) || ' days'),"
+            " 'ION', '2020-01-01 10:00:00', 0 FROM n;"
+            "INSERT INTO CV_Nota_Calculatie (Nr, Data, ID_Comanda, ID_Beneficiar, ID_Tarif)"
+            " SELECT Nr, DataIntrare, ID_Comanda, ID_Beneficiar, 1 FROM CV_Comanda_Import WHERE ID_Comanda % 3 = 0;")
+                                                 .arg(kClients)
+                                                 .arg(kOrders));
+    });
 }
 
 // The bare queries of what the window shows: every order newest first, then the chosen client's,

@@ -1,15 +1,14 @@
+#include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
 #include "Session.h"
 #include "Statement.h"
-#include "TemplateDb.h"
 #include "Transaction.h"
 #include "business/Module1Tarife.h"
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -32,26 +31,20 @@ QString code(int i)
 
 QString fixture()
 {
-    static QTemporaryDir dir;
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    TemplateDb::create(path);
-    gConnectionString = Connection::makeConnectionString(path);
-    const Connection cn = Connection::open(path);
-    Transaction tx(cn);
-    Statement st(cn, QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Tarif, ID_Articol, Denumire, Tarif, CantMax, PretStandard)"
-                                    " VALUES (?, ?, 'Articol', ?, ?, ?)"));
-    for (int t = 1; t <= kTariffs; ++t) {
-        for (int i = 0; i < kArticles; ++i) {
-            st.bind({Value(t), Value(code(i)), Value(0.25 * (i % 40)), Value(double(i % 10)), Value(double(i % 7) * 10)});
-            st.step();
-            st.reset();
+    return benchCompany([](const QString &path) {
+        const Connection cn = Connection::open(path);
+        Transaction tx(cn);
+        Statement st(cn, QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Tarif, ID_Articol, Denumire, Tarif, CantMax, PretStandard)"
+                                        " VALUES (?, ?, 'Articol', ?, ?, ?)"));
+        for (int t = 1; t <= kTariffs; ++t) {
+            for (int i = 0; i < kArticles; ++i) {
+                st.bind({Value(t), Value(code(i)), Value(0.25 * (i % 40)), Value(double(i % 10)), Value(double(i % 7) * 10)});
+                st.step();
+                st.reset();
+            }
         }
-    }
-    tx.commit();
-    return path;
+        tx.commit();
+    });
 }
 
 const QStringList &codes()
