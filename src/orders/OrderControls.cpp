@@ -128,6 +128,14 @@ void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, con
     Module1::setComboBoundValue(combo, keep);
 }
 
+void refillCombo(QComboBox *combo, const std::function<Recordset()> &rows, const QString &shown, const QString &bound)
+{
+    const Value keep = Module1::comboBoundValue(combo);
+    QSignalBlocker block(combo);
+    Module1::LoadDataCombo(combo, rows, shown, bound);
+    Module1::setComboBoundValue(combo, keep);
+}
+
 bool moveQuietly(DbGrid *grid, const QString &field, const Value &value, bool &quiet)
 {
     const int r = rowOf(grid, field, value);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "Value.h"
 
 #include <QList>
 #include <QString>
 
 class DbGrid;
+class Recordset;
 class QHBoxLayout;
 class QLabel;
 class extTDBGrid;
@@ -47,6 +50,8 @@ extTDBGrid *hiddenSorter(QWidget *parent);
 void sortList(extTDBGrid *sorter, int sortType, const QString &where);
 // Fills the pick list again from the query, keeping the chosen item, without a change signal.
 void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, const QString &bound);
+// The same from rows a business object gives.
+void refillCombo(QComboBox *combo, const std::function<Recordset()> &rows, const QString &shown, const QString &bound);
 // Puts the grid on the row whose column holds the value while `quiet` is set, so the
 // selection handler stays still; false when no row has it.
 bool moveQuietly(DbGrid *grid, const QString &field, const Value &value, bool &quiet);

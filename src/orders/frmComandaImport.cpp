@@ -1,3 +1,4 @@
+#include "cBLLTarif.h"
 #include "frmComandaImport.h"
 
 #include "ActivationWatcher.h"
@@ -345,7 +346,7 @@ void frmComandaImport::Form_Load()
 void frmComandaImport::LoadListe()
 {
     try {
-        refillCombo(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
+        refillCombo(cboIDTarif, &cBLLTarif::TarifeDeschise,
                QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
         const QString parteneri = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
         refillCombo(bID_Beneficiar, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));

@@ -1,3 +1,4 @@
+#include "cBLLTarif.h"
 #include "frmNotaCalculatie.h"
 
 #include "ActivationWatcher.h"
@@ -509,7 +510,7 @@ void frmNotaCalculatie::EmptyComanda()
 void frmNotaCalculatie::LoadCombos()
 {
     try {
-        refillCombo(cboIDTarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_Tarif WHERE Inchis = 0 ORDER BY Observatii"),
+        refillCombo(cboIDTarif, &cBLLTarif::TarifeDeschise,
                QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
         refillCombo(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
         refillCombo(cboID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
