@@ -110,9 +110,9 @@ void genereaza(const QString &path, const Options &o, const Progress &progress)
             for (fixe.moveFirst(); !fixe.eof(); fixe.moveNext()) {
                 const int item = fixe.value(QStringLiteral("ID_ArticolFix")).toInt();
                 // Storage and handling by weight, free days, commission percent, declarations, assistance.
-                const double tarifItem[7] = {0.05 * (i + 1), 0.02, 0, 0, 60 + 5 * i, 15, 40 + 10 * i};
+                const double tarifItem[7] = {0.05 * (i + 1), 0.02, 0, 0, 60.0 + 5 * i, 15, 40.0 + 10 * i};
                 const double cantMax[7] = {100, 0, 3.0 + i, 3, 0, 0, 0};
-                const double standard[7] = {25, 30 + 5 * i, 0, 0, 0, 0, 0};
+                const double standard[7] = {25, 30.0 + 5 * i, 0, 0, 0, 0, 0};
                 fixe.setValue(QStringLiteral("Tarif"), Value(tarifItem[item]));
                 fixe.setValue(QStringLiteral("CantMax"), Value(item == 2 ? 2.5 + i : cantMax[item]));
                 fixe.setValue(QStringLiteral("PretStandard"), Value(standard[item]));

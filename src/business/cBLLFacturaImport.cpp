@@ -187,7 +187,7 @@ bool cBLLFacturaImport::Add()
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
 {
-    if (!Validata())
+    if (!validata(t.connection()))
         return false;
     t.rollback();
     MsgBoxEx(message, vbExclamation);
@@ -390,6 +390,8 @@ bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
 {
     int line = 10;
     try {
+        if (m_v.Pk == 0)
+            return false;
         Transaction t;
         if (validataRefuz(t, kValidataNuModificati))
             return false;
@@ -563,13 +565,45 @@ bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
     }
 }
 
+bool cBLLFacturaImport::RegulaTAROM(bool bifat)
+{
+    try {
+        if (m_v.Pk == 0)
+            return false;
+        Transaction t;
+        const Connection cn = t.connection();
+        if (validataRefuz(t, kValidataNuModificati))
+            return false;
+        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
+                                                        "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
+                                         {Value(m_v.Pk), Value(gDenManipAnterioare)});
+        for (int i = 0; i < linii.recordCount(); ++i)
+            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
+                       {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("RegulaTAROM"), kWhere, 10);
+        return false;
+    }
+}
+
 bool cBLLFacturaImport::GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
+{
+    try {
+        return totaluri(sessionConnection(), Valoare, TVA, rstDetalii);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("GetTotalFactura"), kWhere, 10);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::totaluri(const Connection &cn, Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
 {
     int line = 10;
     try {
         Valoare = Currency();
         TVA = Currency();
-        const Connection cn = sessionConnection();
         const auto suma = [&](const QString &table) {
             Statement st(cn, QStringLiteral("SELECT PretTFT, TVA FROM %1 WHERE ID_FacturaImport = ?").arg(table), Statement::Reuse::Kept);
             st.bind({Value(m_v.Pk)});
@@ -625,7 +659,11 @@ bool cBLLFacturaImport::Valida(Value &Bookmark) const
 
 QString cBLLFacturaImport::getJurnalFam() const
 {
-    const Connection cn = sessionConnection();
+    return jurnal(sessionConnection());
+}
+
+QString cBLLFacturaImport::jurnal(const Connection &cn) const
+{
     const Value familie = scalarKept(cn,
                                      QStringLiteral("SELECT f.CODJURNAL FROM CV_Factura_Import_Detalii d "
                                                     "JOIN G_ARTMAG a ON a.CODART = d.ID_Articol JOIN G_FAMART f ON f.COD = a.FAMART "
@@ -639,7 +677,12 @@ QString cBLLFacturaImport::getJurnalFam() const
 
 bool cBLLFacturaImport::Validata() const
 {
-    return scalarKept(sessionConnection(),
+    return validata(sessionConnection());
+}
+
+bool cBLLFacturaImport::validata(const Connection &c) const
+{
+    return scalarKept(c,
                       QStringLiteral("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)"),
                       {Value(m_v.Pk)})
         .toBool();
@@ -712,7 +755,7 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
         return refuz(QStringLiteral("Contul clientilor nu este stabilit in parametrii societatii: factura nu poate fi validata"));
 
     Currency V, T;
-    if (!GetTotalFactura(V, T, rstDetalii)) {
+    if (!totaluri(cn, V, T, rstDetalii)) {
         t.rollback();
         return false;
     }
@@ -771,8 +814,8 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
         return refuz(QStringLiteral("Nota contabila a facturii nu este echilibrata (debit %1, credit %2): verificati conturile de "
                                     "venit ale articolelor")
                          .arg(VbMath::formatStandard((V + T).toDouble()), VbMath::formatStandard(credit.toDouble())));
-    const QString jurnal = getJurnalFam();
-    if (jurnal.isEmpty())
+    const QString codJurnal = jurnal(cn);
+    if (codJurnal.isEmpty())
         return refuz(QStringLiteral("Jurnalul facturilor de client nu este stabilit: factura nu poate fi validata"));
 
     // Storno: in red, every amount negated; otherwise the sides change places.
@@ -783,7 +826,7 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
 
     cBLLNoteContabile nota;
     cBLLNoteContabile::Valori &n = nota.valori();
-    n.Jurnal = jurnal;
+    n.Jurnal = codJurnal;
     n.DataInr = m_v.Data;
     n.Doc = m_v.Nr;
     n.Expl = m_v.Observatii;

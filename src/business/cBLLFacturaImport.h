@@ -110,6 +110,9 @@ public:
     // the generated lines regenerated, the percent saved, in one transaction. Refuses a validated
     // invoice.
     bool SchimbaCotaTVA(quint8 cota);
+    // The TAROM rule of the save: the generated line named like the intermediary's text (any
+    // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
+    bool RegulaTAROM(bool bifat);
 
     // Value and VAT of the invoice: its fixed lines and its article lines (those of rstDetalii
     // when given, else the stored ones). False after a reported error; the totals then are not
@@ -171,6 +174,10 @@ private:
     // Deletes the invoice's own ledger rows and its recorded notes on the connection.
     void stergeNote(const Connection &c) const;
     double curs() const;
+    // The public reads on a connection already open (the posting's own).
+    bool validata(const Connection &c) const;
+    bool totaluri(const Connection &c, Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const;
+    QString jurnal(const Connection &c) const;
 
     Valori m_v;
     Recordset m_recordset;

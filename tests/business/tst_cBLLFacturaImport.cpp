@@ -638,6 +638,12 @@ private slots:
                  (QStringList{"Expertiza|10|210", "Fotocopii|1.5|31.5", "Tastat|0.53|11.03"}));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 6")).toCurrency(), money("5.88"));
 
+        // The TAROM rule: the intermediary's line without VAT, then back at 5 %.
+        QVERIFY(f.RegulaTAROM(true));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 5")).toDouble(), 0.0);
+        QVERIFY(f.RegulaTAROM(false));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 5")).toDouble(), 5.0);
+
         RecordingPresenter boxes;
         Value bookmark;
         QVERIFY(!f.Valida(bookmark));
