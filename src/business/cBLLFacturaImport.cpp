@@ -58,6 +58,19 @@ QString lei(const char *column)
     return Lei::sqlEsteLei(QLatin1String(column));
 }
 
+// Adds the value and VAT of every row of the article lines (the window's grid).
+void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
+{
+    const int valoare = linii.fieldIndex(QStringLiteral("PretTFT"));
+    const int tva = linii.fieldIndex(QStringLiteral("TVA"));
+    if (valoare < 0 || tva < 0)
+        throw TvError(3265, QStringLiteral("Liniile facturii nu au coloanele PretTFT si TVA"));
+    for (int i = 0; i < linii.recordCount(); ++i) {
+        Valoare += money(linii.valueAt(i, valoare));
+        TVA += money(linii.valueAt(i, tva));
+    }
+}
+
 // The fixed invoice articles that the regeneration writes, in the order it writes them.
 enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5, DVI = 6, Asistenta = 7, Vama = 8 };
 
@@ -590,18 +603,9 @@ bool cBLLFacturaImport::RegulaTAROM(bool bifat)
 
 bool cBLLFacturaImport::GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
 {
-    try {
-        return totaluri(sessionConnection(), Valoare, TVA, rstDetalii);
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("GetTotalFactura"), kWhere, 10);
-        return false;
-    }
-}
-
-bool cBLLFacturaImport::totaluri(const Connection &cn, Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
-{
     int line = 10;
     try {
+        const Connection cn = sessionConnection();
         Valoare = Currency();
         TVA = Currency();
         const auto suma = [&](const QString &table) {
@@ -619,14 +623,7 @@ bool cBLLFacturaImport::totaluri(const Connection &cn, Currency &Valoare, Curren
             return true;
         }
         line = 30;
-        const int valoare = rstDetalii->fieldIndex(QStringLiteral("PretTFT"));
-        const int tva = rstDetalii->fieldIndex(QStringLiteral("TVA"));
-        if (valoare < 0 || tva < 0)
-            throw TvError(3265, QStringLiteral("Liniile facturii nu au coloanele PretTFT si TVA"));
-        for (int i = 0; i < rstDetalii->recordCount(); ++i) {
-            Valoare += money(rstDetalii->valueAt(i, valoare));
-            TVA += money(rstDetalii->valueAt(i, tva));
-        }
+        adunaLinii(*rstDetalii, Valoare, TVA);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("GetTotalFactura"), kWhere, line);
@@ -754,17 +751,17 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
     if (contClient.isEmpty())
         return refuz(QStringLiteral("Contul clientilor nu este stabilit in parametrii societatii: factura nu poate fi validata"));
 
+    // The lines once, with their revenue accounts: V, T, P and R come from the same numbers,
+    // but for the article lines of the window's grid when it gives them.
+    const bool grila = rstDetalii && !rstDetalii->isNone();
     Currency V, T;
-    if (!totaluri(cn, V, T, rstDetalii)) {
-        t.rollback();
-        return false;
-    }
-    // The lines once, with their revenue accounts; P and R come from the same numbers as V.
+    if (grila)
+        adunaLinii(*rstDetalii, V, T);
     Currency P;
     std::map<QString, Currency> venituri;
     bool faraCont = false;
     {
-        Statement st(cn, QStringLiteral("SELECT x.ID_Articol, x.PretTFT, c.Cont, c.ID_ArticolFix IS NOT NULL "
+        Statement st(cn, QStringLiteral("SELECT x.ID_Articol, x.PretTFT, c.Cont, c.ID_ArticolFix IS NOT NULL, x.TVA "
                                         "FROM CV_Factura_Import_Detalii_FIX x LEFT JOIN CV_ArticoleFixeConturi c "
                                         "ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?"),
                      Statement::Reuse::Kept);
@@ -772,6 +769,8 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
         while (st.step()) {
             const int articol = st.column(0).toInt();
             const Currency valoare = money(st.column(1));
+            V += valoare;
+            T += money(st.column(4));
             if (articol == 8 || articol == 4)
                 P += valoare;
             if (articol == 8 || !st.column(3).toBool())
@@ -784,12 +783,16 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
         }
     }
     {
-        Statement st(cn, QStringLiteral("SELECT d.PretTFT, f.CONTVEN, f.COD IS NOT NULL FROM CV_Factura_Import_Detalii d "
+        Statement st(cn, QStringLiteral("SELECT d.PretTFT, f.CONTVEN, f.COD IS NOT NULL, d.TVA FROM CV_Factura_Import_Detalii d "
                                         "LEFT JOIN G_ARTMAG a ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART "
                                         "WHERE d.ID_FacturaImport = ?"),
                      Statement::Reuse::Kept);
         st.bind({Value(m_v.Pk)});
         while (st.step()) {
+            if (!grila) {
+                V += money(st.column(0));
+                T += money(st.column(3));
+            }
             if (!st.column(2).toBool())
                 continue;   // no article or family: nothing credits it, and the balance refuses
             const Value cont = st.column(1);

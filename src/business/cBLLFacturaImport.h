@@ -176,7 +176,6 @@ private:
     double curs() const;
     // The public reads on a connection already open (the posting's own).
     bool validata(const Connection &c) const;
-    bool totaluri(const Connection &c, Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const;
     QString jurnal(const Connection &c) const;
 
     Valori m_v;

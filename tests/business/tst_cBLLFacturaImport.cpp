@@ -396,11 +396,17 @@ private slots:
         cBLLFacturaImport f;
         facturaExemplu(f);
         Clock::setFixed(kNow.addSecs(60));
+        RecordingPresenter boxes;
+        // Grid lines that differ from the stored ones would not balance: refused.
+        const Recordset grila = m_c.query(QStringLiteral("SELECT PretTFT + 1 AS PretTFT, TVA FROM CV_Factura_Import_Detalii"));
+        QVERIFY(!f.AddNoteContabile(&grila));
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("nu este echilibrata (debit 1.796,34, credit 1.794,34)")));
+        const Recordset aceleasi = f.GetDetalii();
+        QCOMPARE(aceleasi.recordCount(), 2);
         // The fourth line fails: the three before it, the recorded note and the stamp go too.
         m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE INSERT ON KO_LINII WHEN NEW.NRLINIE = 4 BEGIN "
                                    "SELECT RAISE(ABORT, 'disc plin'); END"));
-        RecordingPresenter boxes;
-        QVERIFY(!f.AddNoteContabile());
+        QVERIFY(!f.AddNoteContabile(&aceleasi));
         QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("Eroare ")));
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura AddNoteContabile din Class Module cBLLFacturaImport")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
