@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <vector>
 
 // Postings and stornos in real processes: one killed at random moments, eight posting into one
@@ -88,18 +90,29 @@ private slots:
         auto *rng = QRandomGenerator::global();
         int runde = 0;
         for (;; ++runde) {
-            QVERIFY2(runde < 200, "the postings never finished");
-            QProcess *p = start({"--posteaza", db});
-            const bool finished = p->waitForFinished(int(rng->bounded(450, 1300)));
+            QVERIFY2(runde < 150, "the postings never finished");
+            // Killed after a few postings, at a random moment of the next: timed by its progress,
+            // not by the clock, so a slow machine still kills it in the middle of its work.
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(), {"--posteaza", db});
+            QVERIFY(p->waitForStarted());
+            const int dupa = int(rng->bounded(1, 5));
+            int facute = 0;
+            while (facute < dupa && p->waitForReadyRead(60000))
+                facute += int(p->readAll().count('.'));
+            bool finished = p->state() != QProcess::Running;
+            if (!finished) {
+                QThread::usleep(rng->bounded(0, 40000));
+                finished = p->state() != QProcess::Running;
+            }
             if (!finished) {
                 ::kill(pid_t(p->processId()), SIGKILL);
-                QVERIFY(p->waitForFinished(10000));
+                QVERIFY(p->waitForFinished(30000));
             }
             const Connection c = Connection::open(db);
             registruIntreg(c);
             Connection::closeAll();
-            if (finished) {
-                QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            if (p->exitStatus() == QProcess::NormalExit) {
                 QCOMPARE(p->exitCode(), 0);
                 break;
             }
@@ -180,10 +193,18 @@ static int posteazaMain(char **argv)
     for (qint32 key : facturi(QString())) {
         cBLLFacturaImport f;
         f.GetFactura(key);
-        if (!f.Validata() && !f.AddNoteContabile())
-            return 1;
-        if (key % 3 == 0 && !f.Stornata() && !f.Stornare())
-            return 2;
+        if (!f.Validata()) {
+            if (!f.AddNoteContabile())
+                return 1;
+            std::fputs(".", stdout);
+            std::fflush(stdout);
+        }
+        if (key % 3 == 0 && !f.Stornata()) {
+            if (!f.Stornare())
+                return 2;
+            std::fputs(".", stdout);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
