@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -21,7 +22,8 @@
 // sets another count) inside one outer transaction, next to two baselines of the same run:
 // inserting the very ledger rows that posting wrote with one bare prepared statement, and the
 // same reads and writes as the posting (header, lines with their accounts, journal, note and line
-// numbers, the rows, the recorded note, the stamp) with bare prepared statements. Apart: the
+// numbers, the rows, the recorded note, the stamp) with bare prepared statements. The invoices are
+// loaded before the clock starts, as the window holds its invoice before it posts. Apart: the
 // posting as the window runs it, one commit (one sync of the disk) per invoice.
 namespace {
 
@@ -38,7 +40,8 @@ struct Office {
     std::vector<std::vector<Value>> ledger;   // the rows one posting of every invoice wrote
 };
 
-void postAll(size_t count);
+std::vector<std::unique_ptr<cBLLFacturaImport>> load(size_t count);
+void postAll(const std::vector<std::unique_ptr<cBLLFacturaImport>> &facturi);
 
 Office &office()
 {
@@ -61,8 +64,9 @@ Office &office()
         o.keys.push_back(rs.valueAt(i, 0).toInt());
     // The rows the baselines write: those of one posting of every invoice.
     {
+        const auto facturi = load(o.keys.size());
         Transaction tx;
-        postAll(o.keys.size());
+        postAll(facturi);
         tx.commit();
     }
     const Recordset ledger = Connection::open(o.path).query(QStringLiteral("SELECT * FROM KO_LINII ORDER BY NDI, NRLINIE"));
@@ -82,12 +86,21 @@ void unpost()
     c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI"));
 }
 
-void postAll(size_t count)
+// The invoices loaded as the search window loads one before posting it (not measured).
+std::vector<std::unique_ptr<cBLLFacturaImport>> load(size_t count)
 {
+    std::vector<std::unique_ptr<cBLLFacturaImport>> facturi;
     for (size_t i = 0; i < count; ++i) {
-        cBLLFacturaImport f;
-        f.GetFactura(office().keys[i]);
-        if (!f.AddNoteContabile())
+        facturi.push_back(std::make_unique<cBLLFacturaImport>());
+        facturi.back()->GetFactura(office().keys[i]);
+    }
+    return facturi;
+}
+
+void postAll(const std::vector<std::unique_ptr<cBLLFacturaImport>> &facturi)
+{
+    for (const auto &f : facturi) {
+        if (!f->AddNoteContabile())
             std::abort();   // every invoice of the office posts
     }
 }
@@ -98,9 +111,10 @@ void BM_PostInOneTransaction(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         unpost();
+        const auto facturi = load(o.keys.size());
         state.ResumeTiming();
         Transaction tx;
-        postAll(o.keys.size());
+        postAll(facturi);
         tx.commit();
     }
     state.counters["rows"] = double(o.ledger.size());
@@ -145,7 +159,9 @@ void BM_BareLedgerInserts(benchmark::State &state)
 }
 BENCHMARK(BM_BareLedgerInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The posting's reads and writes, each a bare prepared statement, with no rules around them.
+// The posting's reads and writes (its check of the validated state, its lines with their
+// accounts, its journal, its note and line numbers, the rows, the recorded note, the stamp), each a
+// bare prepared statement, with no rules around them.
 struct Bare {
     sqlite3 *db;
     std::vector<sqlite3_stmt *> all;
@@ -173,7 +189,6 @@ void BM_BareSameWork(benchmark::State &state)
         unpost();
         state.ResumeTiming();
         Bare b{db, {}};
-        sqlite3_stmt *header = b.prep("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?");
         sqlite3_stmt *validata = b.prep("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)");
         sqlite3_stmt *fixe = b.prep("SELECT x.ID_Articol, x.PretTFT, x.TVA, c.Cont FROM CV_Factura_Import_Detalii_FIX x "
                                     "LEFT JOIN CV_ArticoleFixeConturi c ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?");
@@ -197,7 +212,7 @@ void BM_BareSameWork(benchmark::State &state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         size_t row = 0;
         for (qint32 key : o.keys) {
-            for (sqlite3_stmt *st : {header, validata, fixe, fixe, articole, articole, jurnal}) {
+            for (sqlite3_stmt *st : {validata, fixe, articole, jurnal}) {
                 sqlite3_bind_int(st, 1, key);
                 run(st);
             }
@@ -232,8 +247,9 @@ void BM_PostEachWithItsCommit(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         unpost();
+        const auto facturi = load(n);
         state.ResumeTiming();
-        postAll(n);
+        postAll(facturi);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));
     state.counters["postings"] = double(n);
