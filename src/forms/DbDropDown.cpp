@@ -38,6 +38,9 @@ QComboBox *DbDropDown::createEditor(QWidget *parent) const
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    // Names are read whole, not wrapped into a narrow column.
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    view->setWordWrap(false);
     combo->setModel(model);
     combo->setView(view);
     combo->setModelColumn(0);

@@ -32,6 +32,15 @@ void showColumns(DbGrid *grid, const QList<Coloana> &columns)
         const int visual = view->horizontalHeader()->visualIndex(col.index());
         view->horizontalHeader()->moveSection(visual, place++);
     }
+    fitColumns(grid);
+}
+
+void fitColumns(DbGrid *grid)
+{
+    QTableView *view = grid->view();
+    for (int i = 0; i < grid->columnCount(); ++i)
+        if (grid->column(i).visible())
+            view->resizeColumnToContents(i);
 }
 
 void whiteBackground(QWidget *window)

@@ -176,6 +176,8 @@ void frmCerereTransfer::buildLayout()
     pair(4, 0, QStringLiteral("Tara tir"), cboTaraTir);
     pair(4, 1, QStringLiteral("Tara Exp"), cboTaraExp);
     pair(5, 0, QStringLiteral("Nr Tir"), txtNrTir);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
     top->addWidget(frmAntet, 2);
 
     auto *buttons = new QVBoxLayout;
@@ -365,6 +367,7 @@ void frmCerereTransfer::showLinesColumns()
     grdDetalii->column(QStringLiteral("TipMarfa")).setDropDown(cboTipMarfa);
     grdDetalii->column(QStringLiteral("ID_DevizaBeneficiar")).setDropDown(cboDevizaBen);
     grdDetalii->column(QStringLiteral("ID_DevizaIntermediar")).setDropDown(cboDevizaInt);
+    TransferGrids::fitColumns(grdDetalii);
 }
 
 void frmCerereTransfer::cmdFacturaNoua_Click()
@@ -390,6 +393,9 @@ void frmCerereTransfer::cmdSalvare_Click()
 {
     int line = 10;
     try {
+        // A line typed but not written yet goes first: the save reloads the lines.
+        if (!grdDetalii->commitEdit() || !grdDetalii->updateRow())
+            return;
         if (!bNou && currentKey() == 0)
             bNou = true;
         m_cerere.setPk(bNou ? 0 : currentKey());
@@ -486,6 +492,7 @@ void frmCerereTransfer::optTransport_Click()
             for (const Coloana &c : kColoane)
                 if (c.doarAer)
                     grdDetalii->column(QString::fromLatin1(c.field)).setVisible(!road);
+        TransferGrids::fitColumns(grdDetalii);
         txtAuto->clear();
         txtNrTir->clear();
         for (QComboBox *c : {cboTaraExp, cboTaraTir, cboVama})

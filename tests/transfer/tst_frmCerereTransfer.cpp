@@ -165,9 +165,10 @@ private slots:
         QVERIFY(lines()->isEnabled());
         QVERIFY(msgs->shown.isEmpty());
 
+        // Typed and saved with the header's button while the cell is still being edited.
         QVERIFY(GridDriver::typeInCell(lines(), 0, QStringLiteral("Greutate"), QStringLiteral("12,5")));
-        QTest::keyClick(GridDriver::editor(lines()), Qt::Key_Tab);
-        QVERIFY(lines()->updateRow());
+        click("cmdSalvare");
+        QCOMPARE(child<QLineEdit>("txtNr")->text(), QStringLiteral("1"));
         const qint64 first = db.scalar(QStringLiteral("SELECT max(ID_CerereTransfer) FROM CV_Cerere_Transfer_Detalii")).toLongLong();
         QCOMPARE(stored(QStringLiteral("ID_CTAntet"), first).toInt(),
                  db.scalar(QStringLiteral("SELECT ID_CerereTransferAntet FROM CV_Cerere_Transfer WHERE Nr = '1'")).toInt());
