@@ -8,6 +8,8 @@
 #include "Transaction.h"
 #include "TvError.h"
 #include "cBLLArticole.h"
+#include "cBLLCerereTransfer.h"
+#include "cBLLCerereTransferDetalii.h"
 #include "cBLLComandaImport.h"
 #include "cBLLFacturaImport.h"
 #include "cBLLFamArticole.h"
@@ -50,6 +52,42 @@ void parametri(const Connection &c)
     c.execute(QStringLiteral("INSERT INTO KO_JUR (COD, TITLU, TIP) VALUES ('VZ', 'Vanzari', 'V'), ('VS', 'Vanzari servicii', 'V') "
                              "ON CONFLICT DO NOTHING"));
     c.execute(QStringLiteral("INSERT INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'EURO') ON CONFLICT DO NOTHING"));
+}
+
+// A transfer request by air with one consignment line for the client, the import order made
+// from the line, its customs declaration recorded, and the order's note; returns the note's key.
+qint32 notaDinCerere(qint32 client, qint32 agent, qint32 tarif, const QDate &data, int nr)
+{
+    cBLLCerereTransfer cerere;
+    cerere.setData(data.addDays(-12));
+    cerere.setID_Intermediar(Value(agent));
+    cerere.setIsAer(true);
+    cerere.setNrJrVama(QStringLiteral("JV%1").arg(nr));
+    refuz(cerere.Save(), "cerere de transfer");
+    UpdatableRecordset linii = cBLLCerereTransfer::getCTDetalii(cerere.Pk());
+    linii.addNew();
+    const QList<std::pair<const char *, Value>> valori = {
+        {"ID_CTAntet", Value(cerere.Pk())}, {"Expeditor", Value(QStringLiteral("Expeditor aerian"))},
+        {"ID_Beneficiar", Value(client)}, {"ID_TipMarfa", Value(1)}, {"NrDocTransport", Value(QStringLiteral("AWB-%1").arg(nr))},
+        {"Valoare", Value(2500.0 + nr % 1000)}, {"ID_DevizaBeneficiar", Value(QStringLiteral("EUR"))}, {"NrColete", Value(3)},
+        {"Greutate", Value(150.0 + nr % 700)}, {"ValoareIntermediar", Value(nr % 2 ? 120.0 : 0.0)},
+        {"DataExpirare", Value(data.addDays(-5))}};
+    for (const auto &[column, value] : valori)
+        linii.setValue(QLatin1String(column), value);
+    linii.update();
+    refuz(cBLLCerereTransferDetalii::GenerareComanda([&linii](const QString &column) { return linii.value(column); },
+                                                     data.addDays(-10), gUserName),
+          "comanda din cerere");
+    cBLLComandaImport comanda;
+    comanda.getComandaByCriteria(QStringLiteral("ID_CerereTransfer = ?"), {linii.value(QStringLiteral("ID_CerereTransfer"))});
+    comanda.setID_Agent(agent);
+    comanda.setNrDVI(QStringLiteral("DVI-CT%1").arg(nr));
+    comanda.setDataDVI(data.addDays(-2));
+    cere(comanda.Update(), "comanda din cerere");
+    cBLLNotaCalculatie nota;
+    nota.setID_Tarif(tarif);
+    cere(nota.AddFromComanda(comanda.Pk(), data.addDays(-1), false), "nota de calculatie");
+    return nota.Pk();
 }
 
 }
@@ -160,6 +198,11 @@ void genereaza(const QString &path, const Options &o, const Progress &progress)
             QList<qint32> note;
             const int nrNote = intre(1, 3) == 3 ? 2 : 1;
             for (int k = 0; k < nrNote; ++k) {
+                // One order in three arrives by air on a transfer request, whose line makes it.
+                if (k == 0 && facturi % 3 == 0) {
+                    note.append(notaDinCerere(client, agent, tarif, data, facturi));
+                    continue;
+                }
                 cBLLComandaImport comanda;
                 comanda.setUserName(gUserName);
                 comanda.setAgent(gUserName);
