@@ -5,8 +5,9 @@
 
 // Builds a company database of a chosen size through the business objects, as an office would
 // fill it over a year: partners, article families and articles, tariffs with their fixed items,
-// import orders, priced calculation notes with declarations and articles, invoices gathering the
-// notes, posted, and some of them stornoed. The same seed gives the same office.
+// transfer requests and the import orders made from their lines, import orders typed directly,
+// priced calculation notes with declarations and articles, invoices gathering the notes, posted,
+// and some of them stornoed. The same seed gives the same office.
 namespace OfficeGenerator {
 
 struct Options {
