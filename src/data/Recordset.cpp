@@ -6,12 +6,14 @@
 #include "RecordsetData.h"
 #include "Statement.h"
 #include "TableDefinition.h"
+#include "Transaction.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -746,6 +748,17 @@ bool Recordset::rowPending(int viewRow) const
 void Recordset::writeRow(int viewRow)
 {
     RecordsetData &rd = data();
+    if (!rd.writeGuard || !rd.isPending(storageRow(viewRow)))
+        return writeRowNow(viewRow);
+    Transaction t(rd.connection);
+    rd.writeGuard(rd.connection);
+    writeRowNow(viewRow);
+    t.commit();
+}
+
+void Recordset::writeRowNow(int viewRow)
+{
+    RecordsetData &rd = data();
     const int row = storageRow(viewRow);
     if (!rd.isPending(row))
         return;
@@ -843,6 +856,11 @@ void Recordset::removeRow(int viewRow)
     RecordsetData &rd = data();
     const int row = storageRow(viewRow);
     if (rd.updatable && !rd.added.count(row)) {
+        std::optional<Transaction> t;
+        if (rd.writeGuard) {
+            t.emplace(rd.connection);
+            rd.writeGuard(rd.connection);
+        }
         if (rd.keyColumns.isEmpty())
             throw notUpdatable(QStringLiteral("the key of %1 is not among the fields").arg(rd.table));
         const auto it = rd.originals.find(row);
@@ -855,6 +873,8 @@ void Recordset::removeRow(int viewRow)
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
         if (rd.connection.execute(sql, keyParams) == 0)
             throw conflict();
+        if (t)
+            t->commit();
     }
     takeOutOfView(viewRow);
 }

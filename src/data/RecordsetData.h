@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <QString>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -32,6 +33,8 @@ struct RecordsetData {
     // Rows changed by position (a grid's edits): only an explicit write settles them, never a
     // cursor that happens to leave them, so a change the grid refused is not written behind it.
     std::unordered_set<int> held;
+    // Asked inside the transaction of every row's write or delete; refuses it by throwing.
+    std::function<void(const Connection &)> writeGuard;
 
     void indexNames();
     Value cell(int row, int column) const { return cells.get(row, column); }

@@ -43,6 +43,11 @@ void UpdatableRecordset::deleteRow(int viewRow)
     removeRow(viewRow);
 }
 
+void UpdatableRecordset::setWriteGuard(std::function<void(const Connection &)> guard)
+{
+    data().writeGuard = std::move(guard);
+}
+
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const
 {
     if (bof() || eof())

@@ -2,6 +2,8 @@
 
 #include "Recordset.h"
 
+#include <functional>
+
 // A recordset still attached to its database: a changed, added or deleted row is written back to
 // its table by key when update() or deleteCurrent() is called (or when the cursor leaves a changed
 // row). The write is optimistic: it names the key and the values the changed fields had when they
@@ -31,6 +33,10 @@ public:
     // on the position, which is now the next row or EOF.
     void deleteCurrent();
     void deleteRow(int viewRow);
+
+    // A rule the writes of every row must pass: it runs inside each write's transaction, before
+    // the write, and refuses it by throwing (a TvError the grid shows). Shared by the clones.
+    void setWriteGuard(std::function<void(const Connection &)> guard);
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;
