@@ -182,7 +182,7 @@ UpdatableRecordset cBLLTarif::lockedLines(const QString &sql) const
 {
     UpdatableRecordset rs = Module1::getUpdatableRecordset(sql, {Value(m_id)});
     // The tariff's lock is read again at each write: another user may have made it private since.
-    rs.setWriteGuard([id = m_id](const Connection &cn) {
+    rs.setWriteCheck([id = m_id](const Connection &cn) {
         const QString refuz = refuzBlocare(cn, id);
         if (!refuz.isEmpty())
             throw TvError(DataError::WriteRefused, refuz);

@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
 namespace {
 
@@ -745,23 +744,34 @@ bool Recordset::rowPending(int viewRow) const
     return data().isPending(storageRow(viewRow));
 }
 
-void Recordset::writeRow(int viewRow)
+namespace {
+
+// A write of an attached recordset, inside one transaction with its write check when it has one.
+void checkedWrite(RecordsetData &rd, const std::function<void()> &write)
 {
-    RecordsetData &rd = data();
-    if (!rd.writeGuard || !rd.isPending(storageRow(viewRow)))
-        return writeRowNow(viewRow);
+    if (!rd.writeCheck) {
+        write();
+        return;
+    }
     Transaction t(rd.connection);
-    rd.writeGuard(rd.connection);
-    writeRowNow(viewRow);
+    rd.writeCheck(rd.connection);
+    write();
     t.commit();
 }
 
-void Recordset::writeRowNow(int viewRow)
+}
+
+void Recordset::writeRow(int viewRow)
+{
+    RecordsetData &rd = data();
+    if (rd.isPending(storageRow(viewRow)))
+        checkedWrite(rd, [&] { writePendingRow(viewRow); });
+}
+
+void Recordset::writePendingRow(int viewRow)
 {
     RecordsetData &rd = data();
     const int row = storageRow(viewRow);
-    if (!rd.isPending(row))
-        return;
     if (!rd.updatable)
         throw notUpdatable(QStringLiteral("disconnected"));
     if (rd.table.isEmpty())
@@ -856,11 +866,6 @@ void Recordset::removeRow(int viewRow)
     RecordsetData &rd = data();
     const int row = storageRow(viewRow);
     if (rd.updatable && !rd.added.count(row)) {
-        std::optional<Transaction> t;
-        if (rd.writeGuard) {
-            t.emplace(rd.connection);
-            rd.writeGuard(rd.connection);
-        }
         if (rd.keyColumns.isEmpty())
             throw notUpdatable(QStringLiteral("the key of %1 is not among the fields").arg(rd.table));
         const auto it = rd.originals.find(row);
@@ -871,10 +876,10 @@ void Recordset::removeRow(int viewRow)
             keyParams.append(it != rd.originals.end() ? it->second[size_t(k)] : rd.cell(row, k));
         }
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
-        if (rd.connection.execute(sql, keyParams) == 0)
-            throw conflict();
-        if (t)
-            t->commit();
+        checkedWrite(rd, [&] {
+            if (rd.connection.execute(sql, keyParams) == 0)
+                throw conflict();
+        });
     }
     takeOutOfView(viewRow);
 }

@@ -7,9 +7,9 @@
 
 #include <QHash>
 #include <QList>
-#include <functional>
 #include <QString>
 #include <sqlite3.h>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,8 +33,8 @@ struct RecordsetData {
     // Rows changed by position (a grid's edits): only an explicit write settles them, never a
     // cursor that happens to leave them, so a change the grid refused is not written behind it.
     std::unordered_set<int> held;
-    // Asked inside the transaction of every row's write or delete; refuses it by throwing.
-    std::function<void(const Connection &)> writeGuard;
+    // Run inside the transaction of every row write or delete; throwing refuses the write.
+    std::function<void(const Connection &)> writeCheck;
 
     void indexNames();
     Value cell(int row, int column) const { return cells.get(row, column); }

@@ -43,9 +43,9 @@ void UpdatableRecordset::deleteRow(int viewRow)
     removeRow(viewRow);
 }
 
-void UpdatableRecordset::setWriteGuard(std::function<void(const Connection &)> guard)
+void UpdatableRecordset::setWriteCheck(std::function<void(const Connection &)> check)
 {
-    data().writeGuard = std::move(guard);
+    data().writeCheck = std::move(check);
 }
 
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const

@@ -34,9 +34,9 @@ public:
     void deleteCurrent();
     void deleteRow(int viewRow);
 
-    // A rule the writes of every row must pass: it runs inside each write's transaction, before
-    // the write, and refuses it by throwing (a TvError the grid shows). Shared by the clones.
-    void setWriteGuard(std::function<void(const Connection &)> guard);
+    // A check run inside the transaction of every row written or deleted from now on, by every
+    // handle of these rows; a check that throws refuses the write, which changes nothing.
+    void setWriteCheck(std::function<void(const Connection &)> check);
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;

@@ -65,6 +65,16 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     m_view->setModel(m_model);
     // Rows announced in batches change no total: only edits, additions, deletions and new data do.
     connect(m_rsModel, &QAbstractItemModel::dataChanged, this, &DbGrid::footersChanged);
+    // A value typed wider than its column widens it, so it is never shown cut.
+    connect(m_rsModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        for (int c = std::max(0, from.column()); c <= to.column() && c < columnCount(); ++c) {
+            QScopedValueRollback guard(m_fitting, true);
+            const int before = m_view->columnWidth(c);
+            fitColumn(c);
+            if (m_view->columnWidth(c) < before)
+                m_view->setColumnWidth(c, before);
+        }
+    });
     connect(m_rsModel, &QAbstractItemModel::rowsRemoved, this, &DbGrid::footersChanged);
     connect(m_rsModel, &QAbstractItemModel::modelReset, this, &DbGrid::footersChanged);
     connect(m_rsModel, &QAbstractItemModel::layoutChanged, this, &DbGrid::footersChanged);
