@@ -389,13 +389,11 @@ void tst_grid::columnsFitCaptionAndContent()
     const QFontMetrics fm(m_grid->view()->font());
     QVERIFY2(width >= fm.horizontalAdvance(c.format(Value(98765432.125))) + 4, qPrintable(QString::number(width)));
     QVERIFY2(width >= QFontMetrics(header->font()).horizontalAdvance(caption) + 4, qPrintable(QString::number(width)));
-    // A wider value typed later widens the column; a narrower one leaves it.
-    typeInCell(0, "Valoare", "123456789012,5");
-    QTest::keyClick(editor(), Qt::Key_Down);
+    // A wider value written later widens the column; a narrower one leaves it.
+    c.setValue(Value(123456789012.5));
     QVERIFY(m_grid->view()->columnWidth(c.index()) >= fm.horizontalAdvance(c.format(Value(123456789012.5))) + 4);
     const int widened = m_grid->view()->columnWidth(c.index());
-    typeInCell(1, "Valoare", "1");
-    QTest::keyClick(editor(), Qt::Key_Down);
+    c.setValue(Value(1));
     QCOMPARE(m_grid->view()->columnWidth(c.index()), widened);
 }
 
