@@ -6,7 +6,6 @@
 #include "DeclType.h"
 #include "TvError.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -218,19 +217,30 @@ Value parseValue(const QString &text, int type)
 
 void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QString &baseTable)
 {
+    QXmlStreamWriter w(device);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    write(recordset, w, baseTable);
+    w.writeEndDocument();
+    if (w.hasError())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
+}
+
+void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QString &baseTable,
+                      const std::function<void(int)> &progress)
+{
     const QList<Field> fields = recordset.fields();
     QList<QString> names;
     for (const Field &f : fields)
         names.append(xmlName(f.name));
 
-    QXmlStreamWriter w(device);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
+    // Declared after the start element, so they land on it even when an outer start tag is
+    // still open.
+    w.writeStartElement(QStringLiteral("xml"));
     w.writeNamespace(nsSchema, QStringLiteral("s"));
     w.writeNamespace(nsDatatype, QStringLiteral("dt"));
     w.writeNamespace(nsRowset, QStringLiteral("rs"));
     w.writeNamespace(nsRow, QStringLiteral("z"));
-    w.writeStartElement(QStringLiteral("xml"));
 
     w.writeStartElement(nsSchema, QStringLiteral("Schema"));
     w.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
@@ -278,6 +288,8 @@ void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QStri
     w.writeStartElement(nsRowset, QStringLiteral("data"));
     const int rows = recordset.recordCount();
     for (int r = 0; r < rows; ++r) {
+        if (progress && r % 1024 == 0)
+            progress(r);
         w.writeEmptyElement(nsRow, QStringLiteral("row"));
         for (int c = 0; c < fields.size(); ++c) {
             const Value v = recordset.valueAt(r, c);
@@ -288,7 +300,6 @@ void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QStri
     }
     w.writeEndElement();
     w.writeEndElement();
-    w.writeEndDocument();
     if (w.hasError())
         throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
 }
@@ -310,58 +321,131 @@ TvError beyondLimit(const QString &what)
     return TvError(kBadFile, QStringLiteral("Fisierul XML nu poate fi citit: ") + what);
 }
 
-// Attribute values cannot hold '<', so the bytes between two '<' bound one element with all its
-// attributes; the stream reader would otherwise gather any number of them before answering.
-void checkElementSize(const QByteArray &bytes, int elementBytes)
+TvError notWellFormed(const QXmlStreamReader &r, const QString &what)
 {
-    qsizetype last = 0;
-    for (;;) {
-        const qsizetype next = bytes.indexOf('<', last + 1);
-        const qsizetype end = next < 0 ? bytes.size() : next;
-        if (end - last > elementBytes)
-            throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(elementBytes));
-        if (next < 0)
-            return;
-        last = next;
+    return TvError(kBadFile, QStringLiteral("Fisierul XML nu este valid (linia %1, coloana %2): %3")
+                                 .arg(r.lineNumber()).arg(r.columnNumber()).arg(what));
+}
+
+}
+
+XmlRowset::Reader::Reader(QIODevice *device, const Limits &limits)
+    : m_device(device), m_limits(limits)
+{
+    // The parser never resolves entities on its own; a DTD is refused below before any use.
+    m_xml.setEntityResolver(nullptr);
+}
+
+// Attribute values and text cannot hold '<', so the bytes between two '<' bound one element with
+// all its attributes, or one text; the parser would otherwise gather any number of them before
+// answering.
+void XmlRowset::Reader::feed()
+{
+    const QByteArray chunk = m_device->read(64 * 1024);
+    if (chunk.isEmpty()) {
+        m_atEof = true;
+        return;
     }
-}
-
-}
-
-Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
-{
-    QByteArray bytes;
-    const bool whole = limits.bytes >= 0 || limits.elementBytes >= 0;
-    if (whole) {
-        for (;;) {
-            const QByteArray chunk = device->read(64 * 1024);
-            if (chunk.isEmpty())
-                break;
-            bytes += chunk;
-            if (limits.bytes >= 0 && bytes.size() > limits.bytes)
-                throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
+    m_bytes += chunk.size();
+    if (m_limits.bytes >= 0 && m_bytes > m_limits.bytes)
+        throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(m_limits.bytes));
+    if (m_limits.elementBytes >= 0) {
+        qsizetype last = -1;
+        for (qsizetype at = chunk.indexOf('<'); at >= 0; at = chunk.indexOf('<', at + 1)) {
+            if (m_sinceElement + (at - last - 1) > m_limits.elementBytes)
+                throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(m_limits.elementBytes));
+            m_sinceElement = 0;
+            last = at;
         }
-        if (limits.elementBytes >= 0)
-            checkElementSize(bytes, limits.elementBytes);
+        m_sinceElement += chunk.size() - last - 1;
+        if (m_sinceElement > m_limits.elementBytes)
+            throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(m_limits.elementBytes));
     }
-    QBuffer buffer(&bytes);
-    if (whole)
-        buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader r(whole ? &buffer : device);
+    m_xml.addData(chunk);
+    if (m_progress)
+        m_progress(m_bytes);
+}
+
+QXmlStreamReader::TokenType XmlRowset::Reader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = m_xml.readNext();
+        if (t == QXmlStreamReader::Invalid) {
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (!m_atEof) {
+                    feed();
+                    continue;
+                }
+                // Fed piece by piece, the parser cannot tell the end of the data from a pause.
+                if (m_rootClosed)
+                    return QXmlStreamReader::EndDocument;
+                throw notWellFormed(m_xml, QStringLiteral("fisierul se termina inainte de sfarsitul documentului"));
+            }
+            throw notWellFormed(m_xml, m_xml.errorString());
+        }
+        if (t == QXmlStreamReader::DTD)
+            throw notWellFormed(m_xml, QStringLiteral("declaratiile DTD nu sunt acceptate"));
+        if (t == QXmlStreamReader::EntityReference)
+            throw notWellFormed(m_xml, QStringLiteral("entitatea %1 nu este acceptata").arg(m_xml.name()));
+        if (t == QXmlStreamReader::StartElement) {
+            ++m_depth;
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (--m_depth == 0)
+                m_rootClosed = true;
+        }
+        if (t == QXmlStreamReader::Characters && m_limits.valueLength >= 0 && m_xml.text().size() > m_limits.valueLength)
+            throw beyondLimit(QStringLiteral("un text are mai mult de %1 de caractere").arg(m_limits.valueLength));
+        return t;
+    }
+}
+
+void XmlRowset::Reader::skipCurrentElement()
+{
+    int depth = 1;
+    while (depth > 0) {
+        const QXmlStreamReader::TokenType t = readNext();
+        if (t == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (t == QXmlStreamReader::EndElement)
+            --depth;
+        else if (t == QXmlStreamReader::EndDocument)
+            return;
+    }
+}
+
+bool XmlRowset::Reader::readNextStartElement()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = readNext();
+        if (t == QXmlStreamReader::StartElement)
+            return true;
+        if (t == QXmlStreamReader::EndElement || t == QXmlStreamReader::EndDocument)
+            return false;
+    }
+}
+
+Recordset XmlRowset::read(Reader &reader)
+{
+    QXmlStreamReader &r = reader.xml();
+    const Limits &limits = reader.limits();
     const auto tooLong = [&](QStringView text) { return limits.valueLength >= 0 && text.size() > limits.valueLength; };
     QList<Field> fields;
     QList<QString> attributeNames;
     QList<QList<Value>> rows;
     bool schemaSeen = false;
+    int depth = 1;           // inside the rowset's root element
     int dataDepth = 0;       // inside rs:data
     int originalDepth = 0;   // inside rs:original (old values of a pending update)
     Field *current = nullptr;
     bool fixedLength = false;
     bool isLong = false;
 
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
+    while (depth > 0) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndDocument)
+            break;
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
             const QStringView ns = r.namespaceUri();
             const QStringView name = r.name();
             const QXmlStreamAttributes a = r.attributes();
@@ -413,7 +497,8 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
                 }
                 rows.append(row);
             }
-        } else if (r.isEndElement()) {
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
             if (r.namespaceUri() == nsSchema && r.name() == QLatin1String("AttributeType"))
                 current = nullptr;
             else if (r.namespaceUri() == nsRowset && r.name() == QLatin1String("data"))
@@ -422,9 +507,6 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
                 --originalDepth;
         }
     }
-    if (r.hasError())
-        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu este valid (linia %1, coloana %2): %3")
-                                    .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
     if (!schemaSeen)
         throw TvError(kBadFile, QStringLiteral("Fisierul XML nu contine descrierea coloanelor (s:Schema)"));
 
@@ -432,6 +514,23 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
     for (const QList<Value> &row : rows)
         rs.appendRow(row);
     rs.moveFirst();
+    return rs;
+}
+
+Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
+{
+    Reader reader(device, limits);
+    Recordset rs;
+    // The rowset is the document's root; a file without one has no schema.
+    for (;;) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        if (t == QXmlStreamReader::EndDocument)
+            break;
+        if (t == QXmlStreamReader::StartElement && rs.isNone())
+            rs = read(reader);
+    }
+    if (rs.isNone())
+        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu contine descrierea coloanelor (s:Schema)"));
     return rs;
 }
 
