@@ -175,12 +175,16 @@ Continut Citeste(const QString &path, const QStringList &tabele, const Progres &
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw TvError(14, QStringLiteral("Fisierul %1 nu poate fi citit: %2").arg(path, FileUtil::errorText(file)));
-    const XmlRowset::Limits limits = Limite();
-    if (file.size() > limits.bytes)
-        throw fisierGresit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
-    XmlRowset::Reader r(&file, limits);
+    if (file.size() > Limite().bytes)
+        throw fisierGresit(QStringLiteral("are mai mult de %1 de octeti").arg(Limite().bytes));
+    return Citeste(&file, tabele, progres);
+}
+
+Continut Citeste(QIODevice *device, const QStringList &tabele, const Progres &progres)
+{
+    XmlRowset::Reader r(device, Limite());
     if (progres) {
-        const qint64 size = qMax<qint64>(1, file.size());
+        const qint64 size = qMax<qint64>(1, device->size());
         r.setProgress([&](qint64 bytes) { progres(int(qMin<qint64>(1000, bytes * 1000 / size))); });
     }
 

@@ -62,5 +62,6 @@ struct Continut {
 // Reads the file; throws TvError (a message naming what is wrong) for any file that is not a whole,
 // well-formed exchange file within the limits.
 Continut Citeste(const QString &path, const QStringList &tabele, const Progres &progres = {});
+Continut Citeste(QIODevice *device, const QStringList &tabele, const Progres &progres = {});
 
 }

@@ -115,6 +115,37 @@ bool convert(const Value &v, const ColumnInfo &col, Value *out, QString *why)
     return true;
 }
 
+// The columns of the tables an import writes, from the database itself: names, declared types
+// and lengths, keys.
+using Schema = QHash<QString, TableInfo>;
+
+Schema citesteTabele(const Connection &c)
+{
+    Schema schema;
+    Statement st(c, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"));
+    for (const QString &table : {QStringLiteral("KO_TER"), QStringLiteral("KO_PC"), QStringLiteral("KO_CC"), QStringLiteral("tmp_Ter"),
+                                 QStringLiteral("tmp_PC"), QStringLiteral("tmp_CC"), QStringLiteral("Terti - Asocieri CS")}) {
+        TableInfo info;
+        info.name = table;
+        st.bind({Value(table)});
+        while (st.step()) {
+            ColumnInfo col;
+            col.name = st.column(0).toString();
+            col.declaredType = st.column(1).toString();
+            const DeclType t = DeclType::parse(col.declaredType);
+            col.adoType = t.adoType;
+            col.size = t.size;
+            col.primaryKeyPosition = st.column(2).toInt();
+            info.columns.append(col);
+        }
+        st.reset();
+        if (info.columns.isEmpty())
+            throw TvError(DataError::ItemNotFound, QStringLiteral("Tabela %1 lipseste din baza de date").arg(table));
+        schema.insert(table, info);
+    }
+    return schema;
+}
+
 struct Prepared {
     const Staging *staging;
     QList<int> fileColumns;      // file column of each staged column
@@ -128,12 +159,10 @@ BllResult refuz(const QString &text)
 }
 
 // The file's rows as the staging table stores them, or the refusal naming the first bad value.
-BllResult pregateste(const Recordset &rs, const Staging &s, const DatabaseSchema &schema, Prepared *p)
+BllResult pregateste(const Recordset &rs, const Staging &s, const Schema &schema, Prepared *p)
 {
-    const TableInfo *tmp = schema.table(s.tmp);
-    const TableInfo *master = schema.table(s.master);
-    if (!tmp || !master)
-        throw TvError(DataError::ItemNotFound, QStringLiteral("Tabela %1 lipseste din baza de date").arg(tmp ? s.master : s.tmp));
+    const TableInfo *tmp = &*schema.constFind(s.tmp);
+    const TableInfo *master = &*schema.constFind(s.master);
     p->staging = &s;
     QList<const ColumnInfo *> cols;
     for (int f = 0; f < rs.fieldCount(); ++f) {
@@ -213,7 +242,7 @@ const QString kAsociere = QStringLiteral("INSERT INTO \"Terti - Asocieri CS\" (I
 const QString kLegatiDupaNume = QStringLiteral(" FROM tmp_Ter t INNER JOIN KO_TER k ON t.NUME = k.NUME "
                                                "WHERE t.COD NOT IN (SELECT COD FROM KO_TER)");
 
-void PrelTerti(const Connection &c, const QString &codCC, const DatabaseSchema &schema)
+void PrelTerti(const Connection &c, const QString &codCC, const Schema &schema)
 {
     c.execute(kAsociere + QStringLiteral("SELECT t.COD, k.COD, ?") + kLegatiDupaNume + QStringLiteral(" ORDER BY t.rowid, k.COD"),
               {Value(codCC)});
@@ -223,7 +252,7 @@ void PrelTerti(const Connection &c, const QString &codCC, const DatabaseSchema &
     // nameless partner of ours hides no file partner.
     const Recordset noi = c.query(QStringLiteral("SELECT t.rowid, t.COD FROM tmp_Ter t WHERE t.NUME IS NOT NULL AND "
                                                  "NOT EXISTS (SELECT 1 FROM KO_TER k WHERE k.NUME = t.NUME) ORDER BY t.rowid"));
-    const QStringList cols = comune(*schema.table(QStringLiteral("tmp_Ter")), *schema.table(QStringLiteral("KO_TER")),
+    const QStringList cols = comune(schema.value(QStringLiteral("tmp_Ter")), schema.value(QStringLiteral("KO_TER")),
                                     QStringLiteral("COD"));
     Statement adauga(c, QStringLiteral("INSERT INTO KO_TER (COD, %1) SELECT ?, %1 FROM tmp_Ter WHERE rowid = ?").arg(cols.join(u',')));
     Statement asociaza(c, kAsociere + QStringLiteral("VALUES (?, ?, ?)"));
@@ -240,11 +269,11 @@ void PrelTerti(const Connection &c, const QString &codCC, const DatabaseSchema &
     }
 }
 
-void PrelPlanCont(const Connection &c, const DatabaseSchema &schema)
+void PrelPlanCont(const Connection &c, const Schema &schema)
 {
     c.execute(QStringLiteral("UPDATE tmp_PC SET CREARE = NULL, DEBITN = 0, CREDITN = 0, CODBUG = NULL, DEBITN_1 = 0, "
                              "CREDITN_1 = 0, SOLDN = 0"));
-    const QStringList cols = comune(*schema.table(QStringLiteral("tmp_PC")), *schema.table(QStringLiteral("KO_PC")));
+    const QStringList cols = comune(schema.value(QStringLiteral("tmp_PC")), schema.value(QStringLiteral("KO_PC")));
     QStringList fromTmp;
     for (const QString &col : cols)
         fromTmp.append(QStringLiteral("t.") + col);
@@ -257,9 +286,20 @@ void PrelPlanCont(const Connection &c, const DatabaseSchema &schema)
 
 namespace ImportIE {
 
+const QStringList &tabeleCitite()
+{
+    static const QStringList t{QStringLiteral("Terti"), QStringLiteral("PlanConturi"), QStringLiteral("CC")};
+    return t;
+}
+
 FisierIE::Continut Incarca(const QString &path, const FisierIE::Progres &progres)
 {
-    return FisierIE::Citeste(path, {QStringLiteral("Terti"), QStringLiteral("PlanConturi"), QStringLiteral("CC")}, progres);
+    return FisierIE::Citeste(path, tabeleCitite(), progres);
+}
+
+FisierIE::Continut Incarca(QIODevice *device)
+{
+    return FisierIE::Citeste(device, tabeleCitite());
 }
 
 BllResult Importa(const FisierIE::Continut &continut, const FisierIE::Progres &progres)
@@ -275,13 +315,11 @@ BllResult Importa(const FisierIE::Continut &continut, const FisierIE::Progres &p
         return refuz(QStringLiteral("Fisierul nu are codul societatii care l-a exportat. Importul nu s-a facut."));
     if (codCC.compare(propriu, Qt::CaseInsensitive) == 0)
         return refuz(QStringLiteral("Fisierul a fost exportat chiar de aceasta societate (cod %1). Importul nu s-a facut.").arg(codCC));
-    const DatabaseSchema schema = TableMetadata::read(c.handle());
-    if (const TableInfo *asocieri = schema.table(QStringLiteral("Terti - Asocieri CS"))) {
-        const ColumnInfo *cod = asocieri->column(QStringLiteral("CodSucursala"));
-        if (cod && cod->size > 0 && codCC.size() > cod->size)
-            return refuz(QStringLiteral("Codul societatii din fisier (%1) are mai mult de %2 caractere. Importul nu s-a facut.")
-                             .arg(codCC.left(40)).arg(cod->size));
-    }
+    const Schema schema = citesteTabele(c);
+    const ColumnInfo *cod = schema.constFind(QStringLiteral("Terti - Asocieri CS"))->column(QStringLiteral("CodSucursala"));
+    if (cod && cod->size > 0 && codCC.size() > cod->size)
+        return refuz(QStringLiteral("Codul societatii din fisier (%1) are mai mult de %2 caractere. Importul nu s-a facut.")
+                         .arg(codCC.left(40)).arg(cod->size));
     QList<Prepared> prepared;
     for (const Staging &s : stagings()) {
         Prepared p;

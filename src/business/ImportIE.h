@@ -12,6 +12,7 @@ namespace ImportIE {
 // Reads the file with its partners, accounts and cost centres. Throws TvError, with a message that
 // says what is wrong, for a file that is not a whole exchange file.
 FisierIE::Continut Incarca(const QString &path, const FisierIE::Progres &progres = {});
+FisierIE::Continut Incarca(QIODevice *device);
 
 // Checks the file's rows against the company's tables (every column known by name, each value of
 // its column's type and length, keys present and unique) and refuses a file of this company's own

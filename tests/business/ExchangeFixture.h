@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Session.h"
+#include "Statement.h"
 #include "TemplateDb.h"
 #include "TestSupport.h"
 
@@ -73,11 +74,11 @@ inline QByteArray digest(const Connection &c)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (const char *t : {"KO_TER", "KO_PC", "KO_CC", "\"Terti - Asocieri CS\"", "tmp_Ter", "tmp_PC", "tmp_CC", "tmp_Linii"}) {
-        const Recordset rs = c.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(t)));
+        Statement st(c, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(t)));
         h.addData(QByteArray(t));
-        for (int r = 0; r < rs.recordCount(); ++r)
-            for (int col = 0; col < rs.fieldCount(); ++col) {
-                const Value v = rs.valueAt(r, col);
+        while (st.step())
+            for (int col = 0; col < st.columnCount(); ++col) {
+                const Value v = st.column(col);
                 h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '|');
             }
     }
