@@ -185,7 +185,7 @@ Continut Citeste(QIODevice *device, const QStringList &tabele, const Progres &pr
     XmlRowset::Reader r(device, Limite());
     if (progres) {
         const qint64 size = qMax<qint64>(1, device->size());
-        r.setProgress([&](qint64 bytes) { progres(int(qMin<qint64>(1000, bytes * 1000 / size))); });
+        r.setProgress([progres, size](qint64 bytes) { progres(int(qMin<qint64>(1000, bytes * 1000 / size))); });
     }
 
     if (!r.readNextStartElement() || r.xml().name() != kIE)
