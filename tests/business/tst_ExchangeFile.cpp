@@ -20,32 +20,10 @@ class tst_ExchangeFile : public QObject {
 
     RecordingPresenter m_presenter;
 
-    // Office 01 with partners, accounts, ledger lines in and out of 2026, a cost centre.
-    static Connection office01()
-    {
-        const Connection a = ExchangeFixture::company(QStringLiteral("A"), QStringLiteral("01"));
-        ExchangeFixture::partner(a, 1, QStringLiteral("ALFA SRL"));
-        ExchangeFixture::partner(a, 2, QStringLiteral("BETA SA"));
-        ExchangeFixture::partner(a, 3, QStringLiteral("GAMMA"), QStringLiteral("Cluj"));
-        ExchangeFixture::partner(a, 4, QStringLiteral("DELTA"));
-        ExchangeFixture::partner(a, 5, QStringLiteral("Epsilon"));
-        a.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (6, NULL)"));
-        ExchangeFixture::account(a, QStringLiteral("4111.1"), QStringLiteral("Clienti"), 100);
-        ExchangeFixture::account(a, QStringLiteral("704.1"), QStringLiteral("Venituri"), 50);
-        ExchangeFixture::account(a, QStringLiteral("5121.1"), QStringLiteral("Banca"), 7);
-        ExchangeFixture::ledgerLine(a, 1, 1, QDate(2026, 1, 1), 1);
-        ExchangeFixture::ledgerLine(a, 1, 2, QDate(2026, 1, 15), 1, QStringLiteral("E"));
-        ExchangeFixture::ledgerLine(a, 2, 1, QDate(2026, 12, 31), 2);
-        ExchangeFixture::ledgerLine(a, 3, 1, QDate(2025, 12, 31), 2);
-        ExchangeFixture::ledgerLine(a, 4, 1, QDate(2027, 1, 1), 3);
-        a.execute(QStringLiteral("INSERT INTO KO_CC (COD, TITLU, UTILIZABIL) VALUES ('C1', 'Centru 1', 'D')"));
-        return a;
-    }
-
     // The file office 01 exports for 2026.
     static QString exported()
     {
-        const Connection a = office01();
+        const Connection a = ExchangeFixture::office01();
         const QString path = ExportIE::FisierExport();
         ExportIE::GenerateXML(QStringLiteral("01"), QDate(2026, 1, 1), QDate(2026, 12, 31), 1, false, path);
         return path;
@@ -159,7 +137,7 @@ private slots:
 
     void exportOfAReversedIntervalCarriesNoLines()
     {
-        office01();
+        ExchangeFixture::office01();
         const QString path = ExportIE::FisierExport();
         QVERIFY(ExportIE::ExportatDeja(QDate(2026, 1, 1), QDate(2026, 12, 31)));
         QVERIFY(!ExportIE::ExportatDeja(QDate(2027, 1, 1), QDate(2027, 12, 31)));

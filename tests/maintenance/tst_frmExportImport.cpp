@@ -23,14 +23,10 @@ class tst_frmExportImport : public QObject {
 
     RecordingPresenter m_presenter;
 
+    // Office 01 with the financial year 2026 loaded, as at login.
     static Connection office01()
     {
-        const Connection a = ExchangeFixture::company(QStringLiteral("A"), QStringLiteral("01"));
-        ExchangeFixture::partner(a, 1, QStringLiteral("ALFA SRL"));
-        ExchangeFixture::partner(a, 2, QStringLiteral("BETA SA"), QStringLiteral("Iasi"));
-        ExchangeFixture::account(a, QStringLiteral("4111.1"), QStringLiteral("Clienti"), 10);
-        ExchangeFixture::ledgerLine(a, 1, 1, QDate(2026, 5, 5), 1);
-        ExchangeFixture::ledgerLine(a, 2, 1, QDate(2027, 1, 5), 2);
+        const Connection a = ExchangeFixture::office01();
         gDataIN = QDate(2026, 1, 1);
         gDataSN = QDate(2026, 12, 31);
         gPlanC = 2;
@@ -57,6 +53,7 @@ class tst_frmExportImport : public QObject {
         office01();
         frmExport w;
         w.show();
+        m_presenter.answers = {vbYes};   // a line of 2026 is marked already
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, "cmdExport"), Qt::LeftButton);
         return QDir(gCaleBazaDate).filePath("Export/Export.xml");
     }
@@ -95,10 +92,12 @@ private slots:
         const QByteArray first = bytesOf(path);
         QVERIFY(first.contains("<TipPlanCont>2</TipPlanCont>"));
         QVERIFY(first.contains("<DataInceput>2026-02-01</DataInceput>"));
-        QCOMPARE(a.scalar("SELECT group_concat(coalesce(CodIE, '-')) FROM (SELECT CodIE FROM KO_LINII ORDER BY NDI)").toString(), QString("E,-"));
+        QVERIFY(!first.contains("OMEGA"));
+        QCOMPARE(a.scalar("SELECT group_concat(coalesce(CodIE, '-')) FROM (SELECT CodIE FROM KO_LINII ORDER BY NDI, NRLINIE)").toString(),
+                 QString("-,E,E,-,-"));
 
         // The same interval again: "No" stops, "Yes" writes the file anew.
-        ExchangeFixture::partner(a, 3, "GAMMA");
+        ExchangeFixture::partner(a, 30, "OMEGA");
         m_presenter.clear();
         m_presenter.answers = {vbNo};
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, "cmdExport"), Qt::LeftButton);
@@ -109,7 +108,7 @@ private slots:
         m_presenter.answers = {vbYes};
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, "cmdExport"), Qt::LeftButton);
         QCOMPARE(m_presenter.lastPrompt(), QString("Export cu succes"));
-        QVERIFY(bytesOf(path).contains("GAMMA"));
+        QVERIFY(bytesOf(path).contains("OMEGA"));
         QVERIFY(w.isVisible());
     }
 
@@ -121,6 +120,7 @@ private slots:
         blocker.close();
         frmExport w;
         w.show();
+        m_presenter.answers = {vbYes};
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, "cmdExport"), Qt::LeftButton);
         QVERIFY2(m_presenter.lastPrompt().contains(" in procedura cmdExport_Click din Form frmExport Linia: "),
                  qPrintable(m_presenter.lastPrompt()));
@@ -155,9 +155,9 @@ private slots:
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
         QCOMPARE(b.scalar("SELECT group_concat(COD || ':' || NUME, ';') FROM (SELECT COD, NUME FROM KO_TER ORDER BY COD)").toString(),
-                 QString("5:alfa srl;6:BETA SA"));
+                 QString("5:alfa srl;6:BETA SA;7:GAMMA;8:DELTA;9:Epsilon"));
         QCOMPARE(b.scalar("SELECT group_concat(ID_TertSucursala || '>' || ID_TertCentru, ';') FROM \"Terti - Asocieri CS\"").toString(),
-                 QString("1>5;2>6"));
+                 QString("1>5;2>6;3>7;4>8;5>9"));
     }
 
     void importRefusalsKeepTheWindowOpen()

@@ -68,6 +68,29 @@ inline void ledgerLine(const Connection &c, qint32 ndi, qint32 nr, const QDate &
               {Value(ndi), Value(nr), Value(data), Value(tert), codIE.isEmpty() ? Value::null() : Value(codIE)});
 }
 
+// Office 01 with partners (one nameless), accounts, ledger lines in and out of 2026 (one already
+// exported) and a cost centre.
+inline Connection office01()
+{
+    const Connection a = company(QStringLiteral("A"), QStringLiteral("01"));
+    partner(a, 1, QStringLiteral("ALFA SRL"));
+    partner(a, 2, QStringLiteral("BETA SA"));
+    partner(a, 3, QStringLiteral("GAMMA"), QStringLiteral("Cluj"));
+    partner(a, 4, QStringLiteral("DELTA"));
+    partner(a, 5, QStringLiteral("Epsilon"));
+    a.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (6, NULL)"));
+    account(a, QStringLiteral("4111.1"), QStringLiteral("Clienti"), 100);
+    account(a, QStringLiteral("704.1"), QStringLiteral("Venituri"), 50);
+    account(a, QStringLiteral("5121.1"), QStringLiteral("Banca"), 7);
+    ledgerLine(a, 1, 1, QDate(2026, 1, 1), 1);
+    ledgerLine(a, 1, 2, QDate(2026, 1, 15), 1, QStringLiteral("E"));
+    ledgerLine(a, 2, 1, QDate(2026, 12, 31), 2);
+    ledgerLine(a, 3, 1, QDate(2025, 12, 31), 2);
+    ledgerLine(a, 4, 1, QDate(2027, 1, 1), 3);
+    a.execute(QStringLiteral("INSERT INTO KO_CC (COD, TITLU, UTILIZABIL) VALUES ('C1', 'Centru 1', 'D')"));
+    return a;
+}
+
 // A digest of every row of the tables an import may touch, to show that a refused import changed
 // nothing at all.
 inline QByteArray digest(const Connection &c)
