@@ -204,6 +204,45 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5);
     }
 
+    // The parser is fed in pieces: one element's bound holds across the pieces, and a DTD is
+    // refused before anything it declares is used.
+    void boundsHoldAcrossPieces_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("valueBytes");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fits, across a piece") << 60000 << 99000 << QString();
+        QTest::newRow("too big, across a piece") << 60000 << 101000 << QString("un element are mai mult de 100000 de octeti");
+        QTest::newRow("too big, across two pieces") << 10 << 200000 << QString("un element are mai mult de 100000 de octeti");
+        QTest::newRow("dtd") << -1 << 10 << QString("DTD");
+    }
+
+    void boundsHoldAcrossPieces()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, valueBytes);
+        QFETCH(QString, refusal);
+        const QByteArray head = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
+                                " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
+                                "<s:ElementType name='row'><s:AttributeType name='A'><s:datatype dt:type='string'/></s:AttributeType>"
+                                "</s:ElementType></s:Schema><rs:data>";
+        QByteArray x = offset < 0 ? "<!DOCTYPE xml [<!ENTITY e 'x'>]>" + head : head;
+        x += "<!--" + QByteArray(qMax(0, offset - int(x.size())), '-').replace("--", "- ") + "-->";
+        x += "<z:row A='" + QByteArray(valueBytes, 'v') + "'/></rs:data></xml>";
+        QBuffer buffer(&x);
+        buffer.open(QIODevice::ReadOnly);
+        XmlRowset::Limits limits;
+        limits.valueLength = -1;
+        limits.elementBytes = 100000;
+        try {
+            const Recordset rs = XmlRowset::read(&buffer, limits);
+            QVERIFY2(refusal.isEmpty(), "read beyond its bound");
+            QCOMPARE(rs.valueAt(0, 0).toString().size(), valueBytes);
+        } catch (const TvError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.description().contains(refusal), qPrintable(e.description()));
+        }
+    }
+
     void malformedFilesThrow()
     {
         QFETCH(QByteArray, text);
