@@ -3,6 +3,8 @@
 #include "Connection.h"
 #include "ExportIE.h"
 #include "ImportIE.h"
+#include "DateUtil.h"
+#include "MemoryTuning.h"
 #include "Session.h"
 #include "Statement.h"
 #include "TemplateDb.h"
@@ -266,7 +268,7 @@ void bareRead(const QString &path, BareTable &terti, BareTable &pc, BareTable &c
         else if (name == u"Linii" || name == u"Jurnale")
             current = nullptr;
         else if (current && name == u"AttributeType")
-            current->columns.push_back(r.attributes().value(u"name").toString().toStdString());
+            current->columns.push_back(r.attributes().value(QLatin1String("name")).toString().toStdString());
         else if (current && name == u"row") {
             std::vector<std::string> row(current->columns.size());
             std::vector<char> present(current->columns.size(), 0);
@@ -390,6 +392,9 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    // As the program starts.
+    MemoryTuning::keepFreedMemory();
+    DateUtil::readTimeZoneOnce();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_Export", "BM_ExportBare", 2}, {"BM_Import", "BM_ImportBare", 2}});

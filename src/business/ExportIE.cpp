@@ -94,10 +94,12 @@ void GenerateXML(const QString &codCC, const QDate &deLa, const QDate &panaLa, q
     for (const QString &element : FisierIE::Tabele()) {
         const QString table = FisierIE::TabelaBD(element);
         const bool linii = table == QLatin1String("KO_LINII");
-        const Recordset rs = c.query(selectTabela(c, table) + (linii ? kInterval : QString()), linii ? interval : QList<Value>{});
+        const QList<Value> params = linii ? interval : QList<Value>{};
+        const QString where = linii ? kInterval : QString();
         const int share = linii ? 800 : 50;
-        const int rows = qMax(1, rs.recordCount());
-        fisier.scrieTabela(element, rs, [&](int row) { spune(promile + int(qint64(share) * row / rows)); });
+        const int rows = qMax(1, c.scalar(QStringLiteral("SELECT count(*) FROM ") + quoted(table) + where, params).toInt());
+        fisier.scrieTabela(element, c, selectTabela(c, table) + where, params,
+                           [&](int row) { spune(promile + int(qint64(share) * row / rows)); });
         promile += share;
         spune(promile);
         if (linii)

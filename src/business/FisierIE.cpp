@@ -65,10 +65,21 @@ XmlRowset::Limits Limite()
     return l;
 }
 
+// The writer fills a text that goes to the file in large pieces: handing each attribute to the
+// file on its own costs more than writing it.
 struct Scriitor::Impl {
     QSaveFile file;
-    QXmlStreamWriter w;
+    QString text;
+    QXmlStreamWriter w{&text};
     bool tablesOpen = false;
+
+    void flush()
+    {
+        const QByteArray bytes = text.toUtf8();
+        text.resize(0);   // keeps its room for the next piece
+        if (file.write(bytes) != bytes.size())
+            throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(file.fileName(), FileUtil::errorText(file)));
+    }
 };
 
 Scriitor::Scriitor(const QString &path) : d(std::make_unique<Impl>())
@@ -76,7 +87,6 @@ Scriitor::Scriitor(const QString &path) : d(std::make_unique<Impl>())
     d->file.setFileName(path);
     if (!d->file.open(QIODevice::WriteOnly))
         throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(d->file)));
-    d->w.setDevice(&d->file);
     d->w.setAutoFormatting(true);
     d->w.setAutoFormattingIndent(1);
     d->w.writeStartDocument(QStringLiteral("1.0"));
@@ -96,15 +106,22 @@ void Scriitor::scrieAntet(const AntetIE &a)
     d->w.writeEndElement();
 }
 
-void Scriitor::scrieTabela(const QString &element, const Recordset &rs, const std::function<void(int)> &progres)
+void Scriitor::scrieTabela(const QString &element, const Connection &connection, const QString &sql,
+                           const QList<Value> &params, const std::function<void(int)> &progres)
 {
     if (!d->tablesOpen) {
         d->w.writeStartElement(kTables);
         d->tablesOpen = true;
     }
     d->w.writeStartElement(element);
-    XmlRowset::write(rs, d->w, QString(), progres);
+    const auto rows = [&](const QByteArray &text) {
+        d->flush();
+        if (d->file.write(text) != text.size())
+            throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(d->file.fileName(), FileUtil::errorText(d->file)));
+    };
+    XmlRowset::write(connection, sql, params, d->w, rows, progres);
     d->w.writeEndElement();
+    d->flush();
 }
 
 void Scriitor::commit()
@@ -114,6 +131,7 @@ void Scriitor::commit()
     d->w.writeEndElement();
     d->w.writeEndElement();
     d->w.writeEndDocument();
+    d->flush();
     if (d->w.hasError() || !d->file.commit())
         throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(d->file.fileName(), FileUtil::errorText(d->file)));
 }

@@ -43,7 +43,9 @@ public:
     explicit Scriitor(const QString &path);
     ~Scriitor();
     void scrieAntet(const AntetIE &antet);
-    void scrieTabela(const QString &element, const Recordset &rs, const std::function<void(int row)> &progres = {});
+    // The result of the query, read and written row by row.
+    void scrieTabela(const QString &element, const Connection &connection, const QString &sql, const QList<Value> &params,
+                     const std::function<void(int row)> &progres = {});
     // Ends the document and replaces the file; throws TvError when it cannot be written.
     void commit();
 

@@ -1,6 +1,8 @@
 #include "XmlRowset.h"
 
+#include "ColumnDecode.h"
 #include "FileUtil.h"
+#include "Statement.h"
 #include "DataError.h"
 #include "DateUtil.h"
 #include "DeclType.h"
@@ -10,6 +12,9 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstdio>
 
 const QString XmlRowset::nsSchema = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
 const QString XmlRowset::nsDatatype = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
@@ -115,6 +120,12 @@ QString xmlName(const QString &name)
 // XML 1.0 cannot carry most control characters; they are left out of the written text.
 QString xmlText(const QString &text)
 {
+    const auto writable = [](QChar c) {
+        const ushort u = c.unicode();
+        return u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD;
+    };
+    if (std::all_of(text.cbegin(), text.cend(), writable))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -226,14 +237,13 @@ void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QStri
         throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
 }
 
-void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QString &baseTable,
-                      const std::function<void(int)> &progress)
-{
-    const QList<Field> fields = recordset.fields();
-    QList<QString> names;
-    for (const Field &f : fields)
-        names.append(xmlName(f.name));
+namespace {
 
+// The root element, the namespaces and the schema, up to and with the start of rs:data.
+void writeSchema(QXmlStreamWriter &w, const QList<Field> &fields, const QList<QString> &names, const QString &baseTable)
+{
+    const QString &nsSchema = XmlRowset::nsSchema, &nsDatatype = XmlRowset::nsDatatype, &nsRowset = XmlRowset::nsRowset,
+                  &nsRow = XmlRowset::nsRow;
     // Declared after the start element, so they land on it even when an outer start tag is
     // still open.
     w.writeStartElement(QStringLiteral("xml"));
@@ -286,10 +296,25 @@ void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QSt
     w.writeEndElement();
 
     w.writeStartElement(nsRowset, QStringLiteral("data"));
+}
+
+QList<QString> xmlNames(const QList<Field> &fields)
+{
+    QList<QString> names;
+    for (const Field &f : fields)
+        names.append(xmlName(f.name));
+    return names;
+}
+
+}
+
+void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QString &baseTable)
+{
+    const QList<Field> fields = recordset.fields();
+    const QList<QString> names = xmlNames(fields);
+    writeSchema(w, fields, names, baseTable);
     const int rows = recordset.recordCount();
     for (int r = 0; r < rows; ++r) {
-        if (progress && r % 1024 == 0)
-            progress(r);
         w.writeEmptyElement(nsRow, QStringLiteral("row"));
         for (int c = 0; c < fields.size(); ++c) {
             const Value v = recordset.valueAt(r, c);
@@ -298,6 +323,161 @@ void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QSt
             w.writeAttribute(names.at(c), valueText(v, fields.at(c)));
         }
     }
+    w.writeEndElement();
+    w.writeEndElement();
+    if (w.hasError())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
+}
+
+namespace {
+
+// One attribute value as the writer would escape it, appended as UTF-8; characters XML cannot
+// carry are left out, as xmlText does.
+void appendEscaped(QByteArray &out, const char *text, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default:
+            if (c >= 0x20)
+                out += char(c);
+        }
+    }
+}
+
+// Receives one decoded column (see ColumnDecode.h) and appends its attribute; a Null, or an
+// empty text, writes nothing, as for a recordset.
+struct AttributeSink {
+    QByteArray &out;
+    const QByteArray &name;
+    const Field &field;
+
+    void begin()
+    {
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
+    void valueOf(const Value &v)
+    {
+        const QByteArray text = valueText(v, field).toUtf8();
+        if (text.isEmpty())
+            return;
+        begin();
+        appendEscaped(out, text.constData(), text.size());
+        out += '"';
+    }
+    void null() {}
+    void boolean(bool v) { valueOf(Value(v)); }
+    void int16(qint16 v) { int64(v); }
+    void int32(int v) { int64(v); }
+    void int64(qint64 v)
+    {
+        begin();
+        out += QByteArray::number(v);
+        out += '"';
+    }
+    void real(double v) { valueOf(Value(v)); }
+    void currency(Currency v) { valueOf(Value(v)); }
+    // Dates as valueText writes them, without building a date-time.
+    void stamp(const QDate &d, const QTime &t)
+    {
+        char buffer[32];
+        const bool dateOnly = field.type == AdoType::DBDate;
+        const int n = dateOnly ? std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day())
+                               : std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(),
+                                               d.day(), t.hour(), t.minute(), t.second());
+        begin();
+        out.append(buffer, n);
+        out += '"';
+    }
+    bool stamped() const
+    {
+        using namespace AdoType;
+        return field.type == Date || field.type == DBTimeStamp || field.type == DBDate;
+    }
+    void date(const QDate &v)
+    {
+        if (stamped() && v.isValid() && v.year() > 0 && v.year() < 10000)
+            stamp(v, QTime(0, 0));
+        else
+            valueOf(Value(v));
+    }
+    void dateTime(const QDateTime &v)
+    {
+        if (stamped() && v.isValid() && v.date().year() > 0 && v.date().year() < 10000)
+            stamp(v.date(), v.time());
+        else
+            valueOf(Value(v));
+    }
+    void text(const char *utf8, int size)
+    {
+        if (size == 0)
+            return;
+        begin();
+        appendEscaped(out, utf8, size);
+        out += '"';
+    }
+    void bytes(const char *data, int size) { valueOf(Value(QByteArray(data, size))); }
+};
+
+}
+
+void XmlRowset::write(const Connection &connection, const QString &sql, const QList<Value> &params, QXmlStreamWriter &w,
+                      const std::function<void(const QByteArray &)> &rowsOut, const std::function<void(int)> &progress)
+{
+    Statement st(connection, sql);
+    st.bind(params);
+    sqlite3_stmt *stmt = st.handle();
+    const int n = sqlite3_column_count(stmt);
+    QList<Field> fields;
+    for (int i = 0; i < n; ++i) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        const DeclType t = decl ? DeclType::parse(QString::fromUtf8(decl)) : DeclType::fromStorageClass(SQLITE_TEXT);
+        f.type = t.adoType;
+        f.size = t.size;
+        if (const char *table = sqlite3_column_table_name(stmt, i)) {
+            f.table = QString::fromUtf8(table);
+            f.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
+        }
+        fields.append(f);
+    }
+    const QList<QString> names = xmlNames(fields);
+    QList<QByteArray> attributes;
+    for (const QString &name : names)
+        attributes.append(name.toUtf8());
+    writeSchema(w, fields, names, QString());
+    // The rows go out beside the writer: the start tag of rs:data is closed first.
+    w.writeCharacters(QString());
+    const QByteArray indent = w.autoFormatting() ? "\n" + QByteArray(w.autoFormattingIndent() * 5, ' ') : QByteArray();
+    QByteArray rows;
+    int count = 0;
+    while (st.step()) {
+        if (progress && count % 64 == 0)
+            progress(count);
+        rows += indent;
+        rows += "<z:row";
+        for (int c = 0; c < n; ++c) {
+            AttributeSink sink{rows, attributes.at(c), fields.at(c)};
+            decodeSqliteColumn(stmt, c, fields.at(c).type, sink);
+        }
+        rows += "/>";
+        if (rows.size() > 32 * 1024) {
+            rowsOut(rows);
+            rows.resize(0);
+        }
+        ++count;
+    }
+    rowsOut(rows);
     w.writeEndElement();
     w.writeEndElement();
     if (w.hasError())

@@ -22,9 +22,7 @@ public:
     static void write(const Recordset &recordset, const QString &path, const QString &baseTable = QString());
     // Writes the rowset as one element (its root "xml", which declares the namespaces) at the
     // writer's position, so that a larger document can hold several rowsets.
-    // progress, when given, hears the number of rows written now and then.
-    static void write(const Recordset &recordset, QXmlStreamWriter &writer, const QString &baseTable = QString(),
-                      const std::function<void(int rows)> &progress = {});
+    static void write(const Recordset &recordset, QXmlStreamWriter &writer, const QString &baseTable = QString());
 
     // What a reader accepts: a file beyond any bound is refused whole, before it can take the
     // memory or the time its declarations ask for. -1: no bound.
@@ -35,6 +33,14 @@ public:
         qint64 bytes = -1;               // size of the whole file
         int elementBytes = -1;           // bytes of one element with its attributes
     };
+
+    // Writes the result of a query as one rowset element, straight from the database row by row,
+    // without holding the rows: the same schema and values as a recordset of that query. The
+    // schema goes through the writer; the rows' text (UTF-8) goes to rowsOut in pieces, which
+    // must put it after everything the writer has written so far.
+    static void write(const Connection &connection, const QString &sql, const QList<Value> &params,
+                      QXmlStreamWriter &writer, const std::function<void(const QByteArray &rows)> &rowsOut,
+                      const std::function<void(int rows)> &progress = {});
 
     // A pull reader over a whole document that keeps the bounds: the parser is fed in chunks, and
     // each chunk is measured (size of the file, bytes of one element or text) before the parser
