@@ -37,6 +37,7 @@ QString realFileDialog(QWidget *parent, const QString &folder, const QString &fi
     dialog.setFileMode(QFileDialog::ExistingFile);
     // Qt's own dialog applies the filter's character classes on every platform.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);   // the one entry reads "XML"
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

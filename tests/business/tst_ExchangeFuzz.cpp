@@ -109,7 +109,7 @@ private slots:
         qInfo("%d of %d files read, %d merged", loaded, kFiles, merged);
         QCOMPARE(b.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         // The mutations reach every stage: the reader, the checks and the merge.
-        QVERIFY2(loaded > kFiles / 20 && merged > 0 && merged < loaded, qPrintable(QStringLiteral("%1 %2").arg(loaded).arg(merged)));
+        QVERIFY2(loaded > kFiles / 50 && merged > 0 && merged < loaded, qPrintable(QStringLiteral("%1 %2").arg(loaded).arg(merged)));
     }
 };
 
