@@ -5,6 +5,7 @@
 #include "Session.h"
 #include "TestSupport.h"
 #include "TvError.h"
+#include "Workstation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,17 +24,6 @@ class tst_ExchangeCrash : public QObject {
     static constexpr int kAccounts = 100;
 
     static QString code(int i) { return QString::number(10 + i); }
-
-    QProcess *start(const QString &db, const QString &file)
-    {
-        auto *p = new QProcess(this);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->setStandardErrorFile(QProcess::nullDevice());
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import"), db, file});
-        if (!p->waitForStarted())
-            qFatal("import did not start");
-        return p;
-    }
 
 private slots:
     void initTestCase() { TestSupport::isolate(); }
@@ -69,7 +59,7 @@ private slots:
         qint64 whole = 0;
         int killed = 0, complete = 0;
         for (int i = 0; i < kImports; ++i) {
-            QProcess *p = start(db, files.at(i));
+            QProcess *p = startWorkstation(this, {QStringLiteral("--import"), db, files.at(i)});
             QElapsedTimer t;
             t.start();
             if (i == 0) {
