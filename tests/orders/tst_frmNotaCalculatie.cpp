@@ -198,6 +198,12 @@ private slots:
         click("cmdSave");
         QCOMPARE(stored(QStringLiteral("Comision"), id).toDouble(), 1234.5678);
         QCOMPARE(stored(QStringLiteral("ValoriPlatite"), id).toDouble(), 250.5);
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 0"));
+        form->LoadNotaCalculatie(id);
+        QCOMPARE(child<QLineEdit>("bAsistenta")->text(), QStringLiteral("0,00"));
+        QVERIFY(!child<QCheckBox>("chkAsistenta")->isChecked());   // no assistance, however shown
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 25"));
+        form->LoadNotaCalculatie(id);
 
         type("bManipulare", "80");
         child<QLineEdit>("bComision")->setFocus();
