@@ -269,6 +269,12 @@ private slots:
         combo->setCurrentIndex(-1);
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Articolul nu are pret in tariful notei"));
+        // Such a service is billed at its typed price: a quantity alone values it at nothing yet.
+        msgs->clear();
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QVERIFY(msgs->shown.isEmpty());
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 0.0);
         g->cancelRow();
 
         clickCell(g, 0, QStringLiteral("Articol"));
