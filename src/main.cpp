@@ -3,15 +3,14 @@
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
 #include "ProgramLocale.h"
+#include "SafeApplication.h"
 #include "Shell.h"
 #include "WidgetMessagePresenter.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
     MemoryTuning::keepFreedMemory();
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     ProgramLocale::install(QCoreApplication::applicationDirPath());
     WidgetMessagePresenter presenter;
