@@ -6,6 +6,7 @@
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
+#include "Rounding.h"
 #include "Session.h"
 #include "WhereBuilder.h"
 #include "basUtilities.h"
@@ -377,6 +378,20 @@ private slots:
                                  QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI Primara"),
                                  QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+        // The printed total is the sum of the note's parts: fees, declarations, services and the
+        // amount paid before.
+        const double parts =
+            db.scalar(QStringLiteral("SELECT Depozitare + Manipulare + Asistenta + coalesce(Comision, 0) FROM CV_Nota_Calculatie "
+                                     "WHERE ID_NotaCalculatie = ?"), {Value(id)}).toDouble()
+            + db.scalar(QStringLiteral("SELECT coalesce(sum(NrArticole * Valoare), 0) FROM CV_Nota_Calculatie_DVI "
+                                       "WHERE ID_NotaCalculatie = ?"), {Value(id)}).toDouble()
+            + db.scalar(QStringLiteral("SELECT coalesce(sum(PretTotal), 0) FROM CV_Nota_Calculatie_Articole "
+                                       "WHERE ID_NotaCalculatie = ?"), {Value(id)}).toDouble()
+            + db.scalar(QStringLiteral("SELECT o.ValoareIntermediar FROM CV_Comanda_Import o JOIN CV_Nota_Calculatie n "
+                                       "ON n.ID_Comanda = o.ID_Comanda WHERE n.ID_NotaCalculatie = ?"), {Value(id)}).toDouble();
+        QVERIFY(parts > 85);   // at least the declarations: 40 + 3 x 15
+        const QRegularExpression total(QStringLiteral("TOTAL\\s+") + QRegularExpression::escape(VbMath::formatStandard(parts)));
+        QVERIFY2(total.match(text).hasMatch(), qPrintable(VbMath::formatStandard(parts) + QStringLiteral(" in ") + text));
     }
 };
 
