@@ -5,6 +5,7 @@
 #include "RecordsetModel.h"
 #include "Rounding.h"
 #include "TvError.h"
+#include "WhereFields.h"
 #include "cBoundForm.h"
 #include "extTDBGrid.h"
 
@@ -76,6 +77,12 @@ void showColumns(DbGrid *grid, const QList<ListColumn> &columns)
         col.setNumberFormat(QString::fromLatin1(c.format));
         col.setVisible(true);
     }
+}
+
+void captionFilter(WhereFields &fields, const QList<ListColumn> &columns)
+{
+    for (const ListColumn &c : columns)
+        fields.captionIfRaw(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
 }
 
 QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down)

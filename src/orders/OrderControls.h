@@ -18,6 +18,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class WhereFields;
 
 // The controls the order and note windows build alike, and their shared small checks.
 namespace OrderControls {
@@ -30,6 +31,8 @@ struct ListColumn {
 };
 // Hides every column of the grid but these, captioned and formatted.
 void showColumns(DbGrid *grid, const QList<ListColumn> &columns);
+// The filter's fields still named by their column take the captions the list gives them.
+void captionFilter(WhereFields &fields, const QList<ListColumn> &columns);
 
 QLineEdit *lineEdit(QWidget *parent, const QString &name, bool right = false);
 // A pick list bound through its tag ("BoundText" for the code behind the shown name).

@@ -62,7 +62,7 @@ const QString kList = QStringLiteral(
     "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda");
 
 const ListColumn kColumns[] = {
-    {"ID_NotaCalculatie", "ID_NotaCalculatie", ""}, {"ID_Beneficiar", "ID_Beneficiar", ""}, {"ID_Comanda", "ID_Comanda", ""},
+    {"ID_NotaCalculatie", "Cod Nota", ""}, {"ID_Beneficiar", "Cod Client", ""}, {"ID_Comanda", "Cod Comanda", ""},
     {"Inchisa", "Inchisa", ""}, {"Data", "Data Nota", ""}, {"NrNota", "Nr. Nota ", ""}, {"Beneficiar", "Client", ""},
     {"NrDVI", "Nr DVI", ""}, {"Depozitare", "Depozitare", "Standard"}, {"Comision", "Comision", "Standard"},
     {"ValoriPlatite", "Valori Platite", "Standard"}, {"NrArticoleDVI", "Nr.art.", ""}, {"NrComanda", "Nr. Comanda", ""},
@@ -371,6 +371,7 @@ void frmNotaCalculatie::Form_Load()
         client.lookupSql = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
         client.lookupOption = false;
         fields.add(client);
+        captionFilter(fields, QList<ListColumn>(std::begin(kColumns), std::end(kColumns)));
         whereBuilder->refresh();
         line = 30;
         LoadCombos();
@@ -480,7 +481,7 @@ void frmNotaCalculatie::Init(qint32 Pk)
     m_articole = m_nota.GetArticole();
     if (!m_articole.isNone()) {
         grdArticole->setDataSource(m_articole);
-        showColumns(grdArticole, {{"ID_NotaCalculatie", "ID_Nota_Calculatie", ""}, {"ID_Articol", "ID_Articol", ""},
+        showColumns(grdArticole, {{"ID_NotaCalculatie", "Cod Nota", ""}, {"ID_Articol", "Cod Articol", ""},
                                   {"Articol", "Serviciu", ""}, {"Cant", "Cant", ""}, {"Pret", "Pret", "Standard"},
                                   {"PretTotal", "Valoare", "Standard"}, {"HDDeviza", "In Valuta", ""}});
         grdArticole->column(QStringLiteral("Articol")).setDropDown(cboArt);
