@@ -8,6 +8,7 @@
 
 #include <QMetaProperty>
 #include <charconv>
+#include <optional>
 #include <QObject>
 
 namespace {
@@ -265,21 +266,29 @@ void cBLLBase::copyFromRecordset(const Recordset &recordset)
         setProperty(m_keyProperty, recordset.value(keyIndex));
     for (int i = 0; i < recordset.fieldCount(); ++i) {
         const Field &f = recordset.field(i);
-        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0 || !hasProperty(f.name))
+        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             continue;
-        setProperty(f.name, Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
+        if (const Property *p = find(f.name))
+            p->set(Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
     }
 }
 
 void cBLLBase::rowValues(const Connection &connection, const QString &table, QStringList &columns,
                          QList<Value> &values) const
 {
-    Statement info(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    info.bind({Value(table)});
-    bool any = false;
-    while (info.step()) {
-        any = true;
-        const QString column = info.column(0).toString();
+    // The table's columns as its kept statement knows them: read once per connection, and again
+    // only after the table changed.
+    std::optional<Statement> info;
+    try {
+        info.emplace(connection, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
+        info->step();
+    } catch (const TvError &) {
+        throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
+    }
+    const int count = info->columnCount();
+    const bool any = count > 0;
+    for (int i = 0; i < count; ++i) {
+        const QString column = info->columnName(i);
         if (column == m_keyColumn)
             continue;
         if (column.compare(kStampColumn, Qt::CaseInsensitive) == 0) {
@@ -287,9 +296,10 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
             values.append(Value(Clock::now()));
             continue;
         }
-        if (!hasProperty(column))
+        const Property *p = find(column);
+        if (!p)
             continue;
-        const Value v = property(column);
+        const Value v = p->get();
         columns.append(column);
         values.append(isEmptyText(v) ? Value::null() : v);
     }
