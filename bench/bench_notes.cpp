@@ -1,3 +1,4 @@
+#include "BenchBare.h"
 #include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Clock.h"
@@ -137,16 +138,22 @@ void bindValue(sqlite3_stmt *st, int index, const Value &v)
     }
 }
 
+// The insert of a whole note row, every column but the key.
+QByteArray noteInsertSql(const Rows &r)
+{
+    QStringList marks;
+    for (int i = 0; i < r.noteColumns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
+        .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
 void BM_BareInserts(benchmark::State &state)
 {
     const Rows &r = rows();
     Connection::closeAll();
-    QStringList marks;
-    for (int i = 0; i < r.noteColumns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    const QByteArray noteSql = QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
-                                   .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
+    const QByteArray noteSql = noteInsertSql(r);
     const char *dviSql = "INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, NrArticole, Total) "
                          "VALUES (?, ?, ?, ?, ?, ?)";
     sqlite3 *db = nullptr;
@@ -204,36 +211,15 @@ struct SameWork {
         }
         sqlite3_reset(st);
     }
-    // Steps a query and reads every column of every row, as a recordset load does.
-    int read(sqlite3_stmt *st)
-    {
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
-                case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
-                default: break;
-                }
-            }
-        }
-        sqlite3_reset(st);
-        return rows;
-    }
+    // Reads every column of every row, as a recordset load does.
+    int read(sqlite3_stmt *st) { return stepAllBare(st); }
 };
 
 void BM_SameWorkBare(benchmark::State &state)
 {
     const Rows &r = rows();
     Connection::closeAll();
-    QStringList marks;
-    for (int i = 0; i < r.noteColumns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    const QByteArray noteSql = QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
-                                   .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
+    const QByteArray noteSql = noteInsertSql(r);
     SameWork w;
     sqlite3_open_v2(fixture().toUtf8().constData(), &w.db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(w.db, Connection::settingsSql(), nullptr, nullptr, nullptr);

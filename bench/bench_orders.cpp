@@ -1,3 +1,4 @@
+#include "BenchBare.h"
 #include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Clock.h"
@@ -121,20 +122,8 @@ void BM_ListSqlStepped(benchmark::State &state)
     }
     for (auto _ : state) {
         int rows = 0;
-        for (sqlite3_stmt *st : statements) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                ++rows;
-                for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
-                    case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
-                    case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); break;
-                    default: break;
-                    }
-                }
-            }
-            sqlite3_reset(st);
-        }
+        for (sqlite3_stmt *st : statements)
+            rows += stepAllBare(st);
         benchmark::DoNotOptimize(rows);
     }
     for (sqlite3_stmt *st : statements)

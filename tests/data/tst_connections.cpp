@@ -21,28 +21,14 @@
 // under an open connection by another workstation (a restore or a compaction).
 namespace {
 
-QString folder()
-{
-    return TestSupport::tempDir();
-}
-
 QString makeDatabase(const QString &name)
 {
-    const QString path = QDir(folder()).filePath(name);
-    QFile::remove(path);
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const char *schema = R"(
+    return TestSupport::makeDatabase(name, R"(
         CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10) COLLATE NOCASE, DATA DATE, SOLD CURRENCY);
         INSERT INTO KO_TER VALUES (1, 'A1', '2007-01-31', 10.5);
         INSERT INTO KO_TER VALUES (2, 'B2', NULL, 0);
         INSERT INTO KO_TER VALUES (3, 'C3', '2008-02-29', NULL);
-    )";
-    char *err = nullptr;
-    if (sqlite3_exec(db, schema, nullptr, nullptr, &err) != SQLITE_OK)
-        qFatal("fixture: %s", err);
-    sqlite3_close(db);
-    return path;
+    )");
 }
 
 // Runs SQL on the file through a connection of its own, as another workstation would.
