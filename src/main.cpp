@@ -1,5 +1,5 @@
 #include "BoundControlReader.h"
-#include "DateUtil.h"
+#include "Clock.h"
 #include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
@@ -11,7 +11,7 @@
 int main(int argc, char *argv[])
 {
     MemoryTuning::keepFreedMemory();
-    DateUtil::readTimeZoneOnce();
+    Clock::readZoneOnce();
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     ProgramLocale::install(QCoreApplication::applicationDirPath());

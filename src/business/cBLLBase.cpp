@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <QObject>
 
 namespace {
@@ -287,14 +288,16 @@ void cBLLBase::copyFromRecordset(const Recordset &recordset)
         setProperty(m_keyProperty, recordset.value(keyIndex));
     for (int i = 0; i < recordset.fieldCount(); ++i) {
         const Field &f = recordset.field(i);
-        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0 || !hasProperty(f.name))
+        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             continue;
-        try {
-            setProperty(f.name, Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
-        } catch (const TvError &e) {
-            if (e.number() != DataError::Overflow)
-                throw;
-            m_unreadable.append(f.name);
+        if (const Property *p = find(f.name)) {
+            try {
+                p->set(Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
+            } catch (const TvError &e) {
+                if (e.number() != DataError::Overflow)
+                    throw;
+                m_unreadable.append(f.name);
+            }
         }
     }
 }
@@ -330,12 +333,19 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
         throw TvError(DataError::TypeMismatch, unreadableRefusal());
     if (const QString refuz = textTooLong(connection, table); !refuz.isEmpty())
         throw TvError(DataError::TypeMismatch, refuz);
-    Statement info(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    info.bind({Value(table)});
-    bool any = false;
-    while (info.step()) {
-        any = true;
-        const QString column = info.column(0).toString();
+    // The table's columns as its kept statement knows them: read once per connection, and again
+    // only after the table changed.
+    std::optional<Statement> info;
+    try {
+        info.emplace(connection, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
+        info->step();
+    } catch (const TvError &) {
+        throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
+    }
+    const int count = info->columnCount();
+    const bool any = count > 0;
+    for (int i = 0; i < count; ++i) {
+        const QString column = info->columnName(i);
         if (column == m_keyColumn)
             continue;
         if (column.compare(kStampColumn, Qt::CaseInsensitive) == 0) {
@@ -343,9 +353,10 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
             values.append(Value(Clock::now()));
             continue;
         }
-        if (!hasProperty(column))
+        const Property *p = find(column);
+        if (!p)
             continue;
-        const Value v = property(column);
+        const Value v = p->get();
         columns.append(column);
         values.append(isEmptyText(v) ? Value::null() : v);
     }

@@ -15,8 +15,9 @@
 // Reads one column of a statement's current row by its field type and hands what it found to a
 // sink: one sink builds a Value, the recordset's stores the cell without one, and both read alike.
 // A sink has null(), boolean(bool), int16(qint16), int32(int), int64(qint64), real(double),
-// currency(Currency), date(QDate), dateTime(QDateTime), text(const char *, int) (UTF-8) and
-// bytes(const char *, int).
+// currency(Currency), date(QDate), dateTime(QDate, QTime), text(const char *, int) (UTF-8) and
+// bytes(const char *, int). A date-time comes as its wall-clock parts: the recordset keeps them
+// so, and no value looks the time zone up while a list loads.
 template <class Sink>
 void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
 {
@@ -72,7 +73,13 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
                 sink.real(v);
             return;
         case AdoType::Boolean: sink.boolean(v != 0); return;
-        case AdoType::Date: sink.dateTime(DateUtil::fromOleDate(v)); return;
+        case AdoType::Date: {
+            QDate date;
+            QTime time;
+            DateUtil::oleDateParts(v, date, time);
+            sink.dateTime(date, time);
+            return;
+        }
         default: sink.real(v); return;
         }
     }
@@ -95,18 +102,14 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
                 longer = QString::fromUtf8(text, size);
                 s = longer;
             }
-            if (DateUtil::isoHasTime(s)) {
-                const QDateTime dt = DateUtil::dateTimeFromIso(s);
-                if (dt.isValid()) {
-                    sink.dateTime(dt);
-                    return;
-                }
-            } else {
-                const QDate d = DateUtil::dateFromIso(s);
-                if (d.isValid()) {
-                    sink.date(d);
-                    return;
-                }
+            QDate date;
+            QTime time;
+            if (DateUtil::isoParts(s, date, time)) {
+                if (time.isValid() && time != QTime(0, 0))
+                    sink.dateTime(date, time);
+                else
+                    sink.date(date);
+                return;
             }
         }
         sink.text(text, size);
