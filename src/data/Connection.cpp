@@ -17,6 +17,8 @@
 namespace {
 
 thread_local QHash<QString, std::shared_ptr<ConnectionData>> tCache;
+// Every connection this thread opened that may still live, cached or not, by file.
+thread_local QMultiHash<QString, std::weak_ptr<ConnectionData>> tOpened;
 
 QString cacheKey(const QString &path)
 {
@@ -41,6 +43,8 @@ void throwSqliteError(sqlite3 *db, int rc)
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         message = QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente (%1)").arg(message);
+    else if (code == SQLITE_NOTADB && db && fileReplaced(db))
+        message = QStringLiteral("Baza de date a fost inlocuita intre timp (restaurata sau compactata); incercati din nou");
     throw TvError(code, message);
 }
 
@@ -73,6 +77,7 @@ Connection Connection::open(const QString &path)
         throwSqliteError(data->db, prc);
     SqlFunctions::registerAll(data->db);
     tCache.insert(key, data);
+    tOpened.insert(key, data);
     return Connection(data);
 }
 
@@ -112,6 +117,26 @@ void Connection::closeFile(const QString &path)
 {
     const QString found = FileUtil::resolvePath(path);
     tCache.remove(cacheKey(found.isEmpty() ? path : found));
+}
+
+bool Connection::inUse(const QString &path)
+{
+    const QString found = FileUtil::resolvePath(path);
+    const QString key = cacheKey(found.isEmpty() ? path : found);
+    const auto cached = tCache.constFind(key);
+    bool used = false;
+    for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;) {
+        const std::shared_ptr<ConnectionData> live = it->lock();
+        if (!live) {
+            it = tOpened.erase(it);
+            continue;
+        }
+        // Besides `live` here, only the cache may hold it.
+        const bool inCache = cached != tCache.constEnd() && *cached == live;
+        used = used || live.use_count() > (inCache ? 2 : 1);
+        ++it;
+    }
+    return used;
 }
 
 ConnectionData &Connection::data() const

@@ -1,6 +1,8 @@
 #include "MaintenanceWindows.h"
 
+#include "MaintenanceCommands.h"
 #include "WindowRegistry.h"
+#include "frmRestaurare.h"
 
 namespace MaintenanceWindows {
 
@@ -8,10 +10,10 @@ void registerWindows(WindowRegistry &r)
 {
     r.addWindow(QStringLiteral("frmExport"), QStringLiteral("Export"));
     r.addWindow(QStringLiteral("frmImport"), QStringLiteral("Import"));
-    r.addWindow(QStringLiteral("frmRestaurare"), QStringLiteral("Restaurare baza de date ..."));
-    r.addCommand(QStringLiteral("basUtilities.Compactare"));
-    r.addCommand(QStringLiteral("basUtilities.Salvare"));
-    r.addCommand(QStringLiteral("Module1.Denominare"));
+    r.addWindow(QStringLiteral("frmRestaurare"), QStringLiteral("Restaurare baza de date ..."), WindowRegistry::plain<frmRestaurare>());
+    r.addCommand(QStringLiteral("basUtilities.Compactare"), [](QWidget *) { MaintenanceCommands::Compactare(); });
+    r.addCommand(QStringLiteral("basUtilities.Salvare"), [](QWidget *) { MaintenanceCommands::Salvare(); });
+    r.addCommand(QStringLiteral("Module1.Denominare"), [](QWidget *) { MaintenanceCommands::Denominare(); });
 }
 
 }
