@@ -60,11 +60,7 @@ frmRestaurare::frmRestaurare(QWidget *parent)
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setAutoFillBackground(true);
-    QPalette white = frame->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    frame->setPalette(white);
+    frame->setStyleSheet(QStringLiteral("#Frame1 { background: white; border: 1px solid palette(mid); }"));
 
     txtDirector = lockedBox(frame, QStringLiteral("txtDirector"));
     QFont bold = txtDirector->font();
@@ -100,6 +96,7 @@ frmRestaurare::frmRestaurare(QWidget *parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    cmdGetSourceSpec1->setFocus();
     connect(cmdGetSourceSpec1, &QPushButton::clicked, this, &frmRestaurare::cmdGetSourceSpec1_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmRestaurare::cmdOK_Click);
     connect(cmdIesire, &QPushButton::clicked, this, &QDialog::reject);
