@@ -77,6 +77,8 @@ Connection Connection::open(const QString &path)
         throwSqliteError(data->db, prc);
     SqlFunctions::registerAll(data->db);
     tCache.insert(key, data);
+    for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;)
+        it = it->expired() ? tOpened.erase(it) : std::next(it);
     tOpened.insert(key, data);
     return Connection(data);
 }

@@ -49,6 +49,8 @@ void DatabaseCopy::compact(const QString &path)
 {
     NewDatabaseFile::replace(path, [&](const QString &scratch) {
         DbPtr from = openDb(path, SQLITE_OPEN_READONLY);
+        // The rebuilt file is a scratch file (see backupInto); the source is mapped as there.
+        sqlite3_exec(from.get(), "PRAGMA synchronous=OFF; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         int rc = sqlite3_prepare_v2(from.get(), "VACUUM INTO ?", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
@@ -76,7 +78,12 @@ void DatabaseCopy::replaceWith(const QString &path, const QString &source, const
 void DatabaseCopy::backupInto(const QString &source, const QString &scratch)
 {
     DbPtr from = openDb(source, SQLITE_OPEN_READONLY);
+    // The source is read through a mapping rather than one read call per page.
+    sqlite3_exec(from.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     DbPtr to = openDb(scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // A scratch file needs no journal nor syncs of its own: it is discarded when anything fails,
+    // and made durable once, whole, before it takes its name.
+    sqlite3_exec(to.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
         fail(to.get(), sqlite3_errcode(to.get()), scratch);

@@ -180,10 +180,12 @@ void write(const QString &target, const std::function<void(const QString &scratc
         throw fileExists(target);
     Scratch scratch(info);
     fill(scratch.path());
+    syncFile(scratch.path());
     // QFile::rename never replaces an existing file, so a database made meanwhile is kept.
     if (!QFile::rename(scratch.path(), target))
         throw fileExists(target);
     scratch.kept();
+    syncFolder(info.absolutePath());
 }
 
 void replace(const QString &target, const std::function<void(const QString &scratchPath)> &fill)
