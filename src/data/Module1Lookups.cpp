@@ -398,7 +398,7 @@ Recordset getCereriExpirate()
     return getDisconectedRecordset(sql, {Value(DateUtil::toIso(Clock::today().addDays(1)))});
 }
 
-std::optional<qint32> GetMaxNrCerere(qint16 An)
+std::optional<qint32> GetMaxNrCerere(qint16 An, qint64 exceptPk)
 {
     int line = 10;
     try {
@@ -407,8 +407,9 @@ std::optional<qint32> GetMaxNrCerere(qint16 An)
         // of the year, so the first request of a year is 1.
         Recordset rs = getDisconectedRecordset(
             QStringLiteral("SELECT MAX(INT(Nr)) FROM CV_Cerere_Transfer"
-                           " WHERE ISNUMERIC(Nr) = 1 AND INT(Nr) > 0 AND CAST(strftime('%Y', Data) AS INTEGER) = ?"),
-            {Value(int(An))});
+                           " WHERE ISNUMERIC(Nr) = 1 AND INT(Nr) > 0 AND CAST(strftime('%Y', Data) AS INTEGER) = ?"
+                           " AND ID_CerereTransferAntet <> ?"),
+            {Value(int(An)), Value(exceptPk)});
         line = 30;
         if (rs.eof() || rs.value(0).isNull())
             return 0;

@@ -76,9 +76,10 @@ bool InPerioadaCulegere(const QDate &Data);
 Recordset getCereriExpirate();
 
 // The largest positive whole request number of the year (numeric texts, rounded down); 0 when
-// there is none. The placeholder "-1" of a request being saved is not counted. Nothing after a
-// failure (shown as "Eroare ... in procedura GetMaxNrCerere din Module Module1 Linia: L").
-std::optional<qint32> GetMaxNrCerere(qint16 An);
+// there is none. The placeholder "-1" of a request being saved is not counted, nor the request
+// exceptPk (the one being numbered). Nothing after a failure (shown as "Eroare ... in procedura
+// GetMaxNrCerere din Module Module1 Linia: L").
+std::optional<qint32> GetMaxNrCerere(qint16 An, qint64 exceptPk = 0);
 
 // Carries the requests of years before An none of whose lines has an import order into the year
 // An: by Data, then key, each gets the next number after GetMaxNrCerere(An) and the date 1 January

@@ -38,8 +38,12 @@ QComboBox *DbDropDown::createEditor(QWidget *parent) const
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
+    view->setWordWrap(false);
     combo->setModel(model);
     combo->setView(view);
+    // Names are read whole, not wrapped into a narrow column (the sections exist once the view has
+    // the model).
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
     view->setMinimumWidth(300);

@@ -3,7 +3,12 @@
 #include "DbDropDown.h"
 #include "DbGrid.h"
 
+#include "Clock.h"
+#include "DateUtil.h"
+#include "Module1.h"
+
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 
 DbGridDelegate::DbGridDelegate(DbGrid *grid) : QStyledItemDelegate(grid), m_grid(grid)
@@ -19,6 +24,8 @@ QWidget *DbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
         QWidget *w = combo;
         connect(combo, &QComboBox::activated, m_grid, [grid = m_grid, w]() { grid->dropDownActivated(w); });
         editor = combo;
+    } else if (Module1::FieldTypeCategory(m_grid->m_rs.field(index.column()).type) == 2) {
+        editor = createDatePicker(parent, index);
     } else {
         auto *line = new QLineEdit(parent);
         line->setFrame(false);
@@ -26,6 +33,20 @@ QWidget *DbGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
     }
     m_grid->editorOpened(editor, index, m_grid->editText(index));
     return editor;
+}
+
+QWidget *DbGridDelegate::createDatePicker(QWidget *parent, const QModelIndex &index) const
+{
+    if (!m_lastDate.isValid())
+        m_lastDate = Clock::today();
+    const QDate cell = DateUtil::parseLocal(m_grid->editText(index));
+    auto *picker = new QDateEdit(cell.isValid() ? cell : m_lastDate, parent);
+    picker->setObjectName(QStringLiteral("dtDataInt"));
+    picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    picker->setCalendarPopup(true);
+    picker->setFrame(false);
+    connect(picker, &QDateEdit::dateChanged, this, [this](QDate d) { m_lastDate = d; });
+    return picker;
 }
 
 void DbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -50,6 +71,8 @@ QString DbGridDelegate::editorText(const QWidget *editor)
         return line->text();
     if (auto *combo = qobject_cast<const QComboBox *>(editor))
         return combo->currentText();
+    if (auto *date = qobject_cast<const QDateEdit *>(editor))
+        return DateUtil::formatLocal(date->date());
     return QString();
 }
 

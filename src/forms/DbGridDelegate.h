@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QStyledItemDelegate>
 
 class DbGrid;
 
 // Draws the grid's cells in their column's format and the row styles, and makes the cell editors
-// (a line editor, or the column's drop-down). Values are written by the grid, not here.
+// (a line editor, the column's drop-down, or a date picker for a date column). Values are written by the grid, not here.
 class DbGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -21,5 +22,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    // A calendar drop-down on the cell's date, or on the date it showed last when the cell has none:
+    // leaving it writes the date it shows.
+    QWidget *createDatePicker(QWidget *parent, const QModelIndex &index) const;
+
     DbGrid *m_grid;
+    mutable QDate m_lastDate;
 };

@@ -1,9 +1,12 @@
 #include "SetupWindows.h"
 
 #include "WindowRegistry.h"
+
+#include <QPointer>
 #include "frmCoteTVA.h"
 #include "frmMagazii.h"
 #include "frmParamSoc.h"
+#include "frmSelUser.h"
 #include "frmSocietati.h"
 #include "frmTari.h"
 #include "frmTipMarfa.h"
@@ -24,6 +27,21 @@ void registerWindows(WindowRegistry &r)
     r.addWindow(QStringLiteral("frmValute"), QStringLiteral("Valute"), WindowRegistry::plain<frmValute>());
     r.addWindow(QStringLiteral("frmVama"), QStringLiteral("Vama"), WindowRegistry::plain<frmVama>());
     r.addWindow(QStringLiteral("frmTari"), QStringLiteral("Tari"), WindowRegistry::plain<frmTari>());
+    // Opened modally with "Rezultat" (a QObject of the opener): when it closes, that object's
+    // properties OkPressed and UserName hold the choice.
+    r.addWindow(QStringLiteral("frmSelUser"), QStringLiteral("Selectati utilizatorul"), [](const QVariantMap &args) {
+        auto *w = new frmSelUser;
+        if (QObject *rezultat = args.value(QStringLiteral("Rezultat")).value<QObject *>()) {
+            QPointer<QObject> target(rezultat);
+            QObject::connect(w, &QDialog::finished, w, [w, target] {
+                if (!target)
+                    return;
+                target->setProperty("OkPressed", w->OkPressed());
+                target->setProperty("UserName", w->UserName());
+            });
+        }
+        return w;
+    });
 }
 
 }

@@ -8,6 +8,7 @@
 #include "data/TableDefinition.h"
 #include "data/TableMetadata.h"
 #include "data/TemplateDb.h"
+#include "data/TvError.h"
 
 #include "RecordingPresenter.h"
 #include "TestSupport.h"
@@ -31,6 +32,7 @@ DROP TABLE "Terti - Asocieri CS";
 DROP TABLE CV_TipMarfa;
 DROP TRIGGER trg_KO_INFO_un_rand;
 DROP INDEX idx_KO_TER_NUME;
+DROP INDEX idx_CV_Comanda_Import_Cerere;
 ALTER TABLE KO_INFO DROP COLUMN PlanC;
 DROP TABLE KO_VAL;
 CREATE TABLE ko_val (COD TEXT(3) NOT NULL COLLATE NOCASE PRIMARY KEY, TITLU TEXT(10) COLLATE NOCASE);
@@ -261,6 +263,12 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
     QVERIFY(schema.trigger("trg_KO_INFO_un_rand"));
     QVERIFY(schema.table("KO_TER")->index("idx_KO_TER_NUME"));
     QVERIFY(schema.table("KO_VAL2")->index("idx_KO_VAL2_COD_DATA"));
+    // One import order per transfer-request line, orders typed by hand (no line) left free.
+    QVERIFY(schema.table("CV_Comanda_Import")->index("idx_CV_Comanda_Import_Cerere"));
+    c.execute("INSERT INTO CV_Comanda_Import (ID_CerereTransfer, DataIntrare, DataValidare) VALUES (NULL, '2026-01-01', '2026-01-01'), "
+              "(NULL, '2026-01-01', '2026-01-01'), (5, '2026-01-01', '2026-01-01')");
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute("INSERT INTO CV_Comanda_Import (ID_CerereTransfer, DataIntrare, DataValidare) "
+                                                "VALUES (5, '2026-01-01', '2026-01-01')"));
     QVERIFY(schema.view("qryTertiLinii"));
     QCOMPARE(c.scalar("SELECT count(*) FROM qryTertiLinii").toInt(), 0);
 

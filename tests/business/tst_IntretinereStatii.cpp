@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "Workstation.h"
 #include "basUtilitiesIntretinere.h"
 
 #include <QCoreApplication>
@@ -30,15 +31,7 @@ class tst_IntretinereStatii : public QObject {
     CompanyFixture m_company;
     QString m_template;
 
-    QProcess *start(const QStringList &args)
-    {
-        auto *p = new QProcess(this);
-        p->setStandardErrorFile(QProcess::nullDevice());
-        p->start(QCoreApplication::applicationFilePath(), args);
-        if (!p->waitForStarted())
-            qFatal("workstation did not start");
-        return p;
-    }
+    QProcess *start(const QStringList &args) { return startWorkstation(this, args, true); }
 
     static QString answer(QProcess *p)
     {

@@ -3,6 +3,7 @@
 #include "OrderFixture.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 #include "cBLLNotaCalculatie.h"
 
 #include <QCoreApplication>
@@ -24,16 +25,7 @@ class tst_NoteWorkstations : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *start(const QStringList &args)
-    {
-        auto *p = new QProcess(this);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->setStandardErrorFile(QProcess::nullDevice());   // the refusals each workstation is shown
-        p->start(QCoreApplication::applicationFilePath(), args);
-        if (!p->waitForStarted())
-            qFatal("workstation did not start");
-        return p;
-    }
+    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
 
 private slots:
     void initTestCase()

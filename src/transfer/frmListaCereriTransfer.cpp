@@ -1,0 +1,228 @@
+#include "frmListaCereriTransfer.h"
+
+#include "DbGrid.h"
+#include "MessagePresenter.h"
+#include "OpenMaximized.h"
+#include "RecordsetModel.h"
+#include "Session.h"
+#include "TransferGrids.h"
+#include "TvError.h"
+#include "WhereBuilder.h"
+#include "cBLLCerereTransfer.h"
+#include "extTDBGrid.h"
+#include "frmLstCerereTransfer.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWhere = QStringLiteral("Form frmListaCereriTransfer");
+
+QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
+{
+    auto *b = new QPushButton(caption, bar);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    bar->layout()->addWidget(b);
+    return b;
+}
+
+}
+
+frmListaCereriTransfer::frmListaCereriTransfer(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmListaCereriTransfer"));
+    setWindowTitle(QStringLiteral("Lista Cereri de transfer"));
+    TransferGrids::whiteBackground(this);
+    auto *layout = new QVBoxLayout(this);
+    wb = new WhereBuilder(this);
+    wb->setObjectName(QStringLiteral("wb"));
+    wb->setFieldListWidth(1875);
+    layout->addWidget(wb);
+    grdAntete = TransferGrids::readOnlyGrid(this, QStringLiteral("grdAntete"));
+    grdAntete->setGroupingVisible(true);
+    grdAntete->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
+    layout->addWidget(grdAntete, 3);
+    grdDetalii = TransferGrids::readOnlyGrid(this, QStringLiteral("grdDetalii"));
+    layout->addWidget(grdDetalii, 2);
+    sortControl = new extTDBGrid(this);
+    sortControl->hide();
+
+    auto *pctBottom = new QWidget(this);
+    pctBottom->setObjectName(QStringLiteral("pctBottom"));
+    auto *bar = new QHBoxLayout(pctBottom);
+    auto *lblSortare = new QLabel(QStringLiteral("SORTARE"), pctBottom);
+    QFont bold = lblSortare->font();
+    bold.setBold(true);
+    lblSortare->setFont(bold);
+    bar->addWidget(lblSortare);
+    cmdUp = barButton(pctBottom, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
+    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    cmdDown = barButton(pctBottom, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
+    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    bar->addStretch(1);
+    cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
+    cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"), QString());
+    cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
+    layout->addWidget(pctBottom);
+
+    connect(cmdSearch, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdSearch_Click);
+    connect(cmdListare, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdListare_Click);
+    connect(cmdUp, &QPushButton::clicked, this, [this] { sortare(1); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { sortare(2); });
+    connect(cmdIesire, &QPushButton::clicked, this, [this] { TransferGrids::closeWindow(this); });
+    connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
+    connect(grdDetalii, &DbGrid::fetchRowStyleRequested, this, [this](int bookmark, DbGridStyle &style) {
+        const int col = m_linii.isNone() ? -1 : m_linii.fieldIndex(QStringLiteral("INCHISA"));
+        if (col < 0 || bookmark < 0 || bookmark >= m_linii.recordCount())
+            return;
+        if (m_linii.valueAt(bookmark, col).toString().compare(QLatin1String("NU"), Qt::CaseInsensitive) == 0) {
+            style.backColor = QColor(0xFF, 0x00, 0x00);
+            style.foreColor = QColor(0xFF, 0xFF, 0x00);
+            QFont f = grdDetalii->font();
+            f.setBold(true);
+            style.setFont(f);
+        }
+    });
+    resize(1100, 700);
+    new OpenMaximized(this);
+    Form_Load();
+}
+
+frmListaCereriTransfer::~frmListaCereriTransfer() = default;
+
+void frmListaCereriTransfer::Form_Load()
+{
+    int line = 10;
+    try {
+        sortControl->setTDBGrid(grdAntete);
+        line = 20;
+        m_filterConnection = Connection::openConnectionString(gConnectionString);
+        wb->setConnection(m_filterConnection);
+        wb->setBaseSql(cBLLCerereTransfer::listaCereriFields());
+        wb->loadFields();
+        WhereFields &fields = wb->fields();
+        line = 30;
+        for (const char *name : {"ID_CerereTransferAntet", "IsAer", "Intermediar"})
+            fields.remove(QString::fromLatin1(name));
+        WhereField intermediar = fields.item(QStringLiteral("ID_Intermediar"));
+        intermediar.caption = QStringLiteral("INTERMEDIAR");
+        intermediar.lookupSql = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
+        intermediar.lookupOption = false;
+        fields.add(intermediar);
+        WhereField inchisa = fields.item(QStringLiteral("Inchisa"));
+        fields.remove(QStringLiteral("Inchisa"));
+        inchisa.caption = QStringLiteral("INCHISA");
+        inchisa.type = 202;
+        fields.add(inchisa);
+        wb->refresh();
+        line = 40;
+        cmdSearch_Click();
+        grdDetalii->setFetchRowStyle(true);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Form_Load"), kWhere, line);
+    }
+}
+
+void frmListaCereriTransfer::cmdSearch_Click()
+{
+    try {
+        if (!wb->checkCriteria())
+            return;
+        const BoundWhere where = wb->whereClause();
+        {
+            QScopedValueRollback quiet(m_loading, true);
+            m_antete = cBLLCerereTransfer::getListaCereri(where.sql, where.params);
+            grdAntete->setDataSource(m_antete);
+            TransferGrids::showColumns(grdAntete, {{"Inchisa", "Inchisa", ""}, {"Data", "Data", ""}, {"Nr", "Nr", ""},
+                                                   {"Intermediar", "Intermediar", ""}, {"NrJrVama", "Nr Jurnal Vama", ""},
+                                                   {"TIP", "Tip Transfer", ""}, {"NrAuto", "Auto", ""},
+                                                   {"VamaIntrare", "Vama Intrare", ""}, {"TaraExp", "Tara Expeditie", ""},
+                                                   {"TaraTir", "Tara Tir", ""}, {"NrTir", "Nr Tir", ""},
+                                                   {"DataValidare", "Data Validare", ""}, {"UserName", "UserName", ""}});
+        }
+        // The lines always belong to the request the list stands on.
+        showLines(currentKey());
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("cmdSearch_Click"), kWhere, 10);
+    }
+}
+
+qint32 frmListaCereriTransfer::currentKey() const
+{
+    if (m_antete.isNone() || grdAntete->rowCount() == 0 || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
+        return 0;
+    const Value v = grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(QStringLiteral("ID_CerereTransferAntet")).index());
+    return v.isNull() ? 0 : v.toInt();
+}
+
+void frmListaCereriTransfer::grdAntete_SelChange()
+{
+    if (m_loading)
+        return;
+    try {
+        const qint32 key = currentKey();
+        if (key == 0) {
+            MsgBoxEx(QStringLiteral("Va rog selectati o cerere de transfer!"), vbInformation);
+            return;
+        }
+        if (key != m_liniiKey)
+            showLines(key);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("grdAntete_SelChange"), kWhere, 10);
+    }
+}
+
+void frmListaCereriTransfer::showLines(qint32 key)
+{
+    m_liniiKey = key;
+    m_linii = cBLLCerereTransfer::getLiniiCerere(key);
+    if (m_linii.isNone())
+        return;
+    grdDetalii->setDataSource(m_linii);
+    TransferGrids::showColumns(grdDetalii, {{"INCHISA", "Inchisa", ""}, {"Expeditor", "Expeditorul Bunurilor", ""},
+                                            {"Beneficiar", "Beneficiarul Bunurilor", ""}, {"TipMarfa", "Felul Bunurilor", ""},
+                                            {"NrDocTransport", "Nr. Document Transport", ""}, {"Valoare", "Val. Bun.", "Standard"},
+                                            {"ID_DevizaBeneficiar", "Deviza", ""}, {"NrColete", "Nr. Col.", ""},
+                                            {"Greutate", "Kg.", ""}, {"NrDeclIntermediar", "Nr. Declaratie", ""},
+                                            {"DataDeclIntermediar", "Data Declaratie", ""},
+                                            {"ValoareIntermediar", "Valoare Platita", "Standard"},
+                                            {"ID_DevizaIntermediar", "Deviza", ""}, {"DataExpirare", "Data Expirare", ""},
+                                            {"MANIPULARETERT", "Manipulare Tert", "Standard"}});
+}
+
+void frmListaCereriTransfer::sortare(int sortType)
+{
+    try {
+        sortControl->setSortType(sortType);
+        sortControl->Sort();
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), kWhere, 10);
+    }
+}
+
+void frmListaCereriTransfer::cmdListare_Click()
+{
+    int line = 10;
+    try {
+        const qint32 key = currentKey();
+        if (key == 0 || key != m_liniiKey) {
+            MsgBoxEx(QStringLiteral("Trebuie sa selectati o cerere de transfer"), vbExclamation);
+            return;
+        }
+        line = 20;
+        const Recordset antet = cBLLCerereTransfer::getCererePrint(key, false);
+        if (antet.isNone() || antet.eof())
+            return;
+        line = 30;
+        frmLstCerereTransfer::Afiseaza(this, antet, m_linii);
+    } catch (const std::exception &e) {
+        MsgBoxEx(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdListare_Click"), kWhere, line));
+    }
+}

@@ -1,0 +1,162 @@
+#include "CompanyFixture.h"
+#include "Connection.h"
+#include "OrderFixture.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "Workstation.h"
+#include "cBLLCerereTransfer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+#include <vector>
+
+// Eight workstations saving new requests of one year into one company database at once, and one
+// killed while it saves: every request gets its own number, none is lost, and none is left half
+// written.
+class tst_CerereWorkstations : public QObject {
+    Q_OBJECT
+
+    static constexpr int kWriters = 8;
+    static constexpr int kEach = 12;
+
+    CompanyFixture m_fixture;
+
+    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_fixture.makeTemplate();
+    }
+
+    void distinctNumbersAndNoHalfRequest()
+    {
+        const Connection c = m_fixture.fresh();
+        const QString db = c.path();
+        OrderFixture::parties(c);
+        Connection::closeAll();
+
+        QProcess *victim = start({"--save", db, "victim", "100000"});
+        std::vector<QProcess *> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.push_back(start({"--save", db, QString::number(w), QString::number(kEach)}));
+        int saved = 0;
+        for (QProcess *p : writers) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QVERIFY(p->exitCode() >= 0 && p->exitCode() <= kEach);
+            saved += p->exitCode();
+        }
+        const Connection after = Connection::open(db);
+        QDeadlineTimer deadline(30000);
+        while (after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE UserName = 'VICTIM'")).toInt() < 3
+               && !deadline.hasExpired())
+            QTest::qWait(20);
+        victim->kill();
+        QVERIFY(victim->waitForFinished(10000));
+        QCOMPARE(victim->exitStatus(), QProcess::CrashExit);
+
+        QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // Every save that answered done is there, each with a number of its own, 1..n without gaps.
+        QCOMPARE(saved, kWriters * kEach);
+        QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE UserName <> 'VICTIM'")).toInt(), saved);
+        const int total = after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt();
+        QCOMPARE(after.scalar(QStringLiteral("SELECT count(DISTINCT Nr) FROM CV_Cerere_Transfer")).toInt(), total);
+        QCOMPARE(after.scalar(QStringLiteral("SELECT max(CAST(Nr AS INTEGER)) FROM CV_Cerere_Transfer")).toInt(), total);
+        QCOMPARE(after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE Nr IS NULL OR Nr = '-1' "
+                                             "OR ID_Intermediar IS NULL OR DataValidare IS NULL")).toInt(), 0);
+    }
+
+    // A database kept locked past the busy wait: the save is refused with a message, the process
+    // goes on, and nothing is written.
+    void busyDatabaseGivesAMessage()
+    {
+        const Connection c = m_fixture.fresh();
+        const QString db = c.path();
+        OrderFixture::parties(c);
+        Connection::closeAll();
+        auto *holder = new QProcess(this);
+        holder->start(QCoreApplication::applicationFilePath(), {"--hold", db});
+        QVERIFY(holder->waitForReadyRead(20000));
+        QProcess *saver = start({"--once", db});
+        QVERIFY(saver->waitForFinished(60000));
+        QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(saver->exitCode(), 1);
+        QVERIFY(holder->waitForFinished(30000));
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), 0);
+    }
+};
+
+// Holds the write lock longer than a workstation waits for it.
+static int holdMain(char **argv)
+{
+    const Connection c = Connection::open(QString::fromLocal8Bit(argv[2]));
+    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::msleep(7000);
+    c.execute(QStringLiteral("ROLLBACK"));
+    return 0;
+}
+
+// One save: 0 when done, 1 when refused with a message, 2 when refused silently.
+static int onceMain(char **argv)
+{
+    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    gUserName = QStringLiteral("ION");
+    RecordingPresenter told;
+    cBLLCerereTransfer c;
+    c.setData(QDate(2026, 6, 1));
+    c.setID_Intermediar(Value(20));
+    if (c.Save())
+        return 0;
+    return told.shown.isEmpty() ? 2 : 1;
+}
+
+// A workstation saving new air requests of 2026 with an empty number; a save refused by a busy
+// database is told (a message) and tried again. The exit code is the number saved.
+static int saveMain(char **argv)
+{
+    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    gUserName = QString::fromLocal8Bit(argv[3]).toUpper();
+    const int count = QByteArray(argv[4]).toInt();
+    RecordingPresenter told;
+    int saved = 0;
+    for (int i = 0; i < count; ++i) {
+        cBLLCerereTransfer c;
+        c.setData(QDate(2026, 6, 1 + i % 28));
+        c.setID_Intermediar(Value(20));
+        c.setIsAer(true);
+        int tries = 0;
+        while (!c.Save()) {
+            if (told.shown.isEmpty() || ++tries == 20)
+                return 200;
+            told.clear();
+        }
+        ++saved;
+    }
+    return saved;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 5 && qstrcmp(argv[1], "--save") == 0)
+        return saveMain(argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--hold") == 0)
+        return holdMain(argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--once") == 0)
+        return onceMain(argv);
+    tst_CerereWorkstations test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_CerereWorkstations.moc"

@@ -1,0 +1,387 @@
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "OrderFixture.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "cBLLCerereTransfer.h"
+#include "cBLLCerereTransferDetalii.h"
+
+#include <QHash>
+#include <QObject>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 5, 20), QTime(10, 0, 0));
+
+void air(cBLLCerereTransfer &c, const QString &nr = QString(), const QDate &data = QDate(2026, 5, 20))
+{
+    c.setPk(0);
+    c.setNr(nr);
+    c.setData(data);
+    c.setID_Intermediar(Value(20));
+    c.setIsAer(true);
+}
+
+void road(cBLLCerereTransfer &c)
+{
+    air(c);
+    c.setIsAer(false);
+    c.setNrAuto(QStringLiteral("B-10-XYZ"));
+    c.setVamaIntrare(QStringLiteral("Otopeni"));
+    c.setTaraTir(QStringLiteral("Ungaria"));
+    c.setTaraExp(QStringLiteral("Austria"));
+    c.setNrTir(QStringLiteral("TIR-1"));
+}
+
+// A complete air line, as the grid holds it.
+QHash<QString, Value> completeLine(qint64 key)
+{
+    return {{QStringLiteral("ID_CerereTransfer"), Value(key)},
+            {QStringLiteral("Expeditor"), Value(QStringLiteral("Sender GmbH"))},
+            {QStringLiteral("ID_Beneficiar"), Value(10)},
+            {QStringLiteral("Beneficiar"), Value(QStringLiteral("Client SA"))},
+            {QStringLiteral("ID_TipMarfa"), Value(1)},
+            {QStringLiteral("NrDocTransport"), Value(QStringLiteral("AWB-9"))},
+            {QStringLiteral("Valoare"), Value(1500.5)},
+            {QStringLiteral("ID_DevizaBeneficiar"), Value(QStringLiteral("EUR"))},
+            {QStringLiteral("NrColete"), Value(3)},
+            {QStringLiteral("Greutate"), Value(12.5)},
+            {QStringLiteral("DataExpirare"), Value(QDate(2026, 6, 1))},
+            {QStringLiteral("MANIPULARETERT"), Value(40.0)},
+            {QStringLiteral("ValoareIntermediar"), Value::null()},
+            {QStringLiteral("ID_DevizaIntermediar"), Value(QString())}};
+}
+
+cBLLCerereTransferDetalii::Linie reader(const QHash<QString, Value> &line)
+{
+    return [line](const QString &c) { return line.value(c, Value::null()); };
+}
+
+}
+
+class tst_cBLLCerereTransfer : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_db;
+    Connection m_c;
+
+    qint64 request(const QString &nr, const QString &data)
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_Cerere_Transfer (Nr, Data, ID_Intermediar) VALUES (?, ?, 20)"),
+                    {Value(nr), Value(data)});
+        return m_c.lastInsertRowId();
+    }
+    qint64 line(qint64 antet)
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_Cerere_Transfer_Detalii (ID_CTAntet, Expeditor) VALUES (?, 'x')"), {Value(antet)});
+        return m_c.lastInsertRowId();
+    }
+    void order(qint64 line)
+    {
+        OrderFixture::Comanda o;
+        o.cerere = Value(line);
+        o.nr = QStringLiteral("C%1").arg(line);
+        OrderFixture::comanda(m_c, o);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+
+    void init()
+    {
+        m_c = m_db.fresh();
+        OrderFixture::parties(m_c);
+        gUserName = QStringLiteral("ION");
+        Clock::setFixed(kNow);
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        Session::reset();
+    }
+
+    void emptyNumberGetsTheYearsNext()
+    {
+        RecordingPresenter msgs;
+        cBLLCerereTransfer c;
+        air(c);
+        QVERIFY(c.Save());
+        QCOMPARE(c.Nr(), QStringLiteral("1"));
+        air(c);
+        QVERIFY(c.Save());
+        QCOMPARE(c.Nr(), QStringLiteral("2"));
+        // Other years and texts that are no numbers do not count; a typed number stays as typed.
+        request(QStringLiteral("57"), QStringLiteral("2025-12-31"));
+        request(QStringLiteral("A12"), QStringLiteral("2026-01-03"));
+        air(c, QStringLiteral("2"));
+        QVERIFY(c.Save());
+        QCOMPARE(c.Nr(), QStringLiteral("2"));
+        air(c);
+        QVERIFY(c.Save());
+        QCOMPARE(c.Nr(), QStringLiteral("3"));
+        // Emptying the number of the year's largest renumbers it without counting itself.
+        c.setNr(QString());
+        QVERIFY(c.Save());
+        QCOMPARE(c.Nr(), QStringLiteral("3"));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE Nr = '-1' OR Nr IS NULL")).toInt(), 0);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT group_concat(Nr) FROM (SELECT Nr FROM CV_Cerere_Transfer "
+                                           "WHERE strftime('%Y', Data) = '2026' ORDER BY ID_CerereTransferAntet)")).toString(),
+                 QStringLiteral("1,2,A12,2,3"));
+        QVERIFY(msgs.shown.isEmpty());
+    }
+
+    void airRequestStoresNoRoadFields()
+    {
+        cBLLCerereTransfer c;
+        road(c);
+        c.setIsAer(true);
+        c.setNrJrVama(QString());
+        QVERIFY(c.Save());
+        const Recordset rs = m_c.query(QStringLiteral("SELECT NrAuto, NrTir, VamaIntrare, TaraExp, TaraTir, NrJrVama, IsAer, "
+                                                      "Inchisa, UserName, DataValidare, ID_Intermediar FROM CV_Cerere_Transfer"));
+        for (int i = 0; i < 6; ++i)
+            QVERIFY2(rs.value(i).isNull(), qPrintable(rs.field(i).name));
+        QCOMPARE(rs.value(6).toBool(), true);
+        QCOMPARE(rs.value(7).toBool(), false);
+        QCOMPARE(rs.value(8).toString(), QStringLiteral("ION"));
+        QCOMPARE(rs.value(9).toDateTime(), kNow);
+        QCOMPARE(rs.value(10).toInt(), 20);
+        // A road request keeps them.
+        road(c);
+        QVERIFY(c.Save());
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT NrAuto || TaraTir FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"),
+                            {Value(c.Pk())}).toString(),
+                 QStringLiteral("B-10-XYZUngaria"));
+    }
+
+    void roadRequestRefusedFieldByField_data()
+    {
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("style");
+        QTest::newRow("auto") << "NrAuto" << "Va rog introduceti nr auto" << "txtAuto" << 64;
+        QTest::newRow("vama") << "VamaIntrare" << "Va rod selectati Vama de intrare" << "cboVama" << 64;
+        QTest::newRow("tara tir") << "TaraTir" << "Va rog introduceti tara de provenienta a TIR-ului" << "cboTaraTir" << 64;
+        QTest::newRow("tara exp") << "TaraExp" << "Va rog introduceti tara de expeditie" << "cboTaraExp" << 64;
+        QTest::newRow("tir") << "NrTir" << "Va rog introduceti nr TIR" << "txtNrTir" << 64;
+        QTest::newRow("intermediar") << "ID_Intermediar" << "Trebuie sa precizati Intermediarul" << "cboIDIntermediar" << 48;
+    }
+
+    void roadRequestRefusedFieldByField()
+    {
+        QFETCH(QString, empty);
+        cBLLCerereTransfer c;
+        road(c);
+        c.setProperty(empty, empty == QLatin1String("ID_Intermediar") ? Value::null() : Value(QString()));
+        const BllResult r = c.Save();
+        QVERIFY(!r);
+        QTEST(r.message, "message");
+        QTEST(r.field, "field");
+        QTEST(r.style, "style");
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), 0);
+    }
+
+    void roadMessagesComeBeforeTheIntermediarys()
+    {
+        cBLLCerereTransfer c;
+        road(c);
+        c.setNrAuto(QString());
+        c.setID_Intermediar(Value(QStringLiteral("abc")));
+        QCOMPARE(c.Validare().message, QStringLiteral("Va rog introduceti nr auto"));
+    }
+
+    void deleteGuards()
+    {
+        RecordingPresenter msgs;
+        const qint64 withOrder = request(QStringLiteral("1"), QStringLiteral("2026-05-01"));
+        order(line(withOrder));
+        const qint64 withLines = request(QStringLiteral("2"), QStringLiteral("2026-05-02"));
+        line(withLines);
+        const qint64 bare = request(QStringLiteral("3"), QStringLiteral("2026-05-03"));
+        cBLLCerereTransfer c;
+
+        c.setPk(qint32(withOrder));
+        msgs.defaultAnswer = vbYes;
+        QVERIFY(!c.Delete());
+        QCOMPARE(msgs.shown.size(), 1);   // refused before the question
+        QCOMPARE(msgs.lastPrompt(), QStringLiteral("Cererea de transfer are comenzi, trebuie mai intai sa stergeti comenzile"));
+
+        msgs.clear();
+        c.setPk(qint32(withLines));
+        msgs.defaultAnswer = vbYes;
+        QVERIFY(!c.Delete());
+        QCOMPARE(msgs.shown.size(), 2);   // asked, then refused
+        QCOMPARE(msgs.shown.first().prompt, QStringLiteral("Sigur doriti sa stergeti cererea de transfer?"));
+        QCOMPARE(msgs.lastPrompt(), QStringLiteral("Trebuie mai intai sa stergeti detaliile"));
+
+        msgs.clear();
+        c.setPk(qint32(bare));
+        msgs.answers = {vbNo};
+        QVERIFY(!c.Delete());
+        c.setPk(qint32(bare));
+        msgs.answers = {vbYes};
+        QVERIFY(c.Delete());
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT group_concat(Nr) FROM CV_Cerere_Transfer")).toString(), QStringLiteral("1,2"));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer_Detalii")).toInt(), 2);
+    }
+
+    void closedMarksAndLists()
+    {
+        const qint64 none = request(QStringLiteral("1"), QStringLiteral("2026-05-01"));   // no lines: never closed
+        const qint64 open = request(QStringLiteral("2"), QStringLiteral("2026-05-02"));   // lines, no order
+        line(open);
+        const qint64 part = request(QStringLiteral("3"), QStringLiteral("2026-05-03"));   // one of three consumed
+        order(line(part));
+        line(part);
+        line(part);
+        const qint64 closed = request(QStringLiteral("4"), QStringLiteral("2026-05-04"));   // all consumed
+        order(line(closed));
+        // The stored column is never read: a stray 1 in it closes nothing.
+        m_c.execute(QStringLiteral("UPDATE CV_Cerere_Transfer SET Inchisa = 1 WHERE ID_CerereTransferAntet = ?"), {Value(open)});
+
+        const Recordset editor = cBLLCerereTransfer::getCereriDeschise();
+        QStringList nrs;
+        for (int r = 0; r < editor.recordCount(); ++r)
+            nrs << editor.valueAt(r, editor.fieldIndex(QStringLiteral("Nr"))).toString();
+        QCOMPARE(nrs, QStringList({"3", "2", "1"}));
+
+        Recordset lista = cBLLCerereTransfer::getListaCereri();
+        QCOMPARE(lista.recordCount(), 2);
+        QCOMPARE(lista.valueAt(0, lista.fieldIndex(QStringLiteral("Nr"))).toString(), QStringLiteral("4"));
+        QCOMPARE(lista.valueAt(0, lista.fieldIndex(QStringLiteral("Inchisa"))).toString(), QStringLiteral("DA"));
+        QCOMPARE(lista.valueAt(1, lista.fieldIndex(QStringLiteral("Inchisa"))).toString(), QStringLiteral("NU"));
+        QCOMPARE(lista.valueAt(1, lista.fieldIndex(QStringLiteral("TIP"))).toString(), QStringLiteral("AER"));
+        QCOMPARE(lista.valueAt(1, lista.fieldIndex(QStringLiteral("Intermediar"))).toString(), QStringLiteral("Agent SRL"));
+        // The closed mark compares case-blind; a hostile value stays a value.
+        lista = cBLLCerereTransfer::getListaCereri(QStringLiteral("Inchisa = ?"), {Value(QStringLiteral("nu"))});
+        QCOMPARE(lista.recordCount(), 1);
+        lista = cBLLCerereTransfer::getListaCereri(QStringLiteral("Nr = ?"), {Value(QStringLiteral("4' OR '1'='1"))});
+        QCOMPARE(lista.recordCount(), 0);
+
+        const Recordset lines = cBLLCerereTransfer::getLiniiCerere(qint32(part));
+        QStringList marks;
+        for (int r = 0; r < lines.recordCount(); ++r)
+            marks << lines.valueAt(r, lines.fieldIndex(QStringLiteral("INCHISA"))).toString();
+        QCOMPARE(marks, QStringList({"DA", "NU", "NU"}));
+        QCOMPARE(cBLLCerereTransfer::getCTDetalii(qint32(part)).recordCount(), 2);
+        QCOMPARE(cBLLCerereTransfer::getCTDetalii(0).recordCount(), 0);
+
+        QCOMPARE(cBLLCerereTransfer::getCererePrint(qint32(closed), true).recordCount(), 0);
+        const Recordset print = cBLLCerereTransfer::getCererePrint(qint32(closed), false);
+        QCOMPARE(print.value(print.fieldIndex(QStringLiteral("Intermediar"))).toString(), QStringLiteral("Agent SRL"));
+        Q_UNUSED(none);
+    }
+
+    void lineChecks_data()
+    {
+        QTest::addColumn<bool>("isAer");
+        QTest::addColumn<QStringList>("emptied");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("complete air") << true << QStringList() << "";
+        QTest::newRow("no client") << true << QStringList({"ID_Beneficiar", "Beneficiar"}) << "Beneficiar, Beneficiar";
+        QTest::newRow("air third party") << true << QStringList({"MANIPULARETERT"}) << "MANIPULARETERT";
+        QTest::newRow("road third party") << false << QStringList({"MANIPULARETERT", "NrDocTransport", "ID_DevizaBeneficiar"}) << "";
+        QTest::newRow("zeros") << false << QStringList({"NrColete", "Greutate", "DataExpirare"}) << "Nr. Col., Kg., DataExpirare";
+        QTest::newRow("air all") << true
+                                 << QStringList({"Expeditor", "ID_TipMarfa", "NrDocTransport", "ID_DevizaBeneficiar", "Valoare"})
+                                 << "Expeditor, Tip Marfa, Nr. Document Transport, Deviza";
+    }
+
+    void lineChecks()
+    {
+        QFETCH(bool, isAer);
+        QFETCH(QStringList, emptied);
+        QHash<QString, Value> l = completeLine(5);
+        for (const QString &c : emptied)
+            l[c] = c == QLatin1String("NrColete") || c == QLatin1String("Greutate") ? Value(0) : Value(QString());
+        QTEST(cBLLCerereTransferDetalii::Validare(reader(l), isAer), "expected");
+    }
+
+    void numericCells()
+    {
+        const QString refuz = QStringLiteral("Trebuie sa introduceti o valoare numerica!");
+        QCOMPARE(cBLLCerereTransferDetalii::VerificaNumeric(QStringLiteral("Greutate"), Value(QStringLiteral("abc"))), refuz);
+        QCOMPARE(cBLLCerereTransferDetalii::VerificaNumeric(QStringLiteral("NrColete"), Value::null()), refuz);
+        QCOMPARE(cBLLCerereTransferDetalii::VerificaNumeric(QStringLiteral("valoareintermediar"), Value(QString())), refuz);
+        QCOMPARE(cBLLCerereTransferDetalii::VerificaNumeric(QStringLiteral("Valoare"), Value(QStringLiteral("1.234,5"))), QString());
+        QCOMPARE(cBLLCerereTransferDetalii::VerificaNumeric(QStringLiteral("MANIPULARETERT"), Value(QStringLiteral("abc"))), QString());
+        QCOMPARE(cBLLCerereTransferDetalii::ValoareIntermediarInitiala(Value::null(), false).toDouble(), 0.0);
+        QVERIFY(cBLLCerereTransferDetalii::ValoareIntermediarInitiala(Value::null(), true).isNull());
+    }
+
+    void generationMakesOneOrder()
+    {
+        RecordingPresenter msgs;
+        const qint64 antet = request(QStringLiteral("7"), QStringLiteral("2026-05-01"));
+        const qint64 key = line(antet);
+        QHash<QString, Value> l = completeLine(key);
+        QVERIFY(cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA")));
+        const Recordset o = m_c.query(QStringLiteral(
+            "SELECT UserName, Agent, DataDVI, NrDVI, DataIntrare, Expeditor, Greutate, ID_Beneficiar, ID_CerereTransfer, "
+            "ID_TipMarfa, IntrareDirecta, NrColete, Valoare, ID_Deviza, ValoareIntermediar, ID_DevizaIntermediar, ID_Agent, "
+            "Nr, ID_Comanda FROM CV_Comanda_Import"));
+        QCOMPARE(o.recordCount(), 1);
+        QCOMPARE(o.value(0).toString(), QStringLiteral("MARIA"));
+        QCOMPARE(o.value(1).toString(), QStringLiteral("MARIA"));
+        QVERIFY(o.value(2).isNull());
+        QVERIFY(o.value(3).isNull());
+        QCOMPARE(o.value(4).toDate(), QDate(2026, 5, 19));
+        QCOMPARE(o.value(5).toString(), QStringLiteral("Sender GmbH"));
+        QCOMPARE(o.value(6).toDouble(), 12.5);
+        QCOMPARE(o.value(7).toInt(), 10);
+        QCOMPARE(o.value(8).toLongLong(), key);
+        QCOMPARE(o.value(9).toInt(), 1);
+        QCOMPARE(o.value(10).toBool(), false);
+        QCOMPARE(o.value(11).toInt(), 3);
+        QCOMPARE(o.value(12).toDouble(), 1500.5);
+        QCOMPARE(o.value(13).toString(), QStringLiteral("EUR"));
+        QCOMPARE(o.value(14).toDouble(), 0.0);
+        QVERIFY(o.value(15).isNull());
+        QCOMPARE(o.value(16).toInt(), 0);   // no intermediary agent
+        QCOMPARE(o.value(17).toString(), o.value(18).toString());
+        QVERIFY(msgs.shown.isEmpty());
+
+        // A second generation of the same line is refused with a message, not an error.
+        const BllResult again = cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA"));
+        QVERIFY(!again);
+        QVERIFY(again.message.contains(QStringLiteral("deja o comanda")));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
+        QVERIFY(msgs.shown.isEmpty());
+    }
+
+    void generationRefusals_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no key") << "ID_CerereTransfer" << Value::null() << "Linia nu este salvata inca; nu s-a generat comanda!";
+        QTest::newRow("no currency") << "ID_DevizaBeneficiar" << Value::null() << "Linia nu are deviza bunurilor; nu s-a generat comanda!";
+        QTest::newRow("packages beyond range") << "NrColete" << Value(40000)
+                                               << "Nr. Col. trebuie sa fie un numar intreg intre 1 si 32767; nu s-a generat comanda!";
+    }
+
+    void generationRefusals()
+    {
+        QFETCH(QString, column);
+        QFETCH(Value, value);
+        RecordingPresenter msgs;
+        QHash<QString, Value> l = completeLine(line(request(QStringLiteral("7"), QStringLiteral("2026-05-01"))));
+        l[column] = value;
+        const BllResult r = cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA"));
+        QVERIFY(!r);
+        QTEST(r.message, "message");
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 0);
+        QVERIFY(msgs.shown.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_cBLLCerereTransfer)
+#include "tst_cBLLCerereTransfer.moc"
