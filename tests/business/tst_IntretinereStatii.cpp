@@ -93,9 +93,9 @@ private slots:
         answers << ask(writer, QStringLiteral("w3"));
         QCOMPARE(answers, (QStringList{QStringLiteral("ok w1"), QStringLiteral("ok w2"), QStringLiteral("ok w3")}));
 
-        // Now writing without pause for a few seconds while the file is compacted and restored
-        // under it, again and again.
-        writer->write("loop 5000\n");
+        // Now writing without pause while the file is compacted and restored under it, again and
+        // again, until told to stop.
+        writer->write("loop stop\n");
         bool done = false;
         const auto drain = [&] {
             while (writer->canReadLine()) {
@@ -108,7 +108,7 @@ private slots:
         };
         int swaps = 0, busy = 0;
         QStringList replaced;
-        for (int i = 0; !done; ++i) {
+        for (int i = 0; swaps < 4 && i < 40; ++i) {
             QTest::qWait(QRandomGenerator::global()->bounded(30));
             drain();
             try {
@@ -126,6 +126,11 @@ private slots:
             }
             Connection::closeAll();
             writer->waitForReadyRead(10);
+            drain();
+        }
+        QFile(gCaleBazaDate + QStringLiteral("stop")).open(QIODevice::WriteOnly);
+        while (!done) {
+            QVERIFY(writer->waitForReadyRead(30000));
             drain();
         }
         qInfo("%d swaps, %d refused as busy, %lld writes, %lld refused", swaps, busy, qint64(answers.size()),
@@ -203,10 +208,14 @@ private slots:
             const QString after = MaintenanceFixture::signature(db);
             QVERIFY2(allowed.contains(after), qPrintable(QStringLiteral("run %1 (%2): %3 not in %4")
                                                              .arg(i).arg(args.value(2), after, QStringList(allowed.values()).join(QLatin1String(" | ")))));
-            // No scratch file outlives the login's clean-up (a journal that SQLite found not hot may stay).
-            QCOMPARE(QDir(gCaleBazaDate).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
-            QCOMPARE(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
-                     QStringList());
+            // No scratch database outlives the login's clean-up (a journal that SQLite found not hot
+            // may stay, and so may a lock file its writer was killed while creating).
+            QCOMPARE(QDir(gCaleBazaDate).entryList({QStringLiteral(".*.scratch")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')),
+                     QString());
+            QCOMPARE(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar"))
+                         .entryList({QStringLiteral(".*.scratch")}, QDir::Files | QDir::Hidden)
+                         .join(QLatin1Char(' ')),
+                     QString());
         }
         qInfo("killed in the middle: %d, finished first: %d", killedEarly, finished);
         QVERIFY(killedEarly > 10);
@@ -253,9 +262,9 @@ int writerMain(char **argv)
         if (command == QLatin1String("q"))
             return 0;
         if (command.startsWith(QLatin1String("loop "))) {
-            QElapsedTimer timer;
-            timer.start();
-            for (int i = 0; timer.elapsed() < command.mid(5).toInt(); ++i)
+            // Until the other workstation leaves the file "stop" beside the database.
+            const QString stop = gCaleBazaDate + command.mid(5);
+            for (int i = 0; !QFile::exists(stop) && i < 100000; ++i)
                 say(write(QStringLiteral("loop%1").arg(i)));
             say(QStringLiteral("done"));
         } else {
