@@ -2,14 +2,16 @@
 
 #include "MaintenanceCommands.h"
 #include "WindowRegistry.h"
+#include "frmExport.h"
+#include "frmImport.h"
 #include "frmRestaurare.h"
 
 namespace MaintenanceWindows {
 
 void registerWindows(WindowRegistry &r)
 {
-    r.addWindow(QStringLiteral("frmExport"), QStringLiteral("Export"));
-    r.addWindow(QStringLiteral("frmImport"), QStringLiteral("Import"));
+    r.addWindow(QStringLiteral("frmExport"), QStringLiteral("Export"), WindowRegistry::plain<frmExport>());
+    r.addWindow(QStringLiteral("frmImport"), QStringLiteral("Import"), WindowRegistry::plain<frmImport>());
     r.addWindow(QStringLiteral("frmRestaurare"), QStringLiteral("Restaurare baza de date ..."), WindowRegistry::plain<frmRestaurare>());
     r.addCommand(QStringLiteral("basUtilities.Compactare"), [](QWidget *) { MaintenanceCommands::Compactare(); });
     r.addCommand(QStringLiteral("basUtilities.Salvare"), [](QWidget *) { MaintenanceCommands::Salvare(); });
