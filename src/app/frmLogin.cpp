@@ -6,6 +6,7 @@
 #include "FileUtil.h"
 #include "ListaSocietati.h"
 #include "NewDatabaseFile.h"
+#include "OpenFileDialog.h"
 #include "MessagePresenter.h"
 #include "Module1Params.h"
 #include "RecordsetModel.h"
@@ -16,7 +17,6 @@
 #include "basUtilities.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,18 +42,6 @@ frmLogin::FileDialog &fileDialogHook()
     return hook;
 }
 
-QString realFileDialog(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
-{
-    QFileDialog dialog(parent, title, folder, filter);
-    dialog.setObjectName(QStringLiteral("CD1"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // Qt's own dialog applies the filter's character classes on every platform.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
-}
 
 }
 
@@ -327,7 +315,7 @@ void frmLogin::opdialog()
     const FileDialog &dialog = fileDialogHook();
     const QString title = QStringLiteral("Select Database");
     const QString file = dialog ? dialog(this, title, basUtilities::programFolder(), fileFilter())
-                                : realFileDialog(this, title, basUtilities::programFolder(), fileFilter());
+                                : OpenFileDialog::choose(this, QStringLiteral("CD1"), title, basUtilities::programFolder(), fileFilter());
     const QString fileTitle = QFileInfo(file).fileName();
     const QString chosenFolder = file.left(file.size() - fileTitle.size());
     if (chosenFolder.trimmed().isEmpty())

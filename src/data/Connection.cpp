@@ -21,6 +21,8 @@ namespace {
 // touching the file system.
 thread_local QHash<QString, std::shared_ptr<ConnectionData>> tCache;
 thread_local QHash<QString, std::shared_ptr<ConnectionData>> tByText;
+// Every connection this thread opened that may still live, cached or not, by file.
+thread_local QMultiHash<QString, std::weak_ptr<ConnectionData>> tOpened;
 
 QString cacheKey(const QString &path)
 {
@@ -52,6 +54,9 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
     data->path = found;
     data->db = ConnectionData::openHandle(found);
     tCache.insert(key, data);
+    for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;)
+        it = it->expired() ? tOpened.erase(it) : std::next(it);
+    tOpened.insert(key, data);
     return data;
 }
 
@@ -63,6 +68,8 @@ void throwSqliteError(sqlite3 *db, int rc)
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         message = QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente (%1)").arg(message);
+    else if (code == SQLITE_NOTADB && db && fileReplaced(db))
+        message = QStringLiteral("Baza de date a fost inlocuita intre timp (restaurata sau compactata); incercati din nou");
     throw TvError(code, message);
 }
 
@@ -132,6 +139,28 @@ void Connection::closeFile(const QString &path)
         return;
     forgetText(*it);
     tCache.erase(it);
+}
+
+bool Connection::inUse(const QString &path)
+{
+    const QString found = FileUtil::resolvePath(path);
+    const QString key = cacheKey(found.isEmpty() ? path : found);
+    const auto cached = tCache.constFind(key);
+    bool used = false;
+    for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;) {
+        const std::shared_ptr<ConnectionData> live = it->lock();
+        if (!live) {
+            it = tOpened.erase(it);
+            continue;
+        }
+        // Besides `live` here, only the caches may hold it.
+        long held = 1 + ((cached != tCache.constEnd() && *cached == live) ? 1 : 0);
+        for (const auto &byText : std::as_const(tByText))
+            held += byText == live ? 1 : 0;
+        used = used || live.use_count() > held;
+        ++it;
+    }
+    return used;
 }
 
 ConnectionData &Connection::data() const

@@ -48,6 +48,9 @@ public:
     // Maintenance calls it before copying or replacing database files; tests between cases.
     static void closeAll();
     static void closeFile(const QString &path);
+    // True when something besides the shared cache still holds this thread's connection to the
+    // file (a window's recordset, a helper's handle): the file cannot be replaced under it.
+    static bool inUse(const QString &path);
 
     bool isOpen() const { return d != nullptr; }
     void close() { d.reset(); }   // lets this handle go; the shared connection may stay open

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Copies a database file through SQLite's backup API, so a source that another connection has
 // open is copied consistently, and the copy appears whole or not at all.
@@ -10,4 +11,16 @@ public:
     // replaced: TvError 58). Throws TvError when the source cannot be read as a database or the
     // target cannot be written; a failed copy leaves no file behind.
     static void copy(const QString &source, const QString &target);
+
+    // Rewrites the live database without its free pages (VACUUM INTO a scratch file, then an
+    // atomic swap: see NewDatabaseFile::replace, whose refusals it shares).
+    static void compact(const QString &path);
+
+    // Replaces the live database by a copy of source, atomically (NewDatabaseFile::replace).
+    // beforeCopy runs first on each attempt, while nobody can commit unseen, so a copy of the old
+    // file that it makes holds everything the swap throws away.
+    static void replaceWith(const QString &path, const QString &source, const std::function<void()> &beforeCopy = {});
+
+private:
+    static void backupInto(const QString &source, const QString &scratch);
 };

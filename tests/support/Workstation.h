@@ -5,11 +5,13 @@
 #include <QStringList>
 
 // Starts this test program again as another workstation with the arguments its main() reads; its
-// output (the messages that workstation is shown) is dropped. The owner deletes it.
-inline QProcess *startWorkstation(QObject *owner, const QStringList &args)
+// messages (standard error) are dropped, and its standard output too unless the test reads what it
+// answers there. The owner deletes it.
+inline QProcess *startWorkstation(QObject *owner, const QStringList &args, bool readsOutput = false)
 {
     auto *p = new QProcess(owner);
-    p->setStandardOutputFile(QProcess::nullDevice());
+    if (!readsOutput)
+        p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
     p->start(QCoreApplication::applicationFilePath(), args);
     if (!p->waitForStarted())

@@ -1,0 +1,154 @@
+#include "BenchCompany.h"
+#include "BenchRatio.h"
+#include "Connection.h"
+#include "Session.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "business/basUtilitiesIntretinere.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+// The backup and the compaction of a company with 10,000 invoices (their lines, fixed lines, notes
+// with articles and declarations, orders and ledger entries), each beside a plain copy of the same
+// file made durable on the disk as they make theirs. Wall time: the disk is most of the work.
+namespace {
+
+constexpr int kInvoices = 10000;
+
+QString company()
+{
+    return benchCompany([](const QString &path) {
+        const Connection cn = Connection::open(path);
+        Transaction tx(cn);
+        cn.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (10, 'Client SA', 'C')"));
+        Statement order(cn, QStringLiteral("INSERT INTO CV_Comanda_Import (ID_Comanda, ID_Beneficiar, ID_TipMarfa, Nr, DataIntrare, "
+                                           "DataValidare, Valoare, ID_Deviza, Expeditor) VALUES (?, 10, 1, ?, ?, ?, ?, 'EUR', 'Expeditor SRL')"));
+        Statement note(cn, QStringLiteral("INSERT INTO CV_Nota_Calculatie (ID_NotaCalculatie, Nr, Data, ID_Beneficiar, ID_Comanda, ID_Tarif, "
+                                          "ID_Deviza, Depozitare, Comision, ValoriPlatite, Manipulare, Asistenta) "
+                                          "VALUES (?, ?, ?, 10, ?, 1, 'EUR', 120.5, 3000, 45, 80, 25)"));
+        Statement article(cn, QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Articol, Cant, Pret, "
+                                             "PretTotal) VALUES (?, ?, 'Serviciu de manipulare', 2, 35.5, 71)"));
+        Statement dvi(cn, QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, TipDVI, Valoare, NrArticole, Total) "
+                                         "VALUES (?, 'P', 40, 4, 160)"));
+        Statement invoice(cn, QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Client, ID_Deviza, "
+                                             "Curs, CotaTVA, Observatii, UserName, DataValidare) "
+                                             "VALUES (?, ?, ?, ?, 10, 'EUR', 4.9750, 19, 'Factura de servicii vamale', 'ION', ?)"));
+        Statement link(cn, QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"));
+        Statement line(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                          "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total) "
+                                          "VALUES (?, ?, 'Serviciu de manipulare', 2, 35.5, 176.61, 353.23, 67.11, 0, 420.34)"));
+        Statement fixed(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                           "PretValutaFT, PretFT, PretTFT, TVA) VALUES (?, ?, 'Depozitare', 1, 120.5, 599.49, 599.49, 113.9)"));
+        Statement ledger(cn, QStringLiteral("INSERT INTO KO_LINII (NDI, NRLINIE, JURNAL, DATAINR, CONT, EXPL, DEBIT, CREDIT, DOC, TERT, "
+                                            "UTILIZATOR, TIMP, CodSucursala) VALUES (?, ?, 'JV', ?, ?, 'Factura client', ?, ?, ?, 10, 'ION', ?, '01')"));
+        const QDate start(2026, 1, 1);
+        for (int i = 1; i <= kInvoices; ++i) {
+            const QString day = start.addDays(i % 360).toString(Qt::ISODate);
+            const QString stamp = day + QStringLiteral(" 10:00:00");
+            const QString nr = QString::number(i);
+            order.bind({Value(i), Value(nr), Value(day), Value(stamp), Value(1000.0 + i)});
+            order.step();
+            order.reset();
+            note.bind({Value(i), Value(nr), Value(day), Value(i)});
+            note.step();
+            note.reset();
+            for (int a = 0; a < 3; ++a) {
+                article.bind({Value(i), Value(QStringLiteral("ART%1").arg(a))});
+                article.step();
+                article.reset();
+            }
+            dvi.bind({Value(i)});
+            dvi.step();
+            dvi.reset();
+            invoice.bind({Value(i), Value(nr), Value(day), Value(day), Value(stamp)});
+            invoice.step();
+            invoice.reset();
+            link.bind({Value(i), Value(i)});
+            link.step();
+            link.reset();
+            for (int a = 0; a < 3; ++a) {
+                line.bind({Value(i), Value(QStringLiteral("ART%1").arg(a))});
+                line.step();
+                line.reset();
+            }
+            for (int f : {1, 2, 3, 6, 7}) {
+                fixed.bind({Value(i), Value(f)});
+                fixed.step();
+                fixed.reset();
+            }
+            const char *accounts[] = {"4111", "704", "4427", "462"};
+            for (int l = 0; l < 4; ++l) {
+                ledger.bind({Value(i), Value(l + 1), Value(day), Value(QString::fromLatin1(accounts[l])), Value(l == 0 ? 1000.0 : 0.0),
+                             Value(l == 0 ? 0.0 : 333.33), Value(nr), Value(stamp)});
+                ledger.step();
+                ledger.reset();
+            }
+        }
+        tx.commit();
+        Connection::closeAll();
+        gCaleBazaDate = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        gNumeBD = QFileInfo(path).fileName();
+        gDenumireSocietate = QStringLiteral("SOCIETATE");
+    });
+}
+
+// The same bytes to a new file, on the disk before the call returns: what a backup promises.
+void plainCopy(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        qFatal("copy failed");
+    QFile f(to);
+    f.open(QIODevice::ReadOnly);
+    ::fsync(f.handle());
+}
+
+void BM_PlainCopy(benchmark::State &state)
+{
+    const QString db = company();
+    const QString to = db + QStringLiteral(".copy");
+    for (auto _ : state)
+        plainCopy(db, to);
+    QFile::remove(to);
+    state.counters["MB"] = double(QFileInfo(db).size()) / (1 << 20);
+}
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_Backup(benchmark::State &state)
+{
+    const QString db = company();
+    for (auto _ : state) {
+        const QString made = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        state.PauseTiming();
+        QFile::remove(made);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_Compaction(benchmark::State &state)
+{
+    const QString db = company();
+    for (auto _ : state)
+        basUtilities::CompactareBazaDate(db);
+}
+BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 2}, {"BM_Compaction", "BM_PlainCopy", 2}}, RatioReporter::Clock::Wall);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Connection::closeAll();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+// The redenomination of 1 July 2005: the lei amounts of the documents dated before it and the lei
+// prices of the tariffs become new lei (10000 old lei = 1 new leu), once per company database;
+// the currency "ROL" ("LEI VECHI") marks a converted database.
+namespace Module1 {
+
+// Whether the database is converted (KO_VAL holds "ROL"). A failure shows the standard error
+// text naming ROL and counts as not converted.
+bool ROL();
+// The same, with a failure as no answer, so that a caller can refuse rather than guess.
+std::optional<bool> StareROL();
+
+// Converts the amounts and adds the mark, in one transaction on the session's database. Returns
+// false, changing nothing, when the mark is found inside the transaction (another workstation
+// converted meanwhile). Throws TvError on failure, with nothing changed.
+bool ConversieLeiNoi();
+
+}

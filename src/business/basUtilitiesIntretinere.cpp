@@ -1,0 +1,164 @@
+#include "basUtilitiesIntretinere.h"
+
+#include "Clock.h"
+#include "Connection.h"
+#include "DataError.h"
+#include "DatabaseCopy.h"
+#include "FileUtil.h"
+#include "MessagePresenter.h"
+#include "NewDatabaseFile.h"
+#include "TvError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace basUtilities {
+
+namespace {
+
+const QString kFolder = QStringLiteral("Salv_Zelmar");
+const QString kExtension = QStringLiteral(".mdb");
+constexpr long kNotAllowed = 3051;   // "the file cannot be used": a restore the rules refuse
+constexpr long kFileExists = 58;
+
+QString inFolder(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(name);
+}
+
+// Characters no file name may hold on any of the office's systems.
+QString safeForFileName(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+        out += (c.category() == QChar::Other_Control || forbidden.contains(c)) ? QLatin1Char('_') : c;
+    }
+    if (out.startsWith(QLatin1Char('.')))
+        out[0] = QLatin1Char('_');
+    return out;
+}
+
+void ensureFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw TvError(76, QStringLiteral("Directorul nu poate fi creat: ") + QDir::toNativeSeparators(folder));
+}
+
+QString liveDatabase(const QString &caleBazaDate, const QString &numeBD)
+{
+    const QString found = FileUtil::findFile(caleBazaDate, numeBD);
+    return found.isEmpty() ? inFolder(caleBazaDate, numeBD) : found;
+}
+
+}
+
+QString FolderSalvari(const QString &folder)
+{
+    return inFolder(folder, kFolder);
+}
+
+QString NumeSalvare(const QString &denumireSocietate, const QString &numeBD, const QDateTime &moment)
+{
+    return safeForFileName(denumireSocietate.left(10)) + QLatin1Char('_') + numeBD.chopped(qMin(qsizetype(4), numeBD.size()))
+           + QLatin1Char('_') + moment.toString(QStringLiteral("dd.MM.yyyy_HH.mm")) + kExtension;
+}
+
+QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, const QString &denumireSocietate)
+{
+    const QString folder = FolderSalvari(caleBazaDate);
+    ensureFolder(folder);
+    NewDatabaseFile::removeLeftovers(folder);
+    const QString source = liveDatabase(caleBazaDate, numeBD);
+    const QString name = NumeSalvare(denumireSocietate, numeBD, Clock::now());
+    for (int n = 1;; ++n) {
+        const QString target = inFolder(folder, n == 1 ? name : name.chopped(kExtension.size()) + QStringLiteral("_%1").arg(n) + kExtension);
+        if (!FileUtil::findFile(folder, QFileInfo(target).fileName()).isEmpty())
+            continue;
+        try {
+            DatabaseCopy::copy(source, target);
+            return target;
+        } catch (const TvError &e) {
+            // Another workstation's backup of the same minute took the name meanwhile.
+            if (e.number() != kFileExists || n > 1000)
+                throw;
+        }
+    }
+}
+
+void SalvareSabloane(const QString &programFolder)
+{
+    const QDir from(inFolder(programFolder, QStringLiteral("lst")));
+    const QStringList names = from.entryList({QStringLiteral("*.ls*")}, QDir::Files, QDir::Name);
+    const QString to = inFolder(FolderSalvari(programFolder), QStringLiteral("lst"));
+    ensureFolder(to);
+    if (names.isEmpty())
+        throw TvError(53, QStringLiteral("Nu exista sabloane de copiat in ") + QDir::toNativeSeparators(from.path()));
+    for (const QString &name : names) {
+        QFile in(from.filePath(name));
+        if (!in.open(QIODevice::ReadOnly))
+            throw TvError(75, FileUtil::errorText(in) + QStringLiteral(": ") + QDir::toNativeSeparators(in.fileName()));
+        QSaveFile out(inFolder(to, name));
+        if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
+            throw TvError(75, FileUtil::errorText(out) + QStringLiteral(": ") + QDir::toNativeSeparators(out.fileName()));
+    }
+}
+
+void CompactareBazaDate(const QString &path)
+{
+    DatabaseCopy::compact(path);
+}
+
+BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram)
+{
+    const QString shown = QDir::toNativeSeparators(source);
+    const QFileInfo chosen(source), live(livePath);
+    if (chosen.exists() && live.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
+        return BllResult::refused(QStringLiteral("Fisierul: ") + shown
+                                      + QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"),
+                                  vbExclamation);
+    const BllResult notOurs = BllResult::refused(QStringLiteral("Fisierul: ") + shown
+                                                     + QStringLiteral(" nu este o baza de date a programului!"),
+                                                 vbExclamation);
+    Value versiune;
+    try {
+        const Connection cn = Connection::open(source);
+        const bool whole = cn.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+        const int tables = cn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                    "name COLLATE NOCASE IN ('KO_INFO', 'KO_PAR', 'UTILIZATORI')"))
+                               .toInt();
+        if (whole && tables == 3)
+            versiune = cn.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
+        Connection::closeFile(source);
+        if (!whole || tables != 3)
+            return notOurs;
+    } catch (const std::exception &) {
+        Connection::closeFile(source);
+        return notOurs;
+    }
+    if (!versiune.isNull() && versiune.toInt() > revizieProgram)
+        return BllResult::refused(QStringLiteral("Fisierul: ") + shown
+                                      + QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"),
+                                  vbExclamation);
+    return BllResult::done();
+}
+
+QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
+                           const QString &denumireSocietate, int revizieProgram)
+{
+    const QString live = liveDatabase(caleBazaDate, numeBD);
+    if (const BllResult check = VerificareRestaurare(source, live, revizieProgram); !check)
+        throw TvError(kNotAllowed, check.message);
+    QString salvare;
+    DatabaseCopy::replaceWith(live, source, [&] {
+        if (!salvare.isEmpty())
+            QFile::remove(salvare);   // an earlier attempt's: the new one holds everything
+        salvare = SalvareBazaDate(caleBazaDate, numeBD, denumireSocietate);
+    });
+    return salvare;
+}
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "BllResult.h"
+
+#include <QDateTime>
+#include <QString>
+
+// Backup, restore and compaction of the company database file, and the backup of the report
+// templates. The windows and menu commands ask, show the busy cursor and tell the outcome; these
+// do the work and throw TvError on failure.
+namespace basUtilities {
+
+// The backups' folder inside the databases folder or the program's folder.
+QString FolderSalvari(const QString &folder);
+
+// The backup's file name for the company, the database file and the moment:
+// "SOCIETATE_Zelmar01_05.07.2007_14.30.mdb". Of the company's name the first 10 characters are
+// taken, and those a file name cannot hold become '_'.
+QString NumeSalvare(const QString &denumireSocietate, const QString &numeBD, const QDateTime &moment);
+
+// Copies the database numeBD of the databases folder into its backups' folder (made when missing)
+// under NumeSalvare at the program's now, taken while other workstations may be writing. An
+// existing backup is never replaced: a second one in the same minute gets "_2", "_3", ... before
+// ".mdb". Returns the path.
+QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, const QString &denumireSocietate);
+
+// Copies the templates "*.ls*" of the program's folder "lst" into "Salv_Zelmar/lst" of the program's
+// folder, replacing files of the same name. No template to copy is a failure (53).
+void SalvareSabloane(const QString &programFolder);
+
+// Compacts the database file; TvError 5 when it is open elsewhere (a window of this program, or a
+// transaction of another workstation).
+void CompactareBazaDate(const QString &path);
+
+// Whether the file may be put in place of the live database: a different file, a database that
+// passes SQLite's quick check, with the company tables and a structure version no newer than the
+// program's. The refusal's text otherwise.
+BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram);
+
+// Backs the live database up (as SalvareBazaDate) and puts a copy of source in its place; returns
+// the backup's path. Checks as VerificareRestaurare first and throws TvError 3051 with its text.
+QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
+                           const QString &denumireSocietate, int revizieProgram);
+
+}

@@ -1,0 +1,247 @@
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "Connection.h"
+#include "DataError.h"
+#include "MaintenanceFixture.h"
+#include "Module1Denominare.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "TvError.h"
+#include "UpdatableRecordset.h"
+#include "basUtilitiesIntretinere.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+// Backup, compaction, restore and the redenomination's conversion, on real company files.
+class tst_Intretinere : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_company;
+    RecordingPresenter m_presenter;
+    QString m_template;
+
+    static long errorOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const TvError &e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    static QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_company.makeTemplate();
+        m_template = QDir(TestSupport::tempDir()).filePath(QStringLiteral("template.mdb"));
+    }
+
+    void init()
+    {
+        Session::reset();
+        m_presenter.clear();
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(14, 30, 12)));
+    }
+
+    void cleanup() { Clock::reset(); }
+
+    void backupName_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the example") << "SOCIETATE" << QTime(14, 30) << "SOCIETATE_Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("first 10 characters") << "SOCIETATE COMERCIALA SRL" << QTime(14, 30) << "SOCIETATE _Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("morning, two digits") << "ABC" << QTime(9, 5) << "ABC_Zelmar01_05.07.2007_09.05.mdb";
+        QTest::newRow("unsafe characters") << "A/B:C*D?\"<" << QTime(14, 30) << "A_B_C_D____Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("no name") << "" << QTime(14, 30) << "_Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("leading dot") << ".ascuns" << QTime(14, 30) << "_ascuns_Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("Romanian letters kept") << "Ţară Şi" << QTime(14, 30) << "Ţară Şi_Zelmar01_05.07.2007_14.30.mdb";
+    }
+
+    void backupName()
+    {
+        QFETCH(QString, company);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        QCOMPARE(basUtilities::NumeSalvare(company, QStringLiteral("Zelmar01.mdb"), QDateTime(QDate(2007, 7, 5), time)), expected);
+    }
+
+    // Two backups in one minute: both whole copies, under distinct names; the live file untouched.
+    void backupHoldsEveryRowAndNeverReplacesOne()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 50);
+        const QString before = MaintenanceFixture::signature(db);
+        // A reader of the company stays open meanwhile, as another workstation's window would.
+        const Connection reader = Connection::open(db);
+        const Recordset rows = reader.query(QStringLiteral("SELECT * FROM CV_Comanda_Import"));
+
+        const QString first = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        QCOMPARE(first, gCaleBazaDate + QStringLiteral("Salv_Zelmar/SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"));
+        MaintenanceFixture::fill(db, 1);
+        const QString second = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30_2.mdb"));
+
+        QCOMPARE(MaintenanceFixture::signature(first), before);
+        QCOMPARE(MaintenanceFixture::signature(second), MaintenanceFixture::signature(db));
+        QVERIFY(MaintenanceFixture::signature(second) != before);
+        QCOMPARE(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void backupOfMissingDatabaseFails()
+    {
+        MaintenanceFixture::freshFolder(m_template);
+        gNumeBD = QStringLiteral("Zelmar02.mdb");
+        QCOMPARE(errorOf([] { basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate); }), long(DataError::CantOpen));
+        QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void templatesCopiedWithoutTheLabel()
+    {
+        const QString program = QDir(TestSupport::tempDir()).filePath(QStringLiteral("program"));
+        QDir().mkpath(program + QStringLiteral("/lst"));
+        auto write = [](const QString &path, const QByteArray &text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(program + QStringLiteral("/lst/Tarif.lst"), "nou");
+        write(program + QStringLiteral("/lst/Alt.LSX"), "alt");
+        write(program + QStringLiteral("/lst/ComandaCV.lbl"), "eticheta");
+        QDir().mkpath(program + QStringLiteral("/Salv_Zelmar/lst"));
+        write(program + QStringLiteral("/Salv_Zelmar/lst/Tarif.lst"), "vechi");
+
+        basUtilities::SalvareSabloane(program);
+        const QDir saved(program + QStringLiteral("/Salv_Zelmar/lst"));
+        QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("Alt.LSX"), QStringLiteral("Tarif.lst")}));
+        QCOMPARE(bytes(saved.filePath(QStringLiteral("Tarif.lst"))), QByteArray("nou"));
+
+        QFile::remove(program + QStringLiteral("/lst/Tarif.lst"));
+        QFile::remove(program + QStringLiteral("/lst/Alt.LSX"));
+        QCOMPARE(errorOf([&] { basUtilities::SalvareSabloane(program); }), 53L);
+    }
+
+    void compactionShrinksAndKeepsEveryRow()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 3000);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda % 10 <> 0"));
+        const QString before = MaintenanceFixture::signature(db);
+        const qint64 size = QFileInfo(db).size();
+        const qint64 freed = Connection::open(db).scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong()
+                             * Connection::open(db).scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        QVERIFY(freed > size / 3);
+
+        basUtilities::CompactareBazaDate(db);
+        QVERIFY2(QFileInfo(db).size() <= size - freed, qPrintable(QStringLiteral("%1 of %2").arg(QFileInfo(db).size()).arg(size)));
+        QCOMPARE(MaintenanceFixture::signature(db), before);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // Nothing left beside it but the database itself.
+        QCOMPARE(QDir(gCaleBazaDate).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Zelmar01.mdb")});
+    }
+
+    // A window of this program holding the database, or another connection in the middle of a
+    // write: the compaction is refused and the file stays as it was.
+    void compactionRefusedWhileInUse()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 20);
+        const QByteArray before = bytes(db);
+        {
+            UpdatableRecordset window = Connection::open(db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
+            QCOMPARE(errorOf([&] { basUtilities::CompactareBazaDate(db); }), long(DataError::Busy));
+            // Not even when the shared connections were let go meanwhile.
+            Connection::closeAll();
+            QCOMPARE(errorOf([&] { basUtilities::CompactareBazaDate(db); }), long(DataError::Busy));
+        }
+        QCOMPARE(bytes(db), before);
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM CV_Comanda_Import;", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(errorOf([&] { basUtilities::CompactareBazaDate(db); }), long(DataError::Busy));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(other);
+        QCOMPARE(bytes(db), before);
+        QCOMPARE(QDir(gCaleBazaDate).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Zelmar01.mdb")});
+    }
+
+    // A restore brings the backup's rows back; what it replaced is kept in a backup of its own.
+    void restoreBringsBackTheBackup()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 30);
+        Connection::open(db).execute(QStringLiteral("UPDATE KO_PAR SET Deviza = 'EUR'"));
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        const QString backedUp = MaintenanceFixture::signature(db);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 5"));
+        Connection::open(db).execute(QStringLiteral("UPDATE KO_PAR SET Deviza = 'USD'"));
+        const QString changed = MaintenanceFixture::signature(db);
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(15, 0)));
+
+        const QString before = basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        QCOMPARE(MaintenanceFixture::signature(db), backedUp);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT Deviza FROM KO_PAR")).toString(), QStringLiteral("EUR"));
+        QCOMPARE(QFileInfo(before).fileName(), QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_15.00.mdb"));
+        QCOMPARE(MaintenanceFixture::signature(before), changed);
+        QCOMPARE(MaintenanceFixture::signature(saved), backedUp);
+    }
+
+    void restoreRefusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the live file") << "self" << " este chiar baza de date curenta si nu poate fi restaurat peste ea!";
+        QTest::newRow("not a database") << "text" << " nu este o baza de date a programului!";
+        QTest::newRow("another program's database") << "foreign" << " nu este o baza de date a programului!";
+        QTest::newRow("a newer structure") << "newer" << " are structura unei versiuni mai noi a programului si nu poate fi restaurat!";
+    }
+
+    void restoreRefusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 5);
+        QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        if (kind == QLatin1String("self")) {
+            source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/../Zelmar01.mdb");
+        } else if (kind == QLatin1String("text")) {
+            QFile f(source);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("foreign")) {
+            sqlite3 *other = nullptr;
+            sqlite3_open(QFile::encodeName(source).constData(), &other);
+            sqlite3_exec(other, "CREATE TABLE KO_INFO (VERSIUNE INTEGER)", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        } else {
+            QFile::copy(db, source);
+            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 200"));
+            Connection::closeFile(source);
+        }
+        const QByteArray live = bytes(db);
+        const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
+        QVERIFY(!check.ok);
+        QCOMPARE(check.message, QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + message);
+        QCOMPARE(errorOf([&] { basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150); }), 3051L);
+        QCOMPARE(bytes(db), live);
+        QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Intretinere)
+#include "tst_Intretinere.moc"

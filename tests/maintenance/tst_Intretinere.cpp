@@ -1,0 +1,303 @@
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "Connection.h"
+#include "MaintenanceCommands.h"
+#include "MaintenanceFixture.h"
+#include "MaintenanceWindows.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "UpdatableRecordset.h"
+#include "WindowRegistry.h"
+#include "basUtilities.h"
+#include "frmRestaurare.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// The maintenance menu's commands and the restore window, used as a clerk uses them.
+class tst_Intretinere : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_company;
+    RecordingPresenter m_presenter;
+    QString m_template;
+    QString m_db;
+
+    QString backups() const { return gCaleBazaDate + QStringLiteral("Salv_Zelmar"); }
+
+    QStringList prompts() const
+    {
+        QStringList out;
+        for (const MessageRequest &r : m_presenter.shown)
+            out << r.prompt;
+        return out;
+    }
+
+    static QString value(const QString &sql)
+    {
+        const QString v = Connection::openConnectionString(gConnectionString).scalar(sql).toString();
+        Connection::closeAll();
+        return v;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_company.makeTemplate();
+        m_template = QDir(TestSupport::tempDir()).filePath(QStringLiteral("template.mdb"));
+        const QString program = QDir(TestSupport::tempDir()).filePath(QStringLiteral("program"));
+        QDir().mkpath(program + QStringLiteral("/lst"));
+        QFile::copy(TestSupport::sourceDir() + QStringLiteral("/lst/Tarif.lst"), program + QStringLiteral("/lst/Tarif.lst"));
+        QFile::copy(TestSupport::sourceDir() + QStringLiteral("/lst/ComandaCV.lbl"), program + QStringLiteral("/lst/ComandaCV.lbl"));
+        basUtilities::setProgramFolder(program);
+    }
+
+    void init()
+    {
+        Session::reset();
+        m_presenter.clear();
+        m_db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(m_db, 40);
+        Connection::closeAll();
+        frmRestaurare::setFileDialog({});
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(14, 30)));
+    }
+
+    void cleanup() { Clock::reset(); }
+
+    void menuCommandsAreBuilt()
+    {
+        WindowRegistry r;
+        MaintenanceWindows::registerWindows(r);
+        QVERIFY(!r.isPlaceholder(QStringLiteral("frmRestaurare")));
+        r.run(QStringLiteral("basUtilities.Salvare"), nullptr);
+        QCOMPARE(prompts(), (QStringList{QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"),
+                                         QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !")}));
+        QCOMPARE(m_presenter.shown.first().buttons, int(vbInformation));
+        QVERIFY(m_presenter.shown.first().extended);
+        QVERIFY(QFile::exists(backups() + QStringLiteral("/SOCIETATE_Zelmar01_05.07.2007_14.30.mdb")));
+        QCOMPARE(QDir(basUtilities::programFolder() + QStringLiteral("/Salv_Zelmar/lst")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Tarif.lst")});
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void backupFailures()
+    {
+        gNumeBD = QStringLiteral("Zelmar02.mdb");
+        QVERIFY(!MaintenanceCommands::Salvare());
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(m_presenter.shown.first().title, QStringLiteral("Salvare"));
+        QVERIFY(!m_presenter.shown.first().extended);
+        QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("14 - ")));
+
+        // The templates fail after the database's backup succeeded, and say so.
+        gNumeBD = QStringLiteral("Zelmar01.mdb");
+        m_presenter.clear();
+        const QString program = basUtilities::programFolder();
+        basUtilities::setProgramFolder(QDir(TestSupport::tempDir()).filePath(QStringLiteral("empty")));
+        QVERIFY(MaintenanceCommands::Salvare());
+        basUtilities::setProgramFolder(program);
+        QCOMPARE(m_presenter.shown.size(), 2);
+        QCOMPARE(m_presenter.shown.first().prompt, QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"));
+        QCOMPARE(m_presenter.shown.last().title, QStringLiteral("Salvare"));
+        QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("53 - ")));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void compaction()
+    {
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        const qint64 before = QFileInfo(m_db).size();
+        MaintenanceCommands::Compactare();
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Compactarea bazei de date Zelmar01.mdb s-a realizat cu succes !"));
+        QVERIFY(QFileInfo(m_db).size() < before);
+
+        // A window that keeps the database open: compact first, before anything else.
+        UpdatableRecordset window = Connection::open(m_db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
+        MaintenanceCommands::Compactare();
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului."));
+        QCOMPARE(m_presenter.shown.last().buttons, int(vbInformation));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void redenomination()
+    {
+        const QString sum = QStringLiteral("SELECT sum(Valoare) FROM CV_Comanda_Import");
+        const QString before = value(sum);
+        m_presenter.answers = {vbNo};
+        MaintenanceCommands::Denominare();
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(m_presenter.shown.first().title, QStringLiteral("Confirmati, va rog denominarea"));
+        QCOMPARE(m_presenter.shown.first().buttons, int(vbYesNo | vbQuestion));
+        QCOMPARE(value(sum), before);
+        QVERIFY(!QDir(backups()).exists());
+
+        m_presenter.clear();
+        m_presenter.answers = {vbYes};
+        MaintenanceCommands::Denominare();
+        QCOMPARE(prompts(), (QStringList{
+                                QStringLiteral(" Documentele cu data inregistrarii pana la 30.06.2005 vor fi convertite ireversibil in LEI NOI."),
+                                QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"),
+                                QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !"),
+                                QStringLiteral("Baza de date a fost convertita in LEI NOI")}));
+        QCOMPARE(value(sum).toDouble(), before.toDouble() / 10000);
+        // The backup holds the amounts from before.
+        const QString backup = MaintenanceFixture::signature(backups() + QStringLiteral("/SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"));
+        QCOMPARE(backup.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('/'), 1).toDouble(), before.toDouble());
+
+        m_presenter.clear();
+        MaintenanceCommands::Denominare();
+        QCOMPARE(prompts(), QStringList{QStringLiteral(" Convertirea bazei de date a fost deja facuta.")});
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Without its backup, or without a sure answer whether it ran, nothing is converted.
+    void redenominationStops()
+    {
+        const QString sum = QStringLiteral("SELECT sum(Valoare) FROM CV_Comanda_Import");
+        const QString before = value(sum);
+        QFile blocker(backups());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_presenter.answers = {vbYes};
+        MaintenanceCommands::Denominare();
+        QCOMPARE(m_presenter.shown.size(), 2);
+        QCOMPARE(m_presenter.shown.last().title, QStringLiteral("Salvare"));
+        QCOMPARE(value(sum), before);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM KO_VAL WHERE COD = 'ROL'")), QStringLiteral("0"));
+
+        m_presenter.clear();
+        Connection::open(m_db).execute(QStringLiteral("ALTER TABLE KO_VAL RENAME TO KO_VAL_VECHI"));
+        Connection::closeAll();
+        MaintenanceCommands::Denominare();
+        QCOMPARE(m_presenter.shown.size(), 1);
+        QVERIFY(m_presenter.lastPrompt().endsWith(QLatin1String(" in procedura ROL din Module Module1 Linia: 10")));
+        QCOMPARE(value(sum), before);
+    }
+
+    void restoreWindow()
+    {
+        QVERIFY(MaintenanceCommands::Salvare());
+        Connection::open(m_db).execute(QStringLiteral("UPDATE KO_PAR SET Deviza = 'USD'"));
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        const QString saved = backups() + QStringLiteral("/SOCIETATE_Zelmar01_05.07.2007_14.30.mdb");
+        gDeviza = QStringLiteral("USD");
+        m_presenter.clear();
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(16, 0)));
+
+        QWidget owner;
+        owner.resize(900, 700);
+        owner.show();
+        frmRestaurare w(&owner);
+        QString offeredTitle, offeredFolder, offeredFilter;
+        frmRestaurare::setFileDialog([&](QWidget *, const QString &title, const QString &folder, const QString &filter) {
+            offeredTitle = title;
+            offeredFolder = folder;
+            offeredFilter = filter;
+            return saved;
+        });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Restaurare baza de date ..."));
+        auto *director = TestSupport::child<QLineEdit>(&w, QStringLiteral("txtDirector"));
+        auto *fisier = TestSupport::child<QLineEdit>(&w, QStringLiteral("txtSourceSpec1"));
+        QVERIFY(director->isReadOnly() && fisier->isReadOnly());
+        QCOMPARE(director->text(), QDir::toNativeSeparators(backups()));
+
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdGetSourceSpec1")), Qt::LeftButton);
+        QCOMPARE(offeredTitle, QStringLiteral("Restaurare baza de date"));
+        QCOMPARE(offeredFolder, backups());
+        QCOMPARE(offeredFilter, frmRestaurare::fileFilter(QStringLiteral("Zelmar01.mdb")));
+        QCOMPARE(fisier->text(), QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"));
+        QCOMPARE(director->text(), QDir::toNativeSeparators(backups()));
+
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK")), Qt::LeftButton);
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Restaurare cu succes a bazei de date"));
+        QCOMPARE(m_presenter.shown.last().buttons, 0);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
+        // The session goes on with the restored database's parameters.
+        QCOMPARE(gDeviza, value(QStringLiteral("SELECT IFNULL(Deviza, '') FROM KO_PAR")));
+        QVERIFY(gDeviza != QLatin1String("USD"));
+        // What the restore replaced is kept.
+        QCOMPARE(MaintenanceFixture::signature(backups() + QStringLiteral("/SOCIETATE_Zelmar01_05.07.2007_16.00.mdb")).section(QLatin1Char('/'), 0, 0),
+                 QStringLiteral("0"));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void restoreWindowRefusals()
+    {
+        frmRestaurare w;
+        auto *ok = TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK"));
+        auto *choose = TestSupport::child<QPushButton>(&w, QStringLiteral("cmdGetSourceSpec1"));
+        QString chosen, offeredFolder;
+        frmRestaurare::setFileDialog([&](QWidget *, const QString &, const QString &folder, const QString &) {
+            offeredFolder = folder;
+            return chosen;
+        });
+        w.show();
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul:  nu exista!"));
+        QCOMPARE(m_presenter.shown.last().buttons, int(vbExclamation));
+
+        // No backups' folder yet: said, made, and the databases folder offered; cancelling says nothing.
+        m_presenter.clear();
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Nu exista directorul cu salvarile!")});
+        QVERIFY(QFileInfo(backups()).isDir());
+        QCOMPARE(offeredFolder, QDir::cleanPath(gCaleBazaDate));
+
+        // The company's own file, which the filter also offers there, is refused.
+        chosen = m_db;
+        QTest::mouseClick(choose, Qt::LeftButton);
+        const QByteArray before = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(m_presenter.lastPrompt().endsWith(QLatin1String(" este chiar baza de date curenta si nu poate fi restaurat peste ea!")));
+        QVERIFY(w.isVisible());
+
+        // A window of this program that holds the database: refused, nothing replaced, no backup.
+        chosen = backups() + QStringLiteral("/copie_Zelmar01.mdb");
+        QFile::copy(m_db, chosen);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        {
+            UpdatableRecordset window = Connection::open(m_db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("Baza de date este folosita acum de alta fereastra")));
+        QVERIFY(w.isVisible());
+        QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
+        QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), before);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The dialog lists the backups of this company's database, whatever their letter case.
+    void restoreFilter()
+    {
+        const QString filter = frmRestaurare::fileFilter(QStringLiteral("Zelmar01.mdb"));
+        QVERIFY(filter.startsWith(QLatin1String("[Baza de date].mdb (")));
+        const QString pattern = filter.section(QLatin1Char('('), 1).chopped(1);
+        QDir dir(backups());
+        QDir().mkpath(dir.path());
+        for (const char *name : {"SOC_Zelmar01_05.07.2007_14.30.mdb", "SOC_ZELMAR01_x.MDB", "SOC_Zelmar02_x.mdb", "Zelmar01.mdb.bak",
+                                 "Zelmar01.mdb"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        dir.setNameFilters({pattern});
+        dir.setFilter(QDir::Files | QDir::CaseSensitive);
+        QCOMPARE(dir.entryList(QDir::NoFilter, QDir::Name),
+                 (QStringList{QStringLiteral("SOC_ZELMAR01_x.MDB"), QStringLiteral("SOC_Zelmar01_05.07.2007_14.30.mdb"),
+                              QStringLiteral("Zelmar01.mdb")}));
+    }
+};
+
+QTEST_MAIN(tst_Intretinere)
+#include "tst_Intretinere.moc"
