@@ -279,6 +279,8 @@ void frmFacturaFamilii::cmdAddArticol_Click()
         lvwArticolADD->addItem((fix ? QStringLiteral("K") : QStringLiteral("N")) + QString::number(idAsoc),
                                {item->text(0), item->text(1), cheie});
         delete item;
+        // Qt would select the next row; a second click must not move an item nobody chose.
+        lvwArticole->clearSelection();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdAddArticol_Click"), kWhere, 0);
     }
@@ -299,6 +301,7 @@ void frmFacturaFamilii::cmdDelete_Click()
         cBLLFacturaFamilii::Scoate(fix, ListView::keyOf(item).mid(1).toInt());
         lvwArticole->addItem((fix ? QStringLiteral("K") : QStringLiteral("N")) + item->text(2), {item->text(0), item->text(1)});
         delete item;
+        lvwArticolADD->clearSelection();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdDelete_Click"), kWhere, 0);
     }

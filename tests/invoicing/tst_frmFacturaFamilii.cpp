@@ -176,6 +176,8 @@ private slots:
         clickItem(free, "K3");
         click("cmdAddArticol");
         QVERIFY(!free->findItem("NA1") && !free->findItem("K3"));
+        // The row after a moved item is not chosen for the next click.
+        QVERIFY(free->selectedItems().isEmpty());
         QCOMPARE(added->topLevelItemCount(), 2);
         QCOMPARE(db.scalar("SELECT ID_Familie || CODART FROM CV_Factura_Familii_ArticoleNefixe").toString(), QStringLiteral("7A1"));
         QCOMPARE(db.scalar("SELECT ID_Familie || '/' || ID_ArticolFix FROM CV_Factura_Familii_ArticoleFIXE").toString(),
