@@ -38,11 +38,8 @@ void ListView::setColumns(const QList<std::pair<QString, int>> &columns)
 
 QTreeWidgetItem *ListView::addItem(const QString &key, const QStringList &texts)
 {
-    QTreeWidgetItem *item = findItem(key);
-    if (!item) {
-        item = new QTreeWidgetItem(this);
-        item->setData(0, kKeyRole, key);
-    }
+    auto *item = new QTreeWidgetItem(this);
+    item->setData(0, kKeyRole, key);
     for (int i = 0; i < texts.size(); ++i)
         item->setText(i, texts[i]);
     return item;

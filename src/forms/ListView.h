@@ -13,7 +13,7 @@ public:
 
     // Column headers with their widths in pixels.
     void setColumns(const QList<std::pair<QString, int>> &columns);
-    // Adds an item at the end; an existing key is replaced in place.
+    // Adds an item at the end; the caller keeps keys unique (a filled list is not searched).
     QTreeWidgetItem *addItem(const QString &key, const QStringList &texts);
     void removeItem(const QString &key);
     QTreeWidgetItem *findItem(const QString &key) const;

@@ -221,9 +221,13 @@ bool frmFacturaFamilii::salveaza(const QString &proc)
         if (!saved)
             return true;
         const QStringList names{txtFamilie->text(), txtFamiliaFaraTVA->text()};
-        lvwFamilii->addItem(QStringLiteral("K") + QString::number(id), names);
-        if (m_idFamilie != 0)
+        if (m_idFamilie == 0) {
+            lvwFamilii->addItem(QStringLiteral("K") + QString::number(id), names);
+        } else if (QTreeWidgetItem *item = lvwFamilii->findItem(QStringLiteral("K") + QString::number(id))) {
+            item->setText(0, names[0]);
+            item->setText(1, names[1]);
             lblFamilia->setText(names[0]);
+        }
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, proc, kWhere, 0);
