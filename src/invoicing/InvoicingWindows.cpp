@@ -1,6 +1,7 @@
 #include "InvoicingWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmFacturaFamilii.h"
 
 namespace InvoicingWindows {
 
@@ -8,7 +9,8 @@ void registerWindows(WindowRegistry &r)
 {
     r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
     r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
-    r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"));
+    r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"),
+                  WindowRegistry::plain<frmFacturaFamilii>());
 }
 
 }

@@ -1,0 +1,235 @@
+#include "CompanyFixture.h"
+#include "FormDriver.h"
+#include "InvoicingWindows.h"
+#include "ListView.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "WindowRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// The print families window driven as a clerk does: open, type names, click the buttons and the
+// lists, then read the tables.
+class tst_frmFacturaFamilii : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<QWidget> form;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
+    }
+    ListView *list(const char *name) const { return child<ListView>(name); }
+    void open()
+    {
+        form.reset();
+        WindowRegistry registry;
+        InvoicingWindows::registerWindows(registry);
+        QVERIFY(!registry.isPlaceholder(QStringLiteral("frmFacturaFamilii")));
+        form = registry.create(QStringLiteral("frmFacturaFamilii"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void names(const QString &cuTva, const QString &faraTva)
+    {
+        FormDriver::retype(child<QLineEdit>("txtFamilie"), cuTva);
+        FormDriver::retype(child<QLineEdit>("txtFamiliaFaraTVA"), faraTva);
+    }
+    // Clicks the item with that key, as the mouse does.
+    void clickItem(ListView *l, const QString &key)
+    {
+        QTreeWidgetItem *item = l->findItem(key);
+        QVERIFY2(item, qPrintable(key));
+        l->scrollToItem(item);
+        const QRect r = l->visualItemRect(item);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void doubleClickItem(ListView *l, const QString &key)
+    {
+        clickItem(l, key);
+        const QRect r = l->visualItemRect(l->findItem(key));
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QStringList keys(const char *name) const
+    {
+        QStringList out;
+        ListView *l = list(name);
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            out << ListView::keyOf(l->topLevelItem(i));
+        return out;
+    }
+    QString families() const
+    {
+        QStringList out;
+        for (Recordset rs = db.query("SELECT ID_Familie, Denumire, ifnull(DenumireFaraTVA,'-') FROM CV_Factura_Familii_Articole"
+                                     " ORDER BY ID_Familie");
+             !rs.eof(); rs.moveNext())
+            out << QStringLiteral("%1 %2 %3").arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString());
+        return out.join(QLatin1Char('|'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        Session::reset();
+        db = fixture.fresh();
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('A1', 'Ambalaj'), ('B2', 'Banda')");
+    }
+    void cleanup() { form.reset(); }
+
+    void openingFillsTheFixedArticlesOnce()
+    {
+        db.execute("DELETE FROM CV_Factura_Articole_Fixe");
+        open();
+        QCOMPARE(keys("lvwArticole"), QStringList({"K1", "K2", "K3", "K4", "K5", "K6", "K7", "K8", "NA1", "NB2"}));
+        QTreeWidgetItem *first = list("lvwArticole")->findItem("K1");
+        QCOMPARE(first->text(0), QStringLiteral("True"));
+        QCOMPARE(first->text(1), QStringLiteral("DEPOZITARE"));
+        QCOMPARE(list("lvwArticole")->findItem("NB2")->text(0), QStringLiteral("False"));
+        QVERIFY(list("lvwArticole")->selectedItems().isEmpty());
+        open();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe").toInt(), 8);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Factura Familii - Articole"));
+    }
+
+    void createRenameAndRefusals()
+    {
+        RecordingPresenter p;
+        open();
+        names("", "x");
+        click("cmdModificare");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog introduceti familia!"));
+        QCOMPARE(p.shown.last().buttons, int(vbInformation));
+        names("Servicii", "");
+        click("cmdModificare");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog numele familiei in cazul in care articolele sunt fara TVA !"));
+
+        names("Servicii", "Servicii scutite");
+        click("cmdAdd");
+        QCOMPARE(families(), QStringLiteral("1 Servicii Servicii scutite"));
+        QCOMPARE(keys("lvwFamilii"), QStringList({"K1"}));
+        QVERIFY(child<QLineEdit>("txtFamilie")->text().isEmpty());
+        QVERIFY(list("lvwFamilii")->selectedItems().isEmpty());
+
+        // A second family with a taken name is refused.
+        p.clear();
+        names("SERVICII", "y");
+        click("cmdModificare");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Familia: SERVICII mai exista!"));
+        QCOMPARE(families(), QStringLiteral("1 Servicii Servicii scutite"));
+
+        // The selected family: unchanged (case aside) saves nothing and says nothing.
+        p.clear();
+        clickItem(list("lvwFamilii"), "K1");
+        QCOMPARE(child<QLineEdit>("txtFamiliaFaraTVA")->text(), QStringLiteral("Servicii scutite"));
+        QCOMPARE(child<QLabel>("lblFamilia")->text(), QStringLiteral("Servicii"));
+        names("SERVICII", "servicii scutite");
+        click("cmdModificare");
+        QVERIFY(p.shown.isEmpty());
+        QCOMPARE(families(), QStringLiteral("1 Servicii Servicii scutite"));
+        names("Servicii", "Servicii fara TVA");
+        click("cmdModificare");
+        QCOMPARE(families(), QStringLiteral("1 Servicii Servicii fara TVA"));
+        QCOMPARE(list("lvwFamilii")->findItem("K1")->text(1), QStringLiteral("Servicii fara TVA"));
+        QVERIFY(p.shown.isEmpty());
+
+        // cmdAdd clears the boxes even after a refused save.
+        names("", "z");
+        click("cmdAdd");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog introduceti familia!"));
+        QVERIFY(child<QLineEdit>("txtFamiliaFaraTVA")->text().isEmpty());
+        QVERIFY(child<QLabel>("lblFamilia")->text().isEmpty());
+    }
+
+    void assignTakeOutAndDeleteFamily()
+    {
+        RecordingPresenter p;
+        db.execute("INSERT INTO CV_Factura_Familii_Articole (ID_Familie, Denumire, DenumireFaraTVA) VALUES (7, 'Vama', 'Vama scutita')");
+        open();
+        ListView *free = list("lvwArticole");
+        ListView *added = list("lvwArticolADD");
+
+        clickItem(free, "NA1");
+        click("cmdAddArticol");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog selectati familia de articole"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe").toInt(), 0);
+
+        clickItem(list("lvwFamilii"), "K7");
+        free->clearSelection();
+        p.clear();
+        click("cmdAddArticol");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog selectati un articol!"));
+        doubleClickItem(free, "NA1");
+        clickItem(free, "K3");
+        click("cmdAddArticol");
+        QVERIFY(!free->findItem("NA1") && !free->findItem("K3"));
+        // The row after a moved item is not chosen for the next click.
+        QVERIFY(free->selectedItems().isEmpty());
+        QCOMPARE(added->topLevelItemCount(), 2);
+        QCOMPARE(db.scalar("SELECT ID_Familie || CODART FROM CV_Factura_Familii_ArticoleNefixe").toString(), QStringLiteral("7A1"));
+        QCOMPARE(db.scalar("SELECT ID_Familie || '/' || ID_ArticolFix FROM CV_Factura_Familii_ArticoleFIXE").toString(),
+                 QStringLiteral("7/3"));
+
+        // Reopened, the family shows its items.
+        open();
+        free = list("lvwArticole");
+        added = list("lvwArticolADD");
+        QVERIFY(!free->findItem("NA1"));
+        clickItem(list("lvwFamilii"), "K7");
+        const QString asocArt = "N" + db.scalar("SELECT ID_Asoc FROM CV_Factura_Familii_ArticoleNefixe").toString();
+        QCOMPARE(added->findItem(asocArt)->text(2), QStringLiteral("A1"));
+        QCOMPARE(added->findItem(asocArt)->text(1), QStringLiteral("Ambalaj"));
+
+        p.clear();
+        click("cmdDelete");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog selectati un articol"));
+        doubleClickItem(added, asocArt);
+        QVERIFY(free->findItem("NA1"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe").toInt(), 0);
+
+        // The delete frees the remaining item and forgets the family.
+        click("cmdStergere");
+        QVERIFY(free->findItem("K3"));
+        QCOMPARE(keys("lvwFamilii"), QStringList());
+        QCOMPARE(added->topLevelItemCount(), 0);
+        QCOMPARE(db.scalar("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_Articole)"
+                           " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)").toInt(), 0);
+        p.clear();
+        click("cmdStergere");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog selectati familia de articole"));
+    }
+
+    void aFailingWriteIsReportedAndTheListsStay()
+    {
+        RecordingPresenter p;
+        db.execute("INSERT INTO CV_Factura_Familii_Articole (ID_Familie, Denumire, DenumireFaraTVA) VALUES (1, 'Vama', 'V')");
+        db.execute("INSERT INTO CV_Factura_Familii_ArticoleNefixe (ID_Asoc, ID_Familie, CODART) VALUES (4, 1, 'B2')");
+        open();
+        db.execute("CREATE TRIGGER nodel BEFORE DELETE ON CV_Factura_Familii_ArticoleNefixe BEGIN SELECT RAISE(ABORT, 'blocat'); END");
+        clickItem(list("lvwFamilii"), "K1");
+        clickItem(list("lvwArticolADD"), "N4");
+        click("cmdDelete");
+        QVERIFY(p.lastPrompt().contains(QStringLiteral(" in procedura cmdDelete_Click din Form frmFacturaFamilii Linia: ")));
+        QVERIFY(list("lvwArticolADD")->findItem("N4"));
+        QVERIFY(!list("lvwArticole")->findItem("NB2"));
+        click("cmdStergere");
+        QVERIFY(p.lastPrompt().contains(QStringLiteral(" in procedura cmdStergere_Click ")));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Familii_Articole").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(tst_frmFacturaFamilii)
+#include "tst_frmFacturaFamilii.moc"
