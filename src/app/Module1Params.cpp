@@ -55,7 +55,7 @@ void InitParaSoc()
         // The account the parameters window edits (CONTCLIENTI) stands in for a Client left empty.
         QString contClient;
         const Value client = par.value(QStringLiteral("Client"));
-        if (!client.isNull())
+        if (!client.isNull() && !client.toString().trimmed().isEmpty())
             contClient = client.toString();
         else if (par.fieldIndex(QStringLiteral("CONTCLIENTI")) >= 0)
             contClient = text(par, QStringLiteral("CONTCLIENTI"));

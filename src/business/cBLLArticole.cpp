@@ -150,7 +150,7 @@ ArticoleQuery cBLLArticole::Cautare(const QString &coloana, const QString &text)
         column = QStringLiteral("DENART");
     else if (coloana == QLatin1String("Denumire 2"))
         column = QStringLiteral("DenAltaLimba");
-    return {select + QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\' ORDER BY %1").arg(column),
+    return {select + QStringLiteral(" WHERE %1 ORDER BY %2").arg(Module1::LikeNoCase(column), column),
             {Value(Module1::LikeBeginsWith(t))}};
 }
 

@@ -77,28 +77,28 @@ void cBLLComandaImport::Recordset2Prop(const Recordset &recordset)
 
 QString cBLLComandaImport::Validare() const
 {
-    QString text;
-    const auto finding = [&text](const QString &t) { text += kCrLf + t; };
+    // One finding a line, the missing DVI date among them.
+    QStringList findings;
     if (m_Valoare == 0)
-        finding(QStringLiteral("Valoarea trebuie sa fie mare decat 0 "));
+        findings << QStringLiteral("Valoarea trebuie sa fie mare decat 0 ");
     if (m_NrDVI.isEmpty())
-        finding(QStringLiteral("Trebuie specificat Nr DVI "));
+        findings << QStringLiteral("Trebuie specificat Nr DVI ");
     if (m_NrColete == 0)
-        finding(QStringLiteral("Nr Colete trebuie sa fie  mai mare decat 0"));
+        findings << QStringLiteral("Nr Colete trebuie sa fie  mai mare decat 0");
     if (m_ID_TipMarfa == 0)
-        finding(QStringLiteral("Trebuie specificat Tip Marfa"));
+        findings << QStringLiteral("Trebuie specificat Tip Marfa");
     if (m_ID_Beneficiar == 0)
-        finding(QStringLiteral("Trebuie specificat Beneficiarul"));
+        findings << QStringLiteral("Trebuie specificat Beneficiarul");
     if (m_ID_Agent == 0)
-        finding(QStringLiteral("Trebuie specificat Agentul Intermediar"));
+        findings << QStringLiteral("Trebuie specificat Agentul Intermediar");
     if (m_Greutate == 0)
-        finding(QStringLiteral("Greutatea trebuie sa fie mai mare ca 0"));
+        findings << QStringLiteral("Greutatea trebuie sa fie mai mare ca 0");
     if (!m_DataDVI.isValid())
-        text += QStringLiteral(", Data DVI");
+        findings << QStringLiteral("Trebuie specificata Data DVI");
     const QString nr = m_Nr.isNull() ? QString() : m_Nr.toString();
     if (nr.size() > 10)
-        text += kCrLf + QStringLiteral("Lungimea maxima a nr comanda este de 10 caractere: ") + nr;
-    return text;
+        findings << QStringLiteral("Lungimea maxima a nr comanda este de 10 caractere: ") + nr;
+    return findings.join(kCrLf);
 }
 
 void cBLLComandaImport::showValidare() const
@@ -230,7 +230,9 @@ bool cBLLComandaImport::Delete()
             return false;
         }
         line = 30;
-        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda?"), vbYesNo) != vbYes)
+        // The question names the order, so a user who meant another one can say no.
+        const QString nr = m_Nr.isNull() || m_Nr.toString().isEmpty() ? QString::number(m_Pk) : m_Nr.toString();
+        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda %1?").arg(nr), vbYesNo) != vbYes)
             return false;
         line = 40;
         // The user may have taken a while: a note made meanwhile still protects the order.

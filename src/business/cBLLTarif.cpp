@@ -1,5 +1,7 @@
 #include "cBLLTarif.h"
 
+#include "DataError.h"
+
 #include "Connection.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -44,7 +46,12 @@ bool cBLLTarif::BlocatPentru(const Value &isPublic, const Value &userName, const
 
 QString cBLLTarif::refuzBlocare(const Connection &connection) const
 {
-    const Recordset rs = connection.query(QStringLiteral("SELECT IsPublic, UserName FROM CV_TARIF WHERE ID_Tarif=?"), {Value(m_id)});
+    return refuzBlocare(connection, m_id);
+}
+
+QString cBLLTarif::refuzBlocare(const Connection &connection, qint32 id)
+{
+    const Recordset rs = connection.query(QStringLiteral("SELECT IsPublic, UserName FROM CV_TARIF WHERE ID_Tarif=?"), {Value(id)});
     if (rs.eof() || !BlocatPentru(rs.value(0), rs.value(1), gUserName))
         return QString();
     return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
@@ -136,7 +143,9 @@ void cBLLTarif::GetTarif(qint32 idTarif)
 
 Recordset cBLLTarif::GetTarife(bool ShowAll) const
 {
-    QString sql = QStringLiteral("SELECT * FROM CV_TARIF");
+    // The list's columns first, in the order it shows them.
+    QString sql = QStringLiteral(
+        "SELECT DataInceput, IsPublic, Inchis, Observatii, ID_Tarif, UserName, ID_Deviza, DataValidare FROM CV_TARIF");
     if (!ShowAll)
         sql += QStringLiteral(" WHERE Inchis=0");
     sql += QStringLiteral(" ORDER BY DataInceput DESC, ID_Tarif DESC");
@@ -161,14 +170,24 @@ bool cBLLTarif::Delete()
 
 UpdatableRecordset cBLLTarif::GetArticoleFixe() const
 {
-    return Module1::getUpdatableRecordset(
-        QStringLiteral("SELECT * FROM CV_Tarife_Articole_Fixe WHERE ID_Tarif=? ORDER BY ID_ArticolFix"), {Value(m_id)});
+    return lockedLines(QStringLiteral("SELECT * FROM CV_Tarife_Articole_Fixe WHERE ID_Tarif=? ORDER BY ID_ArticolFix"));
 }
 
 UpdatableRecordset cBLLTarif::GetArticole() const
 {
-    return Module1::getUpdatableRecordset(
-        QStringLiteral("SELECT * FROM CV_Tarife_Articole WHERE ID_Tarif=? ORDER BY ID_Asociere"), {Value(m_id)});
+    return lockedLines(QStringLiteral("SELECT * FROM CV_Tarife_Articole WHERE ID_Tarif=? ORDER BY ID_Asociere"));
+}
+
+UpdatableRecordset cBLLTarif::lockedLines(const QString &sql) const
+{
+    UpdatableRecordset rs = Module1::getUpdatableRecordset(sql, {Value(m_id)});
+    // The tariff's lock is read again at each write: another user may have made it private since.
+    rs.setWriteCheck([id = m_id](const Connection &cn) {
+        const QString refuz = refuzBlocare(cn, id);
+        if (!refuz.isEmpty())
+            throw TvError(DataError::WriteRefused, refuz);
+    });
+    return rs;
 }
 
 namespace {

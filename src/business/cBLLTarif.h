@@ -56,8 +56,9 @@ public:
     // Deletes the tariff ID with its fixed rows and article lines, in one transaction; false for
     // ID 0, and refused like Update for another user's private tariff.
     bool Delete();
-    // The seven fixed rows and the article lines of tariff ID, written back as a grid edits them.
-    // Errors reach the caller.
+    // The seven fixed rows and the article lines of tariff ID, written back as a grid edits them;
+    // a write is refused (TvError 3027) while the tariff is closed to the session user. Errors
+    // reach the caller.
     UpdatableRecordset GetArticoleFixe() const;
     UpdatableRecordset GetArticole() const;
 
@@ -83,6 +84,8 @@ private:
     void AddArticoleTarif(const Connection &connection, qint32 idTarif) const;
     // The refusal text when the stored tariff is closed to the session user; "" when it is not.
     QString refuzBlocare(const Connection &connection) const;
+    static QString refuzBlocare(const Connection &connection, qint32 id);
+    UpdatableRecordset lockedLines(const QString &sql) const;
     // Runs the write in one transaction unless another user's lock refuses it (said here, with no
     // lock held); errors are reported as the procedure's.
     bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write);

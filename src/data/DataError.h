@@ -16,6 +16,7 @@ enum : long {
     UpdateConflict = 3197,    // the row was changed or deleted by someone else since it was read
     NoCurrentRecord = 3021,   // BOF or EOF, or the current row was deleted
     NotSupported = 3251,      // e.g. writing through a recordset without a key
+    WriteRefused = 3027,      // a record's rule refused a row's write (read-only for this user)
     ItemNotFound = 3265,      // no field of that name or index
     OutOfRange = 3001         // a position or argument out of range
 };

@@ -118,6 +118,11 @@ QString LikeBeginsWith(const QString &text)
     return LikeEscaped(text) + QLatin1Char('%');
 }
 
+QString LikeNoCase(const QString &expr)
+{
+    return QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(expr);
+}
+
 QString SqlNumber(const Value &value)
 {
     if (value.isNull())

@@ -56,6 +56,9 @@ QString SqlNumber(const Value &value);
 // adds the trailing '%' of a prefix search.
 QString LikeEscaped(const QString &text);
 QString LikeBeginsWith(const QString &text);
+// The condition "expr LIKE ?" blind to the case of every letter ("ș" finds "Ș"), not only of
+// ASCII ones: both sides go through the program's LOWER. The bound pattern is escaped as above.
+QString LikeNoCase(const QString &expr);
 
 // 0 numeric, 1 text, 2 date, -1 other (memo, binary, GUID...) for an old field-type code.
 int FieldTypeCategory(int adoType);

@@ -6,6 +6,7 @@
 #include "RecordsetData.h"
 #include "Statement.h"
 #include "TableDefinition.h"
+#include "Transaction.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
 
@@ -743,12 +744,34 @@ bool Recordset::rowPending(int viewRow) const
     return data().isPending(storageRow(viewRow));
 }
 
+namespace {
+
+// A write of an attached recordset, inside one transaction with its write check when it has one.
+void checkedWrite(RecordsetData &rd, const std::function<void()> &write)
+{
+    if (!rd.writeCheck) {
+        write();
+        return;
+    }
+    Transaction t(rd.connection);
+    rd.writeCheck(rd.connection);
+    write();
+    t.commit();
+}
+
+}
+
 void Recordset::writeRow(int viewRow)
 {
     RecordsetData &rd = data();
+    if (rd.isPending(storageRow(viewRow)))
+        checkedWrite(rd, [&] { writePendingRow(viewRow); });
+}
+
+void Recordset::writePendingRow(int viewRow)
+{
+    RecordsetData &rd = data();
     const int row = storageRow(viewRow);
-    if (!rd.isPending(row))
-        return;
     if (!rd.updatable)
         throw notUpdatable(QStringLiteral("disconnected"));
     if (rd.table.isEmpty())
@@ -853,8 +876,10 @@ void Recordset::removeRow(int viewRow)
             keyParams.append(it != rd.originals.end() ? it->second[size_t(k)] : rd.cell(row, k));
         }
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
-        if (rd.connection.execute(sql, keyParams) == 0)
-            throw conflict();
+        checkedWrite(rd, [&] {
+            if (rd.connection.execute(sql, keyParams) == 0)
+                throw conflict();
+        });
     }
     takeOutOfView(viewRow);
 }

@@ -158,6 +158,7 @@ protected:
     void takeOutOfView(int viewRow);
     // Writing through an attached recordset (UpdatableRecordset and the grid model use these).
     void writeRow(int viewRow);
+    void writePendingRow(int viewRow);
     void removeRow(int viewRow);
     void cancelRow(int viewRow);
     bool rowPending(int viewRow) const;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <sqlite3.h>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +33,8 @@ struct RecordsetData {
     // Rows changed by position (a grid's edits): only an explicit write settles them, never a
     // cursor that happens to leave them, so a change the grid refused is not written behind it.
     std::unordered_set<int> held;
+    // Run inside the transaction of every row write or delete; throwing refuses the write.
+    std::function<void(const Connection &)> writeCheck;
 
     void indexNames();
     Value cell(int row, int column) const { return cells.get(row, column); }

@@ -43,6 +43,11 @@ void UpdatableRecordset::deleteRow(int viewRow)
     removeRow(viewRow);
 }
 
+void UpdatableRecordset::setWriteCheck(std::function<void(const Connection &)> check)
+{
+    data().writeCheck = std::move(check);
+}
+
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const
 {
     if (bof() || eof())

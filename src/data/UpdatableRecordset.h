@@ -2,6 +2,8 @@
 
 #include "Recordset.h"
 
+#include <functional>
+
 // A recordset still attached to its database: a changed, added or deleted row is written back to
 // its table by key when update() or deleteCurrent() is called (or when the cursor leaves a changed
 // row). The write is optimistic: it names the key and the values the changed fields had when they
@@ -31,6 +33,10 @@ public:
     // on the position, which is now the next row or EOF.
     void deleteCurrent();
     void deleteRow(int viewRow);
+
+    // A check run inside the transaction of every row written or deleted from now on, by every
+    // handle of these rows; a check that throws refuses the write, which changes nothing.
+    void setWriteCheck(std::function<void(const Connection &)> check);
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;

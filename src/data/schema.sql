@@ -635,6 +635,17 @@ CREATE TABLE CV_Factura_NDI (
     PRIMARY KEY (ID_FacturaImport, NDI)
 );
 
+-- The one rule of a validated invoice: a ledger row of a note recorded for it; for an invoice
+-- with no recorded note (posted before notes were recorded), a row with its number and date that
+-- no other invoice recorded.
+CREATE VIEW qryFacturiValidate AS
+    SELECT f.ID_FacturaImport FROM CV_Factura_Import f
+    WHERE EXISTS (SELECT 1 FROM CV_Factura_NDI n JOIN KO_LINII l ON l.NDI = n.NDI
+                  WHERE n.ID_FacturaImport = f.ID_FacturaImport)
+       OR (NOT EXISTS (SELECT 1 FROM CV_Factura_NDI n WHERE n.ID_FacturaImport = f.ID_FacturaImport)
+           AND EXISTS (SELECT 1 FROM KO_LINII l WHERE l.DOC = f.Nr AND l.DATAINR = f.Data
+                       AND NOT EXISTS (SELECT 1 FROM CV_Factura_NDI o WHERE o.NDI = l.NDI)));
+
 -- Cost centres (shared with the accounting product). Column order matters.
 CREATE TABLE KO_CC (
     COD TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,

@@ -5,6 +5,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
+
 DbDropDown::DbDropDown(QObject *parent) : QObject(parent)
 {
 }
@@ -20,7 +22,7 @@ QComboBox *DbDropDown::createEditor(QWidget *parent) const
 {
     auto *combo = new QComboBox(parent);
     auto *model = new QStandardItemModel(combo);
-    model->setHorizontalHeaderLabels({m_listField, m_boundColumn});
+    model->setHorizontalHeaderLabels({QStringLiteral("Denumire"), QStringLiteral("Cod")});
     if (!m_rows.isNone()) {
         const int nameCol = m_rows.fieldIndex(m_listField);
         const int codeCol = m_rows.fieldIndex(m_boundColumn);
@@ -46,7 +48,9 @@ QComboBox *DbDropDown::createEditor(QWidget *parent) const
     view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
-    view->setMinimumWidth(300);
+    // The names can be read whole; the codes take what is left.
+    view->resizeColumnToContents(0);
+    view->setMinimumWidth(std::max(300, view->columnWidth(0) + 120));
     return combo;
 }
 

@@ -22,7 +22,7 @@ public:
     QString listField() const { return m_listField; }
     QString boundColumn() const { return m_boundColumn; }
 
-    // The editor the grid shows over a cell: a list of both columns.
+    // The editor the grid shows over a cell: a list of both columns, headed "Denumire" and "Cod".
     QComboBox *createEditor(QWidget *parent) const;
     // The name and code of the editor's chosen row.
     Value pickedName(const QComboBox *editor) const;

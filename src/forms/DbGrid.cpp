@@ -65,6 +65,16 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     m_view->setModel(m_model);
     // Rows announced in batches change no total: only edits, additions, deletions and new data do.
     connect(m_rsModel, &QAbstractItemModel::dataChanged, this, &DbGrid::footersChanged);
+    // A value typed wider than its column widens it, so it is never shown cut.
+    connect(m_rsModel, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        for (int c = std::max(0, from.column()); c <= to.column() && c < columnCount(); ++c) {
+            QScopedValueRollback guard(m_fitting, true);
+            const int before = m_view->columnWidth(c);
+            fitColumn(c);
+            if (m_view->columnWidth(c) < before)
+                m_view->setColumnWidth(c, before);
+        }
+    });
     connect(m_rsModel, &QAbstractItemModel::rowsRemoved, this, &DbGrid::footersChanged);
     connect(m_rsModel, &QAbstractItemModel::modelReset, this, &DbGrid::footersChanged);
     connect(m_rsModel, &QAbstractItemModel::layoutChanged, this, &DbGrid::footersChanged);
@@ -152,7 +162,6 @@ void DbGrid::rebindModel()
         m_rsModel->setRecordset(m_rs);
     m_model->setNewRowLine(m_allowAddNew && m_updatable);
     applyColumns();
-    fitColumns();
     if (m_model->rowCount() > 0 && m_model->columnCount() > 0)
         moveCurrentQuietly(m_model->index(0, 0));
 }
@@ -185,30 +194,30 @@ void DbGrid::columnChanged(int index)
 {
     if (index < 0 || index >= columnCount())
         return;
-    const DbGridColumn &c = *m_columns[size_t(index)];
     QScopedValueRollback guard(m_fitting, true);
-    m_view->setColumnHidden(index, !c.visible());
-    if (c.m_width >= 0)
-        m_view->setColumnWidth(index, int(c.m_width / 15.0 + 0.5));
+    m_view->setColumnHidden(index, !m_columns[size_t(index)]->visible());
+    fitColumn(index);
     m_model->captionsChanged();
     m_view->viewport()->update();
 }
 
-// A column whose width neither the window nor the user set is as wide as its heading and the
-// first rows' texts, up to half the grid's width.
-void DbGrid::fitColumns()
+// Every column can be read at its opening width: at least as wide as its heading and as the
+// first rows' texts (up to half the grid's width). A width the window set is kept when it is
+// wider; one the user dragged is kept.
+void DbGrid::fitColumn(int index)
 {
-    QScopedValueRollback guard(m_fitting, true);
+    const DbGridColumn &c = *m_columns[size_t(index)];
+    const int set = c.m_width >= 0 ? int(c.m_width / 15.0 + 0.5) : 0;
+    if (c.m_userWidth || !c.visible()) {
+        if (c.m_width >= 0)
+            m_view->setColumnWidth(index, set);
+        return;
+    }
     QHeaderView *header = m_view->horizontalHeader();
     header->setResizeContentsPrecision(200);
     const int widest = std::max(120, width() / 2);
-    for (const auto &c : m_columns) {
-        if (c->m_width >= 0 || c->m_userWidth || !c->visible())
-            continue;
-        m_view->resizeColumnToContents(c->index());
-        if (m_view->columnWidth(c->index()) > widest)
-            m_view->setColumnWidth(c->index(), widest);
-    }
+    const int content = std::min(m_view->sizeHintForColumn(index), widest);
+    m_view->setColumnWidth(index, std::max({set, content, header->sectionSizeHint(index)}));
 }
 
 void DbGrid::setColumnFooters(bool visible)

@@ -173,7 +173,7 @@ private:
     QString displayText(const QModelIndex &index) const;
     double columnTotal(int col) const;
     void footersChanged();
-    void fitColumns();
+    void fitColumn(int index);
     DbGridStyle rowStyle(int row) const;
     void clearStyleCache() { m_styleRow = -1; }
     void applyHeadingStyle();

@@ -55,6 +55,13 @@ WhereField &WhereFields::add(const WhereField &field)
     return m_fields.last();
 }
 
+void WhereFields::captionIfRaw(const QString &name, const QString &caption)
+{
+    const int i = indexOf(name);
+    if (i >= 0 && m_fields[i].caption == m_fields[i].name)
+        m_fields[i].caption = caption;
+}
+
 void WhereFields::remove(const QString &name)
 {
     const int i = indexOf(name);

@@ -32,6 +32,9 @@ public:
     WhereField &add(const WhereField &field);
     void remove(const QString &name);
     void clear() { m_fields.clear(); }
+    // A field still shown by its column's name takes this caption; one captioned already, or
+    // missing, is left as it is.
+    void captionIfRaw(const QString &name, const QString &caption);
 
 private:
     QList<WhereField> m_fields;

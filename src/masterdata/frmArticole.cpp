@@ -1,5 +1,6 @@
 #include "frmArticole.h"
 
+#include "ActivationWatcher.h"
 #include "BusyCursor.h"
 #include "DbGrid.h"
 #include "LeaveValidator.h"
@@ -98,6 +99,7 @@ frmArticole::frmArticole(QWidget *parent) : MasterdataWindow(parent)
     m_leave = new LeaveValidator(this);
     buildUi();
     Form_Load();
+    new ActivationWatcher(this, [this] { Form_Activate(); });
 }
 
 void frmArticole::buildUi()
@@ -198,13 +200,6 @@ void frmArticole::buildUi()
     });
 }
 
-bool frmArticole::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return MasterdataWindow::event(event);
-}
-
 void frmArticole::Form_Load()
 {
     BusyCursor busy;
@@ -224,10 +219,34 @@ void frmArticole::Form_Load()
 // Families added in another window are offered; the family chosen stays chosen.
 void frmArticole::Form_Activate()
 {
-    const Value chosen = Module1::comboBoundValue(DataCombo2);
-    Module1::FamArticoleDataList(DataCombo2);
-    if (!Module1::setComboBoundValue(DataCombo2, chosen))
+    try {
+        const Value chosen = Module1::comboBoundValue(DataCombo2);
+        Module1::FamArticoleDataList(DataCombo2);
+        if (!Module1::setComboBoundValue(DataCombo2, chosen))
+            showFamily(m_hidden.FAMART);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Form_Activate"), kWhere, 0);
+    }
+}
+
+// Shows the article's family in the combo, refilled once when the family is newer than its list.
+// A code the list still lacks (a family deleted meanwhile) is shown as it stands and kept by a
+// save: the article keeps its revenue account.
+void frmArticole::showFamily(const QString &code)
+{
+    DataCombo2->setPlaceholderText(QString());
+    if (code.isEmpty()) {
         DataCombo2->setCurrentIndex(-1);
+        return;
+    }
+    const Value value(code.toInt());
+    if (Module1::setComboBoundValue(DataCombo2, value))
+        return;
+    Module1::FamArticoleDataList(DataCombo2);
+    if (Module1::setComboBoundValue(DataCombo2, value))
+        return;
+    DataCombo2->setCurrentIndex(-1);
+    DataCombo2->setPlaceholderText(code);
 }
 
 void frmArticole::showList(const ArticoleQuery &query)
@@ -305,8 +324,7 @@ void frmArticole::showDetail(const ArticolDetaliu &d)
     txtDenumire->setText(d.DENART);
     txtUM->setText(d.UM);
     txtTVA->setText(d.COTATVA);
-    if (d.FAMART.isEmpty() || !Module1::setComboBoundValue(DataCombo2, Value(d.FAMART.toInt())))
-        DataCombo2->setCurrentIndex(-1);
+    showFamily(d.FAMART);
 }
 
 void frmArticole::AfisareArticol()
@@ -353,8 +371,10 @@ ArticolDetaliu frmArticole::detaliu() const
     ArticolDetaliu d = m_hidden;
     d.CODART = txtControl->text().isEmpty() ? txtCod->text() : txtControl->text();
     d.DENART = txtDenumire->text();
+    // No family chosen in the combo: the stored one stays.
     const Value family = Module1::comboBoundValue(DataCombo2);
-    d.FAMART = family.isNull() ? QString() : family.toString();
+    if (!family.isNull())
+        d.FAMART = family.toString();
     d.UM = txtUM->text();
     d.COTATVA = txtTVA->text();
     return d;
@@ -432,7 +452,10 @@ void frmArticole::cmdSterge_Click()
             return;
         }
         showList(m_query);
+        // The detail empties but for the VAT rate, which a delete keeps.
+        const QString tva = txtTVA->text();
         showDetail(ArticolDetaliu());
+        txtTVA->setText(tva);
         txtUM->clear();
         setArticleMode(QString());
         Form_Activate();

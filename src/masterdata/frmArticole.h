@@ -21,9 +21,6 @@ class frmArticole : public MasterdataWindow {
 public:
     explicit frmArticole(QWidget *parent = nullptr);
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     void buildUi();
     void Form_Load();
@@ -36,6 +33,7 @@ private:
     void setArticleMode(const QString &code);
     ArticolDetaliu detaliu() const;
     void showDetail(const ArticolDetaliu &d);
+    void showFamily(const QString &code);
     void selectCode(const QString &code);
     void cmdCauta_Click();
     void cmdAdauga_Click();

@@ -4,6 +4,7 @@
 #include "DbGrid.h"
 #include "MessagePresenter.h"
 #include "NullableDateEdit.h"
+#include "OpenMaximized.h"
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "TvError.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -96,6 +96,7 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTarife"));
     setWindowTitle(QStringLiteral("Tarife"));
+    new OpenMaximized(this);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -251,16 +252,6 @@ void frmTarife::Form_Load()
     }
 }
 
-void frmTarife::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_maximized)
-        return;
-    m_maximized = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showMaximized();
-}
-
 void frmTarife::closeEvent(QCloseEvent *event)
 {
     commitLineEdits();
@@ -369,8 +360,9 @@ void frmTarife::showEmptyHeader()
 void frmTarife::cmdNou_Click()
 {
     try {
-        if (cmdSalvare->isEnabled())
-            cmdSalvare_Click();
+        // A header whose save failed stays, to be corrected.
+        if (cmdSalvare->isEnabled() && !saveHeader())
+            return;
         showEmptyHeader();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdNou_Click"), kWhere, 0);
@@ -379,7 +371,13 @@ void frmTarife::cmdNou_Click()
 
 void frmTarife::cmdSalvare_Click()
 {
+    saveHeader();
+}
+
+bool frmTarife::saveHeader()
+{
     int line = 10;
+    bool saved = false;
     try {
         m_tarif.Controls2Prop(this);
         m_tarif.setInchis(chkInchis->isChecked());
@@ -389,14 +387,15 @@ void frmTarife::cmdSalvare_Click()
         // A failed Add keeps new mode and what was typed: the next "Salvare" tries the insert
         // again instead of writing over the tariff shown before.
         if (m_newMode) {
-            if (m_tarif.Add()) {
+            saved = m_tarif.Add();
+            if (saved) {
                 // A tariff just saved as closed stays in the list.
                 reloadList(chkInchis->isChecked());
                 line = 30;
                 selectTariff(m_tarif.ID());
                 loadCurrent();
             }
-        } else if (m_tarif.Update()) {
+        } else if ((saved = m_tarif.Update())) {
             reloadList(chkInchis->isChecked());
             selectTariff(m_tarif.ID());
             m_newMode = false;
@@ -405,7 +404,9 @@ void frmTarife::cmdSalvare_Click()
         commitLineEdits();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSalvare_Click"), kWhere, line);
+        return false;
     }
+    return saved;
 }
 
 void frmTarife::cmdSterge_Click()

@@ -24,7 +24,6 @@ public:
     ~frmTarife() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -33,6 +32,8 @@ private:
     void grdTarife_SelChange();
     void cmdNou_Click();
     void cmdSalvare_Click();
+    // The header's save; false when it failed (the user has been told).
+    bool saveHeader();
     void cmdSterge_Click();
     void cmdTiparire_Click();
     void cmdSincronizare_Click();
@@ -57,7 +58,6 @@ private:
     Recordset m_list;
     bool m_newMode = true;
     bool m_quietMove = false;
-    bool m_maximized = false;
 
     QGroupBox *fraTarife;
     DbGrid *grdTarife;

@@ -267,6 +267,15 @@ void frmTerti::Form_Load()
         for (const auto &[name, caption] : captions)
             if (f.contains(QString::fromLatin1(name)))
                 f.item(QString::fromLatin1(name)).caption = QString::fromLatin1(caption);
+        // The other fields are offered by readable names too, not by their columns'.
+        const std::pair<const char *, const char *> readable[] = {
+            {"COD", "COD"}, {"NUME", "DENUMIRE"}, {"TIP", "TIP"}, {"CODFISCAL", "COD FISCAL"}, {"ORAS", "ORAS FACTURARE"},
+            {"TARA", "TARA FACTURARE"}, {"TELEFON", "TELEFON"}, {"FAX", "FAX"}, {"EMAIL", "E-MAIL"}, {"BANCA", "BANCA"},
+            {"CONTBANCAR", "CONT BANCAR"}, {"NUMEDELEGAT", "NUME DELEGAT"}, {"ACTIDENT", "ACT IDENTITATE DELEGAT"},
+            {"SOLD", "SOLD"}, {"CodTert", "COD TERT"}, {"Judet", "JUDET"}, {"PlatesteTVA", "PLATITOR TVA"},
+            {"CT", "COD TARA"}};
+        for (const auto &[name, caption] : readable)
+            f.captionIfRaw(QString::fromLatin1(name), QString::fromLatin1(caption));
         for (const char *name : {"AD3", "CreditAC", "TotalDAT", "Utilizabil", "Reprez", "ProcPen", "Familie", "ID_Tarif",
                                  "ID_Angajator"})
             f.remove(QString::fromLatin1(name));
@@ -416,8 +425,9 @@ void frmTerti::cmdAdauga_Click()
                 selectCode(cod);
                 CurataCampuri();
             } else {
-                // The typed partner stays on screen to be corrected.
+                // The typed partner, its kind included, stays on screen to be corrected.
                 refuse(r);
+                return;
             }
         }
         cboTip->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "RecordsetModel.h"
 #include "Rounding.h"
 #include "TvError.h"
+#include "WhereFields.h"
 #include "cBoundForm.h"
 #include "extTDBGrid.h"
 
@@ -20,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <cmath>
 
 namespace OrderControls {
 
@@ -76,6 +78,12 @@ void showColumns(DbGrid *grid, const QList<ListColumn> &columns)
         col.setNumberFormat(QString::fromLatin1(c.format));
         col.setVisible(true);
     }
+}
+
+void captionFilter(WhereFields &fields, const QList<ListColumn> &columns)
+{
+    for (const ListColumn &c : columns)
+        fields.captionIfRaw(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
 }
 
 QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down)
@@ -162,6 +170,15 @@ void rewriteStandard(QLineEdit *box)
     double x = 0;
     if (VbMath::parseLocaleNumber(box->text(), &x))
         box->setText(VbMath::formatStandard(x));
+}
+
+void showStandard(QLineEdit *box)
+{
+    double x = 0;
+    if (!VbMath::parseLocaleNumber(box->text(), &x))
+        return;
+    const bool cents = std::abs(x * 100 - std::round(x * 100)) < 1e-6;
+    box->setText(VbMath::formatStandard(x, cents ? 2 : 4));
 }
 
 int rowOf(DbGrid *grid, const QString &field, const Value &value)

@@ -18,6 +18,7 @@ class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class WhereFields;
 
 // The controls the order and note windows build alike, and their shared small checks.
 namespace OrderControls {
@@ -30,6 +31,8 @@ struct ListColumn {
 };
 // Hides every column of the grid but these, captioned and formatted.
 void showColumns(DbGrid *grid, const QList<ListColumn> &columns);
+// The filter's fields still named by their column take the captions the list gives them.
+void captionFilter(WhereFields &fields, const QList<ListColumn> &columns);
 
 QLineEdit *lineEdit(QWidget *parent, const QString &name, bool right = false);
 // A pick list bound through its tag ("BoundText" for the code behind the shown name).
@@ -60,6 +63,9 @@ QString textOf(const Value &v);
 bool isNumberText(const QString &text);
 // The number typed in the box shown again in the "Standard" format.
 void rewriteStandard(QLineEdit *box);
+// A stored amount shown in the box in the "Standard" format; one with more than two decimals keeps
+// them, so that saving the box untouched writes the amount back as it was.
+void showStandard(QLineEdit *box);
 // The first row of the grid whose column holds the value, or -1.
 int rowOf(DbGrid *grid, const QString &field, const Value &value);
 // The current row's value in the column; Null when the grid stands on no row.

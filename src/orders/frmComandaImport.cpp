@@ -329,6 +329,10 @@ void frmComandaImport::Form_Load()
         lookup(QStringLiteral("ID_TipMarfa"), QStringLiteral("Tip Marfa"),
                QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"));
         lookup(QStringLiteral("ID_Agent"), QStringLiteral("Agent Salatiat"), QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"));
+        captionFilter(fields, QList<ListColumn>(std::begin(kColumns), std::end(kColumns))
+                                  + QList<ListColumn>{{"TipIntrare", "Tip Intrare", ""}, {"ID_Comanda", "Cod intern comanda", ""},
+                                                      {"IntrareDirecta", "Intrare Directa", ""},
+                                                      {"DataValidare", "Data Validare", ""}});
         whereBuilder->refresh();
         line = 40;
         LoadListe();
@@ -552,13 +556,28 @@ void frmComandaImport::cmdModifica_Click()
     }
 }
 
+bool frmComandaImport::orderShown() const
+{
+    if (!m_nou && m_comanda.Pk() != 0)
+        return true;
+    MsgBoxEx(QStringLiteral("Trebuie sa selectati o comanda"), vbExclamation);
+    return false;
+}
+
 void frmComandaImport::cmdSterge_Click()
 {
     try {
+        if (!orderShown())
+            return;
         m_comanda.Delete();
         m_nou = false;
         RefreshLista(false);
         LoadComandaByCriteria(kFirstOrder, {});
+        // The list stands on the order the editor now shows; with none left, a new one is ready.
+        if (m_boundRs.recordCount() == 0)
+            cmdAdauga_Click();
+        else if (moveQuietly(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk()), m_loadingRow))
+            selectCurrentRow();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, 10);
     }
@@ -637,7 +656,9 @@ void frmComandaImport::cmdGenNT_Click()
 void frmComandaImport::cmdPrint_Click()
 {
     try {
-        const QString nrCerere = textOf(listValue(QStringLiteral("NrCerere")));
+        if (!orderShown())
+            return;
+        const QString nrCerere = txtNrCerereTransfer->text();
         auto *dialog = new frmLstComandaImport(this);
         dialog->rs = m_comanda.getPrintInfo(nrCerere);
         dialog->show();

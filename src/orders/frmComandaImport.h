@@ -51,6 +51,8 @@ private:
     void cmdModifica_Click();
     bool saveOrder();
     bool ValidareSalvare();
+    // Whether the editor shows a stored order, which delete and print act on; says so when not.
+    bool orderShown() const;
     void cmdSterge_Click();
     void cmdGenNT_Click();
     bool ValidareNotaCalculatie();

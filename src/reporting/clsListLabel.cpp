@@ -3,6 +3,7 @@
 #include "HtmlReportEngine.h"
 #include "WidgetReportUi.h"
 
+#include "Clock.h"
 #include "DataError.h"
 #include "DeclType.h"
 #include "DateUtil.h"
@@ -197,6 +198,8 @@ void clsListLabel::defineVariables(bool lDesign)
         }
         defineVariable(extra.Nume, v, extra.Tip, lDesign);
     }
+    // Every print may show the moment it was made.
+    defineVariable(QStringLiteral("DataTiparirii"), Value(Clock::now()), LL::TypeDate, lDesign);
 }
 
 void clsListLabel::defineFields(bool lDesign)

@@ -61,6 +61,9 @@ frmMain::frmMain(MainWindowServices services, QWidget *parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setBackground(Qt::white);
+    // Each child keeps its own state: a window opened beside a maximised one is not maximised
+    // with it, nor does the maximised one give up the work area.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     buildMenus();
@@ -436,10 +439,17 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         if (mode == OpenMode::SharedChild)
             m_shared.insert(name, child);
         child->show();
+        // A maximised window fills the work area and its chosen size is the one a restore gives
+        // back; a fixed border is never maximised (as it would be beside a maximised window).
+        const bool maximised = child->isMaximized() && !fixed;
+        if (child->isMaximized())
+            child->showNormal();
         if (chosen.isValid())
             fitChildFrame(child, chosen);
         if (fixed)
             child->setFixedSize(child->size());
+        if (maximised)
+            child->showMaximized();
         m_mdi->setActiveSubWindow(child);
         return window;
     }

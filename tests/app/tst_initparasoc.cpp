@@ -263,6 +263,8 @@ private slots:
         QTest::newRow("Client set") << QVariant("4111") << QVariant("4118") << "4111";
         QTest::newRow("Client Null") << QVariant() << QVariant("4118") << "4118";
         QTest::newRow("both Null") << QVariant() << QVariant() << "";
+        QTest::newRow("Client empty text") << QVariant("") << QVariant("4118") << "4118";
+        QTest::newRow("Client blank") << QVariant("  ") << QVariant("4118") << "4118";
     }
 
     void clientAccountFallsBackToTheWindowsAccount()

@@ -198,6 +198,33 @@ private slots:
                  (QStringList{QStringLiteral("X_1"), QStringLiteral("XA1")}));
     }
 
+    // A name is found whatever the case of its letters, Romanian ones included.
+    void searchIsBlindToTheCaseOfEveryLetter_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("s comma") << "Denumire 1" << QString::fromUtf8("șurub") << QStringList{QStringLiteral("S8")};
+        QTest::newRow("i circumflex") << "Denumire 1" << QString::fromUtf8("îNCH") << QStringList{QStringLiteral("I1")};
+        QTest::newRow("a breve inside") << "Denumire 1" << QString::fromUtf8("pĂr") << QStringList{QStringLiteral("P1")};
+        QTest::newRow("ascii") << "Denumire 1" << QStringLiteral("SUR") << QStringList{QStringLiteral("S9")};
+        QTest::newRow("code") << "COD" << QString::fromUtf8("ș") << QStringList{QString::fromUtf8("ȘA")};
+    }
+
+    void searchIsBlindToTheCaseOfEveryLetter()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        Connection c = m_db.fresh();
+        c.execute(QString::fromUtf8("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('S8', 'ȘURUB M8'), ('S9', 'SURUB M9'), "
+                                    "('I1', 'ÎNCHIRIERE'), ('P1', 'PĂRȚI'), ('ȘA', 'Sarma')"));
+        QStringList out;
+        for (Recordset rs = cBLLArticole::Lista(cBLLArticole::Cautare(column, text)); !rs.eof(); rs.moveNext())
+            out << rs.value(QStringLiteral("CODART")).toString();
+        QCOMPARE(out, found);
+    }
+
     void recordReadsByCode()
     {
         Connection c = m_db.fresh();

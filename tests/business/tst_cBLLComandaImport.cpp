@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 0);
         QCOMPARE(boxes.shown.size(), 2);   // the check's warning, then the error
         QCOMPARE(boxes.shown[0].prompt,
-                 QStringLiteral("\r\nLungimea maxima a nr comanda este de 10 caractere: 12345678901"));
+                 QStringLiteral("Lungimea maxima a nr comanda este de 10 caractere: 12345678901"));
         QVERIFY(!boxes.shown[1].extended);
         QVERIFY(boxes.shown[1].prompt.startsWith(QStringLiteral("Eroare 19 - ")));
         QVERIFY(boxes.shown[1].prompt.endsWith(QStringLiteral(" in procedura Add din Class Module cBLLComandaImport Linia: 30")));
@@ -124,20 +124,20 @@ private slots:
     void validareCollectsEveryWarning()
     {
         cBLLComandaImport o;
-        QCOMPARE(o.Validare(), QStringLiteral("\r\nValoarea trebuie sa fie mare decat 0 \r\nTrebuie specificat Nr DVI "
+        QCOMPARE(o.Validare(), QStringLiteral("Valoarea trebuie sa fie mare decat 0 \r\nTrebuie specificat Nr DVI "
                                               "\r\nNr Colete trebuie sa fie  mai mare decat 0\r\nTrebuie specificat Tip Marfa"
                                               "\r\nTrebuie specificat Beneficiarul\r\nTrebuie specificat Agentul Intermediar"
-                                              "\r\nGreutatea trebuie sa fie mai mare ca 0, Data DVI"));
+                                              "\r\nGreutatea trebuie sa fie mai mare ca 0\r\nTrebuie specificata Data DVI"));
         fill(o);
         QCOMPARE(o.Validare(), QString());
         o.setDataDVI(QDate());
-        QCOMPARE(o.Validare(), QStringLiteral(", Data DVI"));
+        QCOMPARE(o.Validare(), QStringLiteral("Trebuie specificata Data DVI"));
 
         // The check warns and the save goes on, from the window's Add and from Update alike.
         RecordingPresenter boxes;
         QVERIFY(o.Add(false));
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.shown[0].prompt, QStringLiteral(", Data DVI"));
+        QCOMPARE(boxes.shown[0].prompt, QStringLiteral("Trebuie specificata Data DVI"));
         QCOMPARE(boxes.shown[0].buttons, int(vbOKOnly | vbExclamation));
         QVERIFY(!boxes.shown[0].extended);
         QCOMPARE(boxes.shown[0].title, Messages::productName());
@@ -278,7 +278,7 @@ private slots:
         RecordingPresenter boxes;
         boxes.answers = {vbNo, vbYes};
         QVERIFY(!o.Delete());
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Sigur doriti sa stergeti comanda?"));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Sigur doriti sa stergeti comanda 1?"));   // its number
         QCOMPARE(boxes.shown.last().buttons, int(vbYesNo));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
         QVERIFY(o.Delete());

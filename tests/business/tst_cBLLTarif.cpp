@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "DataError.h"
 #include "Module1Tarife.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -353,6 +354,42 @@ private slots:
         lines.update();
         QCOMPARE(count(c, QStringLiteral("SELECT Tarif FROM CV_Tarife_Articole_Fixe WHERE ID_ArticolFix=6")), 25);
         QCOMPARE(Module1::GetTarifCantitate(t.ID(), QStringLiteral("A1"), 1.0f), Currency::fromInt(100));
+    }
+
+    // The line recordsets answer to the tariff's lock at each write, also when the tariff was
+    // made private by its owner after they were read.
+    void lineRecordsetsFollowTheLock()
+    {
+        const Connection c = m_db.fresh();
+        article(c, QStringLiteral("A1"), QStringLiteral("Vamuire"));
+        const qint32 id = addTariff(QStringLiteral("T"), QDate(2026, 1, 1), false, true, QStringLiteral("ION"));
+        gUserName = QStringLiteral("MARIA");
+        cBLLTarif t;
+        t.GetTarif(id);
+        UpdatableRecordset fixed = t.GetArticoleFixe();
+        UpdatableRecordset lines = t.GetArticole();
+        c.execute(QStringLiteral("UPDATE CV_TARIF SET IsPublic = 0 WHERE ID_Tarif = ?"), {Value(id)});
+        fixed.setValue(QStringLiteral("Tarif"), Value(25));
+        lines.setValue(QStringLiteral("PretStandard"), Value(100));
+        for (UpdatableRecordset *rs : {&fixed, &lines}) {
+            try {
+                rs->update();
+                QFAIL("another user's write went through");
+            } catch (const TvError &e) {
+                QCOMPARE(e.number(), long(DataError::WriteRefused));
+                QVERIFY(e.description().contains(QStringLiteral("ION")));
+            }
+            QVERIFY(!c.inTransaction());
+        }
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole_Fixe WHERE Tarif <> 0")), 0);
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE PretStandard <> 0")), 0);
+
+        // The owner writes, whatever the case of the name.
+        gUserName = QStringLiteral("ion");
+        fixed.update();
+        lines.update();
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole_Fixe WHERE Tarif = 25")), 1);
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE PretStandard = 100")), 1);
     }
 
     void synchronisationAddsMissingLinesOnce()

@@ -457,7 +457,7 @@ void tst_Schema::metadataKeysIndexesTriggersAndView()
     QCOMPARE(m_schema.triggers.size(), 6);
     QVERIFY(m_schema.trigger(QStringLiteral("TRG_G_FAMART_FOLOSITA"))->sql.contains(QLatin1String("G_ARTMAG")));
 
-    QCOMPARE(m_schema.viewNames(), QStringList{"qryTertiLinii"});
+    QCOMPARE(m_schema.viewNames(), (QStringList{"qryFacturiValidate", "qryTertiLinii"}));
     const ViewInfo *view = m_schema.view(QStringLiteral("QRYTERTILINII"));
     QVERIFY(view);
     QVERIFY(view->sql.contains(QLatin1String("KO_LINII")));

@@ -40,6 +40,8 @@ private slots:
     void refusedWriteRaisesErrorAndKeepsTheRow();
     void dropDownPickWritesTheNameAndGivesTheCode();
     void numberFormatsFollowTheLocale();
+    void columnsFitCaptionAndContent_data();
+    void columnsFitCaptionAndContent();
     void groupingSortsByTheStrip_data();
     void groupingSortsByTheStrip();
     void droppedHeadingsSortAndLastOneOutRestoresOrder();
@@ -307,6 +309,9 @@ void tst_grid::dropDownPickWritesTheNameAndGivesTheCode()
     auto *combo = qobject_cast<QComboBox *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
     QVERIFY(combo);
     QCOMPARE(combo->model()->columnCount(), 2);
+    // Its headings are words, not the query's column names.
+    QCOMPARE(combo->model()->headerData(0, Qt::Horizontal).toString(), QString("Denumire"));
+    QCOMPARE(combo->model()->headerData(1, Qt::Horizontal).toString(), QString("Cod"));
     combo->setCurrentIndex(0);
     QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(code.toString(), QString("C2"));
@@ -336,6 +341,60 @@ void tst_grid::numberFormatsFollowTheLocale()
     m_grid->setDataSource(m_cn.query("SELECT ID, Valoare FROM Comenzi"));
     QCOMPARE(m_grid->column("Valoare").caption(), QString("Suma"));
     QCOMPARE(m_grid->column("valoare").numberFormat(), QString("#,###0.000"));
+}
+
+// Every column can be read: at least as wide as its caption and its texts as they are shown (a
+// format set after the data counts), a wider width the window set is kept, and so is a width the
+// user dragged.
+void tst_grid::columnsFitCaptionAndContent_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<bool>("dragged");
+    QTest::addColumn<QString>("expectWidth");   // "fit", "set" or "dragged"
+    QTest::newRow("long caption") << "Valoare totala a comenzii" << "" << -1.0 << false << "fit";
+    QTest::newRow("format after data") << "Valoare" << "#,###0.000" << -1.0 << false << "fit";
+    QTest::newRow("narrow set width") << "Valoare totala" << "Standard" << 300.0 << false << "fit";
+    QTest::newRow("wide set width") << "V" << "" << 6000.0 << false << "set";
+    QTest::newRow("dragged by the user") << "Valoare totala a comenzii" << "" << -1.0 << true << "dragged";
+}
+
+void tst_grid::columnsFitCaptionAndContent()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, format);
+    QFETCH(double, twips);
+    QFETCH(bool, dragged);
+    QFETCH(QString, expectWidth);
+    m_cn.execute("UPDATE Comenzi SET Valoare = 98765432.125 WHERE ID = 3");
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
+    DbGridColumn &c = m_grid->column("Valoare");
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    if (dragged)
+        header->resizeSection(c.index(), 30);
+    if (twips >= 0)
+        c.setWidth(twips);
+    c.setCaption(caption);
+    c.setNumberFormat(format);
+    const int width = m_grid->view()->columnWidth(c.index());
+    if (expectWidth == "dragged") {
+        QCOMPARE(width, 30);
+        return;
+    }
+    if (expectWidth == "set") {
+        QCOMPARE(width, 400);
+        return;
+    }
+    const QFontMetrics fm(m_grid->view()->font());
+    QVERIFY2(width >= fm.horizontalAdvance(c.format(Value(98765432.125))) + 4, qPrintable(QString::number(width)));
+    QVERIFY2(width >= QFontMetrics(header->font()).horizontalAdvance(caption) + 4, qPrintable(QString::number(width)));
+    // A wider value written later widens the column; a narrower one leaves it.
+    c.setValue(Value(123456789012.5));
+    QVERIFY(m_grid->view()->columnWidth(c.index()) >= fm.horizontalAdvance(c.format(Value(123456789012.5))) + 4);
+    const int widened = m_grid->view()->columnWidth(c.index());
+    c.setValue(Value(1));
+    QCOMPARE(m_grid->view()->columnWidth(c.index()), widened);
 }
 
 void tst_grid::groupingSortsByTheStrip_data()

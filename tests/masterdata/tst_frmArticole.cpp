@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -177,7 +179,7 @@ private slots:
 
     void deleteGuardAndConfirmation()
     {
-        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, STOC) VALUES ('A', 'Alfa', 3), ('B', 'Beta', 0)");
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, STOC, COTATVA) VALUES ('A', 'Alfa', 3, 19), ('B', 'Beta', 0, 9)");
         db.execute("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol) VALUES (1, 'A')");
         RecordingPresenter p;
         open();
@@ -196,6 +198,53 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 1);
         QCOMPARE(codes(), QStringList{QStringLiteral("A")});
         QCOMPARE(box(0)->text(), QString());
+        QCOMPARE(box(5)->text(), QString());
+        QCOMPARE(box(7)->text(), QStringLiteral("9,00"));   // the VAT rate stays
+    }
+
+    // An article whose family the combo does not list keeps it on save: a family added since the
+    // window opened is found by refilling the list, a dangling code is shown and kept as it is.
+    // The list is refilled each time the window becomes the active child of the main window.
+    void familyTheComboLacksIsKept()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM, COTATVA) VALUES "
+                   "('A', 'Alfa', 1, 'BUC', 19), ('N', 'Nou', 1, 'BUC', 19), ('X', 'Orfan', 99, 'BUC', 19)");
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        WindowRegistry registry;
+        MasterdataWindows::registerWindows(registry);
+        QWidget *w = registry.create(QStringLiteral("frmArticole")).release();
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->show();
+        QMdiSubWindow *other = area.addSubWindow(new QWidget);
+        other->show();
+        area.setActiveSubWindow(sub);
+        auto *list = TestSupport::child<DbGrid>(w, QStringLiteral("TDBGrid1"));
+        auto *combo = TestSupport::child<QComboBox>(w, QStringLiteral("DataCombo2"));
+        auto *save = TestSupport::child<QPushButton>(w, QStringLiteral("cmdSalvareArticol"));
+        RecordingPresenter p;
+
+        db.execute("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (3, 'Familie noua')");
+        db.execute("UPDATE G_ARTMAG SET FAMART = 3 WHERE CODART = 'N'");
+        GridDriver::clickCell(list, GridDriver::rowOf(list, QStringLiteral("CODART"), Value(QStringLiteral("N"))), 0);
+        QCOMPARE(combo->currentText(), QStringLiteral("Familie noua"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT FAMART FROM G_ARTMAG WHERE CODART = 'N'").toInt(), 3);
+
+        GridDriver::clickCell(list, GridDriver::rowOf(list, QStringLiteral("CODART"), Value(QStringLiteral("X"))), 0);
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->placeholderText(), QStringLiteral("99"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT FAMART FROM G_ARTMAG WHERE CODART = 'X'").toInt(), 99);
+
+        GridDriver::clickCell(list, GridDriver::rowOf(list, QStringLiteral("CODART"), Value(QStringLiteral("A"))), 0);
+        area.setActiveSubWindow(other);
+        db.execute("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (4, 'Alta familie')");
+        area.setActiveSubWindow(sub);
+        QVERIFY(combo->findText(QStringLiteral("Alta familie")) >= 0);
+        QCOMPARE(combo->currentText(), QStringLiteral("Servicii"));
+        QVERIFY(p.shown.isEmpty());
     }
 
     void vatBoxIsLeftOnlyWithANumber()

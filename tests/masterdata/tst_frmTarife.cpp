@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTableView>
 #include <QtTest>
 
 // The tariff window driven as a user would, on a fresh company database with two articles.
@@ -123,12 +125,51 @@ private slots:
         QVERIFY(presenter.lastPrompt().contains(QStringLiteral(" in procedura Add din Class cBLLTarif")));
         QCOMPARE(name->text(), QStringLiteral("Nou"));
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+        click(w, "cmdNou");   // its save fails as well: the typed header stays
+        QCOMPARE(presenter.shown.size(), 2);
+        QCOMPARE(name->text(), QStringLiteral("Nou"));
         m_cn.execute(QStringLiteral("DROP TRIGGER tst_fail"));
         click(w, "cmdSalvare");
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT group_concat(Observatii, '|') FROM (SELECT Observatii FROM CV_TARIF ORDER BY ID_Tarif)"))
                      .toString(),
                  QStringLiteral("Vechi|Nou"));
         QCOMPARE(grid(w, "grdArticoleFixe")->rowCount(), 7);
+    }
+
+    // The list shows its columns in their order, and every column of the three grids can be read
+    // at its opening width: a rate with three decimals, a long caption.
+    void columnsInOrderAndReadable()
+    {
+        const qint32 id = tariff(QStringLiteral("Aerian"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET Tarif = 15.5, CantMax = 1250 WHERE ID_Tarif = ?"), {Value(id)});
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET Tarif = 0.125, PretStandard = 1234.5 WHERE ID_Tarif = ?"), {Value(id)});
+        frmTarife w;
+        w.resize(1000, 700);
+        show(w);
+        choose(w, 0);
+        DbGrid *list = grid(w, "grdTarife");
+        QStringList shown;
+        for (int visual = 0; visual < list->columnCount(); ++visual) {
+            const int c = list->view()->horizontalHeader()->logicalIndex(visual);
+            if (!list->view()->isColumnHidden(c))
+                shown << list->column(c).caption();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Data"), QStringLiteral("Modificabil"), QStringLiteral("Inchis"),
+                                     QStringLiteral("Observatii")}));
+        for (const char *name : {"grdTarife", "grdArticoleFixe", "grdArticole"}) {
+            DbGrid *g = grid(w, name);
+            const QFontMetrics fm(g->view()->font());
+            for (int c = 0; c < g->columnCount(); ++c) {
+                if (g->view()->isColumnHidden(c))
+                    continue;
+                int needed = QFontMetrics(g->view()->horizontalHeader()->font()).horizontalAdvance(g->column(c).caption());
+                for (int r = 0; r < g->rowCount(); ++r)
+                    needed = std::max(needed, fm.horizontalAdvance(g->column(c).format(g->recordsetModel()->value(r, c))));
+                QVERIFY2(g->view()->columnWidth(c) >= needed + 4,
+                         qPrintable(QStringLiteral("%1.%2").arg(QLatin1String(name), g->column(c).caption())));
+            }
+        }
+        QCOMPARE(grid(w, "grdArticoleFixe")->column(QStringLiteral("Tarif")).text(), QStringLiteral("15,500"));
     }
 
     // The hidden "Sincronizare" gives the shown tariff the articles it lacks.
@@ -287,9 +328,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed");
         m_cn.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE='Vamis Broker SRL', CODFISCAL='RO998877', BANCA='Banca Test',"
-                                    " CONTBANCAR='RO49AAAA1B31007593840000', ORAS1='Constanta'"));
+                                    " CONTBANCAR='RO49AAAA1B31007593840000', ORAS1='Constanta', STRADA1='Portului', NR1=NULL,"
+                                    " BLOC1='', AP1='7', SECTOR1=NULL"));
         const qint32 id = tariff(QStringLiteral("Rutier 2026"), true, QStringLiteral("ION"));
         m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET PretStandard=100, CantMax=10, Tarif=5 WHERE ID_Articol='A1'"));
+        m_cn.execute(QStringLiteral("UPDATE CV_TARIF SET DataValidare='2026-01-05 08:00:00'"));
         RecordingPresenter presenter;
         frmTarife w;
         show(w);
@@ -320,6 +363,13 @@ private slots:
                               "NrZileGratuiteMagazinaj", "KG/ZI"})
             QVERIFY2(text.contains(QLatin1String(s)), qPrintable(QLatin1String(s) + QStringLiteral(" not in ") + text));
         QVERIFY2(text.indexOf(QLatin1String("Transport")) < text.indexOf(QLatin1String("DVI Primara")), qPrintable(text));
+        // An empty part of the address prints neither its label nor its separator.
+        QVERIFY2(text.contains(QLatin1String("Str. Portului, ap. 7")), qPrintable(text));
+        for (const char *gone : {" nr.", "bl.", "sector"})
+            QVERIFY2(!text.contains(QLatin1String(gone)), qPrintable(text));
+        // The date of the print, not of the tariff's last save.
+        QVERIFY2(text.contains(QLatin1String("Data tiparirii: 12.12.2026")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("05.01.2026")), qPrintable(text));
         Q_UNUSED(id);
     }
 

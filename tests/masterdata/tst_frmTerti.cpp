@@ -107,18 +107,22 @@ private slots:
         QCOMPARE(field(1)->text(), QString());   // emptied for the next partner
         QCOMPARE(grid()->rowCount(), 1);
 
-        // An auxiliary code with a letter is refused and the typed partner stays.
+        // An auxiliary code with a letter is refused and the typed partner stays, a supplier
+        // still a supplier.
         type(field(1), QStringLiteral("beta"));
+        child<QComboBox>(QStringLiteral("cboTip"))->setCurrentIndex(1);
         child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->setText(QStringLiteral("12a"));
         click("cmdAdauga");
         QCOMPARE(p.lastPrompt(), QStringLiteral("Trebuie sa precizati o valoare numerica!"));
         QCOMPARE(field(1)->text(), QStringLiteral("BETA"));
+        QCOMPARE(child<QComboBox>(QStringLiteral("cboTip"))->currentIndex(), 1);
         child<QLineEdit>(QStringLiteral("txtCodTertAuxiliar"))->setText(QStringLiteral("12"));
         child<QComboBox>(QStringLiteral("cboIDTarif"))->setCurrentIndex(0);
         click("cmdAdauga");
         QCOMPARE(db.scalar("SELECT COD FROM KO_TER WHERE NUME='BETA'").toInt(), 2);
         QCOMPARE(db.scalar("SELECT ID_Tarif FROM KO_TER WHERE NUME='BETA'").toInt(), 1);
         QCOMPARE(db.scalar("SELECT CodVechi FROM KO_TER WHERE NUME='BETA'").toInt(), 12);
+        QCOMPARE(db.scalar("SELECT TIP FROM KO_TER WHERE NUME='BETA'").toString(), QStringLiteral("F"));
     }
 
     void showSaveNavigateAndAddAfterShow()
@@ -219,7 +223,15 @@ private slots:
         QVERIFY(!wb->fields().contains(QStringLiteral("ID_Tarif")));
         QCOMPARE(wb->fields().item(QStringLiteral("CodVechi")).caption, QStringLiteral("CODTERTAUX"));
         const int i = wb->addCriterion();
-        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findText(QStringLiteral("NUME")));
+        // The fields are offered by readable names, never by their columns'.
+        QStringList offered;
+        for (int f = 0; f < wb->fieldBox(i)->count(); ++f)
+            offered << wb->fieldBox(i)->itemText(f);
+        for (const char *raw : {"CODFISCAL", "NUMEDELEGAT", "CONTBANCAR", "NUME", "PlatesteTVA"})
+            QVERIFY2(!offered.contains(QLatin1String(raw)), raw);
+        for (const char *readable : {"COD FISCAL", "NUME DELEGAT", "CONT BANCAR", "DENUMIRE"})
+            QVERIFY2(offered.contains(QLatin1String(readable)), readable);
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findText(QStringLiteral("DENUMIRE")));
         QTest::keyClicks(wb->valueEditor(i), QStringLiteral("o'hara"));
         click("cmdCauta");
         QCOMPARE(names(), QStringList{QStringLiteral("O'HARA")});

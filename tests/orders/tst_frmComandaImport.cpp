@@ -100,6 +100,13 @@ private:
         QVERIFY(r >= 0);
         GridDriver::clickCell(list(), r, 0);
     }
+    // An order of the fixture entered on that date under that number.
+    qint32 orderOn(const QDate &date, const QString &nr, OrderFixture::Comanda o = {})
+    {
+        o.dataIntrare = date;
+        o.nr = nr;
+        return OrderFixture::comanda(db, o);
+    }
     QList<qint32> listedIds() const
     {
         QList<qint32> ids;
@@ -158,13 +165,9 @@ private slots:
     void openingDefaults()
     {
         OrderFixture::Comanda old;
-        old.dataIntrare = QDate(2026, 1, 5);
         old.valoareIntermediar = Value::null();
-        const qint32 a = OrderFixture::comanda(db, old);
-        OrderFixture::Comanda recent;
-        recent.nr = QStringLiteral("2");
-        recent.dataIntrare = QDate(2026, 2, 7);
-        const qint32 b = OrderFixture::comanda(db, recent);
+        const qint32 a = orderOn(QDate(2026, 1, 5), QStringLiteral("1"), old);
+        const qint32 b = orderOn(QDate(2026, 2, 7), QStringLiteral("2"));
         open();
 
         QCOMPARE(listedIds(), (QList<qint32>{b, a}));
@@ -440,7 +443,7 @@ private slots:
         QWidget *noteWindow = host->windows.back().get();
         QCOMPARE(noteWindow->objectName(), QStringLiteral("frmNotaCalculatie"));
         QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
-        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105"));
+        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105,00"));
 
         msgs->clear();
         click("cmdGenNT");
@@ -490,6 +493,39 @@ private slots:
         QCOMPARE(listedIds(), QList<qint32>{a});
         QVERIFY(stored(QStringLiteral("ID_Comanda"), b).isNull());
         QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("1"));
+    }
+
+    // Right after opening the editor holds a new order: delete and print have no order to act
+    // on and say so, whatever row the list stands on. Once an order is chosen, the question
+    // names it and the list then stands on the order the editor shows.
+    void deleteAndPrintNeedAnOrderShown()
+    {
+        const qint32 a = orderOn(QDate(2026, 3, 1), QStringLiteral("A-1"));
+        const qint32 b = orderOn(QDate(2026, 3, 5), QStringLiteral("B-2"));
+        open();
+        QCOMPARE(listedIds(), (QList<qint32>{b, a}));
+        msgs->defaultAnswer = vbYes;
+        for (const char *button : {"cmdSterge", "cmdPrint"}) {
+            msgs->clear();
+            click(button);
+            QCOMPARE(msgs->shown.size(), 1);
+            QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o comanda"));
+        }
+        QVERIFY(!form->findChild<frmLstComandaImport *>());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 2);
+
+        selectOrder(b);
+        msgs->clear();
+        click("cmdSterge");
+        QCOMPARE(msgs->shown.first().prompt, QStringLiteral("Sigur doriti sa stergeti comanda B-2?"));
+        QVERIFY(stored(QStringLiteral("ID_Comanda"), b).isNull());
+        QCOMPARE(stored(QStringLiteral("Nr"), a).toString(), QStringLiteral("A-1"));
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("A-1"));
+        QCOMPARE(list()->column(QStringLiteral("ID_Comanda")).value().toInt(), a);
+        msgs->clear();
+        msgs->defaultAnswer = vbNo;
+        click("cmdSterge");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Sigur doriti sa stergeti comanda A-1?"));
     }
 };
 

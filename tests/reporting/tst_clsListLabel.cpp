@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "TestSupport.h"
 #include "RecordingReportEngine.h"
 
@@ -168,12 +169,16 @@ private slots:
                               col("Data", AdoType::Date), col("Cod", AdoType::Integer)},
                              {{Value::null(), Value::null(), Value(false), Value(QStringLiteral("2005-07-01")),
                                Value(7)}});
+        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 5)));
         f.ll.Print_Preview(512);
+        Clock::reset();
         const QStringList vars = f.engine->definitions(QStringLiteral("var "));
         QCOMPARE(vars.mid(0, 6), QStringList({"var Suma= text", "var Pret=1234,5 numeric", "var Data=01.07.2005 date",
                                               "var Ora=01.07.2005 14:30:00 date", "var Activ=True boolean",
                                               "var Nume=x text"}));
-        QCOMPARE(vars.size(), 12);   // the chapter column is left out, in both passes
+        QCOMPARE(vars.size(), 14);   // the chapter column is left out, in both passes
+        // Every print also gets the moment it was made.
+        QCOMPARE(vars.count(QStringLiteral("var DataTiparirii=12.12.2026 09:05:00 date")), 2);
         QCOMPARE(f.engine->definitions(QStringLiteral("field ")).mid(0, 5),
                  QStringList({"field Suma= numeric", "field Nume= text", "field Activ=False boolean",
                               "field Data=01.07.2005 date", "field Cod=7 numeric"}));

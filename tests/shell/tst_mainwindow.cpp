@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "MainWindowServices.h"
+#include "OpenMaximized.h"
 #include "Module1.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -128,6 +129,17 @@ private:
         s.programFolder = [] { return TestSupport::tempDir(); };
         s.windows = &m_stubs;
         return s;
+    }
+
+    // A main window on these windows, shown at this size.
+    std::unique_ptr<frmMain> shownOn(const WindowRegistry &registry, QSize size)
+    {
+        MainWindowServices s = services();
+        s.windows = &registry;
+        auto w = std::make_unique<frmMain>(s);
+        w->setGeometry(0, 0, size.width(), size.height());
+        w->show();
+        return w;
     }
 
     QAction *action(const frmMain &w, const char *name)
@@ -541,11 +553,8 @@ private slots:
             window->resize(500, 380);
             return window;
         });
-        MainWindowServices s = services();
-        s.windows = &registry;
-        frmMain w(s);
-        w.setGeometry(0, 0, mainSize.width(), mainSize.height());
-        w.show();
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(mainSize.width(), mainSize.height()));
+        frmMain &w = *main;
         action(w, entry.toLatin1().constData())->trigger();
         QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
         QVERIFY(child);
@@ -553,6 +562,50 @@ private slots:
             QCOMPARE(child->widget()->size(), expected);
         const QRect area = w.mdiArea()->viewport()->rect();
         QVERIFY(child->width() <= area.width() && child->height() <= area.height());
+    }
+
+    // A window that opens maximised fills the main window's work area at every opening, whatever
+    // size it was designed at, and a restore gives it back that size.
+    void maximisedChildFillsWorkArea()
+    {
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmTari"), [](const QVariantMap &) {
+            auto *window = new QWidget;
+            auto *layout = new QVBoxLayout(window);
+            layout->addWidget(new QLabel(QStringLiteral("Comenzi")));
+            window->resize(860, 580);
+            new OpenMaximized(window);
+            return window;
+        });
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(1400, 950));
+        frmMain &w = *main;
+        for (int opening = 0; opening < 2; ++opening) {
+            action(w, "mnuTari")->trigger();
+            QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
+            QVERIFY(child);
+            QVERIFY(child->isMaximized());
+            QTRY_COMPARE(child->geometry(), w.mdiArea()->viewport()->rect());
+            QVERIFY(child->widget()->width() > 860 && child->widget()->height() > 580);
+        }
+        QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
+
+        // A fixed window opened beside it keeps its own size, and the maximised one its place.
+        registry.setFactory(QStringLiteral("frmTipMarfa"), [](const QVariantMap &) {
+            auto *window = new QWidget;
+            WindowBorder::setFixed(window);
+            window->resize(400, 340);
+            return window;
+        });
+        action(w, "mnuTipMarfa")->trigger();
+        QMdiSubWindow *fixed = w.mdiArea()->activeSubWindow();
+        QVERIFY(fixed != child);
+        QVERIFY(!fixed->isMaximized());
+        QCOMPARE(fixed->widget()->size(), QSize(400, 340));
+        QVERIFY(child->isMaximized());
+        QCOMPARE(child->geometry(), w.mdiArea()->viewport()->rect());
+
+        child->showNormal();
+        QTRY_COMPARE(child->widget()->size(), QSize(860, 580));
     }
 
     // A child window with a fixed border keeps it in the main window: no minimise or maximise
@@ -573,11 +626,8 @@ private slots:
             dialog->resize(320, 240);
             return dialog;
         });
-        MainWindowServices s = services();
-        s.windows = &registry;
-        frmMain w(s);
-        w.setGeometry(0, 0, 1000, 800);
-        w.show();
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(1000, 800));
+        frmMain &w = *main;
         // A modal window with a fixed border cannot be sized either.
         bool seen = false;
         onNextModal([&](QWidget *modal) {

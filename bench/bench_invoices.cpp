@@ -1,0 +1,278 @@
+#include "BenchRatio.h"
+#include "Connection.h"
+#include "MemoryTuning.h"
+#include "OfficeGenerator.h"
+#include "Recordset.h"
+#include "Session.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "business/cBLLFacturaImport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+// Posting the invoices of an office made by mkoffice (10,000 by default; TOLVANIX_BENCH_INVOICES
+// sets another count) inside one outer transaction, next to two baselines of the same run:
+// inserting the very ledger rows that posting wrote with one bare prepared statement, and the
+// same reads and writes as the posting (header, lines with their accounts, journal, note and line
+// numbers, the rows, the recorded note, the stamp) with bare prepared statements. The invoices are
+// loaded before the clock starts, as the window holds its invoice before it posts. Apart: the
+// posting as the window runs it, one commit (one sync of the disk) per invoice.
+namespace {
+
+int facturi()
+{
+    const int n = qEnvironmentVariableIntValue("TOLVANIX_BENCH_INVOICES");
+    return n > 0 ? n : 10000;
+}
+
+struct Office {
+    QTemporaryDir dir;
+    QString path;
+    std::vector<qint32> keys;
+    std::vector<std::vector<Value>> ledger;   // the rows one posting of every invoice wrote
+};
+
+std::vector<std::unique_ptr<cBLLFacturaImport>> load(size_t count);
+void postAll(const std::vector<std::unique_ptr<cBLLFacturaImport>> &facturi);
+
+Office &office()
+{
+    static Office o;
+    if (!o.path.isEmpty())
+        return o;
+    o.path = o.dir.filePath(QStringLiteral("Zelmar01.mdb"));
+    OfficeGenerator::Options opt;
+    opt.invoices = facturi();
+    opt.post = false;
+    QElapsedTimer t;
+    t.start();
+    OfficeGenerator::genereaza(o.path, opt, [&](int done, int total) {
+        if (done % 500 == 0 || done == total)
+            std::fprintf(stderr, "\rmkoffice: facturi %d / %d (%.0f s)", done, total, t.elapsed() / 1000.0);
+    });
+    std::fprintf(stderr, "\n");
+    const Recordset rs = Connection::open(o.path).query(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import ORDER BY 1"));
+    for (int i = 0; i < rs.recordCount(); ++i)
+        o.keys.push_back(rs.valueAt(i, 0).toInt());
+    // The rows the baselines write: those of one posting of every invoice.
+    {
+        const auto facturi = load(o.keys.size());
+        Transaction tx;
+        postAll(facturi);
+        tx.commit();
+    }
+    const Recordset ledger = Connection::open(o.path).query(QStringLiteral("SELECT * FROM KO_LINII ORDER BY NDI, NRLINIE"));
+    for (int r = 0; r < ledger.recordCount(); ++r) {
+        std::vector<Value> row;
+        for (int c = 0; c < ledger.fieldCount(); ++c)
+            row.push_back(ledger.valueAt(r, c));
+        o.ledger.push_back(std::move(row));
+    }
+    return o;
+}
+
+void unpost()
+{
+    const Connection c = Connection::open(office().path);
+    c.execute(QStringLiteral("DELETE FROM KO_LINII"));
+    c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI"));
+}
+
+// The invoices loaded as the search window loads one before posting it (not measured).
+std::vector<std::unique_ptr<cBLLFacturaImport>> load(size_t count)
+{
+    std::vector<std::unique_ptr<cBLLFacturaImport>> facturi;
+    for (size_t i = 0; i < count; ++i) {
+        facturi.push_back(std::make_unique<cBLLFacturaImport>());
+        facturi.back()->GetFactura(office().keys[i]);
+    }
+    return facturi;
+}
+
+void postAll(const std::vector<std::unique_ptr<cBLLFacturaImport>> &facturi)
+{
+    for (const auto &f : facturi) {
+        if (!f->AddNoteContabile())
+            std::abort();   // every invoice of the office posts
+    }
+}
+
+void BM_PostInOneTransaction(benchmark::State &state)
+{
+    Office &o = office();
+    for (auto _ : state) {
+        state.PauseTiming();
+        unpost();
+        const auto facturi = load(o.keys.size());
+        state.ResumeTiming();
+        Transaction tx;
+        postAll(facturi);
+        tx.commit();
+    }
+    state.counters["rows"] = double(o.ledger.size());
+    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+}
+BENCHMARK(BM_PostInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void bindValue(sqlite3_stmt *st, int i, const Value &v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: case Value::Kind::Empty: sqlite3_bind_null(st, i); break;
+    case Value::Kind::Int: case Value::Kind::Long: case Value::Kind::Bool: sqlite3_bind_int64(st, i, v.toLongLong()); break;
+    case Value::Kind::Double: case Value::Kind::Currency: sqlite3_bind_double(st, i, v.toDouble()); break;
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void BM_BareLedgerInserts(benchmark::State &state)
+{
+    Office &o = office();
+    sqlite3 *db = Connection::open(o.path).handle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        unpost();
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (const std::vector<Value> &row : o.ledger) {
+            for (size_t c = 0; c < row.size(); ++c)
+                bindValue(st, int(c) + 1, row[c]);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+}
+BENCHMARK(BM_BareLedgerInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The posting's reads and writes (its check of the validated state, its lines with their
+// accounts, its journal, its note and line numbers, the rows, the recorded note, the stamp), each a
+// bare prepared statement, with no rules around them.
+struct Bare {
+    sqlite3 *db;
+    std::vector<sqlite3_stmt *> all;
+    sqlite3_stmt *prep(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            std::abort();
+        all.push_back(st);
+        return st;
+    }
+    ~Bare()
+    {
+        for (sqlite3_stmt *st : all)
+            sqlite3_finalize(st);
+    }
+};
+
+void BM_BareSameWork(benchmark::State &state)
+{
+    Office &o = office();
+    sqlite3 *db = Connection::open(o.path).handle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        unpost();
+        state.ResumeTiming();
+        Bare b{db, {}};
+        sqlite3_stmt *validata = b.prep("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)");
+        sqlite3_stmt *fixe = b.prep("SELECT x.ID_Articol, x.PretTFT, x.TVA, c.Cont FROM CV_Factura_Import_Detalii_FIX x "
+                                    "LEFT JOIN CV_ArticoleFixeConturi c ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?");
+        sqlite3_stmt *articole = b.prep("SELECT d.PretTFT, d.TVA, f.CONTVEN FROM CV_Factura_Import_Detalii d LEFT JOIN G_ARTMAG a "
+                                        "ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ?");
+        sqlite3_stmt *jurnal = b.prep("SELECT f.CODJURNAL FROM CV_Factura_Import_Detalii d JOIN G_ARTMAG a ON a.CODART = d.ID_Articol "
+                                      "JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ? ORDER BY d.rowid LIMIT 1");
+        sqlite3_stmt *jurfaccli = b.prep("SELECT JURFACCLI FROM KO_PAR");
+        sqlite3_stmt *ndi = b.prep("SELECT MAX(NDI) FROM KO_LINII");
+        sqlite3_stmt *linie = b.prep("SELECT MAX(NRLINIE) FROM KO_LINII WHERE NDI = ?");
+        sqlite3_stmt *insert = b.prep("INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt *record = b.prep("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, ?)");
+        sqlite3_stmt *stamp = b.prep("UPDATE CV_Factura_Import SET DataValidare = ? WHERE ID_FacturaImport = ?");
+        const auto run = [](sqlite3_stmt *st) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_value(st, c));
+            }
+            sqlite3_reset(st);
+        };
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        size_t row = 0;
+        for (qint32 key : o.keys) {
+            for (sqlite3_stmt *st : {validata, fixe, articole, jurnal}) {
+                sqlite3_bind_int(st, 1, key);
+                run(st);
+            }
+            run(jurfaccli);
+            run(ndi);
+            const qint64 nota = o.ledger[row][0].toLongLong();
+            while (row < o.ledger.size() && o.ledger[row][0].toLongLong() == nota) {
+                sqlite3_bind_int64(linie, 1, nota);
+                run(linie);
+                for (size_t c = 0; c < o.ledger[row].size(); ++c)
+                    bindValue(insert, int(c) + 1, o.ledger[row][c]);
+                run(insert);
+                ++row;
+            }
+            sqlite3_bind_int(record, 1, key);
+            sqlite3_bind_int64(record, 2, nota);
+            run(record);
+            sqlite3_bind_text(stamp, 1, "2026-12-12 23:00:00", -1, SQLITE_STATIC);
+            sqlite3_bind_int(stamp, 2, key);
+            run(stamp);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+}
+BENCHMARK(BM_BareSameWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// As the window posts: each invoice in its own transaction, so each pays one commit.
+void BM_PostEachWithItsCommit(benchmark::State &state)
+{
+    const size_t n = std::min<size_t>(500, office().keys.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        unpost();
+        const auto facturi = load(n);
+        state.ResumeTiming();
+        postAll(facturi);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(n));
+    state.counters["postings"] = double(n);
+}
+BENCHMARK(BM_PostEachWithItsCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}
+
+int main(int argc, char **argv)
+{
+    MemoryTuning::keepFreedMemory();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    office();
+    RatioReporter reporter({{"BM_PostInOneTransaction", "BM_BareLedgerInserts", 3.0}, {"BM_PostInOneTransaction", "BM_BareSameWork", 0}},
+                           RatioReporter::Clock::Wall);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double all = reporter.value("BM_PostInOneTransaction") / double(office().keys.size());
+    const double each = reporter.value("BM_PostEachWithItsCommit") / reporter.value("BM_PostEachWithItsCommit.postings");
+    if (all > 0 && each > 0)
+        std::printf("\none posting: %.3f ms inside one transaction, %.3f ms with its own commit: the commit costs %.3f ms\n",
+                    all, each, each - all);
+    benchmark::Shutdown();
+    Connection::closeAll();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "Currency.h"
+#include "Recordset.h"
+#include "UpdatableRecordset.h"
+#include "Value.h"
+#include "cBLLBase.h"
+
+#include <QDate>
+#include <QString>
+
+class QObject;
+class Transaction;
+
+// One client invoice, a row of CV_Factura_Import: loads, saves and deletes it, gathers calculation
+// notes and regenerates the invoice lines from them, posts it into the general ledger, reverses it
+// by a storno invoice and un-posts it. Every write is one transaction: a failure leaves the
+// database as it was. Refusals and failures are shown here (MsgBoxEx) and answered with false.
+// Properties bear the column names (see cBLLBase for access by name).
+class cBLLFacturaImport : public cBLLBase {
+public:
+    cBLLFacturaImport();
+    cBLLFacturaImport(const cBLLFacturaImport &) = delete;
+    cBLLFacturaImport &operator=(const cBLLFacturaImport &) = delete;
+
+    QDate DataScadenta() const { return m_v.DataScadenta; }
+    void setDataScadenta(const QDate &v) { m_v.DataScadenta = v; }
+    qint32 ID_Tarif() const { return m_v.ID_Tarif; }
+    void setID_Tarif(qint32 v) { m_v.ID_Tarif = v; }
+    // True: an Import invoice; false: "Export/Transport", whose lines carry no VAT.
+    bool IsImport() const { return m_v.IsImport; }
+    void setIsImport(bool v) { m_v.IsImport = v; }
+    bool IsTAROM() const { return m_v.IsTAROM; }
+    void setIsTAROM(bool v) { m_v.IsTAROM = v; }
+    bool IsStorno() const { return m_v.IsStorno; }
+    void setIsStorno(bool v) { m_v.IsStorno = v; }
+    QString Observatii() const { return m_v.Observatii; }
+    void setObservatii(const QString &v) { m_v.Observatii = v; }
+    QString Explicatie() const { return m_v.Explicatie; }
+    void setExplicatie(const QString &v) { m_v.Explicatie = v; }
+    // ID_FacturaImport; 0 while no invoice is loaded or a new one is not inserted yet.
+    qint32 Pk() const { return m_v.Pk; }
+    static QString PkName() { return QStringLiteral("ID_FacturaImport"); }
+    qint32 ID_Client() const { return m_v.ID_Client; }
+    void setID_Client(qint32 v) { m_v.ID_Client = v; }
+    // "" (or Null, blank, "LEI") is lei.
+    QString ID_Deviza() const { return m_v.ID_Deviza; }
+    void setID_Deviza(const QString &v) { m_v.ID_Deviza = v; }
+    QDate Data() const { return m_v.Data; }
+    void setData(const QDate &v) { m_v.Data = v; }
+    QString Nr() const { return m_v.Nr; }
+    void setNr(const QString &v) { m_v.Nr = v; }
+    quint8 CotaTVA() const { return m_v.CotaTVA; }
+    void setCotaTVA(quint8 v) { m_v.CotaTVA = v; }
+    // The exchange rate: Null (none) or a number. By name it also takes the text of a box, read
+    // as a number in the program's locale ("4,5"); other text is error 13.
+    Value Curs() const { return m_v.Curs; }
+    void setCurs(const Value &v) { setProperty(QStringLiteral("Curs"), v); }
+    bool InLei() const { return m_v.InLei; }
+    void setInLei(bool v) { m_v.InLei = v; }
+    // The row of the last GetFactura, for the window's bound controls.
+    Recordset getRecordset() const { return m_recordset; }
+
+    // Loads the invoice: clears the object, then copies the row into the properties; a key that
+    // does not exist leaves it cleared (Pk 0) with an empty Recordset. Errors reach the caller.
+    void GetFactura(qint32 Pk);
+    // The current row into the properties (Pk from ID_FacturaImport); errors are reported.
+    void Recordset2Prop(const Recordset &recordset);
+    // Clears the object for a new invoice: CotaTVA 0, Curs Null, Data today, ID_Client 0,
+    // ID_Deviza, Explicatie and Nr empty, InLei true, Pk 0; the other properties stay.
+    void Reset();
+    // Inserts the invoice from the properties (empty texts as Null), stamped with the session user
+    // and now, and sets Pk. Joins the caller's open transaction. False after a reported error.
+    bool Add();
+    // Writes the properties into the invoice Pk. Refuses a validated invoice ("Factura a fost
+    // validata, nu o mai puteti modifica"); false without a message for Pk 0.
+    bool Update();
+    // Deletes the invoice with its lines, note links and recorded notes in one transaction; a
+    // storno invoice also loses its ledger rows and its storno link. Refusals: a validated
+    // ordinary invoice, a stornoed one, none selected, a storno invoice in a closed month.
+    bool Delete();
+    // The window's bound controls ("b" + property) into the properties.
+    void Controls2Prop(const QObject *form) override;
+
+    // The invoices not validated, newest date first. None after a reported failure.
+    Recordset getFacturi() const;
+    // The client's notes free or on this invoice, less those of stornoed invoices: ID_NotaCalculatie,
+    // Nr, Data, Inchisa ('DA' on this invoice, 'NU' free), ID_Beneficiar, ID_Factura,
+    // ID_FacturaStorno, DEVIZA ('LEI' for lei). None while Pk is 0 or after a reported failure.
+    Recordset getNoteCalculatie() const;
+    // The shape of an invoice row, without rows.
+    Recordset getFacturaEmpty() const;
+    // The fixed lines with rowid and Total = TVA + PretTFT. Errors reach the caller.
+    Recordset GetDetaliiFIXE() const;
+    // The article lines with rowid, written back as the grid edits them. Errors reach the caller.
+    UpdatableRecordset GetDetalii() const;
+
+    // Attaches the note and regenerates the lines, in one transaction. Refuses a validated
+    // invoice and a note in another currency ("Deviza de pe factura nu este aceeasi cu cea de pe
+    // nota de calculatie: " + code). False, with nothing changed, after a refusal or an error.
+    bool AddNotaCalculatie(qint32 lIDNotaCalculatie);
+    // Detaches the note and regenerates the lines, in one transaction; refuses a validated invoice.
+    bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie);
+    // Regenerates the fixed lines and the note article lines of the invoice inside the caller's
+    // transaction, at the object's rate and VAT percent (an Export/Transport invoice gets VAT 0);
+    // typed lines stay, and lines of articles without VAT lose theirs. Curs becomes a number (0
+    // for none). On failure rolls t back, reports, and returns false.
+    bool InsertDetFIXE(Transaction &t);
+    // A new VAT percent for a stored invoice: every article line's VAT and total at that percent,
+    // the generated lines regenerated, the percent saved, in one transaction. Refuses a validated
+    // invoice.
+    bool SchimbaCotaTVA(quint8 cota);
+    // The TAROM rule of the save: the generated line named like the intermediary's text (any
+    // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
+    bool RegulaTAROM(bool bifat);
+
+    // Value and VAT of the invoice: its fixed lines and its article lines (those of rstDetalii
+    // when given, else the stored ones). False after a reported error; the totals then are not
+    // to be used.
+    bool GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii = nullptr) const;
+    // True when every stored article line has a name, a quantity and a price; else shows
+    // "Trebuiesc completate campurile: " with what is missing in the first such line, sets
+    // Bookmark to that line's rowid and returns false. Errors reach the caller.
+    bool Valida(Value &Bookmark) const;
+    // The journal of the posting: the family journal of the first article line, else the
+    // company's JURFACCLI; "" when neither is set. Errors reach the caller.
+    QString getJurnalFam() const;
+    // Posts the invoice into KO_LINII as one balanced note, records its NDI in CV_Factura_NDI and
+    // stamps DataValidare, all in one transaction (joined when the caller has one open). Refuses,
+    // with a message and nothing written: no invoice, an invoice already validated, a month
+    // closed, a date outside the data-entry period (ordinary invoices), a blank account, a note
+    // that does not balance. True when posted.
+    bool AddNoteContabile(const Recordset *rstDetalii = nullptr);
+    // Makes the storno of the loaded invoice: a copy with IsStorno, its lines, the link and its
+    // posting, all in one transaction. Refusals: a storno invoice, not validated, already
+    // stornoed, a closed month. True when done; the object keeps the stornoed invoice.
+    bool Stornare();
+
+    // Whether the invoice has its ledger note (see qryFacturiValidate). Errors reach the caller.
+    bool Validata() const;
+    // Whether a storno invoice reverses it. Errors reach the caller.
+    bool Stornata() const;
+    // Un-posts: deletes the invoice's own ledger rows (never those of its storno or original) in
+    // one transaction. Refuses an invoice in a closed month. True when the rows are gone.
+    bool DeleteNoteContabile();
+
+    // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
+    static Currency TVALinie(Currency valoare, int cota);
+
+private:
+    struct Valori {
+        QDate DataScadenta;
+        qint32 ID_Tarif = 0;
+        bool IsImport = false;
+        bool IsTAROM = false;
+        bool IsStorno = false;
+        QString Observatii;
+        QString Explicatie;
+        qint32 Pk = 0;
+        qint32 ID_Client = 0;
+        QString ID_Deviza;
+        QDate Data;
+        QString Nr;
+        quint8 CotaTVA = 0;
+        Value Curs;
+        bool InLei = false;
+    };
+    // The posting inside the caller's open transaction; refusals are shown and answered false.
+    bool posteaza(Transaction &t, const Recordset *rstDetalii);
+    // The closed-month refusal of an operation (its message shown), or false when the month is open.
+    bool lunaInchisa(const QString &ce) const;
+    // Refuses a write on a validated invoice inside t: rolls back, shows the message, true.
+    bool validataRefuz(Transaction &t, const QString &message) const;
+    // Deletes the invoice's own ledger rows and its recorded notes on the connection.
+    void stergeNote(const Connection &c) const;
+    double curs() const;
+    // The public reads on a connection already open (the posting's own).
+    bool validata(const Connection &c) const;
+    QString jurnal(const Connection &c) const;
+
+    Valori m_v;
+    Recordset m_recordset;
+};

@@ -1,0 +1,663 @@
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "FacturaFixture.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "Transaction.h"
+#include "TvError.h"
+#include "cBLLFacturaImport.h"
+#include "cBLLNoteContabile.h"
+
+#include <QObject>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 12), QTime(9, 15, 0));
+
+Currency money(const char *text)
+{
+    return Currency::fromString(QString::fromLatin1(text));
+}
+
+using Nota = FacturaFixture::Nota;
+
+// The note of the worked example: every fixed line, two articles, an intermediary paying VAT.
+Nota exemplu()
+{
+    Nota n;
+    n.depozitare = 100.005;
+    n.comision = 1000;
+    n.manipulare = 50;
+    n.asistenta = 20;
+    n.intermediar = Value(100.0);
+    n.intermediarCuTVA = true;
+    n.dvi = {{80, 1}, {12.5, 3}};
+    n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), 200}, {QStringLiteral("A2"), QStringLiteral("Fotocopii"), 30}};
+    return n;
+}
+
+// A line as a row of text, for comparing whole tables at once.
+QString rand(const Recordset &rs, int row, const QStringList &columns)
+{
+    QStringList cells;
+    for (const QString &c : columns) {
+        const Value v = rs.valueAt(row, rs.fieldIndex(c));
+        cells << (v.isNull() ? QStringLiteral("NULL") : v.kind() == Value::Kind::Bool ? QString::number(v.toBool() ? 1 : 0) : v.isNumeric() ? Currency::fromDouble(v.toDouble()).toString() : v.toString());
+    }
+    return cells.join(QLatin1Char('|'));
+}
+
+QStringList randuri(const Connection &c, const QString &sql, const QStringList &columns, const QList<Value> &params = {})
+{
+    const Recordset rs = c.query(sql, params);
+    QStringList out;
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << rand(rs, i, columns);
+    return out;
+}
+
+}
+
+class tst_cBLLFacturaImport : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_db;
+    Connection m_c;
+
+    int count(const QString &sql, const QList<Value> &params = {}) const { return m_c.scalar(sql, params).toInt(); }
+
+    // Debits less credits of the whole ledger, to the ten-thousandth.
+    Currency sold() const
+    {
+        return Currency::fromDouble(m_c.scalar(QStringLiteral("SELECT coalesce(SUM(DEBIT) - SUM(CREDIT), 0) FROM KO_LINII")).toDouble());
+    }
+
+    // An invoice with the worked example's note attached.
+    void facturaExemplu(cBLLFacturaImport &f, const QString &nr = QStringLiteral("F-1"))
+    {
+        QVERIFY(FacturaFixture::factura(f, nr));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, exemplu())));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+
+    void init()
+    {
+        m_c = m_db.fresh();
+        FacturaFixture::societate(m_c);
+        Clock::setFixed(kNow);
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        Session::reset();
+    }
+
+    void tvaLinie_data()
+    {
+        QTest::addColumn<QString>("valoare");
+        QTest::addColumn<int>("cota");
+        QTest::addColumn<QString>("tva");
+        QTest::newRow("19.00095 down") << "100.005" << 19 << "19";
+        QTest::newRow("half up") << "10.5" << 5 << "0.53";
+        QTest::newRow("negative half away") << "-10.5" << 5 << "-0.53";
+        QTest::newRow("just under half") << "10.4999" << 5 << "0.52";
+        QTest::newRow("22.325") << "117.5" << 19 << "22.33";
+        QTest::newRow("zero rate") << "999.99" << 0 << "0";
+        QTest::newRow("large") << "123456789.1234" << 24 << "29629629.39";
+    }
+
+    void tvaLinie()
+    {
+        QFETCH(QString, valoare);
+        QFETCH(int, cota);
+        QFETCH(QString, tva);
+        QCOMPARE(cBLLFacturaImport::TVALinie(Currency::fromString(valoare), cota), Currency::fromString(tva));
+    }
+
+    void recordSavesLoadsAndClears()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-7")));
+        f.setObservatii(QString());
+        f.setCurs(Value(QStringLiteral("4,5")));   // as typed in the rate box
+        QVERIFY(f.Update());
+        const Recordset row = m_c.query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(f.Pk())});
+        QCOMPARE(row.value(QStringLiteral("Nr")).toString(), QStringLiteral("F-7"));
+        QVERIFY(row.value(QStringLiteral("Observatii")).isNull());
+        QVERIFY(row.value(QStringLiteral("ID_Deviza")).isNull());
+        QCOMPARE(row.value(QStringLiteral("Curs")).toDouble(), 4.5);
+        QCOMPARE(row.value(QStringLiteral("UserName")).toString(), QStringLiteral("ION"));
+        QCOMPARE(row.value(QStringLiteral("DataValidare")).toDateTime(), kNow);
+
+        cBLLFacturaImport g;
+        g.GetFactura(f.Pk());
+        QCOMPARE(g.Pk(), f.Pk());
+        QCOMPARE(g.Nr(), QStringLiteral("F-7"));
+        QCOMPARE(g.Data(), FacturaFixture::kData);
+        QCOMPARE(g.CotaTVA(), quint8(19));
+        QCOMPARE(g.Curs().toDouble(), 4.5);
+        QCOMPARE(g.property(QStringLiteral("PkName")).toString(), QStringLiteral("ID_FacturaImport"));
+        g.GetFactura(f.Pk() + 100);
+        QCOMPARE(g.Pk(), 0);
+        QCOMPARE(g.getRecordset().recordCount(), 0);
+        QVERIFY(g.Curs().isNull());
+        QCOMPARE(g.Data(), kNow.date());
+        QVERIFY(g.InLei());
+
+        RecordingPresenter boxes;
+        QVERIFY(!g.Update());   // no invoice: silently
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(TvError, g.setCurs(Value(QStringLiteral("4.5.1"))));
+    }
+
+    // The worked example: one note with every kind of amount, VAT 19 %.
+    void generationWritesEveryLine()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        const QStringList fixe = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ? ORDER BY rowid"),
+                                         {"ID_Articol", "Denumire", "Cant", "PretFT", "PretTFT", "TVA"}, {Value(f.Pk())});
+        QCOMPARE(fixe, (QStringList{"1|Depozitare|1|100.005|100.005|19",
+                                    "8|Valori platite in vama|1|1000|1000|0",
+                                    "2|Comision vamal|1|50|50|9.5",
+                                    "3|Manipulare|1|50|50|9.5",
+                                    "7|Asistenta|1|20|20|3.8",
+                                    "5|Manipulari anterioare|1|100|100|19",
+                                    "6|Intocmire DVI|1|117.5|117.5|22.33"}));
+        const QStringList articole = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
+                                             {"ID_Articol", "Denumire", "Cant", "PretFT", "PretTFT", "TVA", "Modificabil", "Total"},
+                                             {Value(f.Pk())});
+        QCOMPARE(articole, (QStringList{"A1|Expertiza|1|200|200|38|0|238", "A2|Fotocopii|1|30|30|5.7|0|35.7"}));
+        Currency v, t;
+        QVERIFY(f.GetTotalFactura(v, t));
+        QCOMPARE(v, money("1667.505"));
+        QCOMPARE(t, money("126.83"));
+        const Recordset fix = f.GetDetaliiFIXE();
+        QCOMPARE(fix.valueAt(0, fix.fieldIndex(QStringLiteral("Total"))).toCurrency(), money("119.005"));
+    }
+
+    void generationMergesArticlesAndDropsVatOfFreeArticles()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-2")));
+        Nota a;
+        a.articole = {{"A1", "Expertiza", 100}, {"B0", "Taxa scutita", 40}};
+        Nota b;
+        b.articole = {{"A1", "Expertiza", 50}, {"A1", "Expertiza marfa", 7}};
+        // A typed line of the VAT-free article keeps its place but loses its VAT.
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total) VALUES (?, 'B0', 'Scutit tastat', 2, 5, 10, 1.9, 1, 11.9)"),
+                    {Value(f.Pk())});
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, a)));
+        const qint32 notaB = FacturaFixture::nota(m_c, b);
+        QVERIFY(f.AddNotaCalculatie(notaB));
+        const QString sql = QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY Modificabil DESC, Denumire");
+        const QStringList cols{"ID_Articol", "Denumire", "PretTFT", "TVA", "Modificabil", "Total"};
+        QCOMPARE(randuri(m_c, sql, cols, {Value(f.Pk())}),
+                 (QStringList{"B0|Scutit tastat|10|0|1|10", "A1|Expertiza|150|28.5|0|178.5", "A1|Expertiza marfa|7|1.33|0|8.33",
+                              "B0|Taxa scutita|40|0|0|40"}));
+        // A note with nothing to bill adds no line; detaching every note leaves only the typed line.
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, Nota{})));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {Value(f.Pk())}), 0);
+        const Recordset note = f.getNoteCalculatie();
+        for (int i = 0; i < note.recordCount(); ++i)
+            QVERIFY(f.RemoveNotaCalculatie(note.valueAt(i, 0).toInt()));
+        QCOMPARE(randuri(m_c, sql, cols, {Value(f.Pk())}), QStringList{"B0|Scutit tastat|10|0|1|10"});
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 0);
+    }
+
+    void exportInvoiceCarriesNoVat()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("E-1")));
+        f.setIsImport(false);
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, exemplu())));
+        QCOMPARE(f.CotaTVA(), quint8(0));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX WHERE TVA <> 0")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE TVA <> 0 OR Total <> PretTFT")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 2);
+    }
+
+    void currencyOfNotesAgainstTheInvoice()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-1")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        RecordingPresenter boxes;
+        Nota usd;
+        usd.deviza = Value(QStringLiteral("USD"));
+        usd.depozitare = 10;
+        QVERIFY(!f.AddNotaCalculatie(FacturaFixture::nota(m_c, usd)));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: USD"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 0);
+
+        // A note in euro (any case): flagged amounts at the rate; assistance always.
+        Nota eur;
+        eur.deviza = Value(QStringLiteral("eur"));
+        eur.depozitare = 10;
+        eur.hdDepozitare = true;
+        eur.manipulare = 7;
+        eur.asistenta = 2;
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, eur)));
+        // A note in lei, spelled "LEI" and flagged: never multiplied by the euro rate.
+        Nota inLei;
+        inLei.deviza = Value(QStringLiteral("Lei"));
+        inLei.manipulare = 3;
+        inLei.hdManipulare = true;
+        inLei.asistenta = 1;
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, inLei)));
+        QVERIFY(boxes.shown.size() == 1);
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX ORDER BY rowid"), {"ID_Articol", "PretTFT"}),
+                 (QStringList{"1|45", "3|10", "7|10"}));
+    }
+
+    // The posting of the worked example, row by row.
+    void postingWritesTheNote()
+    {
+        m_c.execute(QStringLiteral("INSERT INTO KO_LINII (NDI, NRLINIE, DEBIT, CREDIT) VALUES (41, 1, 5, 0), (41, 2, 0, 5)"));
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        RecordingPresenter boxes;
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(f.Validata());
+        const QStringList cols{"NDI", "NRLINIE", "JURNAL", "DATAINR", "CONT", "DEBIT", "CREDIT", "DOC", "MARCA", "TERT", "CANTIT", "COD",
+                               "CURS", "COTATVA", "DATASCAD", "EXPL", "DocExplicatie", "UTILIZATOR", "CodSucursala", "CodIE"};
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 42 ORDER BY NRLINIE"), cols),
+                 (QStringList{
+                     "42|1|JV|2026-03-10|4111|1794.335|0|F-1|F-1|10|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|2|JV|2026-03-10|4427|0|126.83|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|3|JV|2026-03-10|462|0|1000|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|4|JV|2026-03-10|704|0|230|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|5|JV|2026-03-10|7041|0|100.005|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|6|JV|2026-03-10|7042|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|7|JV|2026-03-10|7043|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|8|JV|2026-03-10|7045|0|100|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|9|JV|2026-03-10|7046|0|117.5|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|10|JV|2026-03-10|7047|0|20|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|"}));
+        QCOMPARE(sold(), Currency());
+        QCOMPARE(count(QStringLiteral("SELECT NDI FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"), {Value(f.Pk())}), 42);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TIMP FROM KO_LINII WHERE NDI = 42 AND NRLINIE = 1")).toDateTime(), kNow);
+        // A validated invoice leaves the open list, refuses changes and a second posting.
+        QCOMPARE(f.getFacturi().recordCount(), 0);
+        QVERIFY(!f.Update());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura a fost validata, nu o mai puteti modifica"));
+        QVERIFY(!f.AddNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data"));
+        QVERIFY(!f.RemoveNotaCalculatie(1));
+        QVERIFY(!f.Delete());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura este validata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 12);
+    }
+
+    void postingInForeignCurrency_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::addColumn<QVariant>("curs");
+        QTest::addColumn<QString>("client");   // COD|CURS|DEVDEBIT of the client line
+        QTest::addColumn<QString>("venit");    // COD|DEVCREDIT of the revenue line
+        QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667";
+        QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0";
+        QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0";
+    }
+
+    void postingInForeignCurrency()
+    {
+        QFETCH(bool, import);
+        QFETCH(QVariant, curs);
+        QFETCH(QString, client);
+        QFETCH(QString, venit);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("X-1"), 0));
+        f.setIsImport(import);
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value::fromVariant(curs));
+        f.setObservatii(QStringLiteral("Transport aerian"));
+        QVERIFY(f.Update());
+        // 750 of articles and 150 paid at customs: 900 lei, 200 euro at 4.5.
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 750, 750, 0, 1, 750)"),
+                    {Value(f.Pk())});
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                   "PretTFT, TVA) VALUES (?, 8, 'Vama', 1, 150, 150, 0)"),
+                    {Value(f.Pk())});
+        QVERIFY(f.AddNoteContabile());
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NRLINIE = 1"), {"COD", "CURS", "DEVDEBIT"}), QStringList{client});
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NRLINIE = 3"), {"CONT", "COD", "DEVCREDIT"}),
+                 QStringList{QStringLiteral("704|") + venit});
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT DocExplicatie FROM KO_LINII WHERE NRLINIE = 2")).toString(),
+                 import ? QStringLiteral("Transport aerian") : QStringLiteral("Transport "));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE EXPL <> 'Transport aerian'")), 0);
+        QCOMPARE(sold(), Currency());
+    }
+
+    // Each refusal shows its message and writes nothing.
+    void postingRefusals_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank client account") << "client" << "Contul clientilor nu este stabilit";
+        QTest::newRow("closed month") << "inchisa" << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti genera facturi";
+        QTest::newRow("closed months unknown") << "fara-inchideri" << "in procedura EsteInchisa";
+        QTest::newRow("outside the period") << "perioada" << "Data factura trebuie sa fie intre: 01/04/2026-31/12/2026";
+        QTest::newRow("article without family") << "fara-familie" << "nu este echilibrata (debit 1.794,34, credit 1.594,34)";
+        QTest::newRow("family without account") << "fara-cont" << "nu are cont de venit";
+        QTest::newRow("no journal") << "fara-jurnal" << "Jurnalul facturilor de client nu este stabilit";
+        QTest::newRow("not saved") << "nou" << "Trebuie sa selectati o factura";
+    }
+
+    void postingRefusals()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        if (setup == QLatin1String("client"))
+            gContClient = QStringLiteral("  ");
+        else if (setup == QLatin1String("inchisa")) {
+            m_c.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
+            gInchideri = m_c.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        } else if (setup == QLatin1String("fara-inchideri"))
+            gInchideri = Recordset();
+        else if (setup == QLatin1String("perioada"))
+            gDataIC = QDate(2026, 4, 1).startOfDay();
+        else if (setup == QLatin1String("fara-familie"))
+            m_c.execute(QStringLiteral("UPDATE G_ARTMAG SET FAMART = 99 WHERE CODART = 'A1'"));
+        else if (setup == QLatin1String("fara-cont"))
+            m_c.execute(QStringLiteral("UPDATE G_FAMART SET CONTVEN = NULL"));
+        else if (setup == QLatin1String("fara-jurnal")) {
+            m_c.execute(QStringLiteral("UPDATE G_FAMART SET CODJURNAL = NULL"));
+            m_c.execute(QStringLiteral("UPDATE KO_PAR SET JURFACCLI = ''"));
+        } else if (setup == QLatin1String("nou"))
+            f.Reset();
+        RecordingPresenter boxes;
+        QVERIFY(!f.AddNoteContabile());
+        QVERIFY(!boxes.shown.isEmpty());
+        QVERIFY2(std::any_of(boxes.shown.cbegin(), boxes.shown.cend(), [&](const MessageRequest &r) { return r.prompt.contains(message); }),
+                 qPrintable(boxes.lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 0);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT DataValidare FROM CV_Factura_Import")).toDateTime(), kNow);
+    }
+
+    void postingFailureRollsBackWhole()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        Clock::setFixed(kNow.addSecs(60));
+        RecordingPresenter boxes;
+        // Grid lines that differ from the stored ones would not balance: refused.
+        const Recordset grila = m_c.query(QStringLiteral("SELECT PretTFT + 1 AS PretTFT, TVA FROM CV_Factura_Import_Detalii"));
+        QVERIFY(!f.AddNoteContabile(&grila));
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("nu este echilibrata (debit 1.796,34, credit 1.794,34)")));
+        const Recordset aceleasi = f.GetDetalii();
+        QCOMPARE(aceleasi.recordCount(), 2);
+        // The fourth line fails: the three before it, the recorded note and the stamp go too.
+        m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE INSERT ON KO_LINII WHEN NEW.NRLINIE = 4 BEGIN "
+                                   "SELECT RAISE(ABORT, 'disc plin'); END"));
+        QVERIFY(!f.AddNoteContabile(&aceleasi));
+        QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("Eroare ")));
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura AddNoteContabile din Class Module cBLLFacturaImport")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 0);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT DataValidare FROM CV_Factura_Import")).toDateTime(), kNow);
+        QVERIFY(!f.Validata());
+        m_c.execute(QStringLiteral("DROP TRIGGER esec"));
+        QVERIFY(f.AddNoteContabile());
+        QCOMPARE(count(QStringLiteral("SELECT min(NDI) FROM KO_LINII")), 1);
+    }
+
+    void ledgerRecordNumbersItsLines()
+    {
+        cBLLNoteContabile nota;
+        nota.setProperty(QStringLiteral("cod"), Value(QString()));
+        QCOMPARE(nota.property(QStringLiteral("cod")).toString(), QStringLiteral("LEI"));
+        nota.setProperty(QStringLiteral("Credit"), Value(QStringLiteral("1234.5")));
+        QCOMPARE(nota.property(QStringLiteral("Credit")).toString(), QStringLiteral("1234.5"));
+        QCOMPARE(nota.valori().Credit, 1234.5);
+        const Recordset cols = m_c.query(QStringLiteral("SELECT name FROM pragma_table_info('KO_LINII')"));
+        QCOMPARE(cols.recordCount(), 32);
+        for (int i = 0; i < cols.recordCount(); ++i)
+            QVERIFY2(nota.hasProperty(cols.valueAt(i, 0).toString()), qPrintable(cols.valueAt(i, 0).toString()));
+
+        {
+            Transaction t;
+            nota.AddNota(t.connection());
+            nota.AddNota(t.connection(), true);
+            t.commit();
+        }
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII ORDER BY NRLINIE"), {"NDI", "NRLINIE", "COD", "CREDIT"}),
+                 (QStringList{"1|1|LEI|1234.5", "1|2|LEI|1234.5"}));
+        {
+            Transaction t;
+            nota.AddNota(t.connection());
+            QCOMPARE(nota.valori().NDI, 2);
+        }   // rolled back: the number is drawn again
+        Transaction t;
+        nota.AddNota(t.connection());
+        QCOMPARE(nota.valori().NDI, 2);
+        t.rollback();
+        QVERIFY_THROWS_EXCEPTION(TvError, nota.AddNota(m_c));   // only inside a transaction
+    }
+
+    void storno_data()
+    {
+        QTest::addColumn<bool>("negru");
+        QTest::newRow("sides swapped") << false;
+        QTest::newRow("in red") << true;
+    }
+
+    void storno()
+    {
+        QFETCH(bool, negru);
+        gStornareNegru = negru;
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        RecordingPresenter boxes;
+        QVERIFY(f.Stornare());
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(f.Stornata());
+        QVERIFY(f.Validata());
+        const qint32 stornoKey = m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno WHERE ID_Factura = ?"),
+                                            {Value(f.Pk())}).toInt();
+        cBLLFacturaImport s;
+        s.GetFactura(stornoKey);
+        QVERIFY(s.IsStorno());
+        QCOMPARE(s.Nr(), f.Nr());
+        QVERIFY(s.Validata());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"), {Value(stornoKey)}), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {Value(stornoKey)}), 7);
+        const QStringList cols{"NRLINIE", "CONT", "DEBIT", "CREDIT", "MARCA"};
+        const QString sql = QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 2 AND NRLINIE <= 3 ORDER BY NRLINIE");
+        if (negru)
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|-1794.335|0|F-1", "2|4427|0|-126.83|", "3|462|0|-1000|"}));
+        else
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|0|1794.335|F-1", "2|4427|126.83|0|", "3|462|1000|0|"}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 2")), 10);
+        QCOMPARE(sold(), Currency());
+        // The storno's notes stay on the stornoed invoice, which no longer offers them.
+        QCOMPARE(f.getNoteCalculatie().recordCount(), 0);
+
+        // Un-posting the storno leaves the original's note; deleting it frees the original.
+        QVERIFY(s.DeleteNoteContabile());
+        QVERIFY(!s.Validata());
+        QVERIFY(f.Validata());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 1")), 10);
+        QVERIFY(s.AddNoteContabile());
+        QVERIFY(s.Delete());
+        QVERIFY(!f.Stornata());
+        QVERIFY(f.Validata());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        // Un-posting the original leaves nothing, and the invoice is open again.
+        QVERIFY(f.DeleteNoteContabile());
+        QVERIFY(!f.Validata());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(f.getFacturi().recordCount(), 1);
+    }
+
+    void stornoRefusals()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        RecordingPresenter boxes;
+        QVERIFY(!f.Stornare());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu este validata, nu poate fi stornata"));
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        QVERIFY(!f.Stornare());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura a fost stornata, nu mai poate fi stornata"));
+        QVERIFY(!f.Delete());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura este validata"));
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT max(ID_FacturaImport) FROM CV_Factura_Import")).toInt());
+        QVERIFY(!s.Stornare());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura este o factura storno, nu poate fi stornata"));
+        QCOMPARE(boxes.shown.size(), 4);
+
+        // A closed month refuses the storno's delete and the un-posting.
+        m_c.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
+        gInchideri = m_c.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        QVERIFY(!s.Delete());
+        QVERIFY(boxes.lastPrompt().endsWith(QStringLiteral("Nu puteti sterge o factura storno dintr-o perioada inchisa")));
+        QVERIFY(!f.DeleteNoteContabile());
+        QVERIFY(boxes.lastPrompt().endsWith(QStringLiteral("Nu puteti anula validarea unei facturi dintr-o perioada inchisa")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 20);
+
+        cBLLFacturaImport g;
+        facturaExemplu(g, QStringLiteral("F-2"));
+        gInchideri = Recordset();
+        QVERIFY(!g.Stornare());   // not validated comes first
+        m_c.execute(QStringLiteral("DELETE FROM KO_INCHIDERI"));
+        gInchideri = m_c.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        QVERIFY(g.AddNoteContabile());
+        m_c.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
+        gInchideri = m_c.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        QVERIFY(!g.Stornare());
+        QVERIFY(boxes.lastPrompt().endsWith(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa")));
+        QVERIFY(!g.Stornata());
+    }
+
+    void stornoFailingAtItsPostingLeavesNothing()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE INSERT ON KO_LINII WHEN NEW.NDI > 1 AND NEW.NRLINIE = 5 BEGIN "
+                                   "SELECT RAISE(ABORT, 'disc plin'); END"));
+        RecordingPresenter boxes;
+        QVERIFY(!f.Stornare());
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX")), 7);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Storno")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
+        QVERIFY(!f.Stornata());
+        QVERIFY(!f.IsStorno());
+        // A refusal inside the storno's posting (no revenue account now) leaves nothing either.
+        m_c.execute(QStringLiteral("DROP TRIGGER esec"));
+        m_c.execute(QStringLiteral("UPDATE G_FAMART SET CONTVEN = NULL"));
+        QVERIFY(!f.Stornare());
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("nu are cont de venit")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Storno")), 0);
+    }
+
+    // Rows posted before notes were recorded: the number-and-date rule, less other invoices' notes.
+    void olderPostingsByNumberAndDate()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        // Another invoice with the same number and date: the recorded notes are not its own.
+        cBLLFacturaImport g;
+        facturaExemplu(g);
+        QVERIFY(!g.Validata());
+        QVERIFY(g.AddNoteContabile());
+        // The first invoice as posted before notes were recorded.
+        m_c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"), {Value(f.Pk())});
+        QVERIFY(f.Validata());
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.DeleteNoteContabile());
+        QVERIFY(f.Validata());   // the storno's rows were its own; the older rows stay
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 1")), 10);
+        QVERIFY(f.DeleteNoteContabile());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 3")), 10);
+        QVERIFY(g.Validata());
+        QVERIFY(!f.Validata());
+    }
+
+    void deleteFreesItsNotes()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        cBLLFacturaImport g;
+        QVERIFY(FacturaFixture::factura(g, QStringLiteral("F-2")));
+        Recordset note = g.getNoteCalculatie();
+        QCOMPARE(note.recordCount(), 0);
+        note = f.getNoteCalculatie();
+        QCOMPARE(note.recordCount(), 1);
+        QCOMPARE(note.value(QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
+        QCOMPARE(note.value(QStringLiteral("DEVIZA")).toString(), QStringLiteral("LEI"));
+        // The same note cannot go on a second invoice.
+        RecordingPresenter boxes;
+        QVERIFY(!g.AddNotaCalculatie(note.value(QStringLiteral("ID_NotaCalculatie")).toInt()));
+        QVERIFY(f.Delete());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX")), 0);
+        note = g.getNoteCalculatie();
+        QCOMPARE(note.recordCount(), 1);
+        QCOMPARE(note.value(QStringLiteral("Inchisa")).toString(), QStringLiteral("NU"));
+        f.Reset();
+        QVERIFY(!f.Delete());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Trebuie sa selectati o factura"));
+    }
+
+    void vatRateChangeAndLineCheck()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total) VALUES (?, 'A2', 'Tastat', 0, 0, 10.5, 0, 1, 10.5)"),
+                    {Value(f.Pk())});
+        QVERIFY(f.SchimbaCotaTVA(5));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")).toInt(), 5);
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii ORDER BY Denumire"), {"Denumire", "TVA", "Total"}),
+                 (QStringList{"Expertiza|10|210", "Fotocopii|1.5|31.5", "Tastat|0.53|11.03"}));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 6")).toCurrency(), money("5.88"));
+
+        // The TAROM rule: the intermediary's line without VAT, then back at 5 %.
+        QVERIFY(f.RegulaTAROM(true));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 5")).toDouble(), 0.0);
+        QVERIFY(f.RegulaTAROM(false));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 5")).toDouble(), 5.0);
+
+        RecordingPresenter boxes;
+        Value bookmark;
+        QVERIFY(!f.Valida(bookmark));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Trebuiesc completate campurile: Cantitate , Pret Fara TVA, "));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Denumire FROM CV_Factura_Import_Detalii WHERE rowid = ?"), {bookmark}).toString(),
+                 QStringLiteral("Tastat"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_cBLLFacturaImport)
+#include "tst_cBLLFacturaImport.moc"
