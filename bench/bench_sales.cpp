@@ -1,8 +1,9 @@
-#include "BenchCompany.h"
+#include "OfficeGenerator.h"
 #include "BenchRatio.h"
 #include "MemoryTuning.h"
 
 #include "app/basUtilities.h"
+#include "data/Connection.h"
 #include "business/cBLLRapoarte.h"
 #include "reporting/HtmlReportEngine.h"
 #include "reports/frmRapVanzari.h"
@@ -13,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -20,31 +22,23 @@
 namespace {
 
 constexpr int kInvoices = 10000;
-constexpr int kClients = 300;
 
-// A year of invoices: each with two article lines and two fixed lines.
+// An office of mkoffice's making; the financial year spans its invoices, so the window's default
+// period takes them all.
 void fixture()
 {
-    benchCompany([](const QString &path) {
-        Connection::open(path).executeScript(QStringLiteral(
-            "UPDATE KO_PAR SET DataIN = '2026-01-01', DataSN = '2026-12-31';"
-            "UPDATE KO_INFO SET DENUMIRE = 'Vama Expert SRL', CODFISCAL = 'RO777';"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
-            " INSERT INTO KO_TER (COD, NUME, TIP) SELECT i, 'Client ' || i, 'C' FROM n;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)"
-            " INSERT INTO CV_Factura_Import (Nr, Data, DataScadenta, ID_Client, ID_Deviza, Curs, CotaTVA, Observatii)"
-            " SELECT 'F' || i, date('2026-01-01', '+' || (i % 365) || ' days'), date('2026-02-01', '+' || (i % 365) || ' days'),"
-            " 1 + i % %1, CASE WHEN i % 4 = 0 THEN 'EUR' ELSE 'LEI' END, CASE WHEN i % 4 = 0 THEN 4.97 ELSE 1 END, 19,"
-            " 'Comanda ' || i FROM n;"
-            "INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, PretTFT, TVA, Total)"
-            " SELECT ID_FacturaImport, 'Serviciu', 1, 100 + ID_FacturaImport % 50, 19, 119 FROM CV_Factura_Import"
-            " UNION ALL SELECT ID_FacturaImport, 'Transport', 2, 40.5, 7.7, 48.2 FROM CV_Factura_Import;"
-            "INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, PretTFT, TVA)"
-            " SELECT ID_FacturaImport, 1, 'Depozitare', 12.25, 2.33 FROM CV_Factura_Import"
-            " UNION ALL SELECT ID_FacturaImport, 2, 'Comision', 30, 5.7 FROM CV_Factura_Import;")
-                                                 .arg(kClients)
-                                                 .arg(kInvoices));
-    });
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return;
+    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
+    OfficeGenerator::Options opt;
+    opt.invoices = kInvoices;
+    OfficeGenerator::genereaza(path, opt);
+    OfficeGenerator::sesiune(path);
+    Connection::open(path).execute(QStringLiteral(
+        "UPDATE KO_PAR SET DataIN = (SELECT min(date(Data)) FROM CV_Factura_Import), "
+        "DataSN = (SELECT max(date(Data)) FROM CV_Factura_Import)"));
 }
 
 QString pdfPath()
@@ -58,7 +52,9 @@ void BM_BareQueryAndDocument(benchmark::State &state)
     fixture();
     int rows = 0;
     for (auto _ : state) {
-        const Recordset r = cBLLRapoarte::getVanzari(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        QDate dela, la;
+        cBLLRapoarte::anFinanciar(dela, la);
+        const Recordset r = cBLLRapoarte::getVanzari(dela, la);
         QString html = QStringLiteral("<html><body><p>VANZARI</p><table border=\"1\" width=\"100%\">");
         const QLocale ro(QLocale::Romanian, QLocale::Romania);
         for (int i = 0; i < r.recordCount(); ++i) {

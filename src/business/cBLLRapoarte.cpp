@@ -6,22 +6,11 @@
 #include "TvError.h"
 #include "cBLLCerereTransfer.h"
 #include "cBLLComandaImport.h"
+#include "cBLLFacturaImport.h"
 
 namespace {
 
 const QString kWhere = QStringLiteral("Class cBLLRapoarte");
-
-const QString kVanzari = QStringLiteral(
-    "SELECT ko_ter.NUME, CV_Factura_Import.ID_Deviza, CV_Factura_Import.Data, CV_Factura_Import.Nr, "
-    "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, "
-    "coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0) AS TotalFT, "
-    "coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0) AS TVA "
-    "FROM CV_Factura_Import "
-    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii "
-    "GROUP BY ID_FacturaImport) FacturaTotalDetalii ON CV_Factura_Import.ID_FacturaImport = FacturaTotalDetalii.ID_FacturaImport "
-    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
-    "GROUP BY ID_FacturaImport) TotalFacturiFIXE ON CV_Factura_Import.ID_FacturaImport = TotalFacturiFIXE.ID_FacturaImport "
-    "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
 
 // Dates are stored as ISO text, some with a time: the day after the last one is the bound.
 const QString kPerioadaFacturi = QStringLiteral("CV_Factura_Import.Data >= ? AND CV_Factura_Import.Data < ?");
@@ -91,7 +80,7 @@ Recordset cBLLRapoarte::getStatisticiClienti(const QDate &dela, const QDate &la,
         s += QStringLiteral(" AND ko_ter.NUME <= ?");
         p << Value(numeClient(clientLa));
     }
-    Recordset r = getFacturiVanzari(s, p);
+    Recordset r = cBLLFacturaImport::getFacturiVanzari(s, p);
     if (!r.isNone())
         r.setSort(dupaCifraAfaceri ? QStringLiteral("TotalFT DESC") : QStringLiteral("NUME"));
     return r;
@@ -99,7 +88,7 @@ Recordset cBLLRapoarte::getStatisticiClienti(const QDate &dela, const QDate &la,
 
 Recordset cBLLRapoarte::getVanzari(const QDate &dela, const QDate &la)
 {
-    return getFacturiVanzari(kPerioadaFacturi, perioada(dela, la));
+    return cBLLFacturaImport::getFacturiVanzari(kPerioadaFacturi, perioada(dela, la));
 }
 
 QString cBLLRapoarte::numeClient(const QString &text)
@@ -134,19 +123,6 @@ Recordset cBLLRapoarte::getClienti()
             .query(QStringLiteral("SELECT COD, Nume FROM KO_TER WHERE TIP IN ('C', 'M', 'T') ORDER BY Nume"));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("getClienti"), kWhere, 10);
-        return Recordset();
-    }
-}
-
-Recordset cBLLRapoarte::getFacturiVanzari(const QString &sCriteria, const QList<Value> &params)
-{
-    try {
-        QString sql = kVanzari;
-        if (!sCriteria.isEmpty())
-            sql += QStringLiteral(" WHERE ") + sCriteria;
-        return Connection::openConnectionString(gConnectionString).query(sql, params);
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("getFacturiVanzari"), kWhere, 10);
         return Recordset();
     }
 }

@@ -42,9 +42,4 @@ public:
 
     // The clients a report picks by name (kind C, M or T): COD, Nume, by name.
     static Recordset getClienti();
-
-    // One row per invoice whose client exists: NUME, ID_Deviza, Data, Nr, CotaTVA, Curs,
-    // Observatii, TotalFT and TVA (the article and fixed lines' sums, missing ones 0), filtered by
-    // the condition ('?' for each of params) when it is not empty; no order.
-    static Recordset getFacturiVanzari(const QString &sCriteria, const QList<Value> &params = {});
 };

@@ -5,6 +5,7 @@
 #include "Session.h"
 #include "TestSupport.h"
 #include "cBLLComandaImport.h"
+#include "cBLLFacturaImport.h"
 #include "cBLLRapoarte.h"
 
 #include <QObject>
@@ -161,7 +162,7 @@ private slots:
                 QCOMPARE(tva, 0.0);
             }
         }
-        QCOMPARE(cBLLRapoarte::getFacturiVanzari(QString()).recordCount(), 5);
+        QCOMPARE(cBLLFacturaImport::getFacturiVanzari(QString()).recordCount(), 5);
         QCOMPARE(cBLLRapoarte::getVanzari(QDate(2025, 1, 1), QDate(2025, 1, 31)).recordCount(), 0);
     }
 
