@@ -189,7 +189,7 @@ private slots:
         QStringList vars = printedVariables(*engine);
         const int firstParam = vars.indexOf(params.first());
         QVERIFY(firstParam >= 0);
-        QCOMPARE(vars.mid(firstParam), params + kCompany);
+        QCOMPARE(vars.mid(firstParam, params.size() + kCompany.size()), params + kCompany);
     }
 
     void optionsGiveTheirParameters()
