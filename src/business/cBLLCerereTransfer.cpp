@@ -276,6 +276,11 @@ Recordset cBLLCerereTransfer::getListaCereri(const QString &where, const QList<V
     });
 }
 
+QString cBLLCerereTransfer::cereriInchiseSql()
+{
+    return kInchise;
+}
+
 QString cBLLCerereTransfer::listaCereriFields()
 {
     return QStringLiteral("SELECT * FROM (") + kLista + QStringLiteral(") LIMIT 1");

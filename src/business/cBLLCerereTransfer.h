@@ -80,6 +80,8 @@ public:
     static Recordset getListaCereri(const QString &where = QString(), const QList<Value> &params = {});
     // The one-row query the request list's filter takes its fields from.
     static QString listaCereriFields();
+    // The keys (ID_CTAntet) of the closed requests, as a subquery.
+    static QString cereriInchiseSql();
     // All lines of a request with their mark INCHISA ('DA': an import order names the line), in
     // order of entry. None after a reported error.
     static Recordset getLiniiCerere(qint32 pk);

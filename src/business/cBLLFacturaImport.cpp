@@ -19,6 +19,18 @@
 namespace {
 
 const QString kWhere = QStringLiteral("Class Module cBLLFacturaImport");
+
+const QString kVanzari = QStringLiteral(
+    "SELECT ko_ter.NUME, CV_Factura_Import.ID_Deviza, CV_Factura_Import.Data, CV_Factura_Import.Nr, "
+    "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, "
+    "coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0) AS TotalFT, "
+    "coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0) AS TVA "
+    "FROM CV_Factura_Import "
+    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii "
+    "GROUP BY ID_FacturaImport) FacturaTotalDetalii ON CV_Factura_Import.ID_FacturaImport = FacturaTotalDetalii.ID_FacturaImport "
+    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
+    "GROUP BY ID_FacturaImport) TotalFacturiFIXE ON CV_Factura_Import.ID_FacturaImport = TotalFacturiFIXE.ID_FacturaImport "
+    "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
 const QString kTable = QStringLiteral("CV_Factura_Import");
 const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
 
@@ -318,6 +330,19 @@ Recordset cBLLFacturaImport::getFacturi() const
     return Module1::getDisconectedRecordset(
         QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport NOT IN "
                        "(SELECT ID_FacturaImport FROM qryFacturiValidate) ORDER BY Data DESC"));
+}
+
+Recordset cBLLFacturaImport::getFacturiVanzari(const QString &sCriteria, const QList<Value> &params)
+{
+    try {
+        QString sql = kVanzari;
+        if (!sCriteria.isEmpty())
+            sql += QStringLiteral(" WHERE ") + sCriteria;
+        return Connection::openConnectionString(gConnectionString).query(sql, params);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("getFacturiVanzari"), kWhere, 10);
+        return Recordset();
+    }
 }
 
 Recordset cBLLFacturaImport::getNoteCalculatie() const

@@ -90,6 +90,11 @@ public:
     Recordset getNoteCalculatie() const;
     // The shape of an invoice row, without rows.
     Recordset getFacturaEmpty() const;
+    // The sales rows, one per invoice whose client exists: NUME, ID_Deviza, Data, Nr, CotaTVA, Curs,
+    // Observatii, TotalFT and TVA (the article and fixed lines' sums, missing ones 0), filtered by
+    // the condition ('?' for each of params) when it is not empty; no order. None after a reported
+    // failure.
+    static Recordset getFacturiVanzari(const QString &sCriteria, const QList<Value> &params = {});
     // The fixed lines with rowid and Total = TVA + PretTFT. Errors reach the caller.
     Recordset GetDetaliiFIXE() const;
     // The article lines with rowid, written back as the grid edits them. Errors reach the caller.

@@ -1,0 +1,57 @@
+#include "frmRapBase.h"
+
+#include "BusyCursor.h"
+#include "MessagePresenter.h"
+#include "basUtilities.h"
+#include "clsListLabel.h"
+
+#include <QDateEdit>
+
+frmRapBase::frmRapBase(const QString &caption, const QString &templateFile, QWidget *parent)
+    : frmLstBase(caption, parent), m_template(templateFile)
+{
+    setClosesAfterCommand(false);
+    setEmptyRowsStyle(vbOKOnly);
+}
+
+QString frmRapBase::templatePath() const
+{
+    return basUtilities::templatePath(m_template);
+}
+
+bool frmRapBase::prepareData(bool design)
+{
+    rs = Recordset();
+    rs_child = Recordset();
+    BusyCursor busy;
+    if (citesteDate(design))
+        return true;
+    rs = Recordset();
+    rs_child = Recordset();
+    return false;
+}
+
+bool frmRapBase::addVariables(clsListLabel &ll, bool design)
+{
+    adaugaParametri(ll, design);
+    addCompanyVariables(ll);
+    pregatesteListarea(ll);
+    return true;
+}
+
+bool frmRapBase::perioadaGresita(const QDate &dela, const QDate &panala)
+{
+    if (dela <= panala)
+        return false;
+    MsgBoxEx(QStringLiteral("Data inceput trebuie sa fie mai mica decat data sfarsit"), vbOKOnly | vbInformation);
+    return true;
+}
+
+QDateEdit *frmRapBase::datePicker(QWidget *parent, const char *name, const QDate &date)
+{
+    auto *d = new QDateEdit(date, parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}

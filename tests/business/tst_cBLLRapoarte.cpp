@@ -1,0 +1,245 @@
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "RecordingPresenter.h"
+#include "ReportFixture.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "cBLLComandaImport.h"
+#include "cBLLFacturaImport.h"
+#include "cBLLRapoarte.h"
+
+#include <QObject>
+#include <QtTest>
+
+namespace {
+
+const QDate kMartie1(2026, 3, 1);
+const QDate kMartie31(2026, 3, 31);
+
+QStringList column(const Recordset &r, const QString &name)
+{
+    QStringList out;
+    const int c = r.fieldIndex(name);
+    for (int i = 0; c >= 0 && i < r.recordCount(); ++i)
+        out << r.valueAt(i, c).toString();
+    return out;
+}
+
+QString value(const Recordset &r, int row, const QString &name)
+{
+    return r.valueAt(row, r.fieldIndex(name)).toString();
+}
+
+}
+
+class tst_cBLLRapoarte : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+
+    void init()
+    {
+        m_c = m_db.fresh();
+        OrderFixture::parties(m_c);
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        Session::reset();
+    }
+
+    // Requests by date with their own lines; closed ones only with "Inchise"; a request without
+    // lines, one outside the period and one whose intermediary is gone are never listed.
+    void transferRequestsOfThePeriodWithTheirLines_data()
+    {
+        QTest::addColumn<bool>("toate");
+        QTest::addColumn<QDate>("dela");
+        QTest::addColumn<QStringList>("antete");
+        QTest::addColumn<QStringList>("linii");
+        QTest::newRow("toate") << true << kMartie1 << QStringList{"1", "2", "5"}
+                               << QStringList{"1", "1", "1", "2", "2", "5"};
+        QTest::newRow("inchise") << false << kMartie1 << QStringList{"2", "5"} << QStringList{"2", "2", "5"};
+        QTest::newRow("ultima zi, pana la sfarsitul ei") << true << kMartie31 << QStringList{"5"} << QStringList{"5"};
+    }
+    void transferRequestsOfThePeriodWithTheirLines()
+    {
+        QFETCH(bool, toate);
+        QFETCH(QDate, dela);
+        QFETCH(QStringList, antete);
+        QFETCH(QStringList, linii);
+        ReportFixture::cerere(m_c, "6", "2026-02-28", 1, 1);
+        ReportFixture::cerere(m_c, "5", "2026-03-31 10:30:00", 1, 1);
+        ReportFixture::cerere(m_c, "1", "2026-03-01", 3, 2);
+        ReportFixture::cerere(m_c, "2", "2026-03-05", 2, 2);
+        ReportFixture::cerere(m_c, "3", "2026-03-10", 0, 0);
+        ReportFixture::cerere(m_c, "4", "2026-04-01", 1, 1);
+        ReportFixture::cerere(m_c, "7", "2026-03-03", 1, 1, 99);
+
+        Recordset m, d;
+        QVERIFY(cBLLRapoarte::getCereriTransfer(dela, kMartie31, toate, m, d));
+        QCOMPARE(column(m, "Nr"), antete);
+        QCOMPARE(column(d, "Nr"), linii);
+        QCOMPARE(value(m, 0, "Nume"), QStringLiteral("Agent SRL"));
+        // Each line carries its request's key, the request's date and every line column.
+        QCOMPARE(column(d, "ID_CTAntet").first(), value(m, 0, "ID_CerereTransferAntet"));
+        QVERIFY(d.fieldIndex("NrDocTransport") >= 0 && d.fieldIndex("Data") >= 0);
+    }
+
+    void ordersUpToADayByClientOrKindOfGoods_data()
+    {
+        QTest::addColumn<int>("optiune");
+        QTest::addColumn<bool>("peClienti");
+        QTest::addColumn<QStringList>("comenzi");
+        using C = cBLLRapoarte::Comenzi;
+        QTest::newRow("toate, clienti") << int(C::Toate) << true << QStringList{"o1", "o3", "o2"};
+        QTest::newRow("toate, tip marfa") << int(C::Toate) << false << QStringList{"o1", "o3", "o2"};
+        QTest::newRow("neinchise") << int(C::Neinchise) << true << QStringList{"o1"};
+        QTest::newRow("nefacturate") << int(C::Nefacturate) << true << QStringList{"o1", "o2"};
+    }
+    void ordersUpToADayByClientOrKindOfGoods()
+    {
+        QFETCH(int, optiune);
+        QFETCH(bool, peClienti);
+        QFETCH(QStringList, comenzi);
+        OrderFixture::partner(m_c, 30, QStringLiteral("Alfa SRL"));
+        const qint32 tip2 = OrderFixture::tipMarfa(m_c, QStringLiteral("Electronice"));
+        OrderFixture::Comanda o;
+        o.nr = "o1";
+        o.dataIntrare = QDate(2026, 3, 20);
+        OrderFixture::comanda(m_c, o);
+        o = {};
+        o.nr = "o2";
+        o.beneficiar = 30;
+        o.tipMarfa = tip2;
+        o.dataIntrare = kMartie31;
+        OrderFixture::nota(m_c, OrderFixture::comanda(m_c, o));
+        o = {};
+        o.nr = "o3";
+        o.tipMarfa = tip2;
+        o.dataIntrare = QDate(2026, 3, 25);
+        OrderFixture::factura(m_c, OrderFixture::nota(m_c, OrderFixture::comanda(m_c, o)), "F1");
+        o = {};
+        o.nr = "o4";
+        o.dataIntrare = QDate(2026, 4, 1);
+        OrderFixture::comanda(m_c, o);
+        // By kind of goods o3 (25 March) comes before o2 (31 March): the same kind, by date.
+        const Recordset r = cBLLRapoarte::getComenzi(kMartie31, cBLLRapoarte::Comenzi(optiune), peClienti);
+        QCOMPARE(column(r, "Nr"), comenzi);
+    }
+
+    void ordersStatesCompareWithoutCase()
+    {
+        OrderFixture::comanda(m_c, OrderFixture::Comanda{});
+        QCOMPARE(cBLLComandaImport().getComenziByCriteria(QStringLiteral("Inchisa = 'nu'")).recordCount(), 1);
+    }
+
+    // Every invoice of the period whose client exists, last day until its end; amounts from
+    // both line tables, missing ones 0.
+    void salesOfThePeriod()
+    {
+        seedInvoices();
+        const Recordset r = cBLLRapoarte::getVanzari(kMartie1, kMartie31);
+        QStringList nr = column(r, "Nr");
+        nr.sort();
+        QCOMPARE(nr, (QStringList{"f1", "f2", "f3"}));
+        for (int i = 0; i < r.recordCount(); ++i) {
+            const QString n = value(r, i, "Nr");
+            const double ft = r.valueAt(i, r.fieldIndex("TotalFT")).toDouble();
+            const double tva = r.valueAt(i, r.fieldIndex("TVA")).toDouble();
+            if (n == "f1") {
+                QCOMPARE(ft, 150.0);
+                QCOMPARE(tva, 28.5);
+                QCOMPARE(value(r, i, "NUME"), QStringLiteral("Client SA"));
+            } else if (n == "f2") {
+                QCOMPARE(ft, 300.0);
+            } else {
+                QCOMPARE(ft, 0.0);
+                QCOMPARE(tva, 0.0);
+            }
+        }
+        QCOMPARE(cBLLFacturaImport::getFacturiVanzari(QString()).recordCount(), 5);
+        QCOMPARE(cBLLRapoarte::getVanzari(QDate(2025, 1, 1), QDate(2025, 1, 31)).recordCount(), 0);
+    }
+
+    void clientStatisticsByRangeAndOrder_data()
+    {
+        QTest::addColumn<QString>("dela");
+        QTest::addColumn<QString>("la");
+        QTest::addColumn<bool>("cifraAfaceri");
+        QTest::addColumn<QStringList>("facturi");
+        QTest::newRow("toti, dupa nume") << "" << "" << false << QStringList{"f2", "f1", "f3"};
+        QTest::newRow("toti, cifra de afaceri") << "" << "" << true << QStringList{"f2", "f1", "f3"};
+        QTest::newRow("de la, fara deosebire de litere") << "client sa" << "" << false << QStringList{"f1", "f3"};
+        QTest::newRow("pana la") << "" << "Client SA" << false << QStringList{"f2", "f1"};
+        QTest::newRow("numele de dupa liniuta") << "x-Beta" << "" << false << QStringList{"f1", "f3"};
+        QTest::newRow("apostrof") << "O'Brien" << "" << false << QStringList{"f3"};
+    }
+    void clientStatisticsByRangeAndOrder()
+    {
+        QFETCH(QString, dela);
+        QFETCH(QString, la);
+        QFETCH(bool, cifraAfaceri);
+        QFETCH(QStringList, facturi);
+        seedInvoices();
+        RecordingPresenter presenter;
+        const Recordset r = cBLLRapoarte::getStatisticiClienti(kMartie1, kMartie31, dela, la, cifraAfaceri);
+        QVERIFY(presenter.shown.isEmpty());
+        QCOMPARE(column(r, "Nr"), facturi);
+    }
+
+    void clientStatisticsLargestTurnoverFirst()
+    {
+        seedInvoices();
+        ReportFixture::factura(m_c, 40, "f7", "2026-03-20", 1000, 0);
+        const Recordset r = cBLLRapoarte::getStatisticiClienti(kMartie1, kMartie31, {}, {}, true);
+        QCOMPARE(column(r, "Nr"), (QStringList{"f7", "f2", "f1", "f3"}));
+    }
+
+    void clientPickerNameAndDefaultPeriod()
+    {
+        QCOMPARE(cBLLRapoarte::numeClient("alfa-Beta-Gama"), QStringLiteral("Beta-Gama"));
+        QCOMPARE(cBLLRapoarte::numeClient("Client SA"), QStringLiteral("Client SA"));
+
+        Clock::setFixed(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        QDate in, sn;
+        cBLLRapoarte::anFinanciar(in, sn);
+        QCOMPARE(in, QDate(2026, 12, 12));
+        QCOMPARE(sn, QDate(2026, 12, 12));
+        CompanyFixture::setPeriod(m_c, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        cBLLRapoarte::anFinanciar(in, sn);
+        QCOMPARE(in, QDate(2026, 1, 1));
+        QCOMPARE(sn, QDate(2026, 12, 31));
+
+        OrderFixture::partner(m_c, 50, QStringLiteral("Furnizor"));
+        m_c.execute(QStringLiteral("UPDATE KO_TER SET TIP = 'f' WHERE COD = 50"));
+        m_c.execute(QStringLiteral("UPDATE KO_TER SET TIP = 'm' WHERE COD = 20"));
+        QCOMPARE(column(cBLLRapoarte::getClienti(), "Nume"), (QStringList{"Agent SRL", "Client SA"}));
+    }
+
+private:
+    // Clients 10 "Client SA", 30 "alfa-Beta SRL", 40 "Zeta"; invoices f1 (1 March, 100 + 50),
+    // f2 (31 March at 18:00, 300), f3 (15 March, no lines), f4 and f6 outside March, f5 of a
+    // client that is gone.
+    void seedInvoices()
+    {
+        OrderFixture::partner(m_c, 30, QStringLiteral("alfa-Beta SRL"));
+        OrderFixture::partner(m_c, 40, QStringLiteral("Zeta"));
+        ReportFixture::factura(m_c, 10, "f1", "2026-03-01", 100, 50);
+        ReportFixture::factura(m_c, 30, "f2", "2026-03-31 18:00:00", 300, 0);
+        ReportFixture::factura(m_c, 40, "f3", "2026-03-15", 0, 0);
+        ReportFixture::factura(m_c, 20, "f4", "2026-04-01", 10, 0);
+        ReportFixture::factura(m_c, 99, "f5", "2026-03-10", 10, 0);
+        ReportFixture::factura(m_c, 20, "f6", "2026-02-28 23:59:59", 10, 0);
+    }
+
+    CompanyFixture m_db;
+    Connection m_c;
+};
+
+QTEST_GUILESS_MAIN(tst_cBLLRapoarte)
+#include "tst_cBLLRapoarte.moc"
