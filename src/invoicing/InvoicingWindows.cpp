@@ -1,12 +1,13 @@
 #include "InvoicingWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmFacturaImport.h"
 
 namespace InvoicingWindows {
 
 void registerWindows(WindowRegistry &r)
 {
-    r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
+    r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "), WindowRegistry::plain<frmFacturaImport>());
     r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
     r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"));
 }
