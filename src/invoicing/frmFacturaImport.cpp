@@ -28,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QTableView>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -163,6 +165,21 @@ frmFacturaImport::frmFacturaImport(QWidget *parent) : QWidget(parent)
 }
 
 frmFacturaImport::~frmFacturaImport() = default;
+
+void frmFacturaImport::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!isMinimized())
+        scaleGrids();
+}
+
+// The line grids' columns fill their width, so the totals in the footers stay readable.
+void frmFacturaImport::scaleGrids()
+{
+    for (DbGrid *g : {grdDetaliiFixe, grdDetalii})
+        if (g->columnCount() > 0)
+            Module1::ScaleGrid(g->view());
+}
 
 void frmFacturaImport::buildLayout()
 {
@@ -335,6 +352,8 @@ void frmFacturaImport::Form_Load()
         cmdFacturaNoua_Click();
         line = 30;
         oFactura.RepairDueDates();
+        // The lists are read again at each activation; a window not yet active must not stand empty.
+        PopulateLists();
     } catch (const std::exception &e) {
         report(e, "Form_Load", line);
     }
@@ -404,6 +423,7 @@ void frmFacturaImport::bindLinii()
         grdDetaliiFixe->column(QString::fromLatin1(f)).setLocked(true);
     grdDetalii->column(QStringLiteral("Total")).setLocked(true);
     GetTotalFactura();
+    scaleGrids();
 }
 
 void frmFacturaImport::unbindLinii()

@@ -27,6 +27,9 @@ public:
     explicit frmFacturaImport(QWidget *parent = nullptr);
     ~frmFacturaImport() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildLayout();
     void Form_Load();
@@ -49,6 +52,7 @@ private:
     void bindFacturi();
     void bindNote(qint32 idNota = 0);
     void bindLinii();
+    void scaleGrids();
     void unbindLinii();
     void setGridsEnabled(bool notes, bool fixe, bool detalii);
     bool lunaInchisa(const QDate &d);
