@@ -1,4 +1,5 @@
 #include "BoundControlReader.h"
+#include "DateUtil.h"
 #include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
@@ -11,6 +12,7 @@
 int main(int argc, char *argv[])
 {
     MemoryTuning::keepFreedMemory();
+    DateUtil::readTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     ProgramLocale::install(QCoreApplication::applicationDirPath());

@@ -1,5 +1,6 @@
 #include "cBLLNotaCalculatie.h"
 
+#include "DateUtil.h"
 #include "Lei.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -31,6 +32,14 @@ bool isEmptyText(const Value &v)
 Connection sessionConnection()
 {
     return Connection::openConnectionString(gConnectionString);
+}
+
+// An invoice gathers the note: it is closed.
+bool facturata(const Connection &cn, qint32 pk)
+{
+    return cn.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(pk)})
+               .toInt()
+        != 0;
 }
 
 // The unique index on the note's order: another workstation made the order's note meanwhile.
@@ -74,11 +83,12 @@ void cBLLNotaCalculatie::bindAmount(const QString &name, Currency &member)
     });
 }
 
-qint16 cBLLNotaCalculatie::ZileDepozitare(const QDate &intrare, const QDate &nota, double zileGratuite)
+qint16 cBLLNotaCalculatie::ZileDepozitare(const QDateTime &intrare, const QDate &nota, double zileGratuite)
 {
     if (!intrare.isValid() || !nota.isValid())
         throw TvError(94, QStringLiteral("Invalid use of Null"));
-    const qint16 zile = VbMath::CInt(double(intrare.daysTo(nota)) + 1.0 - zileGratuite);
+    const double zileStocate = DateUtil::toOleDate(QDateTime(nota, QTime(0, 0))) - DateUtil::toOleDate(intrare);
+    const qint16 zile = VbMath::CInt(zileStocate + 1.0 - zileGratuite);
     return zile < 0 ? qint16(0) : zile;
 }
 
@@ -159,6 +169,7 @@ void cBLLNotaCalculatie::getNotaCalculatie(qint32 Pk, Recordset &rs)
             return;
         m_v.Pk = Pk;
         copyFromRecordset(row);
+        m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         rs = row;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("getNotaCalculatie"), kWhere, 20);
@@ -203,7 +214,11 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         }
         line = 50;
         const ArticoleFixe fixe = articoleFixe();
-        const qint16 zile = ZileDepozitare(comanda.DataIntrare(), dtData, Nz(fixe.item(3).CantMax, Value(0)).toDouble());
+        // The order keeps a date; the stored entry may carry a time of day, which counts.
+        const Value intrare = cn.scalar(QStringLiteral("SELECT DataIntrare FROM CV_Comanda_Import WHERE ID_Comanda = ?"),
+                                        {Value(PkComanda)});
+        const qint16 zile = ZileDepozitare(intrare.isNull() ? QDateTime() : intrare.toDateTime(), dtData,
+                                           Nz(fixe.item(3).CantMax, Value(0)).toDouble());
         bool inValuta = false;
         const Currency rataDepozitare = rataGreutate(fixe.item(0), comanda.Greutate(), inValuta);
         m_v.Depozitare = (rataDepozitare * double(zile)).rounded(2);
@@ -230,6 +245,7 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         line = 100;
         t.commit();
         m_v.Pk = key;
+        m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {
         m_v = before;
@@ -254,32 +270,10 @@ bool cBLLNotaCalculatie::Articole2DVI()
         }
         line = 20;
         Transaction t;
-        const Connection cn = t.connection();
         // An invoiced note keeps the declarations its invoice billed.
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
-        line = 30;
-        cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
-        if (m_v.NrArticoleDVI < 1) {
-            t.commit();
-            return true;
-        }
-        const auto insert = [&](bool inValuta, const QString &tip, Currency valoare, int nrArticole) {
-            const Value deviza = inValuta && !Lei::esteLei(Value(gDeviza)) ? Value(gDeviza) : Value::null();
-            cn.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, "
-                                      "NrArticole, Total) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {Value(m_v.Pk), deviza, Value(tip), Value(valoare), Value(nrArticole),
-                        Value(valoare * double(nrArticole))});
-        };
-        line = 40;
-        const ArticoleFixe fixe = articoleFixe();
-        bool inValuta = false;
-        const Currency primara = valDVI(fixe.item(4), inValuta);
-        insert(inValuta, QStringLiteral("Primara"), primara, 1);
-        line = 50;
-        const Currency complementara = valDVI(fixe.item(5), inValuta);
-        for (int n = m_v.NrArticoleDVI - 1; n > 0; n -= 3)
-            insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
+        scrieDVI(t.connection(), line);
         line = 60;
         t.commit();
         return true;
@@ -289,6 +283,36 @@ bool cBLLNotaCalculatie::Articole2DVI()
     }
 }
 
+void cBLLNotaCalculatie::scrieDVI(const Connection &cn, int &line)
+{
+    line = 30;
+    cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+    if (m_v.NrArticoleDVI < 1)
+        return;
+    const auto insert = [&](bool inValuta, const QString &tip, Currency valoare, int nrArticole) {
+        const Value deviza = inValuta && !Lei::esteLei(Value(gDeviza)) ? Value(gDeviza) : Value::null();
+        cn.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, "
+                                  "NrArticole, Total) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {Value(m_v.Pk), deviza, Value(tip), Value(valoare), Value(nrArticole), Value(valoare * double(nrArticole))});
+    };
+    line = 40;
+    const ArticoleFixe fixe = articoleFixe();
+    bool inValuta = false;
+    const Currency primara = valDVI(fixe.item(4), inValuta);
+    insert(inValuta, QStringLiteral("Primara"), primara, 1);
+    line = 50;
+    const Currency complementara = valDVI(fixe.item(5), inValuta);
+    for (int n = m_v.NrArticoleDVI - 1; n > 0; n -= 3)
+        insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
+}
+
+void cBLLNotaCalculatie::scrieAntet(const Connection &cn)
+{
+    updateRow(cn, kTable, Value(m_v.Pk));
+    cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
+               {Value(gUserName), Value(m_v.Pk)});
+}
+
 bool cBLLNotaCalculatie::Update()
 {
     int line = 10;
@@ -296,18 +320,46 @@ bool cBLLNotaCalculatie::Update()
         if (m_v.Pk <= 0)
             return false;
         Transaction t;
-        const Connection cn = t.connection();
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
         line = 20;
-        updateRow(cn, kTable, Value(m_v.Pk));
-        cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
-                   {Value(gUserName), Value(m_v.Pk)});
+        scrieAntet(t.connection());
         line = 30;
         t.commit();
+        m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLNotaCalculatie::UpdateArticole2DVI()
+{
+    int line = 10;
+    try {
+        if (m_v.Pk <= 0)
+            return false;
+        if (m_v.ID_Tarif == 0) {
+            m_v.NrArticoleDVI = m_nrArticoleDVIStocat;
+            MsgBoxEx(kAlegetiTarif, vbInformation);
+            return false;
+        }
+        Transaction t;
+        if (inchisaRefuz(t, kNotaInchisa, vbExclamation)) {
+            m_v.NrArticoleDVI = m_nrArticoleDVIStocat;
+            return false;
+        }
+        line = 20;
+        scrieAntet(t.connection());
+        scrieDVI(t.connection(), line);
+        line = 60;
+        t.commit();
+        m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
+        return true;
+    } catch (const std::exception &e) {
+        m_v.NrArticoleDVI = m_nrArticoleDVIStocat;
+        ErrorReport::report(e, QStringLiteral("UpdateArticole2DVI"), kWhere, line);
         return false;
     }
 }
@@ -355,6 +407,7 @@ bool cBLLNotaCalculatie::Delete()
 void cBLLNotaCalculatie::Nou()
 {
     m_v.Pk = 0;
+    m_nrArticoleDVIStocat = 0;
     m_v.ID_Beneficiar = 0;
     m_v.ID_Comanda = 0;
     m_v.NrArticoleDVI = 0;
@@ -375,11 +428,15 @@ bool cBLLNotaCalculatie::inchisaRefuz(Transaction &t, const QString &message, in
 
 bool cBLLNotaCalculatie::EsteInchisa() const
 {
-    return sessionConnection()
-               .scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?"),
-                       {Value(m_v.Pk)})
-               .toInt()
-        != 0;
+    return facturata(sessionConnection(), m_v.Pk);
+}
+
+bool cBLLNotaCalculatie::PoateFiModificata() const
+{
+    if (!EsteInchisa())
+        return true;
+    MsgBoxEx(kNotaInchisa, vbExclamation);
+    return false;
 }
 
 bool cBLLNotaCalculatie::PreturiBlocate() const
@@ -397,18 +454,29 @@ bool cBLLNotaCalculatie::HasDVI() const
         > 0;
 }
 
-UpdatableRecordset cBLLNotaCalculatie::GetDVI() const
+UpdatableRecordset cBLLNotaCalculatie::randuri(const QString &table) const
 {
     // The rows have no key of their own: the grid writes them back by rowid.
-    return sessionConnection().queryUpdatable(
-        QStringLiteral("SELECT rowid, * FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+    UpdatableRecordset rs = sessionConnection().queryUpdatable(
+        QStringLiteral("SELECT rowid, * FROM %1 WHERE ID_NotaCalculatie = ?").arg(table), {Value(m_v.Pk)});
+    // An invoice may gather the note while its rows are open: the rows it billed stay as billed.
+    const qint32 pk = m_v.Pk;
+    rs.setWriteCheck([pk](const Connection &cn) {
+        if (facturata(cn, pk))
+            throw TvError(ErrNotaInchisa, kNotaInchisa);
+    });
+    return rs;
+}
+
+UpdatableRecordset cBLLNotaCalculatie::GetDVI() const
+{
+    return randuri(QStringLiteral("CV_Nota_Calculatie_DVI"));
 }
 
 UpdatableRecordset cBLLNotaCalculatie::GetArticole() const
 {
     try {
-        return sessionConnection().queryUpdatable(
-            QStringLiteral("SELECT rowid, * FROM CV_Nota_Calculatie_Articole WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+        return randuri(QStringLiteral("CV_Nota_Calculatie_Articole"));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("GetArticole"), kWhere, 10);
         return UpdatableRecordset();

@@ -7,6 +7,7 @@
 #include "cBLLBase.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 // One calculation note, a row of CV_Nota_Calculatie: creates the note of an import order priced
@@ -81,7 +82,8 @@ public:
     // The window's bound controls into the properties; bDepozitare and bComision read their text
     // as a number typed in the locale. A failing control is reported and the others still read.
     void Controls2Prop(const QObject *form) override;
-    // The note's declaration and article rows with their rowid, written back as a grid edits them.
+    // The note's declaration and article rows with their rowid, written back as a grid edits them;
+    // a write once an invoice gathers the note is refused inside its transaction (ErrNotaInchisa).
     // GetDVI's errors reach the caller; GetArticole reports its own and gives none.
     UpdatableRecordset GetDVI() const;
     UpdatableRecordset GetArticole() const;
@@ -89,12 +91,21 @@ public:
     // article, then complementary rows of up to three, priced by fixed items 4 and 5. Refuses no
     // tariff and an invoiced note. All or nothing: on failure the old rows stay.
     bool Articole2DVI();
+    // The "DVI" button's save: Update and Articole2DVI in one transaction, so the stored article
+    // count always matches the declarations. On a refusal or failure the note keeps its row and
+    // its declarations, and NrArticoleDVI goes back to the stored count.
+    bool UpdateArticole2DVI();
     bool HasDVI() const;
     // Clears the key, the client, the order, the number, the article count and the amounts;
     // the tariff, currency, date, assistance, handling and flags stay.
     void Nou();
     // True when an invoice gathers the note.
     bool EsteInchisa() const;
+    // The window's test before it writes anything of the note: false, after "Nota de calculatie
+    // este inchisa", when an invoice gathers it.
+    bool PoateFiModificata() const;
+    // The error a write of an invoiced note's rows through GetDVI or GetArticole throws.
+    static constexpr long ErrNotaInchisa = -2147221504L + 102;
     // The note's prices may be changed only under a public tariff: true when the tariff is not
     // public or no longer exists.
     bool PreturiBlocate() const;
@@ -107,12 +118,17 @@ public:
     double ProcentComision() const;
     Currency ValAsistenta(bool &InValuta) const;
 
-    // Storage days: the entry day counts, free days are taken off, never below 0; halves to even.
-    static qint16 ZileDepozitare(const QDate &intrare, const QDate &nota, double zileGratuite);
+    // Storage days: the entry day counts, free days are taken off, never below 0; counted on the
+    // two date values, the entry's time of day included, and rounded halves to even.
+    static qint16 ZileDepozitare(const QDateTime &intrare, const QDate &nota, double zileGratuite);
 
 private:
     // Within a write: when the note is invoiced, rolls back, says the message and returns true.
     bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
+    // The writes of Update and Articole2DVI, inside the caller's transaction.
+    void scrieAntet(const Connection &cn);
+    void scrieDVI(const Connection &cn, int &line);
+    UpdatableRecordset randuri(const QString &table) const;
     struct Valori {
         Currency Asistenta;
         qint32 ID_Tarif = 0;
@@ -158,4 +174,6 @@ private:
     void bindAmount(const QString &name, Currency &member);
 
     Valori m_v;
+    // NrArticoleDVI as the note's row holds it: what the window compares a typed count with.
+    qint16 m_nrArticoleDVIStocat = 0;
 };

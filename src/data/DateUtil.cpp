@@ -1,9 +1,20 @@
 #include "DateUtil.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
+#include <ctime>
 
 namespace DateUtil {
+
+void readTimeZoneOnce()
+{
+    const QString zoneFile = QStringLiteral("/etc/localtime");
+    if (!qEnvironmentVariableIsEmpty("TZ") || !QFile::exists(zoneFile))
+        return;
+    qputenv("TZ", ":" + zoneFile.toLocal8Bit());
+    tzset();
+}
 
 namespace {
 

@@ -11,6 +11,10 @@ namespace DateUtil {
 
 QDate zeroDate();   // 1899-12-30
 
+// The C library looks the local zone's file up again at every local date-time conversion unless
+// TZ names the zone; the program names the system's zone once, at start (a TZ already set stays).
+void readTimeZoneOnce();
+
 QString toIso(const QDate &date);            // "2007-01-31"; "" for an invalid date
 QString toIso(const QDateTime &dateTime);    // "2007-01-31 13:05:00"; "" for an invalid one
 // Reads 'YYYY-MM-DD' (a time part is ignored); invalid QDate when the text is not of that shape.

@@ -1,16 +1,20 @@
 #include "XmlRowset.h"
 
+#include "ColumnDecode.h"
 #include "FileUtil.h"
+#include "Statement.h"
 #include "DataError.h"
 #include "DateUtil.h"
 #include "DeclType.h"
 #include "TvError.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstdio>
 
 const QString XmlRowset::nsSchema = QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882");
 const QString XmlRowset::nsDatatype = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882");
@@ -116,6 +120,12 @@ QString xmlName(const QString &name)
 // XML 1.0 cannot carry most control characters; they are left out of the written text.
 QString xmlText(const QString &text)
 {
+    const auto writable = [](QChar c) {
+        const ushort u = c.unicode();
+        return u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD;
+    };
+    if (std::all_of(text.cbegin(), text.cend(), writable))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -218,19 +228,29 @@ Value parseValue(const QString &text, int type)
 
 void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QString &baseTable)
 {
-    const QList<Field> fields = recordset.fields();
-    QList<QString> names;
-    for (const Field &f : fields)
-        names.append(xmlName(f.name));
-
     QXmlStreamWriter w(device);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);
+    write(recordset, w, baseTable);
+    w.writeEndDocument();
+    if (w.hasError())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
+}
+
+namespace {
+
+// The root element, the namespaces and the schema, up to and with the start of rs:data.
+void writeSchema(QXmlStreamWriter &w, const QList<Field> &fields, const QList<QString> &names, const QString &baseTable)
+{
+    const QString &nsSchema = XmlRowset::nsSchema, &nsDatatype = XmlRowset::nsDatatype, &nsRowset = XmlRowset::nsRowset,
+                  &nsRow = XmlRowset::nsRow;
+    // Declared after the start element, so they land on it even when an outer start tag is
+    // still open.
+    w.writeStartElement(QStringLiteral("xml"));
     w.writeNamespace(nsSchema, QStringLiteral("s"));
     w.writeNamespace(nsDatatype, QStringLiteral("dt"));
     w.writeNamespace(nsRowset, QStringLiteral("rs"));
     w.writeNamespace(nsRow, QStringLiteral("z"));
-    w.writeStartElement(QStringLiteral("xml"));
 
     w.writeStartElement(nsSchema, QStringLiteral("Schema"));
     w.writeAttribute(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
@@ -276,6 +296,23 @@ void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QStri
     w.writeEndElement();
 
     w.writeStartElement(nsRowset, QStringLiteral("data"));
+}
+
+QList<QString> xmlNames(const QList<Field> &fields)
+{
+    QList<QString> names;
+    for (const Field &f : fields)
+        names.append(xmlName(f.name));
+    return names;
+}
+
+}
+
+void XmlRowset::write(const Recordset &recordset, QXmlStreamWriter &w, const QString &baseTable)
+{
+    const QList<Field> fields = recordset.fields();
+    const QList<QString> names = xmlNames(fields);
+    writeSchema(w, fields, names, baseTable);
     const int rows = recordset.recordCount();
     for (int r = 0; r < rows; ++r) {
         w.writeEmptyElement(nsRow, QStringLiteral("row"));
@@ -288,7 +325,161 @@ void XmlRowset::write(const Recordset &recordset, QIODevice *device, const QStri
     }
     w.writeEndElement();
     w.writeEndElement();
-    w.writeEndDocument();
+    if (w.hasError())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
+}
+
+namespace {
+
+// One attribute value as the writer would escape it, appended as UTF-8; characters XML cannot
+// carry are left out, as xmlText does.
+void appendEscaped(QByteArray &out, const char *text, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default:
+            if (c >= 0x20)
+                out += char(c);
+        }
+    }
+}
+
+// Receives one decoded column (see ColumnDecode.h) and appends its attribute; a Null, or an
+// empty text, writes nothing, as for a recordset.
+struct AttributeSink {
+    QByteArray &out;
+    const QByteArray &name;
+    const Field &field;
+
+    void begin()
+    {
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
+    void valueOf(const Value &v)
+    {
+        const QByteArray text = valueText(v, field).toUtf8();
+        if (text.isEmpty())
+            return;
+        begin();
+        appendEscaped(out, text.constData(), text.size());
+        out += '"';
+    }
+    void null() {}
+    void boolean(bool v) { valueOf(Value(v)); }
+    void int16(qint16 v) { int64(v); }
+    void int32(int v) { int64(v); }
+    void int64(qint64 v)
+    {
+        begin();
+        out += QByteArray::number(v);
+        out += '"';
+    }
+    void real(double v) { valueOf(Value(v)); }
+    void currency(Currency v) { valueOf(Value(v)); }
+    // Dates as valueText writes them, without building a date-time.
+    void stamp(const QDate &d, const QTime &t)
+    {
+        char buffer[32];
+        const bool dateOnly = field.type == AdoType::DBDate;
+        const int n = dateOnly ? std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day())
+                               : std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(),
+                                               d.day(), t.hour(), t.minute(), t.second());
+        begin();
+        out.append(buffer, n);
+        out += '"';
+    }
+    bool stamped() const
+    {
+        using namespace AdoType;
+        return field.type == Date || field.type == DBTimeStamp || field.type == DBDate;
+    }
+    void date(const QDate &v)
+    {
+        if (stamped() && v.isValid() && v.year() > 0 && v.year() < 10000)
+            stamp(v, QTime(0, 0));
+        else
+            valueOf(Value(v));
+    }
+    void dateTime(const QDateTime &v)
+    {
+        if (stamped() && v.isValid() && v.date().year() > 0 && v.date().year() < 10000)
+            stamp(v.date(), v.time());
+        else
+            valueOf(Value(v));
+    }
+    void text(const char *utf8, int size)
+    {
+        if (size == 0)
+            return;
+        begin();
+        appendEscaped(out, utf8, size);
+        out += '"';
+    }
+    void bytes(const char *data, int size) { valueOf(Value(QByteArray(data, size))); }
+};
+
+}
+
+void XmlRowset::write(const Connection &connection, const QString &sql, const QList<Value> &params, QXmlStreamWriter &w,
+                      const std::function<void(const QByteArray &)> &rowsOut, const std::function<void(int)> &progress)
+{
+    Statement st(connection, sql);
+    st.bind(params);
+    sqlite3_stmt *stmt = st.handle();
+    const int n = sqlite3_column_count(stmt);
+    QList<Field> fields;
+    for (int i = 0; i < n; ++i) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        const DeclType t = decl ? DeclType::parse(QString::fromUtf8(decl)) : DeclType::fromStorageClass(SQLITE_TEXT);
+        f.type = t.adoType;
+        f.size = t.size;
+        if (const char *table = sqlite3_column_table_name(stmt, i)) {
+            f.table = QString::fromUtf8(table);
+            f.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
+        }
+        fields.append(f);
+    }
+    const QList<QString> names = xmlNames(fields);
+    QList<QByteArray> attributes;
+    for (const QString &name : names)
+        attributes.append(name.toUtf8());
+    writeSchema(w, fields, names, QString());
+    // The rows go out beside the writer: the start tag of rs:data is closed first.
+    w.writeCharacters(QString());
+    const QByteArray indent = w.autoFormatting() ? "\n" + QByteArray(w.autoFormattingIndent() * 5, ' ') : QByteArray();
+    QByteArray rows;
+    int count = 0;
+    while (st.step()) {
+        if (progress && count % 64 == 0)
+            progress(count);
+        rows += indent;
+        rows += "<z:row";
+        for (int c = 0; c < n; ++c) {
+            AttributeSink sink{rows, attributes.at(c), fields.at(c)};
+            decodeSqliteColumn(stmt, c, fields.at(c).type, sink);
+        }
+        rows += "/>";
+        if (rows.size() > 32 * 1024) {
+            rowsOut(rows);
+            rows.resize(0);
+        }
+        ++count;
+    }
+    rowsOut(rows);
+    w.writeEndElement();
+    w.writeEndElement();
     if (w.hasError())
         throw TvError(kWriteFailed, QStringLiteral("Fisierul XML nu a putut fi scris"));
 }
@@ -310,58 +501,131 @@ TvError beyondLimit(const QString &what)
     return TvError(kBadFile, QStringLiteral("Fisierul XML nu poate fi citit: ") + what);
 }
 
-// Attribute values cannot hold '<', so the bytes between two '<' bound one element with all its
-// attributes; the stream reader would otherwise gather any number of them before answering.
-void checkElementSize(const QByteArray &bytes, int elementBytes)
+TvError notWellFormed(const QXmlStreamReader &r, const QString &what)
 {
-    qsizetype last = 0;
-    for (;;) {
-        const qsizetype next = bytes.indexOf('<', last + 1);
-        const qsizetype end = next < 0 ? bytes.size() : next;
-        if (end - last > elementBytes)
-            throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(elementBytes));
-        if (next < 0)
-            return;
-        last = next;
+    return TvError(kBadFile, QStringLiteral("Fisierul XML nu este valid (linia %1, coloana %2): %3")
+                                 .arg(r.lineNumber()).arg(r.columnNumber()).arg(what));
+}
+
+}
+
+XmlRowset::Reader::Reader(QIODevice *device, const Limits &limits)
+    : m_device(device), m_limits(limits)
+{
+    // The parser never resolves entities on its own; a DTD is refused below before any use.
+    m_xml.setEntityResolver(nullptr);
+}
+
+// Attribute values and text cannot hold '<', so the bytes between two '<' bound one element with
+// all its attributes, or one text; the parser would otherwise gather any number of them before
+// answering.
+void XmlRowset::Reader::feed()
+{
+    const QByteArray chunk = m_device->read(64 * 1024);
+    if (chunk.isEmpty()) {
+        m_atEof = true;
+        return;
     }
-}
-
-}
-
-Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
-{
-    QByteArray bytes;
-    const bool whole = limits.bytes >= 0 || limits.elementBytes >= 0;
-    if (whole) {
-        for (;;) {
-            const QByteArray chunk = device->read(64 * 1024);
-            if (chunk.isEmpty())
-                break;
-            bytes += chunk;
-            if (limits.bytes >= 0 && bytes.size() > limits.bytes)
-                throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(limits.bytes));
+    m_bytes += chunk.size();
+    if (m_limits.bytes >= 0 && m_bytes > m_limits.bytes)
+        throw beyondLimit(QStringLiteral("are mai mult de %1 de octeti").arg(m_limits.bytes));
+    if (m_limits.elementBytes >= 0) {
+        qsizetype last = -1;
+        for (qsizetype at = chunk.indexOf('<'); at >= 0; at = chunk.indexOf('<', at + 1)) {
+            if (m_sinceElement + (at - last - 1) > m_limits.elementBytes)
+                throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(m_limits.elementBytes));
+            m_sinceElement = 0;
+            last = at;
         }
-        if (limits.elementBytes >= 0)
-            checkElementSize(bytes, limits.elementBytes);
+        m_sinceElement += chunk.size() - last - 1;
+        if (m_sinceElement > m_limits.elementBytes)
+            throw beyondLimit(QStringLiteral("un element are mai mult de %1 de octeti").arg(m_limits.elementBytes));
     }
-    QBuffer buffer(&bytes);
-    if (whole)
-        buffer.open(QIODevice::ReadOnly);
-    QXmlStreamReader r(whole ? &buffer : device);
+    m_xml.addData(chunk);
+    if (m_progress)
+        m_progress(m_bytes);
+}
+
+QXmlStreamReader::TokenType XmlRowset::Reader::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = m_xml.readNext();
+        if (t == QXmlStreamReader::Invalid) {
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (!m_atEof) {
+                    feed();
+                    continue;
+                }
+                // Fed piece by piece, the parser cannot tell the end of the data from a pause.
+                if (m_rootClosed)
+                    return QXmlStreamReader::EndDocument;
+                throw notWellFormed(m_xml, QStringLiteral("fisierul se termina inainte de sfarsitul documentului"));
+            }
+            throw notWellFormed(m_xml, m_xml.errorString());
+        }
+        if (t == QXmlStreamReader::DTD)
+            throw notWellFormed(m_xml, QStringLiteral("declaratiile DTD nu sunt acceptate"));
+        if (t == QXmlStreamReader::EntityReference)
+            throw notWellFormed(m_xml, QStringLiteral("entitatea %1 nu este acceptata").arg(m_xml.name()));
+        if (t == QXmlStreamReader::StartElement) {
+            ++m_depth;
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (--m_depth == 0)
+                m_rootClosed = true;
+        }
+        if (t == QXmlStreamReader::Characters && m_limits.valueLength >= 0 && m_xml.text().size() > m_limits.valueLength)
+            throw beyondLimit(QStringLiteral("un text are mai mult de %1 de caractere").arg(m_limits.valueLength));
+        return t;
+    }
+}
+
+void XmlRowset::Reader::skipCurrentElement()
+{
+    int depth = 1;
+    while (depth > 0) {
+        const QXmlStreamReader::TokenType t = readNext();
+        if (t == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (t == QXmlStreamReader::EndElement)
+            --depth;
+        else if (t == QXmlStreamReader::EndDocument)
+            return;
+    }
+}
+
+bool XmlRowset::Reader::readNextStartElement()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = readNext();
+        if (t == QXmlStreamReader::StartElement)
+            return true;
+        if (t == QXmlStreamReader::EndElement || t == QXmlStreamReader::EndDocument)
+            return false;
+    }
+}
+
+Recordset XmlRowset::read(Reader &reader)
+{
+    QXmlStreamReader &r = reader.xml();
+    const Limits &limits = reader.limits();
     const auto tooLong = [&](QStringView text) { return limits.valueLength >= 0 && text.size() > limits.valueLength; };
     QList<Field> fields;
     QList<QString> attributeNames;
     QList<QList<Value>> rows;
     bool schemaSeen = false;
+    int depth = 1;           // inside the rowset's root element
     int dataDepth = 0;       // inside rs:data
     int originalDepth = 0;   // inside rs:original (old values of a pending update)
     Field *current = nullptr;
     bool fixedLength = false;
     bool isLong = false;
 
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
+    while (depth > 0) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndDocument)
+            break;
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
             const QStringView ns = r.namespaceUri();
             const QStringView name = r.name();
             const QXmlStreamAttributes a = r.attributes();
@@ -413,7 +677,8 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
                 }
                 rows.append(row);
             }
-        } else if (r.isEndElement()) {
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
             if (r.namespaceUri() == nsSchema && r.name() == QLatin1String("AttributeType"))
                 current = nullptr;
             else if (r.namespaceUri() == nsRowset && r.name() == QLatin1String("data"))
@@ -422,9 +687,6 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
                 --originalDepth;
         }
     }
-    if (r.hasError())
-        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu este valid (linia %1, coloana %2): %3")
-                                    .arg(r.lineNumber()).arg(r.columnNumber()).arg(r.errorString()));
     if (!schemaSeen)
         throw TvError(kBadFile, QStringLiteral("Fisierul XML nu contine descrierea coloanelor (s:Schema)"));
 
@@ -432,6 +694,23 @@ Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
     for (const QList<Value> &row : rows)
         rs.appendRow(row);
     rs.moveFirst();
+    return rs;
+}
+
+Recordset XmlRowset::read(QIODevice *device, const Limits &limits)
+{
+    Reader reader(device, limits);
+    Recordset rs;
+    // The rowset is the document's root; a file without one has no schema.
+    for (;;) {
+        const QXmlStreamReader::TokenType t = reader.readNext();
+        if (t == QXmlStreamReader::EndDocument)
+            break;
+        if (t == QXmlStreamReader::StartElement && rs.isNone())
+            rs = read(reader);
+    }
+    if (rs.isNone())
+        throw TvError(kBadFile, QStringLiteral("Fisierul XML nu contine descrierea coloanelor (s:Schema)"));
     return rs;
 }
 

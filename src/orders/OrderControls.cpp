@@ -21,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <cmath>
 
 namespace OrderControls {
 
@@ -169,6 +170,15 @@ void rewriteStandard(QLineEdit *box)
     double x = 0;
     if (VbMath::parseLocaleNumber(box->text(), &x))
         box->setText(VbMath::formatStandard(x));
+}
+
+void showStandard(QLineEdit *box)
+{
+    double x = 0;
+    if (!VbMath::parseLocaleNumber(box->text(), &x))
+        return;
+    const bool cents = std::abs(x * 100 - std::round(x * 100)) < 1e-6;
+    box->setText(VbMath::formatStandard(x, cents ? 2 : 4));
 }
 
 int rowOf(DbGrid *grid, const QString &field, const Value &value)

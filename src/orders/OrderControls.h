@@ -63,6 +63,9 @@ QString textOf(const Value &v);
 bool isNumberText(const QString &text);
 // The number typed in the box shown again in the "Standard" format.
 void rewriteStandard(QLineEdit *box);
+// A stored amount shown in the box in the "Standard" format; one with more than two decimals keeps
+// them, so that saving the box untouched writes the amount back as it was.
+void showStandard(QLineEdit *box);
 // The first row of the grid whose column holds the value, or -1.
 int rowOf(DbGrid *grid, const QString &field, const Value &value);
 // The current row's value in the column; Null when the grid stands on no row.

@@ -43,23 +43,33 @@ namespace {
 
 const QString kWhere = QStringLiteral("Form frmNotaCalculatie");
 constexpr int kClickMsg = 1;
+const QString kCompletatiArticolul = QStringLiteral("Va rog completati articolul in lista de articole");
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kInfoBackground(0xFF, 0xFF, 0xE1);
 
-// Every note whose client and order exist, with the numbers as whole numbers, the client's name,
-// the order's DVI and the invoiced mark; the listed columns first, in the list's order. The
-// filter's condition applies to the outer selection, where every name is the list's own.
+// A document number as stored; a plain whole number as a number, so that it sorts as one.
+QString numarCaStocat(const QString &col)
+{
+    return QStringLiteral("CASE WHEN length(%1) BETWEEN 1 AND 18 AND %1 NOT GLOB '*[^0-9]*' AND %1 NOT GLOB '0?*' "
+                          "THEN CAST(%1 AS INTEGER) ELSE %1 END")
+        .arg(col);
+}
+
+// Every note whose client and order exist, with the numbers as stored, the client's name, the
+// order's DVI and the invoiced mark; the listed columns first, in the list's order. The filter's
+// condition applies to the outer selection, where every name is the list's own.
 const QString kList = QStringLiteral(
     "SELECT n.ID_NotaCalculatie, n.ID_Beneficiar, n.ID_Comanda, "
     "CASE WHEN EXISTS (SELECT 1 FROM CV_Factura_Note_Calculatie f WHERE f.ID_NotaCalculatie = n.ID_NotaCalculatie) "
     "THEN 'DA' ELSE 'NU' END COLLATE NOCASE AS Inchisa, "
-    "n.Data, CAST(n.Nr AS INTEGER) AS NrNota, t.NUME AS Beneficiar, o.NrDVI AS NrDVI, n.Depozitare, n.Comision, "
-    "n.ValoriPlatite, n.NrArticoleDVI, CAST(o.Nr AS INTEGER) AS NrComanda, n.UserName, n.DataValidare, "
+    "n.Data, %1 AS NrNota, t.NUME AS Beneficiar, o.NrDVI AS NrDVI, n.Depozitare, n.Comision, "
+    "n.ValoriPlatite, n.NrArticoleDVI, %2 AS NrComanda, n.UserName, n.DataValidare, "
     "n.Nr, n.ID_Tarif, n.ID_Deviza, n.HDDepozitare, n.Manipulare, n.HDManipulare, n.HDComision, n.HDValoriPlatite, "
     "n.Asistenta "
     "FROM CV_Nota_Calculatie n "
     "INNER JOIN KO_TER t ON n.ID_Beneficiar = t.COD "
-    "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda");
+    "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda")
+    .arg(numarCaStocat(QStringLiteral("n.Nr")), numarCaStocat(QStringLiteral("o.Nr")));
 
 const ListColumn kColumns[] = {
     {"ID_NotaCalculatie", "Cod Nota", ""}, {"ID_Beneficiar", "Cod Client", ""}, {"ID_Comanda", "Cod Comanda", ""},
@@ -421,7 +431,9 @@ void frmNotaCalculatie::selectCurrentRow()
         frmNota->setEnabled(!closed);
         lblNota->setVisible(closed);
     }
-    chkAsistenta->setChecked(!bAsistenta->text().isEmpty() && bAsistenta->text() != QLatin1String("0"));
+    double asistenta = 0;
+    chkAsistenta->setChecked(!bAsistenta->text().isEmpty()
+                             && !(VbMath::parseLocaleNumber(bAsistenta->text(), &asistenta) && asistenta == 0));
     if (id.isNull())
         return;
     applyPriceLock();
@@ -453,6 +465,8 @@ void frmNotaCalculatie::Init(qint32 Pk)
     cBound->setForm(this);
     cBound->setRecordset(&m_noteRow);
     cBound->Bound(false);
+    for (QLineEdit *amount : {bManipulare, bDepozitare, bValoriPlatite, bAsistenta, bComision})
+        showStandard(amount);
     cBLLComandaImport comanda;
     comanda.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(m_nota.ID_Comanda())});
     const QString nr = comanda.Nr().isNull() ? QString() : comanda.Nr().toString();
@@ -566,7 +580,10 @@ void frmNotaCalculatie::cmdSave_Click()
         return;
     int line = 10;
     try {
-        if (!m_dvi.isNone() && !grdDVI->commitEdit())
+        // An invoice may have gathered the note since it was shown: nothing of it is written.
+        if (m_nota.Pk() > 0 && !m_nota.PoateFiModificata())
+            return;
+        if (!m_dvi.isNone() && !grdDVI->updateRow())
             return;
         line = 20;
         if (!articoleRowCheck())
@@ -576,7 +593,7 @@ void frmNotaCalculatie::cmdSave_Click()
             if (!grdArticole->commitEdit())
                 return;
             if (isEmptyValue(grdArticole->column(QStringLiteral("Articol")).value())) {
-                MsgBoxEx(QStringLiteral("Va rog completati articolul in lista de articole"));
+                MsgBoxEx(kCompletatiArticolul);
                 grdArticole->setFocus();
                 return;
             }
@@ -684,13 +701,25 @@ void frmNotaCalculatie::grdArticole_AfterColUpdate(int col)
         const QString field = grdArticole->column(col).dataField().toUpper();
         const Value cant = grdArticole->column(QStringLiteral("Cant")).value();
         DbGridColumn &valoare = grdArticole->column(QStringLiteral("PretTotal"));
-        if (field == QLatin1String("CANT")) {
-            const Value articol = grdArticole->column(QStringLiteral("ID_Articol")).value();
-            valoare.setValue(Value(Module1::GetTarifCantitate(tarif(), articol.isNull() ? QString() : articol.toString(),
-                                                              float(cant.isNull() ? 0 : cant.toDouble()))));
-        } else if (field == QLatin1String("PRET")) {
+        const auto pretOriCant = [&] {
             const Value pret = grdArticole->column(QStringLiteral("Pret")).value();
             valoare.setValue(Value((pret.isNull() ? Currency() : pret.toCurrency()) * (cant.isNull() ? 0 : cant.toDouble())));
+        };
+        if (field == QLatin1String("CANT")) {
+            const Value articol = grdArticole->column(QStringLiteral("ID_Articol")).value();
+            // No service yet: nothing to price until one is picked.
+            if (isEmptyValue(articol))
+                return;
+            try {
+                valoare.setValue(Value(Module1::GetTarifCantitate(tarif(), articol.toString(),
+                                                                  float(cant.isNull() ? 0 : cant.toDouble()))));
+            } catch (const TvError &e) {
+                if (e.number() != 3021)
+                    throw;
+                pretOriCant();   // a service the tariff does not price is billed at its typed price
+            }
+        } else if (field == QLatin1String("PRET")) {
+            pretOriCant();
         }
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("grdArticole_AfterColUpdate"), kWhere, 10);
@@ -703,12 +732,18 @@ void frmNotaCalculatie::grdArticole_BeforeUpdate(int &cancel)
         cancel = 1;
         return;
     }
+    // A line without its service bills nothing and no article: it is not written.
+    if (isEmptyValue(grdArticole->column(QStringLiteral("Articol")).value())) {
+        MsgBoxEx(kCompletatiArticolul);
+        cancel = 1;
+        return;
+    }
     grdArticole->column(cBLLNotaCalculatie::PkName()).setValue(Value(m_nota.Pk()));
 }
 
 void frmNotaCalculatie::grdArticole_Error(DbGridError &error)
 {
-    if (error.dataError != DbGridError::RowNotWritten)
+    if (error.dataError != DbGridError::RowNotWritten || error.number == cBLLNotaCalculatie::ErrNotaInchisa)
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa precizati Articol, Pret, Cant si Deviza"), vbExclamation);
     error.response = 0;
@@ -764,11 +799,9 @@ void frmNotaCalculatie::cmdGenDVI_Click()
             return;
         line = 30;
         m_nota.Controls2Prop(this);
-        // The split follows the stored count: an unsaved header splits nothing.
-        if (!m_nota.Update())
+        if (!m_nota.UpdateArticole2DVI())
             return;
         line = 40;
-        m_nota.Articole2DVI();
         m_dvi = m_nota.GetDVI();
         grdDVI->setDataSource(m_dvi);
     } catch (const std::exception &e) {

@@ -16,7 +16,7 @@
 
 // Several workstations making the notes of the same orders at once, and one re-splitting a note's
 // declarations until it is killed: every order ends with one note, and every note with a whole
-// split.
+// split that matches its stored article count.
 class tst_NoteWorkstations : public QObject {
     Q_OBJECT
 
@@ -79,11 +79,13 @@ private slots:
                                              "(SELECT group_concat(NrArticole) FROM (SELECT NrArticole FROM CV_Nota_Calculatie_DVI d "
                                              "WHERE d.ID_NotaCalculatie = n.ID_NotaCalculatie ORDER BY rowid)) IS NOT '1,3,3,1'"),
                               {Value(victima.Pk())}).toInt(), 0);
-        // The victim's note holds one whole split: of 8 or of 11 articles, never a mixture.
-        const QString split = after.scalar(QStringLiteral("SELECT group_concat(NrArticole) FROM (SELECT NrArticole FROM "
-                                                          "CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ? ORDER BY rowid)"),
-                                           {Value(victima.Pk())}).toString();
-        QVERIFY2(split == QLatin1String("1,3,3,1") || split == QLatin1String("1,3,3,3,1"), qPrintable(split));
+        // The victim's note holds one whole split, of 8 or of 11 articles, never a mixture, and the
+        // count stored beside it is the count it was split from.
+        const QString split = after.scalar(QStringLiteral("SELECT NrArticoleDVI || ':' || (SELECT group_concat(NrArticole) FROM "
+                                                          "(SELECT NrArticole FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ? "
+                                                          "ORDER BY rowid)) FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"),
+                                           {Value(victima.Pk()), Value(victima.Pk())}).toString();
+        QVERIFY2(split == QLatin1String("8:1,3,3,1") || split == QLatin1String("11:1,3,3,3,1"), qPrintable(split));
     }
 };
 
@@ -118,7 +120,8 @@ static int notesMain(char **argv)
     return made;
 }
 
-// Re-splits one note over and over, alternating 8 and 11 articles, until it is killed.
+// Saves one note's article count with its split over and over, alternating 8 and 11 articles,
+// until it is killed.
 static int resplitMain(char **argv)
 {
     session(argv[2]);
@@ -128,7 +131,7 @@ static int resplitMain(char **argv)
     n.setID_Tarif(QByteArray(argv[4]).toInt());
     for (int i = 0;; ++i) {
         n.setNrArticoleDVI(i % 2 ? 11 : 8);
-        n.Articole2DVI();
+        n.UpdateArticole2DVI();
         QThread::msleep(2);
     }
 }

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 12), QTime(9, 15, 0));
@@ -125,7 +127,7 @@ private slots:
 
     void storageDays()
     {
-        struct Case { QDate nota; double gratuite; int zile; };
+        struct Case { QDate nota; double gratuite; int zile; QTime ora = QTime(0, 0); };
         const QDate intrare(2026, 3, 2);
         const QList<Case> cases = {
             {intrare, 0, 1},                  // the entry day counts
@@ -135,15 +137,33 @@ private slots:
             {intrare, 0.5, 0},                // 0.5 rounds to the even 0
             {intrare.addDays(1), 0.5, 2},     // 1.5 rounds to 2
             {intrare.addDays(2), 0.5, 2},     // 2.5 rounds to 2
+            // The entry's time of day counts: 8.5 days + 1 - 3 free = 6.5, to the even 6.
+            {intrare.addDays(9), 3, 6, QTime(12, 0)},
+            {intrare.addDays(9), 3, 6, QTime(18, 0)},   // 6.25
+            {intrare.addDays(9), 3, 7, QTime(6, 0)},    // 6.75
         };
         for (const Case &c : cases)
-            QCOMPARE(cBLLNotaCalculatie::ZileDepozitare(intrare, c.nota, c.gratuite), qint16(c.zile));
+            QCOMPARE(cBLLNotaCalculatie::ZileDepozitare(QDateTime(intrare, c.ora), c.nota, c.gratuite), qint16(c.zile));
         try {
-            cBLLNotaCalculatie::ZileDepozitare(intrare, QDate(2200, 1, 1), 0);
+            cBLLNotaCalculatie::ZileDepozitare(QDateTime(intrare, QTime(0, 0)), QDate(2200, 1, 1), 0);
             QFAIL("days beyond a 16-bit count must overflow");
         } catch (const TvError &e) {
             QCOMPARE(e.number(), 6L);
         }
+    }
+
+    void storageCountsTheStoredEntryTime()
+    {
+        // 10 a day whatever the weight, 3 free days; the order entered at noon.
+        const qint32 tarif = OrderFixture::tarif(m_c, {Item{0, 1000, 10, false}, Item{}, Item{}, Item{0, 3, 0, false}});
+        OrderFixture::Comanda row;
+        row.dataIntrare = QDate(2005, 3, 1);
+        const qint32 comanda = OrderFixture::comanda(m_c, row);
+        m_c.execute(QStringLiteral("UPDATE CV_Comanda_Import SET DataIntrare = '2005-03-01 12:00:00'"));
+        cBLLNotaCalculatie n;
+        n.setID_Tarif(tarif);
+        QVERIFY(n.AddFromComanda(comanda, QDate(2005, 3, 10)));
+        QCOMPARE(n.Depozitare(), money("60"));   // 6 days, not 7
     }
 
     void amountsRoundHalvesToEven_data()
@@ -320,6 +340,93 @@ private slots:
         QVERIFY(!n.Articole2DVI());
         QCOMPARE(boxes.lastPrompt(), QStringLiteral("Trebuie sa alegeti un tarif"));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI")).toInt(), 2);
+    }
+
+    // The "DVI" button's save: the article count and its declarations stand or fall together; a
+    // refusal leaves the stored count, the old declarations and the property as they were.
+    void countAndSplitInOneTransaction()
+    {
+        cBLLNotaCalculatie n;
+        QVERIFY(notaCuDVI(n, 4));
+        const auto stored = [this] {
+            return m_c.scalar(QStringLiteral("SELECT NrArticoleDVI || ':' || Comision || ':' || (SELECT group_concat(NrArticole) "
+                                             "FROM CV_Nota_Calculatie_DVI) FROM CV_Nota_Calculatie")).toString();
+        };
+        QCOMPARE(stored(), QStringLiteral("4:0.0:1,3"));
+
+        RecordingPresenter boxes;
+        struct Case { const char *name; std::function<void()> before; std::function<void()> after; QString message; };
+        const QList<Case> cases = {
+            {"tariff without the complementary item",
+             [&] { m_c.executeScript(QStringLiteral("CREATE TEMP TABLE item5 AS SELECT * FROM CV_Tarife_Articole_Fixe "
+                                                    "WHERE ID_ArticolFix = 5; DELETE FROM CV_Tarife_Articole_Fixe WHERE ID_ArticolFix = 5;")); },
+             [&] { m_c.executeScript(QStringLiteral("INSERT INTO CV_Tarife_Articole_Fixe SELECT * FROM item5; DROP TABLE item5;")); },
+             QStringLiteral(" in procedura UpdateArticole2DVI din Class Module cBLLNotaCalculatie Linia: 50")},
+            {"a declaration row refused by the database",
+             [&] { m_c.execute(QStringLiteral("CREATE TEMP TRIGGER plin BEFORE INSERT ON CV_Nota_Calculatie_DVI "
+                                              "WHEN NEW.TipDVI = 'Complementara' BEGIN SELECT RAISE(ABORT, 'disc plin'); END")); },
+             [&] { m_c.execute(QStringLiteral("DROP TRIGGER plin")); },
+             QStringLiteral("disc plin in procedura UpdateArticole2DVI din Class Module cBLLNotaCalculatie Linia: 50")},
+            {"invoiced meanwhile",
+             [&] { OrderFixture::factura(m_c, n.Pk(), QStringLiteral("F1")); },
+             [&] { m_c.execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie")); },
+             QStringLiteral("Nota de calculatie este inchisa")},
+        };
+        for (const Case &c : cases) {
+            c.before();
+            n.setNrArticoleDVI(8);
+            n.setComision(money("99"));
+            QVERIFY2(!n.UpdateArticole2DVI(), c.name);
+            QVERIFY2(boxes.lastPrompt().endsWith(c.message), qPrintable(boxes.lastPrompt()));
+            QCOMPARE(stored(), QStringLiteral("4:0.0:1,3"));
+            QCOMPARE(n.NrArticoleDVI(), qint16(4));
+            c.after();
+        }
+        n.setNrArticoleDVI(8);
+        QVERIFY(n.UpdateArticole2DVI());
+        QCOMPARE(stored(), QStringLiteral("8:99.0:1,3,3,1"));
+    }
+
+    // Rows opened while the note was open are refused, inside the write, once an invoice gathers
+    // it: a changed, an added and a deleted row alike.
+    void rowsOfAnInvoicedNoteStayAsBilled()
+    {
+        cBLLNotaCalculatie n;
+        QVERIFY(notaCuDVI(n, 4));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, Articol, Cant) VALUES (?, 'Transport', 1)"),
+                    {Value(n.Pk())});
+        UpdatableRecordset dvi = n.GetDVI();
+        UpdatableRecordset articole = n.GetArticole();
+        OrderFixture::factura(m_c, n.Pk(), QStringLiteral("F1"));
+        const QString before = m_c.scalar(QStringLiteral("SELECT (SELECT group_concat(Valoare) FROM CV_Nota_Calculatie_DVI) || '/' || "
+                                                         "(SELECT group_concat(Articol || Cant) FROM CV_Nota_Calculatie_Articole)")).toString();
+        const QList<std::pair<const char *, std::function<void()>>> writes = {
+            {"changed", [&] { dvi.moveFirst(); dvi.setValue(QStringLiteral("Valoare"), Value(money("1"))); dvi.update(); }},
+            {"added", [&] { articole.addNew(); articole.setValue(QStringLiteral("ID_NotaCalculatie"), Value(n.Pk()));
+                            articole.setValue(QStringLiteral("Articol"), Value(QStringLiteral("Altul"))); articole.update(); }},
+            {"deleted", [&] { articole.moveFirst(); articole.deleteCurrent(); }},
+        };
+        for (const auto &[name, write] : writes) {
+            try {
+                write();
+                QFAIL(name);
+            } catch (const TvError &e) {
+                QCOMPARE(e.number(), cBLLNotaCalculatie::ErrNotaInchisa);
+                QCOMPARE(e.description(), QStringLiteral("Nota de calculatie este inchisa"));
+            }
+            dvi.abandonEdit();
+            articole.abandonEdit();
+        }
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT (SELECT group_concat(Valoare) FROM CV_Nota_Calculatie_DVI) || '/' || "
+                                           "(SELECT group_concat(Articol || Cant) FROM CV_Nota_Calculatie_Articole)")).toString(), before);
+        QVERIFY(!m_c.inTransaction());
+
+        // Open again once the invoice lets it go.
+        m_c.execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie"));
+        dvi.moveFirst();
+        dvi.setValue(QStringLiteral("Valoare"), Value(money("1")));
+        dvi.update();
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Valoare FROM CV_Nota_Calculatie_DVI ORDER BY rowid")).toDouble(), 1.0);
     }
 
     void loadKeepsNullsAndMissesQuietly()
@@ -536,12 +643,8 @@ private slots:
 
     void gridsWriteRowsBackByRowid()
     {
-        const qint32 tarif = OrderFixture::tarif(m_c, {Item{}, Item{}, Item{}, Item{}, Item{80, 0, 0, false}, Item{12.5, 0, 0, false}});
         cBLLNotaCalculatie n;
-        n.setID_Tarif(tarif);
-        QVERIFY(n.AddFromComanda(OrderFixture::comanda(m_c, {}), QDate(2026, 3, 5)));
-        n.setNrArticoleDVI(7);
-        QVERIFY(n.Articole2DVI());
+        QVERIFY(notaCuDVI(n, 7));
         UpdatableRecordset dvi = n.GetDVI();
         QCOMPARE(dvi.recordCount(), 3);
         dvi.moveLast();   // the second of two equal rows
@@ -565,6 +668,17 @@ private slots:
     }
 
 private:
+    // A note of a new order priced by a tariff whose primary declaration is 80 and complementary
+    // 12.5 an article, its articles split over declarations as the "DVI" button does.
+    bool notaCuDVI(cBLLNotaCalculatie &n, qint16 articole)
+    {
+        n.setID_Tarif(OrderFixture::tarif(m_c, {Item{}, Item{}, Item{}, Item{}, Item{80, 0, 0, false}, Item{12.5, 0, 0, false}}));
+        if (!n.AddFromComanda(OrderFixture::comanda(m_c, {}), QDate(2026, 3, 5)))
+            return false;
+        n.setNrArticoleDVI(articole);
+        return n.UpdateArticole2DVI();
+    }
+
     CompanyFixture m_db;
     Connection m_c;
 };

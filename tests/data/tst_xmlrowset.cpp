@@ -1,3 +1,4 @@
+#include "Connection.h"
 #include "DeclType.h"
 #include "TestSupport.h"
 #include "TvError.h"
@@ -8,6 +9,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QtTest>
 
 // The rowset XML file: what it writes is what other readers expect, and reading is lenient but
@@ -202,6 +204,85 @@ private slots:
         QTest::newRow("undeclared prefix") << QByteArray("<xml><s:Schema id='RowsetSchema'/><rs:data/></xml>");
         QTest::newRow("no schema") << QByteArray("<xml><data/></xml>");
         QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5);
+    }
+
+    // A query written row by row, straight from the database, reads back as the recordset of the
+    // same query: every kind of value, Null and the characters XML must escape.
+    void streamedQueryReadsBackAsItsRecordset()
+    {
+        const QString path = QDir(TestSupport::tempDir()).filePath("stream.db");
+        QFile::remove(path);
+        QFile(path).open(QIODevice::WriteOnly);
+        const Connection c = Connection::open(path);
+        c.executeScript("CREATE TABLE T (ID INTEGER PRIMARY KEY, NUME TEXT(40), SUMA DOUBLE, ZI DATE, CAND DATETIME, "
+                        "DA BOOLEAN, MIC SMALLINT, BANI CURRENCY);"
+                        "INSERT INTO T VALUES (1, 'A & B <\"c\">' || char(10) || 'rand' || char(9) || 'x', 1234.5, '2026-01-31', "
+                        "'2026-02-01 13:05:07', 1, -3, 12.3456);"
+                        "INSERT INTO T VALUES (2, '', NULL, NULL, NULL, 0, NULL, NULL);"
+                        "INSERT INTO T VALUES (3, 'ăîșțâ', 0.1, '1899-12-30', '2026-02-01 00:00:00', NULL, 32767, -0.5);");
+        QString text;
+        QXmlStreamWriter w(&text);
+        w.setAutoFormatting(true);
+        w.writeStartElement("T");
+        XmlRowset::write(c, "SELECT * FROM T ORDER BY ID", {}, w, [&](const QByteArray &r) { text += QString::fromUtf8(r); });
+        w.writeEndElement();
+        w.writeEndDocument();
+
+        QByteArray bytes = text.toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const Recordset streamed = XmlRowset::read(&buffer);
+        const Recordset direct = c.query("SELECT * FROM T ORDER BY ID");
+        QCOMPARE(streamed.recordCount(), direct.recordCount());
+        QCOMPARE(streamed.fieldCount(), direct.fieldCount());
+        for (int r = 0; r < direct.recordCount(); ++r)
+            for (int col = 0; col < direct.fieldCount(); ++col) {
+                const Value want = direct.valueAt(r, col);
+                const Value got = streamed.valueAt(r, col);
+                // An empty text is written as no attribute, as for a recordset.
+                const bool same = want.isString() && want.toString().isEmpty() ? got.isNull() : got == want;
+                QVERIFY2(same, qPrintable(QString("row %1 %2: %3").arg(r).arg(direct.field(col).name, text)));
+            }
+        QCOMPARE(streamed.field("NUME").size, 40);
+    }
+
+    // The parser is fed in pieces: one element's bound holds across the pieces, and a DTD is
+    // refused before anything it declares is used.
+    void boundsHoldAcrossPieces_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("valueBytes");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fits, across a piece") << 60000 << 99000 << QString();
+        QTest::newRow("too big, across a piece") << 60000 << 101000 << QString("un element are mai mult de 100000 de octeti");
+        QTest::newRow("too big, across two pieces") << 10 << 200000 << QString("un element are mai mult de 100000 de octeti");
+        QTest::newRow("dtd") << -1 << 10 << QString("DTD");
+    }
+
+    void boundsHoldAcrossPieces()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, valueBytes);
+        QFETCH(QString, refusal);
+        const QByteArray head = "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
+                                " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
+                                "<s:ElementType name='row'><s:AttributeType name='A'><s:datatype dt:type='string'/></s:AttributeType>"
+                                "</s:ElementType></s:Schema><rs:data>";
+        QByteArray x = offset < 0 ? "<!DOCTYPE xml [<!ENTITY e 'x'>]>" + head : head;
+        x += "<!--" + QByteArray(qMax(0, offset - int(x.size())), '-').replace("--", "- ") + "-->";
+        x += "<z:row A='" + QByteArray(valueBytes, 'v') + "'/></rs:data></xml>";
+        QBuffer buffer(&x);
+        buffer.open(QIODevice::ReadOnly);
+        XmlRowset::Limits limits;
+        limits.valueLength = -1;
+        limits.elementBytes = 100000;
+        try {
+            const Recordset rs = XmlRowset::read(&buffer, limits);
+            QVERIFY2(refusal.isEmpty(), "read beyond its bound");
+            QCOMPARE(rs.valueAt(0, 0).toString().size(), valueBytes);
+        } catch (const TvError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.description().contains(refusal), qPrintable(e.description()));
+        }
     }
 
     void malformedFilesThrow()

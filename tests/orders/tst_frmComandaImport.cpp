@@ -443,7 +443,7 @@ private slots:
         QWidget *noteWindow = host->windows.back().get();
         QCOMPARE(noteWindow->objectName(), QStringLiteral("frmNotaCalculatie"));
         QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
-        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105"));
+        QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105,00"));
 
         msgs->clear();
         click("cmdGenNT");

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QtTest>
@@ -60,8 +61,9 @@ private:
         auto *e = child<QLineEdit>(box);
         FormDriver::retype(e, text);
     }
-    // A priced note of a new order, made through the note record as the order window makes it.
-    qint32 newNote(qint32 beneficiar = 10, const QString &nr = QStringLiteral("1"))
+    // A priced note of a new order, made through the note record as the order window makes it,
+    // its articles split over declarations as the "DVI" button does.
+    qint32 newNote(qint32 beneficiar = 10, const QString &nr = QStringLiteral("1"), qint16 articole = 0)
     {
         OrderFixture::Comanda o;
         o.beneficiar = beneficiar;
@@ -71,7 +73,39 @@ private:
         n.setID_Tarif(tarif);
         if (!n.AddFromComanda(comanda, QDate(2026, 3, 4), true))
             qFatal("no note");
+        n.setNrArticoleDVI(articole);
+        if (articole && !n.UpdateArticole2DVI())
+            qFatal("no declarations");
         return n.Pk();
+    }
+    // The note's lines as the print shows them, read back from the PDF of "Listare".
+    QString printed(qint32 id)
+    {
+        form->LoadNotaCalculatie(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(0);
+        click("cmdPrint");
+        auto *dialog = form->findChild<frmLstNotaCalculatie *>();
+        if (!dialog)
+            return QString();
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/nota.pdf");
+        dialog->ExportPdf(pdf);
+        delete dialog;
+        return pdfText(pdf);
+    }
+    // Picks the service in the new-row line of the service grid.
+    void pickService(DbGrid *g, int row, int item)
+    {
+        clickCell(g, row, QStringLiteral("Articol"));
+        QTest::keyClick(g->view(), Qt::Key_F2);
+        auto *combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(item - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+    }
+    QString dviRows() const
+    {
+        return db.scalar(QStringLiteral("SELECT group_concat(NrArticole || 'x' || Valoare || '=' || Total, ' ') FROM "
+                                        "(SELECT * FROM CV_Nota_Calculatie_DVI ORDER BY rowid)")).toString();
     }
     Value stored(const QString &column, qint32 id) const
     {
@@ -140,6 +174,7 @@ private slots:
     void loadEditAndSave()
     {
         const qint32 id = newNote();
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Comision = 1234.5678"));
         open(id);
         QCOMPARE(child<QTabWidget>("SSTab")->currentIndex(), 1);
         QCOMPARE(child<QComboBox>("cboIDTarif")->currentText(), QStringLiteral("Standard"));
@@ -153,6 +188,22 @@ private slots:
         QVERIFY(!child<DbGrid>("grdArticole")->column(QStringLiteral("Pret")).locked());
         QVERIFY(child<QLabel>("lblNota")->isHidden());
         QCOMPARE(stored(QStringLiteral("Manipulare"), id).toDouble(), 70.0);
+        // The amounts show in the "Standard" format as soon as the note is shown; one with more
+        // decimals keeps them, and a save of the untouched boxes writes every amount back as it was.
+        const QList<std::pair<const char *, const char *>> shown = {
+            {"bManipulare", "70,00"}, {"bDepozitare", "35,00"}, {"bValoriPlatite", "250,50"}, {"bAsistenta", "25,00"},
+            {"bComision", "1.234,5678"}};
+        for (const auto &[box, text] : shown)
+            QCOMPARE(child<QLineEdit>(box)->text(), QString::fromLatin1(text));
+        click("cmdSave");
+        QCOMPARE(stored(QStringLiteral("Comision"), id).toDouble(), 1234.5678);
+        QCOMPARE(stored(QStringLiteral("ValoriPlatite"), id).toDouble(), 250.5);
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 0"));
+        form->LoadNotaCalculatie(id);
+        QCOMPARE(child<QLineEdit>("bAsistenta")->text(), QStringLiteral("0,00"));
+        QVERIFY(!child<QCheckBox>("chkAsistenta")->isChecked());   // no assistance, however shown
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 25"));
+        form->LoadNotaCalculatie(id);
 
         type("bManipulare", "80");
         child<QLineEdit>("bComision")->setFocus();
@@ -218,6 +269,12 @@ private slots:
         combo->setCurrentIndex(-1);
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Articolul nu are pret in tariful notei"));
+        // Such a service is billed at its typed price: a quantity alone values it at nothing yet.
+        msgs->clear();
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QVERIFY(msgs->shown.isEmpty());
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 0.0);
         g->cancelRow();
 
         clickCell(g, 0, QStringLiteral("Articol"));
@@ -339,6 +396,132 @@ private slots:
         QCOMPARE(cellValue(list, 0, QStringLiteral("ID_NotaCalculatie")).toInt(), b);
     }
 
+    // "Salvare" writes the cell being edited in either grid, without leaving it: the database and
+    // the print hold the new values.
+    void saveWritesTheCellBeingEdited()
+    {
+        const qint32 id = newNote(10, QStringLiteral("1"), 4);
+        open(id);
+        DbGrid *dvi = child<DbGrid>("grdDVI");
+        QVERIFY(replaceInCell(dvi, 1, QStringLiteral("Valoare"), QStringLiteral("20")));
+        click("cmdSave");
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x20=60"));
+
+        DbGrid *g = child<DbGrid>("grdArticole");
+        pickService(g, 0, 1);
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("15")));
+        click("cmdSave");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Articol || ' ' || Cant || ' ' || PretTotal FROM CV_Nota_Calculatie_Articole "
+                                          "WHERE ID_NotaCalculatie = ?"), {Value(id)}).toString(),
+                 QStringLiteral("Transport 15.0 110"));
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            return;
+        const QString text = printed(id);
+        // Service 110, declarations 40 + 60, assistance 25, handling 70, storage 35, intermediary 250,50.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00\\s+60,00"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+590,50"))), qPrintable(text));
+    }
+
+    // The "DVI" button saves the article count and the split together: a split the tariff cannot
+    // price leaves the stored count and declarations, and "Salvare" still asks for the button.
+    void refusedSplitKeepsTheCount()
+    {
+        const qint32 id = newNote();
+        open(id);
+        type("bNrArticoleDVI", "4");
+        click("cmdGenDVI");
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
+
+        db.execute(QStringLiteral("DELETE FROM CV_Tarife_Articole_Fixe WHERE ID_ArticolFix = 5"));
+        type("bNrArticoleDVI", "8");
+        msgs->answers << vbYes;
+        click("cmdGenDVI");
+        QVERIFY2(msgs->lastPrompt().endsWith(QStringLiteral(" in procedura UpdateArticole2DVI din Class Module cBLLNotaCalculatie Linia: 50")),
+                 qPrintable(msgs->lastPrompt()));
+        QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 4);
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
+        QCOMPARE(child<DbGrid>("grdDVI")->rowCount(), 2);
+
+        click("cmdSave");
+        QCOMPARE(msgs->lastPrompt(),
+                 QStringLiteral("Ati schimbat Nr Articole DVI, Va rog mai intai apasati butonul DVI si apoi salvati"));
+        QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 4);
+    }
+
+    // A note invoiced while it is shown: "Salvare" says so before it writes anything, and a row
+    // left in either grid is refused with the same words.
+    void invoicedWhileShown()
+    {
+        const qint32 id = newNote(10, QStringLiteral("1"), 4);
+        open(id);
+        DbGrid *g = child<DbGrid>("grdArticole");
+        pickService(g, 0, 1);
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("15")));
+        type("bManipulare", "80");
+        OrderFixture::factura(db, id, QStringLiteral("F1"));
+        msgs->clear();
+        click("cmdSave");
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
+        QCOMPARE(stored(QStringLiteral("Manipulare"), id).toDouble(), 70.0);
+
+        msgs->clear();
+        QVERIFY(!g->updateRow());
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
+        g->cancelRow();
+
+        DbGrid *dvi = child<DbGrid>("grdDVI");
+        QVERIFY(replaceInCell(dvi, 1, QStringLiteral("Valoare"), QStringLiteral("20")));
+        msgs->clear();
+        QVERIFY(!dvi->updateRow());
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
+        dvi->cancelRow();
+    }
+
+    // A quantity typed before any service prices nothing and says nothing; the row is not
+    // written without its service, and closing asks about it as about any pending row.
+    void serviceRowNeedsItsService()
+    {
+        const qint32 id = newNote();
+        open(id);
+        DbGrid *g = child<DbGrid>("grdArticole");
+        QVERIFY(typeInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("5")));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QVERIFY(msgs->shown.isEmpty());
+        QVERIFY(cellValue(g, 0, QStringLiteral("PretTotal")).isEmpty());
+
+        msgs->answers << vbOK << vbNo;
+        QVERIFY(!form->close());
+        QCOMPARE(msgs->shown.size(), 2);
+        QCOMPARE(msgs->shown[0].prompt, QStringLiteral("Va rog completati articolul in lista de articole"));
+        QCOMPARE(msgs->shown[0].buttons, 0);
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Modificarile randului curent nu au fost salvate")));
+        QVERIFY(form->isVisible());
+
+        msgs->answers << vbOK << vbYes;
+        QVERIFY(form->close());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole WHERE ID_NotaCalculatie = ?"),
+                           {Value(id)}).toInt(), 0);
+    }
+
+    // Note numbers show as stored; whole numbers sort as numbers, before the others.
+    void numbersAsStored()
+    {
+        for (const char *nr : {"2026/15", "15", "9", "100"})
+            newNote(10, QString::fromLatin1(nr));
+        open();
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        QVERIFY(columnTexts(list, QStringLiteral("NrNota")).contains(QStringLiteral("2026/15")));
+        list->groupColumn(list->column(QStringLiteral("NrNota")).index());
+        click("cmdUp");
+        QCOMPARE(columnTexts(list, QStringLiteral("NrNota")), (QStringList{"9", "15", "100", "2026/15"}));
+        QCOMPARE(columnTexts(list, QStringLiteral("NrComanda")), (QStringList{"9", "15", "100", "2026/15"}));
+    }
+
     // "Listare" hands the header and the lines to "NotaCalculatie.lst": the real engine's PDF read
     // back; a note without lines has nothing to print.
     void notePrintToPdf()
@@ -347,13 +530,7 @@ private slots:
             QSKIP("pdftotext is not installed");
         db.execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE = 'Vamis SRL', CODFISCAL = 'RO999'"));
         const qint32 empty = newNote(10, QStringLiteral("7"));
-        const qint32 id = newNote(10, QStringLiteral("8"));
-        cBLLNotaCalculatie n;
-        Recordset rs;
-        n.getNotaCalculatie(id, rs);
-        n.setNrArticoleDVI(4);
-        QVERIFY(n.Update());
-        QVERIFY(n.Articole2DVI());
+        const qint32 id = newNote(10, QStringLiteral("8"), 4);
         open(empty);
         child<QTabWidget>("SSTab")->setCurrentIndex(0);
         click("cmdPrint");
@@ -365,18 +542,15 @@ private slots:
         QVERIFY(!dialog->isVisible());
         delete dialog;
 
-        form->LoadNotaCalculatie(id);
-        child<QTabWidget>("SSTab")->setCurrentIndex(0);
-        click("cmdPrint");
-        dialog = form->findChild<frmLstNotaCalculatie *>();
-        QVERIFY(dialog);
-        const QString pdf = TestSupport::tempDir() + QStringLiteral("/nota.pdf");
-        dialog->ExportPdf(pdf);
-        const QString text = pdfText(pdf);
+        const QString text = printed(id);
         for (const QString &s : {QStringLiteral("NOTA DE CALCULATIE"), QStringLiteral("Nr. 8"), QStringLiteral("Client Unu"),
                                  QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI Primara"),
                                  QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
+        // Declarations 40 + 3 x 15, assistance 25, handling 70, one day of storage 35 and the
+        // order's intermediary 250,50.
+        const QRegularExpression total(QStringLiteral("TOTAL\\s+465,50"));
+        QVERIFY2(text.contains(total), qPrintable(text));
     }
 };
 
