@@ -267,8 +267,23 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("120,00"));
         QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("142,80"));
 
-        // The typed line goes, and the totals with it.
         det->setConfirmDelete(false);
+        // A line typed and saved without leaving its cell is written.
+        clickCell(det, 2, QStringLiteral("Denumire"));
+        QTest::keyClick(det->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Expertiza")) - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("3")));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A1' AND Cant = 3 "
+                                      "AND Modificabil = 1")), 1);
+        det->setRow(2);
+        QVERIFY(det->deleteSelectedRows());
+
+        // The typed line goes, and the totals with it.
         det->setRow(1);
         QVERIFY(det->deleteSelectedRows());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
