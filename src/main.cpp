@@ -4,16 +4,15 @@
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
 #include "ProgramLocale.h"
+#include "SafeApplication.h"
 #include "Shell.h"
 #include "WidgetMessagePresenter.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
     MemoryTuning::keepFreedMemory();
     DateUtil::readTimeZoneOnce();
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     ProgramLocale::install(QCoreApplication::applicationDirPath());
     WidgetMessagePresenter presenter;

@@ -34,7 +34,14 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
             else
                 sink.int64(v);
             return;
-        case AdoType::Currency: sink.currency(Currency::fromInt(v)); return;
+        case AdoType::Currency:
+            // An amount beyond the money range stays a plain number: the row still loads, and
+            // whoever needs it as money refuses it.
+            if (Currency::canHold(double(v)))
+                sink.currency(Currency::fromInt(v));
+            else
+                sink.real(double(v));
+            return;
         case AdoType::Single: case AdoType::Double: case AdoType::Numeric: case AdoType::Decimal:
             sink.real(double(v));
             return;
@@ -58,7 +65,12 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, column);
         switch (adoType) {
-        case AdoType::Currency: sink.currency(Currency::fromDouble(v)); return;
+        case AdoType::Currency:
+            if (Currency::canHold(v))
+                sink.currency(Currency::fromDouble(v));
+            else
+                sink.real(v);
+            return;
         case AdoType::Boolean: sink.boolean(v != 0); return;
         case AdoType::Date: sink.dateTime(DateUtil::fromOleDate(v)); return;
         default: sink.real(v); return;
