@@ -5,6 +5,7 @@
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
+#include "Module1Tarife.h"
 #include "Rounding.h"
 #include "Session.h"
 #include "Statement.h"
@@ -965,4 +966,89 @@ bool cBLLFacturaImport::Stornare()
         ErrorReport::report(e, QStringLiteral("Stornare"), kWhere, line);
         return false;
     }
+}
+
+bool cBLLFacturaImport::ArticolAreTVA(const Value &ID_Articol)
+{
+    if (ID_Articol.isNull() || isEmptyText(ID_Articol))
+        return true;
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT CotaTVA FROM G_ARTMAG WHERE CODART = ?"),
+                                                  {Value(ID_Articol.toString())});
+    if (r.recordCount() == 0)
+        throw TvError(3021, QStringLiteral("Articolul ") + ID_Articol.toString() + QStringLiteral(" nu exista"));
+    const Value cota = r.valueAt(0, 0);
+    return !cota.isNull() && cota.toDouble() != 0;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant,
+                                                               Currency curs, int cota)
+{
+    PretLinie p;
+    const Value found = sessionConnection().scalar(
+        QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE ID_Tarif = ? AND ID_Articol = ?"),
+        {Value(ID_Tarif), Value(ID_Articol)});
+    if (found.isNull() || found.toInt() == 0)
+        return p;
+    p.Found = true;
+    const Currency unitar = Module1::GetTarifArticol(ID_Tarif, ID_Articol, p.InValuta);
+    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
+    if (p.InValuta) {
+        p.PretValutaFT = unitar;
+        p.PretTFT = valoare * curs;
+        p.PretFT = curs * unitar;
+    } else {
+        p.PretTFT = valoare;
+        p.PretFT = unitar;
+    }
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(Value(ID_Articol)) ? cota : 0);
+    p.Total = p.PretTFT + p.TVA;
+    return p;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota)
+{
+    PretLinie p;
+    p.Found = true;
+    p.PretFT = pretFT;
+    p.PretTFT = Currency::fromDouble(VbMath::Round(pretFT.toDouble() * cant, 2));
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
+    p.Total = p.PretTFT + p.TVA;
+    return p;
+}
+
+bool cBLLFacturaImport::EsteTarifPublic() const
+{
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT IsPublic FROM CV_TARIF WHERE ID_Tarif = ?"),
+                                                  {Value(m_v.ID_Tarif)});
+    if (r.recordCount() == 0)
+        return true;
+    const Value v = r.valueAt(0, 0);
+    return v.isNull() || v.toBool();
+}
+
+QString cBLLFacturaImport::getNrDVI() const
+{
+    const Recordset r = sessionConnection().query(
+        QStringLiteral("SELECT o.NrDVI FROM CV_Factura_Note_Calculatie l "
+                       "INNER JOIN CV_Nota_Calculatie n ON l.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                       "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda WHERE l.ID_Factura = ? ORDER BY l.rowid"),
+        {Value(m_v.Pk)});
+    QStringList nr;
+    for (int i = 0; i < r.recordCount(); ++i)
+        nr << (r.valueAt(i, 0).isNull() ? QString() : r.valueAt(i, 0).toString());
+    return nr.join(QStringLiteral(", "));
+}
+
+void cBLLFacturaImport::RepairDueDates()
+{
+    Transaction t;
+    t.connection().execute(
+        QStringLiteral("UPDATE CV_Factura_Import SET DataScadenta = ADDMONTHS(Data, 1) WHERE DataScadenta IS NULL"));
+    t.commit();
+}
+
+Value cBLLFacturaImport::TarifClient(qint32 ID_Client)
+{
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT ID_TARIF FROM KO_TER WHERE COD = ?"), {Value(ID_Client)});
+    return r.recordCount() == 0 ? Value::null() : r.valueAt(0, 0);
 }

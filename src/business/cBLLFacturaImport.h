@@ -152,6 +152,34 @@ public:
     // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
     static Currency TVALinie(Currency valoare, int cota);
 
+    // A typed article line priced from a tariff. Found false: the tariff has no line for the
+    // article, and the invoice leaves its prices free (unlike the note, which locks them).
+    struct PretLinie {
+        bool Found = false;
+        bool InValuta = false;
+        Currency PretValutaFT;   // meaningful only InValuta
+        Currency PretFT;
+        Currency PretTFT;
+        Currency TVA;
+        Currency Total;
+    };
+    // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
+    // into lei at curs; VAT at cota unless the article carries none. Errors reach the caller.
+    static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
+    // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
+    // halves to even) and its VAT as above.
+    static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
+    // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
+    static bool ArticolAreTVA(const Value &ID_Articol);
+    // Whether typed prices recompute the line: the invoice's tariff is public (or gone).
+    bool EsteTarifPublic() const;
+    // The customs declaration numbers of the orders behind the attached notes, ", " between.
+    QString getNrDVI() const;
+    // Gives every invoice without a due date its date plus one calendar month, in one transaction.
+    static void RepairDueDates();
+    // The client's default tariff (KO_TER.ID_TARIF), Null when it has none.
+    static Value TarifClient(qint32 ID_Client);
+
 private:
     struct Valori {
         QDate DataScadenta;

@@ -2,12 +2,13 @@
 
 #include "WindowRegistry.h"
 #include "frmFacturaFamilii.h"
+#include "frmFacturaImport.h"
 
 namespace InvoicingWindows {
 
 void registerWindows(WindowRegistry &r)
 {
-    r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
+    r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "), WindowRegistry::plain<frmFacturaImport>());
     r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
     r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"),
                   WindowRegistry::plain<frmFacturaFamilii>());

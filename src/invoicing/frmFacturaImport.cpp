@@ -1,0 +1,977 @@
+#include "frmFacturaImport.h"
+
+#include "ActivationWatcher.h"
+#include "Clock.h"
+#include "DateUtil.h"
+#include "DbDropDown.h"
+#include "DbGrid.h"
+#include "LeaveValidator.h"
+#include "MessagePresenter.h"
+#include "Module1.h"
+#include "Module1Lookups.h"
+#include "Module1Widgets.h"
+#include "OpenMaximized.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "TvError.h"
+#include "WindowHost.h"
+#include "cBoundForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QTableView>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWhere = QStringLiteral("Form frmFacturaImport");
+
+struct Coloana {
+    const char *field;
+    const char *caption;
+    const char *format;
+};
+
+const Coloana kDetalii[] = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
+                            {"PretValutaFT", "Pret Valuta", "Standard"}, {"PretFT", "Pret Unitar", "Standard"},
+                            {"PretTFT", "Valoare", "Standard"}, {"TVA", "TVA", "Standard"},
+                            {"Total", "Total", "Standard"},     {"Explicatie", "Explicatie", ""}};
+
+void report(const std::exception &e, const char *proc, int line)
+{
+    ErrorReport::report(e, QString::fromLatin1(proc), kWhere, line);
+}
+
+// Shows the columns in this order, captioned and formatted; the others are hidden.
+void showColumns(DbGrid *grid, std::initializer_list<Coloana> columns)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i).setVisible(false);
+    for (const Coloana &c : columns) {
+        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
+        col.setCaption(QString::fromUtf8(c.caption));
+        col.setNumberFormat(QString::fromLatin1(c.format));
+        col.setVisible(true);
+    }
+}
+
+bool isEmpty(const Value &v)
+{
+    return v.isNull() || v.isEmpty() || (v.kind() == Value::Kind::String && v.toString().trimmed().isEmpty());
+}
+
+bool isNumber(const Value &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.isNumeric())
+        return true;
+    bool ok = false;
+    QLocale().toDouble(v.toString().trimmed(), &ok);
+    if (!ok)
+        v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+double number(const Value &v)
+{
+    if (isEmpty(v))
+        return 0;
+    if (v.isNumeric())
+        return v.toDouble();
+    bool ok = false;
+    const double d = QLocale().toDouble(v.toString().trimmed(), &ok);
+    return ok ? d : v.toString().trimmed().toDouble();
+}
+
+Currency money(const Value &v)
+{
+    return Currency::fromDouble(number(v));
+}
+
+QComboBox *combo(QWidget *parent, const QString &name, const QString &tag)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    cBoundForm::setTag(c, tag);
+    c->setMinimumWidth(160);
+    return c;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(Clock::today(), parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+void refill(QComboBox *c, const QString &sql, const QString &shown, const QString &bound)
+{
+    const Value keep = Module1::comboBoundValue(c);
+    QSignalBlocker quiet(c);
+    Module1::LoadDataCombo(c, sql, shown, bound);
+    if (!Module1::setComboBoundValue(c, keep))
+        c->setCurrentIndex(-1);
+}
+
+int rowWith(DbGrid *grid, const QString &field, const Value &v)
+{
+    const Recordset &rs = grid->recordset();
+    if (rs.isNone())
+        return -1;
+    const int col = rs.fieldIndex(field);
+    for (int i = 0; i < rs.recordCount(); ++i)
+        if (!rs.valueAt(i, col).isNull() && rs.valueAt(i, col).toString() == v.toString())
+            return i;
+    return -1;
+}
+
+Value current(DbGrid *grid, const QString &field)
+{
+    if (grid->recordset().isNone() || grid->rowCount() == 0 || grid->isNewRowLine())
+        return Value::null();
+    return grid->column(field).value();
+}
+
+}
+
+frmFacturaImport::frmFacturaImport(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFacturaImport"));
+    setWindowTitle(QStringLiteral("Factura Client "));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    buildLayout();
+    resize(1100, 700);
+    new OpenMaximized(this);
+    Form_Load();
+    new ActivationWatcher(this, [this] { PopulateLists(); });
+}
+
+frmFacturaImport::~frmFacturaImport() = default;
+
+void frmFacturaImport::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!isMinimized())
+        scaleGrids();
+}
+
+// The line grids' columns fill their width, so the totals in the footers stay readable.
+void frmFacturaImport::scaleGrids()
+{
+    for (DbGrid *g : {grdDetaliiFixe, grdDetalii})
+        if (g->columnCount() > 0)
+            Module1::ScaleGrid(g->view());
+}
+
+void frmFacturaImport::buildLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    layout->addLayout(top, 3);
+
+    auto *frmFacturi = new QGroupBox(QStringLiteral("Facturi "), this);
+    auto *fv = new QVBoxLayout(frmFacturi);
+    grdAntet = new DbGrid(frmFacturi);
+    grdAntet->setObjectName(QStringLiteral("grdAntet"));
+    grdAntet->setAllowUpdate(false);
+    grdAntet->setSelectRows(true);
+    fv->addWidget(grdAntet);
+    top->addWidget(frmFacturi, 3);
+
+    auto *frmNote = new QGroupBox(QStringLiteral("Note de calculatie "), this);
+    auto *nv = new QVBoxLayout(frmNote);
+    grdNoteCalculatie = new DbGrid(frmNote);
+    grdNoteCalculatie->setObjectName(QStringLiteral("grdNoteCalculatie"));
+    grdNoteCalculatie->setAllowUpdate(false);
+    grdNoteCalculatie->setSelectRows(true);
+    nv->addWidget(grdNoteCalculatie);
+    top->addWidget(frmNote, 4);
+
+    auto *frmAntet = new QGroupBox(QStringLiteral("Factura - Antet "), this);
+    auto *g = new QGridLayout(frmAntet);
+    int row = 0;
+    auto *tip = new QGroupBox(frmAntet);
+    auto *th = new QHBoxLayout(tip);
+    optImport = new QRadioButton(QStringLiteral("Import"), tip);
+    optImport->setObjectName(QStringLiteral("optImport"));
+    optExport = new QRadioButton(QStringLiteral("Export/Transport"), tip);
+    optExport->setObjectName(QStringLiteral("optExport"));
+    optImport->setChecked(true);
+    th->addWidget(optImport);
+    th->addWidget(optExport);
+    g->addWidget(tip, row++, 0, 1, 4);
+    const auto pair = [g, &row](const QString &label, QWidget *control, QWidget *extra = nullptr) {
+        auto *l = new QLabel(label);
+        l->setBuddy(control);
+        g->addWidget(l, row, 0);
+        g->addWidget(control, row, 1, 1, extra ? 2 : 3);
+        if (extra)
+            g->addWidget(extra, row, 3);
+        ++row;
+    };
+    bNr = new QLineEdit(frmAntet);
+    bNr->setObjectName(QStringLiteral("bNr"));
+    CheckTAROM = new QCheckBox(QStringLiteral(" TAROM"), frmAntet);
+    CheckTAROM->setObjectName(QStringLiteral("CheckTAROM"));
+    CheckTAROM->setChecked(true);
+    pair(QStringLiteral("Factura"), bNr, CheckTAROM);
+    bData = datePicker(frmAntet, QStringLiteral("bData"));
+    pair(QStringLiteral("Data"), bData);
+    bDataScadenta = datePicker(frmAntet, QStringLiteral("bDataScadenta"));
+    pair(QStringLiteral("Data Scadenta"), bDataScadenta);
+    bCotaTVA = combo(frmAntet, QStringLiteral("bCotaTVA"), QString());
+    pair(QStringLiteral("Cota TVA"), bCotaTVA);
+    bID_Client = combo(frmAntet, QStringLiteral("bID_Client"), QStringLiteral("BoundText"));
+    pair(QStringLiteral("Client"), bID_Client);
+    chkDeviza = new QCheckBox(QStringLiteral("Deviza "), frmAntet);
+    chkDeviza->setObjectName(QStringLiteral("chkDeviza"));
+    bID_Deviza = combo(frmAntet, QStringLiteral("bID_Deviza"), QStringLiteral("BoundText"));
+    bID_Deviza->setMinimumWidth(70);
+    bCurs = new QLineEdit(frmAntet);
+    bCurs->setObjectName(QStringLiteral("bCurs"));
+    bCurs->setAlignment(Qt::AlignRight);
+    g->addWidget(chkDeviza, row, 0);
+    g->addWidget(bID_Deviza, row, 1);
+    g->addWidget(new QLabel(QStringLiteral("Curs")), row, 2, Qt::AlignRight);
+    g->addWidget(bCurs, row++, 3);
+    bObservatii = new QLineEdit(frmAntet);
+    bObservatii->setObjectName(QStringLiteral("bObservatii"));
+    pair(QStringLiteral("Observatii"), bObservatii);
+    bID_Tarif = combo(frmAntet, QStringLiteral("bID_Tarif"), QStringLiteral("BoundText"));
+    pair(QStringLiteral("Tarif"), bID_Tarif);
+    g->setColumnStretch(1, 1);
+    top->addWidget(frmAntet, 4);
+
+    auto *buttons = new QVBoxLayout;
+    const auto button = [this, buttons](const QString &name, const QString &caption, const QString &tip) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        buttons->addWidget(b);
+        return b;
+    };
+    cmdFacturaNoua = button(QStringLiteral("cmdFacturaNoua"), QStringLiteral("&Creare"), QStringLiteral("Creare factura noua"));
+    cmdSalvare = button(QStringLiteral("cmdSalvare"), QStringLiteral("&Salvare"), QStringLiteral("salvare informatii din antet factura"));
+    cmdTiparire = button(QStringLiteral("cmdTiparire"), QStringLiteral("&Listare"), QStringLiteral("Listare factura"));
+    cmdValidare = button(QStringLiteral("cmdValidare"), QStringLiteral("&Validare"),
+                         QStringLiteral("Salvare in documente si generare inregistrari contabile"));
+    cmdSterge = button(QStringLiteral("cmdSterge"), QStringLiteral("S&tergere"), QStringLiteral("Stergere factura"));
+    cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Iesire"), QStringLiteral("Inchidere fereastra"));
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+
+    grdDetaliiFixe = new DbGrid(this);
+    grdDetaliiFixe->setObjectName(QStringLiteral("grdDetaliiFixe"));
+    grdDetaliiFixe->setAllowUpdate(false);
+    grdDetaliiFixe->setColumnFooters(true);
+    layout->addWidget(grdDetaliiFixe, 2);
+    grdDetalii = new DbGrid(this);
+    grdDetalii->setObjectName(QStringLiteral("grdDetalii"));
+    grdDetalii->setAllowAddNew(true);
+    grdDetalii->setAllowDelete(true);
+    grdDetalii->setColumnFooters(true);
+    layout->addWidget(grdDetalii, 3);
+    cboID_Articol = new DbDropDown(this);
+    cboID_Articol->setObjectName(QStringLiteral("cboID_Articol"));
+
+    m_checks = new LeaveValidator(this);
+    m_checks->watch(bDataScadenta, [this] {
+        if (bDataScadenta->date() >= bData->date())
+            return true;
+        MsgBoxEx(QStringLiteral("Va rog introduceti Data Scadenta mai mare decat Data facturii"), vbInformation);
+        return false;
+    });
+    m_checks->watch(bCurs, [this] {
+        if (bCurs->text().trimmed().isEmpty() || isNumber(Value(bCurs->text())))
+            return true;
+        MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica"), vbExclamation);
+        return false;
+    });
+    m_checks->watch(bData, [this] {
+        bData_Validate();
+        return true;
+    });
+
+    connect(cmdFacturaNoua, &QPushButton::clicked, this, &frmFacturaImport::cmdFacturaNoua_Click);
+    connect(cmdSalvare, &QPushButton::clicked, this, &frmFacturaImport::cmdSalvare_Click);
+    connect(cmdTiparire, &QPushButton::clicked, this, &frmFacturaImport::cmdTiparire_Click);
+    connect(cmdValidare, &QPushButton::clicked, this, &frmFacturaImport::cmdValidare_Click);
+    connect(cmdSterge, &QPushButton::clicked, this, &frmFacturaImport::cmdSterge_Click);
+    connect(cmdClose, &QPushButton::clicked, this, [this] {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
+    connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
+    connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
+    connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
+    connect(bID_Client, &QComboBox::activated, this, [this](int) { bID_Client_Click(); });
+    connect(bID_Deviza, &QComboBox::activated, this, [this](int) { bID_Deviza_Click(); });
+    connect(chkDeviza, &QCheckBox::clicked, this, [this] { chkDeviza_Click(); });
+    connect(optImport, &QRadioButton::clicked, this, [this] { optImport_Click(); });
+    connect(optExport, &QRadioButton::clicked, this, [this] { optExport_Click(); });
+    connect(grdDetalii, &DbGrid::beforeColEdit, this, &frmFacturaImport::grdDetalii_BeforeColEdit);
+    connect(grdDetalii, &DbGrid::beforeColUpdate, this, &frmFacturaImport::grdDetalii_BeforeColUpdate);
+    connect(grdDetalii, &DbGrid::afterColUpdate, this, &frmFacturaImport::grdDetalii_AfterColUpdate);
+    connect(grdDetalii, &DbGrid::beforeUpdate, this, &frmFacturaImport::grdDetalii_BeforeUpdate);
+    connect(grdDetalii, &DbGrid::beforeDelete, this, &frmFacturaImport::grdDetalii_BeforeDelete);
+    connect(grdDetalii, &DbGrid::afterUpdate, this, [this] { GetTotalFactura(); });
+    connect(grdDetalii, &DbGrid::afterDelete, this, [this] { GetTotalFactura(); });
+    connect(grdDetalii, &DbGrid::error, this, &frmFacturaImport::grdDetalii_Error);
+    connect(cboID_Articol, &DbDropDown::rowPicked, this, &frmFacturaImport::cboID_Articol_RowPicked);
+}
+
+void frmFacturaImport::Form_Load()
+{
+    int line = 10;
+    try {
+        bData->setDate(Clock::today());
+        cBound = std::make_unique<cBoundForm>();
+        cBound->setForm(this);
+        setGridsEnabled(false, false, false);
+        line = 20;
+        cmdFacturaNoua_Click();
+        line = 30;
+        oFactura.RepairDueDates();
+        // The lists are read again at each activation; a window not yet active must not stand empty.
+        PopulateLists();
+    } catch (const std::exception &e) {
+        report(e, "Form_Load", line);
+    }
+}
+
+void frmFacturaImport::PopulateLists()
+{
+    int line = 10;
+    try {
+        refill(bCotaTVA, QStringLiteral("SELECT PROCENT FROM KO_COTE GROUP BY PROCENT ORDER BY PROCENT"), QStringLiteral("PROCENT"),
+               QStringLiteral("PROCENT"));
+        refill(bID_Deviza, QStringLiteral("SELECT Cod FROM KO_VAL ORDER BY Cod"), QStringLiteral("Cod"), QStringLiteral("Cod"));
+        refill(bID_Client, QStringLiteral("SELECT Cod, Nume FROM KO_TER WHERE Tip = 'C' OR Tip = 'M' ORDER BY Nume"),
+               QStringLiteral("Nume"), QStringLiteral("Cod"));
+        line = 20;
+        bindFacturi();
+        line = 30;
+        cboID_Articol->setRecordset(
+            Module1::getDisconectedRecordset(QStringLiteral("SELECT CodArt, DenArt FROM G_ARTMAG ORDER BY DenArt")),
+            QStringLiteral("DenArt"), QStringLiteral("CodArt"));
+        refill(bID_Tarif, QStringLiteral("SELECT ID_Tarif, Observatii FROM CV_TARIF WHERE INCHIS = 0 ORDER BY OBSERVATII"),
+               QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
+    } catch (const std::exception &e) {
+        report(e, "PopulateLists", line);
+    }
+}
+
+void frmFacturaImport::bindFacturi()
+{
+    QScopedValueRollback<bool> quiet(m_quiet, true);
+    m_facturi = oFactura.getFacturi();
+    grdAntet->setDataSource(m_facturi);
+    if (grdAntet->columnCount() > 0)
+        showColumns(grdAntet, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}});
+    const int r = oFactura.Pk() > 0 ? rowWith(grdAntet, cBLLFacturaImport::PkName(), Value(oFactura.Pk())) : -1;
+    if (r >= 0)
+        grdAntet->setRow(r);
+}
+
+void frmFacturaImport::bindNote(qint32 idNota)
+{
+    QScopedValueRollback<bool> quiet(m_quiet, true);
+    m_note = oFactura.getNoteCalculatie();
+    grdNoteCalculatie->setDataSource(m_note);
+    if (grdNoteCalculatie->columnCount() > 0)
+        showColumns(grdNoteCalculatie,
+                    {{"Nr", "Nr Nota Calculatie", ""}, {"Data", "Data", ""}, {"DEVIZA", "Deviza", ""}, {"Inchisa", "Inchisa", ""}});
+    const int r = idNota ? rowWith(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(idNota)) : -1;
+    if (r >= 0)
+        grdNoteCalculatie->setRow(r);
+    grdNoteCalculatie->clearSelBookmarks();
+}
+
+void frmFacturaImport::bindLinii()
+{
+    m_fixe = oFactura.GetDetaliiFIXE();
+    grdDetaliiFixe->setDataSource(m_fixe);
+    showColumns(grdDetaliiFixe, {kDetalii[0], kDetalii[1], kDetalii[2], kDetalii[3], kDetalii[4], kDetalii[5], kDetalii[6],
+                                 kDetalii[7]});
+    rsDetalii = oFactura.GetDetalii();
+    grdDetalii->setDataSource(rsDetalii);
+    showColumns(grdDetalii, {kDetalii[0], kDetalii[1], kDetalii[2], kDetalii[3], kDetalii[4], kDetalii[5], kDetalii[6],
+                             kDetalii[7]});
+    grdDetalii->column(QStringLiteral("Denumire")).setDropDown(cboID_Articol);
+    grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!chkDeviza->isChecked());
+    for (const char *f : {"Denumire", "Total"})
+        grdDetaliiFixe->column(QString::fromLatin1(f)).setLocked(true);
+    grdDetalii->column(QStringLiteral("Total")).setLocked(true);
+    GetTotalFactura();
+    scaleGrids();
+}
+
+void frmFacturaImport::unbindLinii()
+{
+    m_fixe = Recordset();
+    rsDetalii = UpdatableRecordset();
+    grdDetaliiFixe->setDataSource(Recordset());
+    grdDetalii->setDataSource(Recordset());
+}
+
+void frmFacturaImport::setGridsEnabled(bool notes, bool fixe, bool detalii)
+{
+    grdNoteCalculatie->setEnabled(notes);
+    grdDetaliiFixe->setEnabled(fixe);
+    grdDetalii->setEnabled(detalii);
+}
+
+void frmFacturaImport::cmdFacturaNoua_Click()
+{
+    int line = 10;
+    try {
+        if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
+            return;
+        bFacturaNoua = true;
+        oFactura.Reset();
+        m_antet = oFactura.getFacturaEmpty();
+        cBound->setRecordset(&m_antet);
+        line = 20;
+        const QDate today = Clock::today();
+        cBoundForm::setTag(bData, QStringLiteral("Value;") + DateUtil::toIso(today) + QStringLiteral(";"));
+        cBoundForm::setTag(bDataScadenta, QStringLiteral("Value;") + DateUtil::toIso(today.addMonths(1)) + QStringLiteral(";"));
+        cBound->Bound(true);
+        line = 30;
+        {
+            QScopedValueRollback<bool> quiet(m_quiet, true);
+            m_note = Recordset();
+            grdNoteCalculatie->setDataSource(Recordset());
+        }
+        bCurs->setText(QStringLiteral("0"));
+        chkDeviza->setChecked(false);
+        chkDeviza_Click();
+        unbindLinii();
+    } catch (const std::exception &e) {
+        report(e, "cmdFacturaNoua_Click", line);
+    }
+}
+
+void frmFacturaImport::grdAntet_SelChange()
+{
+    if (m_quiet)
+        return;
+    int line = 10;
+    try {
+        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
+            return;
+        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
+        if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua))
+            return;
+        if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
+            return;
+        line = 20;
+        oFactura.GetFactura(id.toInt());
+        m_antet = oFactura.getRecordset();
+        cBound->setRecordset(&m_antet);
+        cBound->Bound(false);
+        line = 30;
+        chkDeviza->setChecked(!isEmpty(Module1::comboBoundValue(bID_Deviza)));
+        {
+            // The currency box's reset must not touch the lines of the invoice shown before.
+            unbindLinii();
+            chkDeviza_Click();
+        }
+        bindNote();
+        line = 40;
+        bindLinii();
+        bFacturaNoua = false;
+        const bool validata = oFactura.Validata();
+        setGridsEnabled(!validata, !validata, !validata);
+        line = 50;
+        {
+            QSignalBlocker a(optImport), b(optExport);
+            (oFactura.IsImport() ? optImport : optExport)->setChecked(true);
+        }
+        if (!oFactura.IsImport())
+            Module1::setComboBoundValue(bCotaTVA, Value(0));
+    } catch (const std::exception &e) {
+        report(e, "grdAntet_SelChange", line);
+    }
+}
+
+void frmFacturaImport::chkDeviza_Click()
+{
+    try {
+        const bool on = chkDeviza->isChecked();
+        if (on && bCurs->text().isEmpty())
+            bCurs->setText(QStringLiteral("0"));
+        if (!on) {
+            bID_Deviza->setCurrentIndex(-1);
+            bCurs->clear();
+        }
+        bID_Deviza->setEnabled(on);
+        bCurs->setEnabled(on);
+        if (!rsDetalii.isNone() && grdDetalii->columnCount() > 0) {
+            grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!on);
+            if (!on && grdDetalii->rowCount() > 0 && !grdDetalii->isNewRowLine()) {
+                const Value was = grdDetalii->column(QStringLiteral("PretValutaFT")).value();
+                if (!isEmpty(was) && number(was) != 0)
+                    grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(0));
+            }
+        }
+    } catch (const std::exception &e) {
+        report(e, "chkDeviza_Click", 10);
+    }
+}
+
+void frmFacturaImport::bID_Client_Click()
+{
+    try {
+        const Value cod = Module1::comboBoundValue(bID_Client);
+        if (isEmpty(cod))
+            return;
+        const Value tarif = oFactura.TarifClient(cod.toInt());
+        if (!tarif.isNull())
+            Module1::setComboBoundValue(bID_Tarif, tarif);
+    } catch (const std::exception &e) {
+        report(e, "bID_Client_Click", 10);
+    }
+}
+
+void frmFacturaImport::bID_Deviza_Click()
+{
+    try {
+        const Value cod = Module1::comboBoundValue(bID_Deviza);
+        if (isEmpty(cod))
+            return;
+        bCurs->setText(QLocale().toString(Module1::GetCurs(cod.toString(), bData->date()), 'g', 10));
+    } catch (const std::exception &e) {
+        report(e, "bID_Deviza_Click", 10);
+    }
+}
+
+void frmFacturaImport::bData_Validate()
+{
+    bDataScadenta->setDate(bData->date().addMonths(1));
+}
+
+bool frmFacturaImport::Validate()
+{
+    try {
+        QString lipsa;
+        if (bNr->text().isEmpty())
+            lipsa += QStringLiteral("[Nr Factura] ");
+        if (bCotaTVA->currentText().isEmpty())
+            lipsa += QStringLiteral("[Cota Tva], ");
+        if (bID_Client->currentText().isEmpty())
+            lipsa += QStringLiteral("[Client] ");
+        if (isEmpty(Module1::comboBoundValue(bID_Tarif)))
+            lipsa += QStringLiteral("[Tarif] ");
+        if (lipsa.isEmpty())
+            return true;
+        MsgBoxEx(QStringLiteral("Trebuie sa completati campurile : ") + lipsa, vbExclamation);
+        return false;
+    } catch (const std::exception &e) {
+        report(e, "Validate", 10);
+        return false;
+    }
+}
+
+bool frmFacturaImport::lunaInchisa(const QDate &d)
+{
+    if (!Module1::EsteInchisa(d))
+        return false;
+    MsgBox(QStringLiteral("Luna: %1 %2 este inchisa din contabilitate\nNu puteti genera facturi intr-o perioada inchisa")
+               .arg(d.month())
+               .arg(d.year()),
+           vbExclamation);
+    return true;
+}
+
+int frmFacturaImport::cotaTVA() const
+{
+    const QString t = bCotaTVA->currentText().trimmed();
+    bool ok = false;
+    const int r = t.toInt(&ok);
+    if (!ok)
+        throw TvError(13, QStringLiteral("Type mismatch"));
+    return r;
+}
+
+void frmFacturaImport::cmdSalvare_Click()
+{
+    if (m_checks->refused())
+        return;
+    int line = 10;
+    try {
+        const QDate data = bData->date();
+        if (!Module1::InPerioadaCulegere(data)) {
+            MsgBoxEx(QStringLiteral("Data factura trebuie sa fie intre: ") + gDataIC.date().toString(QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral("-") + gDataSC.date().toString(QStringLiteral("dd/MM/yyyy")));
+            return;
+        }
+        if (lunaInchisa(data))
+            return;
+        if (!Validate())
+            return;
+        line = 20;
+        if (oFactura.Pk() > 0 && oFactura.Validata()) {
+            MsgBoxEx(QStringLiteral("Factura a fost validata, nu o mai puteti modifica"), vbExclamation);
+            return;
+        }
+        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
+            return;
+        if (!rsDetalii.isNone() && grdDetalii->rowDirty() && !grdDetalii->updateRow())
+            return;
+        oFactura.setIsImport(optImport->isChecked());
+        if (bFacturaNoua) {
+            line = 30;
+            oFactura.Controls2Prop(this);
+            oFactura.Add();
+            bindNote();
+            bFacturaNoua = false;
+        } else {
+            line = 40;
+            if (Module1::comboBoundValue(bID_Client).toInt() != oFactura.ID_Client()) {
+                MsgBoxEx(QStringLiteral("Nu puteti schimba clientul de pe factura"), vbExclamation);
+                return;
+            }
+            const int r = cotaTVA();
+            line = 50;
+            if (r != oFactura.CotaTVA()) {
+                if (!oFactura.SchimbaCotaTVA(quint8(r)))
+                    return;
+                rsDetalii = oFactura.GetDetalii();
+                grdDetalii->setDataSource(rsDetalii);
+            }
+            line = 60;
+            oFactura.RegulaTAROM(CheckTAROM->isChecked());
+            m_fixe = oFactura.GetDetaliiFIXE();
+            grdDetaliiFixe->setDataSource(m_fixe);
+            line = 70;
+            oFactura.Controls2Prop(this);
+            oFactura.Update();
+        }
+        line = 80;
+        bindFacturi();
+        grdNoteCalculatie->setEnabled(true);
+        GetTotalFactura();
+    } catch (const std::exception &e) {
+        report(e, "cmdSalvare_Click", line);
+    }
+}
+
+void frmFacturaImport::grdNoteCalculatie_SelChange()
+{
+    if (m_quiet || grdNoteCalculatie->selBookmarks().isEmpty())
+        return;
+    int line = 10;
+    try {
+        const Value id = current(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"));
+        if (isEmpty(id)) {
+            QScopedValueRollback<bool> quiet(m_quiet, true);
+            grdNoteCalculatie->setDataSource(Recordset());
+            unbindLinii();
+            return;
+        }
+        const QString inchisa = current(grdNoteCalculatie, QStringLiteral("Inchisa")).toString();
+        grdNoteCalculatie->clearSelBookmarks();
+        cmdSalvare_Click();
+        line = 20;
+        if (oFactura.Pk() <= 0)
+            return;
+        if (inchisa == QLatin1String("DA")) {
+            if (MsgBoxEx(QStringLiteral("Vreti sa stergeti nota de calculatie"), vbYesNo) != vbYes)
+                return;
+            oFactura.RemoveNotaCalculatie(id.toInt());
+        } else {
+            if (MsgBoxEx(QStringLiteral("Vreti sa introduceti nota de calculatie?"), vbYesNo) != vbYes)
+                return;
+            oFactura.AddNotaCalculatie(id.toInt());
+        }
+        line = 30;
+        bindNote(id.toInt());
+        bindLinii();
+        const bool validata = oFactura.Validata();
+        grdDetalii->setEnabled(!validata);
+        grdDetaliiFixe->setEnabled(!validata);
+    } catch (const std::exception &e) {
+        report(e, "grdNoteCalculatie_SelChange", line);
+    }
+}
+
+void frmFacturaImport::GetTotalFactura()
+{
+    try {
+        if (grdDetalii->columnCount() == 0 || rsDetalii.isNone())
+            return;
+        Currency valoare;
+        Currency tva;
+        const Recordset &linii = grdDetalii->recordset();
+        if (!oFactura.GetTotalFactura(valoare, tva, &linii))
+            return;
+        grdDetalii->column(QStringLiteral("PretTFT")).setFooterText(VbMath::formatStandard(valoare.toDouble()));
+        grdDetalii->column(QStringLiteral("TVA")).setFooterText(VbMath::formatStandard(tva.toDouble()));
+        grdDetalii->column(QStringLiteral("Total")).setFooterText(VbMath::formatStandard((valoare + tva).toDouble()));
+    } catch (const std::exception &e) {
+        report(e, "GetTotalFactura", 10);
+    }
+}
+
+void frmFacturaImport::cmdValidare_Click()
+{
+    int line = 10;
+    try {
+        if (oFactura.Pk() <= 0 || bFacturaNoua) {
+            // An invoice never saved has nothing to post.
+            MsgBoxEx(QStringLiteral("Va rog salvati factura inainte de validare"), vbExclamation);
+            return;
+        }
+        if (oFactura.Validata()) {
+            MsgBoxEx(QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data"), vbExclamation);
+            return;
+        }
+        if (lunaInchisa(bData->date()))
+            return;
+        line = 20;
+        if (!rsDetalii.isNone() && (!grdDetalii->commitEdit() || (grdDetalii->rowDirty() && !grdDetalii->updateRow())))
+            return;
+        Value bookmark;
+        if (!oFactura.Valida(bookmark)) {
+            const int r = rowWith(grdDetalii, QStringLiteral("rowid"), bookmark);
+            if (r >= 0)
+                grdDetalii->setRow(r);
+            return;
+        }
+        line = 30;
+        const Recordset linii = rsDetalii.isNone() ? Recordset() : grdDetalii->recordset();
+        oFactura.AddNoteContabile(rsDetalii.isNone() ? nullptr : &linii);
+        line = 40;
+        if (oFactura.Validata()) {
+            grdDetalii->setEnabled(false);
+            grdNoteCalculatie->setEnabled(false);
+            unbindLinii();
+            cmdFacturaNoua_Click();
+            bindFacturi();
+            MsgBoxEx(QStringLiteral("Validare cu succes!"), vbInformation);
+        } else {
+            grdDetalii->setEnabled(true);
+            grdNoteCalculatie->setEnabled(true);
+        }
+    } catch (const std::exception &e) {
+        report(e, "cmdValidare_Click", line);
+    }
+}
+
+void frmFacturaImport::cmdTiparire_Click()
+{
+    try {
+        if (isEmpty(Module1::comboBoundValue(bID_Client)) || oFactura.Pk() <= 0) {
+            MsgBoxEx(QStringLiteral("Va rog selectati o factura pentru listat"));
+            return;
+        }
+        QVariantMap args;
+        args.insert(QStringLiteral("ID_FacturaImport"), oFactura.Pk());
+        args.insert(QStringLiteral("CodClient"), Module1::comboBoundValue(bID_Client).toInt());
+        args.insert(QStringLiteral("Curs"), number(Value(bCurs->text())));
+        args.insert(QStringLiteral("DVIExplicatie"), oFactura.getNrDVI());
+        WindowHost::open(QStringLiteral("frmLstFC"), args, OpenMode::NewChild);
+    } catch (const std::exception &e) {
+        report(e, "cmdTiparire_Click", 10);
+    }
+}
+
+void frmFacturaImport::cmdSterge_Click()
+{
+    int line = 10;
+    try {
+        if (oFactura.Pk() > 0 && oFactura.Validata()) {
+            MsgBoxEx(QStringLiteral("Factura este validata!"), vbExclamation);
+            return;
+        }
+        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti factura?"), vbYesNo) != vbYes)
+            return;
+        line = 20;
+        oFactura.Delete();
+        line = 30;
+        if (!rsDetalii.isNone())
+            grdDetalii->cancelRow();
+        unbindLinii();
+        cmdFacturaNoua_Click();
+        bindFacturi();
+        grdDetalii->setEnabled(false);
+    } catch (const std::exception &e) {
+        report(e, "cmdSterge_Click", line);
+    }
+}
+
+void frmFacturaImport::schimbaTip(bool import)
+{
+    try {
+        if (oFactura.IsImport() == import)
+            return;
+        if (oFactura.Pk() <= 0) {
+            oFactura.setIsImport(import);
+            return;
+        }
+        const quint8 cota = import ? quint8(cotaTVA()) : 0;
+        oFactura.setIsImport(import);
+        if (!oFactura.SchimbaCotaTVA(cota)) {
+            // The record left the lines as they were: so must the kind shown.
+            oFactura.setIsImport(!import);
+            QSignalBlocker a(optImport), b(optExport);
+            (import ? optExport : optImport)->setChecked(true);
+            return;
+        }
+        bindLinii();
+    } catch (const std::exception &e) {
+        report(e, import ? "optImport_Click" : "optExport_Click", 10);
+    }
+}
+
+void frmFacturaImport::optExport_Click()
+{
+    Module1::setComboBoundValue(bCotaTVA, Value(0));
+    schimbaTip(false);
+}
+
+void frmFacturaImport::optImport_Click()
+{
+    if (bCotaTVA->currentText().isEmpty()) {
+        MsgBoxEx(QStringLiteral("Va rog selectati cota tva!"), vbInformation);
+        QSignalBlocker a(optImport), b(optExport);
+        (oFactura.IsImport() ? optImport : optExport)->setChecked(true);
+        bCotaTVA->setFocus();
+        return;
+    }
+    schimbaTip(true);
+}
+
+void frmFacturaImport::grdDetalii_BeforeColEdit(int col, int &cancel)
+{
+    // Lines generated from notes change only through their regeneration.
+    const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
+    if (!m.isNull() && !isEmpty(m) && !m.toBool())
+        cancel = 1;
+    Q_UNUSED(col);
+}
+
+void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &cancel)
+{
+    const QString field = grdDetalii->column(col).dataField().toUpper();
+    if (field != QLatin1String("CANT") && field != QLatin1String("PRETVALUTAFT") && field != QLatin1String("PRETFT")
+        && field != QLatin1String("TVA"))
+        return;
+    const Value v = grdDetalii->column(col).value();
+    if (!isNumber(v)) {
+        MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica!"), vbInformation);
+        cancel = 1;
+        return;
+    }
+    if (field == QLatin1String("PRETVALUTAFT") && chkDeviza->isChecked()) {
+        const Currency pretFT = Currency::fromDouble(VbMath::roundDecimal(number(Value(bCurs->text())) * number(v), 2,
+                                                                         VbMath::RoundMode::HalfAwayFromZero));
+        grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(pretFT));
+    }
+}
+
+void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
+{
+    int line = 10;
+    try {
+        const QString field = grdDetalii->column(col).dataField().toUpper();
+        DbGridColumn &pretTFT = grdDetalii->column(QStringLiteral("PretTFT"));
+        DbGridColumn &tva = grdDetalii->column(QStringLiteral("TVA"));
+        const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
+        const double cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
+        const int cota = oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
+        if (field == QLatin1String("CANT")) {
+            line = 20;
+            const Value tarif = Module1::comboBoundValue(bID_Tarif);
+            if (isEmpty(tarif))
+                throw TvError(94, QStringLiteral("Invalid use of Null"));
+            if (isEmpty(articol))
+                throw TvError(94, QStringLiteral("Invalid use of Null"));
+            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PreteazaLinie(
+                tarif.toInt(), articol.toString(), cant, money(Value(bCurs->text())), cota);
+            line = 30;
+            if (p.Found) {
+                if (p.InValuta)
+                    grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(p.PretValutaFT));
+                grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
+                pretTFT.setValue(Value(p.PretTFT));
+                tva.setValue(Value(p.TVA));
+            }
+        } else if ((field == QLatin1String("PRETFT") || field == QLatin1String("PRETVALUTAFT")) && oFactura.EsteTarifPublic()) {
+            line = 40;
+            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretManual(
+                articol, cant, money(grdDetalii->column(QStringLiteral("PretFT")).value()), cota);
+            pretTFT.setValue(Value(p.PretTFT));
+            tva.setValue(Value(p.TVA));
+        }
+        line = 50;
+        grdDetalii->column(QStringLiteral("Total")).setValue(Value(money(pretTFT.value()) + money(tva.value())));
+        GetTotalFactura();
+    } catch (const std::exception &e) {
+        report(e, "grdDetalii_AfterColUpdate", line);
+    }
+}
+
+void frmFacturaImport::grdDetalii_BeforeUpdate(int &cancel)
+{
+    const Value m = grdDetalii->column(QStringLiteral("Modificabil")).value();
+    if (!m.isNull() && !isEmpty(m) && !m.toBool()) {
+        cancel = 1;
+        return;
+    }
+    if (oFactura.Pk() <= 0) {
+        cancel = 1;
+        return;
+    }
+    grdDetalii->column(QStringLiteral("ID_FacturaImport")).setValue(Value(oFactura.Pk()));
+    grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
+}
+
+void frmFacturaImport::grdDetalii_BeforeDelete(int &cancel)
+{
+    const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
+    if (!m.isNull() && !isEmpty(m) && !m.toBool()) {
+        MsgBoxEx(QStringLiteral("Nu puteti sterge pentru ca este rezultat din Nota de Calculatie"), vbExclamation);
+        cancel = 1;
+    }
+}
+
+void frmFacturaImport::grdDetalii_Error(DbGridError &error)
+{
+    if (error.dataError != DbGridError::RowNotWritten)
+        return;
+    error.response = 0;
+    if (MsgBox(QStringLiteral("Trebuie sa completati: Articol,Cant,Pret fara tva, Sigur vreti sa continuati"), vbYesNo) == vbNo)
+        grdDetalii->cancelRow();
+}
+
+void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &name)
+{
+    if (isEmpty(code)) {
+        MsgBoxEx(QStringLiteral("Trebuie sa selectati un articol"), vbExclamation);
+        return;
+    }
+    grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
+    grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
+    Q_UNUSED(name);
+}

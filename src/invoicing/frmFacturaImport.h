@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Recordset.h"
+#include "UpdatableRecordset.h"
+#include "cBLLFacturaImport.h"
+
+#include <QWidget>
+#include <memory>
+
+class DbDropDown;
+class DbGrid;
+class LeaveValidator;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class cBoundForm;
+struct DbGridError;
+
+// The client invoice: the open invoices, the client's calculation notes, the header, the
+// generated and typed lines. Every write is the invoice record's.
+class frmFacturaImport : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmFacturaImport(QWidget *parent = nullptr);
+    ~frmFacturaImport() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildLayout();
+    void Form_Load();
+    void PopulateLists();
+    void cmdFacturaNoua_Click();
+    void cmdSalvare_Click();
+    void cmdTiparire_Click();
+    void cmdValidare_Click();
+    void cmdSterge_Click();
+    void grdAntet_SelChange();
+    void grdNoteCalculatie_SelChange();
+    void bID_Client_Click();
+    void bID_Deviza_Click();
+    void chkDeviza_Click();
+    void bData_Validate();
+    void optExport_Click();
+    void optImport_Click();
+    bool Validate();
+    void GetTotalFactura();
+    void bindFacturi();
+    void bindNote(qint32 idNota = 0);
+    void bindLinii();
+    void scaleGrids();
+    void unbindLinii();
+    void setGridsEnabled(bool notes, bool fixe, bool detalii);
+    bool lunaInchisa(const QDate &d);
+    int cotaTVA() const;
+    // Switches the kind through the record; a failure leaves kind and rate as they were.
+    void schimbaTip(bool import);
+
+    void grdDetalii_BeforeColEdit(int col, int &cancel);
+    void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
+    void grdDetalii_AfterColUpdate(int col);
+    void grdDetalii_BeforeUpdate(int &cancel);
+    void grdDetalii_BeforeDelete(int &cancel);
+    void grdDetalii_Error(DbGridError &error);
+    void cboID_Articol_RowPicked(const Value &code, const Value &name);
+
+    cBLLFacturaImport oFactura;
+    std::unique_ptr<cBoundForm> cBound;
+    Recordset m_antet;
+    Recordset m_facturi;
+    Recordset m_note;
+    Recordset m_fixe;
+    UpdatableRecordset rsDetalii;
+    bool bFacturaNoua = true;
+    bool m_quiet = false;
+
+    DbGrid *grdAntet = nullptr;
+    DbGrid *grdNoteCalculatie = nullptr;
+    DbGrid *grdDetaliiFixe = nullptr;
+    DbGrid *grdDetalii = nullptr;
+    DbDropDown *cboID_Articol = nullptr;
+    QRadioButton *optImport = nullptr;
+    QRadioButton *optExport = nullptr;
+    QLineEdit *bNr = nullptr;
+    QDateEdit *bData = nullptr;
+    QDateEdit *bDataScadenta = nullptr;
+    QComboBox *bCotaTVA = nullptr;
+    QCheckBox *CheckTAROM = nullptr;
+    QComboBox *bID_Client = nullptr;
+    QCheckBox *chkDeviza = nullptr;
+    QComboBox *bID_Deviza = nullptr;
+    QLineEdit *bCurs = nullptr;
+    QLineEdit *bObservatii = nullptr;
+    QComboBox *bID_Tarif = nullptr;
+    QPushButton *cmdFacturaNoua = nullptr;
+    QPushButton *cmdSalvare = nullptr;
+    QPushButton *cmdTiparire = nullptr;
+    QPushButton *cmdValidare = nullptr;
+    QPushButton *cmdSterge = nullptr;
+    QPushButton *cmdClose = nullptr;
+    LeaveValidator *m_checks = nullptr;
+};

@@ -1,0 +1,83 @@
+#include "CompanyFixture.h"
+#include "FacturaFixture.h"
+#include "RecordingPresenter.h"
+#include "TestSupport.h"
+#include "cBLLFacturaImport.h"
+
+#include <QObject>
+#include <QtTest>
+
+// Pricing a typed invoice line from the tariff, and the reads the invoice window leans on.
+class tst_FacturaPretLinie : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<RecordingPresenter> msgs;
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        db = fixture.fresh();
+        FacturaFixture::societate(db);
+        // Standard price 100 covers 10 pieces, 2 a piece above; A1 in lei, B0 (no VAT) too,
+        // A2 in currency.
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A1', 'Expertiza', 1, 2, 10, 100, 0), ('B0', 'Taxa', 1, 2, 10, 100, 0), "
+                                  "('A2', 'Fotocopii', 1, 3, 0, 0, 1)"));
+        msgs = std::make_unique<RecordingPresenter>();
+    }
+    void cleanup() { msgs.reset(); }
+
+    void pricing_data()
+    {
+        QTest::addColumn<QString>("articol");
+        QTest::addColumn<double>("cant");
+        QTest::addColumn<double>("curs");
+        QTest::addColumn<QString>("expected");   // PretValutaFT|PretFT|PretTFT|TVA|Total
+        QTest::newRow("within the standard") << "A1" << 4.0 << 0.0 << "0|2|100|19|119";
+        QTest::newRow("above the standard") << "A1" << 15.0 << 0.0 << "0|2|110|20.9|130.9";
+        QTest::newRow("article without VAT") << "B0" << 15.0 << 0.0 << "0|2|110|0|110";
+        QTest::newRow("currency, no rate") << "A2" << 5.0 << 0.0 << "3|0|0|0|0";
+        QTest::newRow("currency at 4.9") << "A2" << 5.0 << 4.9 << "3|14.7|73.5|13.97|87.47";
+    }
+    void pricing()
+    {
+        QFETCH(QString, articol);
+        QFETCH(double, cant);
+        QFETCH(double, curs);
+        QFETCH(QString, expected);
+        const auto p = cBLLFacturaImport::PreteazaLinie(1, articol, cant, Currency::fromDouble(curs), 19);
+        QVERIFY(p.Found);
+        const QStringList got{p.PretValutaFT.toString(), p.PretFT.toString(), p.PretTFT.toString(), p.TVA.toString(),
+                              p.Total.toString()};
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+
+    // No tariff line: the invoice leaves the prices to the clerk; a typed price on a public
+    // tariff rounds its value halves to even; an unknown article is an error.
+    void freePricesAndTypedPrice()
+    {
+        QVERIFY(!cBLLFacturaImport::PreteazaLinie(1, QStringLiteral("B9"), 3, Currency(), 19).Found);
+        const auto p = cBLLFacturaImport::PretManual(Value(QStringLiteral("A1")), 1, Currency::fromString(QStringLiteral("0.125")), 19);
+        QCOMPARE(p.PretTFT.toString(), QStringLiteral("0.12"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaImport::ArticolAreTVA(Value(QStringLiteral("ZZ"))));
+        QVERIFY(cBLLFacturaImport::ArticolAreTVA(Value::null()));
+        QCOMPARE(cBLLFacturaImport::TarifClient(10).isNull(), db.scalar(QStringLiteral("SELECT ID_TARIF FROM KO_TER WHERE COD = 10")).isNull());
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
+        QVERIFY(f.EsteTarifPublic());
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET IsPublic = 0"));
+        QVERIFY(!f.EsteTarifPublic());
+        QCOMPARE(f.getNrDVI(), QString());
+    }
+};
+
+QTEST_MAIN(tst_FacturaPretLinie)
+#include "tst_FacturaPretLinie.moc"

@@ -1,0 +1,317 @@
+#include "../business/FacturaFixture.h"
+#include "CompanyFixture.h"
+#include "FormDriver.h"
+#include "GridDriver.h"
+#include "RecordingPresenter.h"
+
+#include "Clock.h"
+#include "DbGrid.h"
+#include "Session.h"
+#include "basUtilities.h"
+#include "cBLLFacturaImport.h"
+#include "frmFacturaImport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace GridDriver;
+
+class tst_frmFacturaImport : public QObject {
+    Q_OBJECT
+
+private:
+    CompanyFixture fixture;
+    Connection db;
+    std::unique_ptr<RecordingPresenter> msgs;
+    std::unique_ptr<frmFacturaImport> form;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
+    }
+    void open()
+    {
+        form = std::make_unique<frmFacturaImport>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::setActiveWindow(form.get());
+        QCoreApplication::processEvents();
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void pick(const char *box, const QString &text)
+    {
+        auto *c = child<QComboBox>(box);
+        const int i = c->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    // Fills the header of a new invoice for client 10 under tariff 1, dated in March 2026.
+    void header(const QString &nr)
+    {
+        FormDriver::retype(child<QLineEdit>("bNr"), nr);
+        child<QDateEdit>("bData")->setDate(FacturaFixture::kData);
+        child<QDateEdit>("bDataScadenta")->setDate(FacturaFixture::kData.addMonths(1));
+        pick("bCotaTVA", QStringLiteral("19"));
+        pick("bID_Client", QStringLiteral("Client SA"));
+    }
+    int count(const QString &sql) const { return db.scalar(sql).toInt(); }
+    // Selects the row of the grid as a click on its record would.
+    void select(DbGrid *g, int row)
+    {
+        g->setRow(row);
+        g->clearSelBookmarks();
+        g->selectBookmark(g->bookmark());
+        emit g->selChange();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        basUtilities::setProgramFolder(TestSupport::binDir());
+        fixture.makeTemplate();
+    }
+    void init()
+    {
+        db = fixture.fresh();
+        FacturaFixture::societate(db);
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (9, '4427', 19)"));
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET Observatii = 'Standard' WHERE ID_Tarif = 1"));
+        db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = 1 WHERE COD = 10"));
+        msgs = std::make_unique<RecordingPresenter>();
+    }
+    void cleanup()
+    {
+        form.reset();
+        msgs.reset();
+    }
+
+    // The clerk's whole path: a new invoice is saved, a note attached (after "Da"), its lines
+    // shown with the totals in the footers, and the validation posts one balanced note and
+    // leaves the window on a new invoice.
+    void newInvoiceAttachSaveValidate()
+    {
+        const qint32 nota = FacturaFixture::nota(db, {.depozitare = 100, .comision = 0, .articole = {{"A1", "Expertiza", 50}}});
+        open();
+        QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 0);
+        QVERIFY(!child<DbGrid>("grdNoteCalculatie")->isEnabled());
+        header(QStringLiteral("F100"));
+        // Picking the client proposes its tariff.
+        QCOMPARE(child<QComboBox>("bID_Tarif")->currentText(), QStringLiteral("Standard"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE Nr = 'F100' AND ID_Client = 10 AND ID_Tarif = 1")), 1);
+        DbGrid *note = child<DbGrid>("grdNoteCalculatie");
+        QVERIFY(note->isEnabled());
+        QCOMPARE(note->rowCount(), 1);
+
+        msgs->answers = {vbNo};
+        select(note, 0);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Vreti sa introduceti nota de calculatie?"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 0);
+        msgs->answers = {vbYes};
+        select(note, 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = %1").arg(nota)), 1);
+        QCOMPARE(cellValue(note, 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
+        DbGrid *fixe = child<DbGrid>("grdDetaliiFixe");
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(fixe->rowCount() >= 1);
+        QCOMPARE(det->rowCount(), 1);
+        // Storage 100 and the article 50, at 19 %.
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("150,00"));
+        QCOMPARE(det->column(QStringLiteral("TVA")).footerText(), QStringLiteral("28,50"));
+        QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("178,50"));
+
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE DOC = 'F100'")) > 0, true);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT round(sum(Debit) - sum(Credit), 2) FROM KO_LINII WHERE DOC = 'F100'")).toDouble(), 0.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(Debit) FROM KO_LINII WHERE DOC = 'F100'")).toDouble(), 178.5);
+        QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 0);
+        QVERIFY(child<QLineEdit>("bNr")->text().isEmpty());
+        QCOMPARE(det->recordset().isNone(), true);
+
+        // Un-posting brings it back into the list; a storno of a posted invoice keeps it out.
+        cBLLFacturaImport f;
+        f.GetFactura(db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import")).toInt());
+        QVERIFY(f.DeleteNoteContabile());
+        form->activateWindow();
+        click("cmdFacturaNoua");
+        open();
+        QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 1);
+    }
+
+    // Header checks of the save, in the order the clerk meets them: the missing fields, the
+    // data-entry period and the closed month; nothing is written.
+    void saveRefusals()
+    {
+        open();
+        child<QDateEdit>("bData")->setDate(FacturaFixture::kData);
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa completati campurile : [Nr Factura] [Cota Tva], [Client] [Tarif] "));
+        header(QStringLiteral("F1"));
+        child<QDateEdit>("bData")->setDate(QDate(2027, 1, 1));
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Data factura trebuie sa fie intre: 01/01/2026-31/12/2026"));
+        child<QDateEdit>("bData")->setDate(QDate(2026, 12, 31));
+        db.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 12)"));
+        gInchideri = db.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(),
+                 QStringLiteral("Luna: 12 2026 este inchisa din contabilitate\nNu puteti genera facturi intr-o perioada inchisa"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 0);
+    }
+
+    // A stored invoice: its client cannot change; a new VAT rate recomputes every line; the
+    // validation in a closed month is refused; Delete asks and removes it with its lines.
+    void storedInvoice()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F7")));
+        const qint32 nota = FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 200}}});
+        QVERIFY(f.AddNotaCalculatie(nota));
+        OrderFixture::partner(db, 11, QStringLiteral("Alt Client"));
+        open();
+        DbGrid *antet = child<DbGrid>("grdAntet");
+        QCOMPARE(antet->rowCount(), 1);
+        select(antet, 0);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F7"));
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QCOMPARE(det->rowCount(), 1);
+        QVERIFY(det->isEnabled());
+        QCOMPARE(det->column(QStringLiteral("TVA")).footerText(), QStringLiteral("57,00"));
+
+        pick("bID_Client", QStringLiteral("Alt Client"));
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nu puteti schimba clientul de pe factura"));
+        QCOMPARE(count(QStringLiteral("SELECT ID_Client FROM CV_Factura_Import")), 10);
+        pick("bID_Client", QStringLiteral("Client SA"));
+
+        msgs->clear();
+        pick("bCotaTVA", QStringLiteral("21"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 42.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")).toInt(), 21);
+
+        db.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
+        gInchideri = db.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        click("cmdValidare");
+        QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Luna: 3 2026 este inchisa")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+
+        msgs->answers = {vbNo};
+        click("cmdSterge");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Sigur doriti sa stergeti factura?"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        msgs->answers = {vbYes};
+        click("cmdSterge");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        QCOMPARE(antet->rowCount(), 0);
+        QVERIFY(!det->isEnabled());
+    }
+
+    // A typed line: the picked article, a quantity priced from the tariff (standard price over
+    // the covered quantity), its VAT at the invoice's rate, footers following; generated lines
+    // refuse deletion; letters in a quantity are refused.
+    void typedLineAndGeneratedLine()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F8")));
+        const qint32 nota = FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 10}}});
+        QVERIFY(f.AddNotaCalculatie(nota));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QCOMPARE(det->rowCount(), 1);
+
+        msgs->clear();
+        det->setRow(0);
+        QVERIFY(!det->deleteSelectedRows());
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nu puteti sterge pentru ca este rezultat din Nota de Calculatie"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
+
+        clickCell(det, 1, QStringLiteral("Denumire"));
+        QTest::keyClick(det->view(), Qt::Key_F2);
+        auto *combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(det->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("A2"));
+
+        msgs->clear();
+        QVERIFY(replaceInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("abc")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa introduceti o valoare numerica!"));
+        editor(det)->selectAll();
+        QTest::keyClicks(editor(det), QStringLiteral("15"));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretFT")).value().toDouble(), 2.0);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 110.0);
+        QCOMPARE(det->column(QStringLiteral("TVA")).value().toDouble(), 20.9);
+        QCOMPARE(det->column(QStringLiteral("Total")).value().toDouble(), 130.9);
+        QVERIFY(det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Modificabil = 1 "
+                                      "AND PretTFT = 110 AND ID_FacturaImport = %1").arg(f.Pk())), 1);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("120,00"));
+        QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("142,80"));
+
+        det->setConfirmDelete(false);
+        // A line typed and saved without leaving its cell is written.
+        clickCell(det, 2, QStringLiteral("Denumire"));
+        QTest::keyClick(det->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Expertiza")) - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("3")));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A1' AND Cant = 3 "
+                                      "AND Modificabil = 1")), 1);
+        det->setRow(2);
+        QVERIFY(det->deleteSelectedRows());
+
+        // The typed line goes, and the totals with it.
+        det->setRow(1);
+        QVERIFY(det->deleteSelectedRows());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("10,00"));
+    }
+
+    // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.
+    void kindSwitch()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F9")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 100}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(TVA) FROM CV_Factura_Import_Detalii")).toDouble(), 0.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(TVA) FROM CV_Factura_Import_Detalii_FIX")).toDouble(), 0.0);
+        QCOMPARE(child<DbGrid>("grdDetalii")->column(QStringLiteral("TVA")).footerText(), QStringLiteral("0,00"));
+        child<QComboBox>("bCotaTVA")->setCurrentIndex(-1);
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog selectati cota tva!"));
+        QVERIFY(child<QRadioButton>("optExport")->isChecked());
+        pick("bCotaTVA", QStringLiteral("19"));
+        QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(TVA) FROM CV_Factura_Import_Detalii")).toDouble(), 19.0);
+    }
+};
+
+QTEST_MAIN(tst_frmFacturaImport)
+#include "tst_frmFacturaImport.moc"
