@@ -1,13 +1,16 @@
 #include "InvoicingWindows.h"
 
 #include "WindowRegistry.h"
+#include "frmSearchForFacturi.h"
 
 namespace InvoicingWindows {
 
 void registerWindows(WindowRegistry &r)
 {
     r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "));
-    r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
+    r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"),
+                WindowRegistry::plain<frmSearchForFacturi>());
+    r.addWindow(QStringLiteral("frmLstFC"), QStringLiteral("Facturi Clienti"));
     r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"));
 }
 
