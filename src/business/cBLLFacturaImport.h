@@ -154,6 +154,8 @@ public:
     // Total receives the sum of the matching invoices' totals.
     Recordset getFacturiByCriteria(const QString &sCriteria, bool bEmpty, double &Total,
                                    const QList<Value> &params = {}) const;
+    // The filter's base query: the columns of the list rows (one row at most).
+    static QString getFacturiFields();
     // The invoice's lines: the fixed ones (Total = TVA + value) first, then the article lines.
     Recordset getFacturaDetalii(qint32 Pk) const;
     // Value and VAT sums of the invoice's lines; 0 for none or after a reported failure.

@@ -31,6 +31,11 @@ const QString kDetalii = QStringLiteral(
 
 }
 
+QString cBLLFacturaImport::getFacturiFields()
+{
+    return QStringLiteral("SELECT * FROM (") + kLista + QStringLiteral(") LIMIT 1");
+}
+
 Recordset cBLLFacturaImport::getFacturiByCriteria(const QString &sCriteria, bool bEmpty, double &Total,
                                                   const QList<Value> &params) const
 {

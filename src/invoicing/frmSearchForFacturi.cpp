@@ -1,6 +1,7 @@
 #include "frmSearchForFacturi.h"
 
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
@@ -14,69 +15,26 @@
 
 #include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kWhere = QStringLiteral("Form frmSearchForFacturi");
 
-// The filter's fields: the list row's columns (the list query itself, one row is enough).
-const QString kBaseSql = QStringLiteral(
-    "SELECT f.*, t.NUME AS Client, CASE WHEN v.ID_FacturaImport IS NULL THEN 'NU' ELSE 'DA' END COLLATE NOCASE AS Validata "
-    "FROM CV_Factura_Import f INNER JOIN KO_TER t ON f.ID_Client = t.COD "
-    "LEFT JOIN qryFacturiValidate v ON v.ID_FacturaImport = f.ID_FacturaImport LIMIT 1");
-
-struct Coloana {
-    const char *field;
-    const char *caption;
-    const char *format;
-};
-
-QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
-{
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    bar->layout()->addWidget(b);
-    return b;
-}
+using ListGrids::barButton;
+using ListGrids::showColumns;
 
 DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
 {
-    auto *grid = new DbGrid(parent);
-    grid->setObjectName(name);
-    grid->setAllowUpdate(false);
-    grid->setSelectRows(true);
+    DbGrid *grid = ListGrids::readOnlyGrid(parent, name);
     grid->setColumnFooters(true);
     return grid;
-}
-
-// Shows only the given columns, in that order, captioned and formatted.
-void showColumns(DbGrid *grid, const QList<Coloana> &columns)
-{
-    for (int i = 0; i < grid->columnCount(); ++i)
-        grid->column(i).setVisible(false);
-    QHeaderView *header = grid->view()->horizontalHeader();
-    int place = 0;
-    for (const Coloana &c : columns) {
-        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
-        col.setCaption(QString::fromLatin1(c.caption));
-        col.setNumberFormat(QString::fromLatin1(c.format));
-        col.setVisible(true);
-        header->moveSection(header->visualIndex(col.index()), place++);
-    }
-    for (int i = 0; i < grid->columnCount(); ++i)
-        if (grid->column(i).visible())
-            grid->view()->resizeColumnToContents(i);
 }
 
 }
@@ -137,12 +95,7 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
     connect(cmdDeValidare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdDeValidare_Click);
     connect(cmdUp, &QPushButton::clicked, this, [this] { sortare(1); });
     connect(cmdDown, &QPushButton::clicked, this, [this] { sortare(2); });
-    connect(cmdIesire, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(cmdIesire, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
     resize(1200, 760);
     new OpenMaximized(this);
@@ -164,7 +117,7 @@ void frmSearchForFacturi::Form_Load()
         line = 20;
         m_filterConnection = Connection::openConnectionString(gConnectionString);
         wb->setConnection(m_filterConnection);
-        wb->setBaseSql(kBaseSql);
+        wb->setBaseSql(cBLLFacturaImport::getFacturiFields());
         wb->setFieldType(QStringLiteral("Validata"), 202);
         wb->setFieldType(QStringLiteral("Client"), 202);
         wb->setFieldType(QStringLiteral("Total"), 5);
