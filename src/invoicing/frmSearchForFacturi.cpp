@@ -14,6 +14,7 @@
 #include "extTDBGrid.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +31,19 @@ const QString kWhere = QStringLiteral("Form frmSearchForFacturi");
 
 using ListGrids::barButton;
 using ListGrids::showColumns;
+
+// The footer text, widening its column when the rows left it too narrow for the total.
+void setFooter(DbGrid *grid, const QString &field, double value)
+{
+    DbGridColumn &col = grid->column(field);
+    const QString text = VbMath::formatStandard(value);
+    col.setFooterText(text);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(text) + 16;
+    if (grid->view()->columnWidth(col.index()) < need)
+        grid->view()->setColumnWidth(col.index(), need);
+}
 
 DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
 {
@@ -168,7 +183,7 @@ void frmSearchForFacturi::SetGrdAntet()
                                     {"ID_Deviza", "Deviza", ""}, {"Curs", "Curs", ""},
                                     {"IsStorno", "Storno", ""}, {"Observatii", "Observatii", ""}, {"InLei", "InLei", ""},
                                     {"UserName", "Utilizator", ""}, {"DataValidare", "Data Validare", ""}});
-            grdAntete->column(QStringLiteral("Total")).setFooterText(VbMath::formatStandard(total));
+            setFooter(grdAntete, QStringLiteral("Total"), total);
         }
         grdAntete_SelChange();
     } catch (const std::exception &e) {
@@ -207,9 +222,9 @@ void frmSearchForFacturi::grdAntete_SelChange()
             }
             double valoare = 0, tva = 0;
             m_factura.getFacturaTotaluri(valoare, tva, key);
-            grdDetalii->column(QStringLiteral("PretTFT")).setFooterText(VbMath::formatStandard(valoare));
-            grdDetalii->column(QStringLiteral("TVA")).setFooterText(VbMath::formatStandard(tva));
-            grdDetalii->column(QStringLiteral("Total")).setFooterText(VbMath::formatStandard(valoare + tva));
+            setFooter(grdDetalii, QStringLiteral("PretTFT"), valoare);
+            setFooter(grdDetalii, QStringLiteral("TVA"), tva);
+            setFooter(grdDetalii, QStringLiteral("Total"), valoare + tva);
         }
         const Value storno = currentValue(QStringLiteral("IsStorno"));
         cmdSterge->setVisible(!storno.isNull() && storno.toBool());

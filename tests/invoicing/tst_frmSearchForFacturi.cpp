@@ -11,6 +11,7 @@
 #include "frmSearchForFacturi.h"
 
 #include <QComboBox>
+#include <QTableView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -105,6 +106,13 @@ private slots:
                                     {Value(m_f1)}).toDouble();
         QCOMPARE(detalii->column(QStringLiteral("PretTFT")).footerText(), VbMath::formatStandard(v));
         QCOMPARE(detalii->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
+        // Every total can be read whole: its column is at least as wide as the text.
+        const QList<std::pair<DbGrid *, const char *>> footers{
+            {antete(), "Total"}, {detalii, "PretTFT"}, {detalii, "TVA"}, {detalii, "Total"}};
+        for (const auto &[g, f] : footers) {
+            DbGridColumn &c = g->column(QString::fromLatin1(f));
+            QVERIFY2(g->view()->columnWidth(c.index()) >= g->fontMetrics().horizontalAdvance(c.footerText()), f);
+        }
 
         // A filter typed in lower case finds the upper-case mark.
         auto *wb = m_form->findChild<WhereBuilder *>();
