@@ -3,7 +3,7 @@
 #include "Connection.h"
 #include "ExportIE.h"
 #include "ImportIE.h"
-#include "DateUtil.h"
+#include "Clock.h"
 #include "MemoryTuning.h"
 #include "Session.h"
 #include "Statement.h"
@@ -394,7 +394,7 @@ int main(int argc, char **argv)
 {
     // As the program starts.
     MemoryTuning::keepFreedMemory();
-    DateUtil::readTimeZoneOnce();
+    Clock::readZoneOnce();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_Export", "BM_ExportBare", 2}, {"BM_Import", "BM_ImportBare", 2}});

@@ -1,5 +1,7 @@
+#include "BenchBare.h"
 #include "BenchCompany.h"
 #include "BenchRatio.h"
+#include "Clock.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
 #include "Recordset.h"
@@ -16,10 +18,13 @@
 #include <vector>
 
 // Pricing 10,000 calculation notes (creation from the order, pricing from the tariff's fixed items,
-// the split of 8 declared articles into 4 declaration rows) against inserting the very same rows
-// with bare prepared statements in one transaction. Ours runs twice: each note in its own
-// transactions as the windows do, and all notes inside one outer transaction (the baseline's
-// shape), which shows the cost of the rules apart from the cost of committing. Ratios at the end.
+// the split of 8 declared articles into 4 declaration rows) against two baselines in plain SQLite,
+// each statement prepared once: the same reads and writes as ours (the order row, the "has a note"
+// and "invoiced" tests, the fixed items read twice, the note's insert and its user stamp, the
+// declarations' delete and inserts, the savepoints), and as the floor only the inserts of the
+// finished rows in one transaction. Ours runs twice: each note in its own transactions as the
+// windows do, and all notes inside one outer transaction (the baselines' shape), which shows the
+// cost of the rules apart from the cost of committing. Ratios at the end.
 namespace {
 
 constexpr int kNotes = 10000;
@@ -133,20 +138,27 @@ void bindValue(sqlite3_stmt *st, int index, const Value &v)
     }
 }
 
+// The insert of a whole note row, every column but the key.
+QByteArray noteInsertSql(const Rows &r)
+{
+    QStringList marks;
+    for (int i = 0; i < r.noteColumns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
+        .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
 void BM_BareInserts(benchmark::State &state)
 {
     const Rows &r = rows();
     Connection::closeAll();
-    QStringList marks;
-    for (int i = 0; i < r.noteColumns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    const QByteArray noteSql = QStringLiteral("INSERT INTO CV_Nota_Calculatie (%1) VALUES (%2)")
-                                   .arg(r.noteColumns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                                   .toUtf8();
+    const QByteArray noteSql = noteInsertSql(r);
     const char *dviSql = "INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, NrArticole, Total) "
                          "VALUES (?, ?, ?, ?, ?, ?)";
     sqlite3 *db = nullptr;
     sqlite3_open_v2(fixture().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         sqlite3_exec(db, "DELETE FROM CV_Nota_Calculatie; DELETE FROM CV_Nota_Calculatie_DVI;", nullptr, nullptr, nullptr);
@@ -181,6 +193,99 @@ void BM_BareInserts(benchmark::State &state)
 }
 BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The statements of one note as our pricing runs them, bare.
+struct SameWork {
+    sqlite3 *db = nullptr;
+    std::vector<sqlite3_stmt *> all;
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            std::abort();
+        all.push_back(st);
+        return st;
+    }
+    void run(sqlite3_stmt *st)
+    {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        sqlite3_reset(st);
+    }
+    // Reads every column of every row, as a recordset load does.
+    int read(sqlite3_stmt *st) { return stepAllBare(st); }
+};
+
+void BM_SameWorkBare(benchmark::State &state)
+{
+    const Rows &r = rows();
+    Connection::closeAll();
+    const QByteArray noteSql = noteInsertSql(r);
+    SameWork w;
+    sqlite3_open_v2(fixture().toUtf8().constData(), &w.db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(w.db, Connection::settingsSql(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *begin = w.prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt *commit = w.prepare("COMMIT");
+    sqlite3_stmt *savepoint = w.prepare("SAVEPOINT tv_2");
+    sqlite3_stmt *release = w.prepare("RELEASE tv_2");
+    sqlite3_stmt *order = w.prepare("SELECT * FROM CV_Comanda_Import WHERE ID_Comanda = ?");
+    sqlite3_stmt *hasNote = w.prepare("SELECT count(ID_NotaCalculatie) FROM CV_Nota_Calculatie WHERE ID_Comanda = ?");
+    sqlite3_stmt *fixed = w.prepare("SELECT ID_ArticolFix, Tarif, InValuta, CantMax, PretStandard FROM CV_Tarife_Articole_Fixe "
+                                    "WHERE ID_Tarif = ? ORDER BY ID_ArticolFix, ID_Asociere");
+    sqlite3_stmt *note = w.prepare(noteSql.constData());
+    sqlite3_stmt *stamp = w.prepare("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?");
+    sqlite3_stmt *invoiced = w.prepare("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?");
+    sqlite3_stmt *clear = w.prepare("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?");
+    sqlite3_stmt *dvi = w.prepare("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, ID_Deviza, TipDVI, Valoare, "
+                                  "NrArticole, Total) VALUES (?, ?, ?, ?, ?, ?)");
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(w.db, "DELETE FROM CV_Nota_Calculatie; DELETE FROM CV_Nota_Calculatie_DVI;", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        w.run(begin);
+        size_t d = 0;
+        for (size_t i = 0; i < r.note.size(); ++i) {
+            const sqlite3_int64 comanda = sqlite3_int64(i) + 1;
+            w.run(savepoint);
+            sqlite3_bind_int64(order, 1, comanda);
+            w.read(order);
+            sqlite3_bind_int64(hasNote, 1, comanda);
+            w.read(hasNote);
+            sqlite3_bind_int64(fixed, 1, 1);
+            w.read(fixed);
+            const std::vector<Value> &row = r.note[i];
+            for (size_t c = 0; c < row.size(); ++c)
+                bindValue(note, int(c) + 1, row[c]);
+            w.run(note);
+            const sqlite3_int64 key = sqlite3_last_insert_rowid(w.db);
+            sqlite3_bind_text(stamp, 1, "ION", 3, SQLITE_STATIC);
+            sqlite3_bind_int64(stamp, 2, key);
+            w.run(stamp);
+            w.run(release);
+
+            w.run(savepoint);
+            sqlite3_bind_int64(invoiced, 1, key);
+            w.read(invoiced);
+            sqlite3_bind_int64(clear, 1, key);
+            w.run(clear);
+            sqlite3_bind_int64(fixed, 1, 1);
+            w.read(fixed);
+            for (; d < r.dvi.size() && size_t(r.dvi[d][0].toLongLong()) == i; ++d) {
+                sqlite3_bind_int64(dvi, 1, key);
+                for (size_t c = 1; c < r.dvi[d].size(); ++c)
+                    bindValue(dvi, int(c) + 1, r.dvi[d][c]);
+                w.run(dvi);
+            }
+            w.run(release);
+        }
+        w.run(commit);
+    }
+    for (sqlite3_stmt *st : w.all)
+        sqlite3_finalize(st);
+    sqlite3_close(w.db);
+    state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_SameWorkBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_PriceNotesEachInItsTransactions(benchmark::State &state)
 {
     rows();
@@ -214,9 +319,14 @@ BENCHMARK(BM_PriceNotesInOneTransaction)->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char **argv)
 {
     MemoryTuning::keepFreedMemory();
+    Clock::readZoneOnce();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_PriceNotesEachInItsTransactions", "BM_BareInserts", 0}, {"BM_PriceNotesInOneTransaction", "BM_BareInserts", 0}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_PriceNotesInOneTransaction", "BM_SameWorkBare", 3.0},
+                            {"BM_PriceNotesInOneTransaction", "BM_BareInserts", 0},
+                            {"BM_SameWorkBare", "BM_BareInserts", 0},
+                            {"BM_PriceNotesEachInItsTransactions", "BM_SameWorkBare", 0}},
+                           RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

@@ -1,5 +1,7 @@
+#include "BenchBare.h"
 #include "BenchCompany.h"
 #include "BenchRatio.h"
+#include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MemoryTuning.h"
@@ -12,10 +14,17 @@
 #include <QPushButton>
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <ctime>
+#include <sqlite3.h>
 #include <string>
+#include <vector>
 
-// The import-order window opened on 100,000 orders and filtered on one client, against the bare
-// query of the same orders read into a recordset; the ratio of the two is printed at the end.
+// The import-order window opened on 100,000 orders and filtered on one client, against the
+// window's own list SQL (its joins and EXISTS, as the window ran it, caught from SQLite's trace)
+// read into recordsets, and that against the same SQL stepped bare in plain SQLite (the floor).
+// The window runs twice: with the zone read once, as the program runs, and with TZ unset and the
+// zone read again by every local-time conversion. Ratios at the end.
 namespace {
 
 constexpr int kOrders = 100000;
@@ -43,51 +52,131 @@ void fixture()
     });
 }
 
-// The bare queries of what the window shows: every order newest first, then the chosen client's,
-// each read whole into a recordset.
-void BM_BareQuery(benchmark::State &state)
+// The window opened on every order, then filtered on the client and searched, as a user does.
+int openAndFilter()
 {
-    fixture();
+    frmComandaImport window;
+    auto *wb = window.findChild<WhereBuilder *>(QStringLiteral("WhereBuilder"));
+    const int i = wb->addCriterion();
+    wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QStringLiteral("ID_Beneficiar")));
+    auto *who = qobject_cast<QComboBox *>(wb->valueEditor(i));
+    who->setCurrentIndex(who->findText(QStringLiteral("Client %1").arg(kChosenClient)));
+    window.findChild<QPushButton *>(QStringLiteral("cmdCauta"))->click();
+    return window.findChild<DbGrid *>(QStringLiteral("grdListaComenzi"))->rowCount();
+}
+
+int traceList(unsigned, void *context, void *p, void *)
+{
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    const std::string text = sqlite3_sql(stmt);
+    if (text.rfind("SELECT * FROM (SELECT CASE WHEN EXISTS", 0) == 0 && text.find("ORDER BY") != std::string::npos) {
+        char *sql = sqlite3_expanded_sql(stmt);
+        static_cast<std::vector<std::string> *>(context)->push_back(sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+// The list SQL the window runs (on opening, then filtered), with its values written in.
+const std::vector<std::string> &listSql()
+{
+    static std::vector<std::string> list = [] {
+        fixture();
+        std::vector<std::string> caught;
+        sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceList, &caught);
+        openAndFilter();
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        if (caught.size() != 2)
+            std::abort();
+        return caught;
+    }();
+    return list;
+}
+
+void BM_ListSqlIntoRecordsets(benchmark::State &state)
+{
+    const std::vector<std::string> &list = listSql();
     const Connection cn = Connection::openConnectionString(gConnectionString);
     for (auto _ : state) {
-        const Recordset all = cn.query(QStringLiteral("SELECT * FROM CV_Comanda_Import ORDER BY DataIntrare DESC"));
-        const Recordset rs = cn.query(QStringLiteral("SELECT * FROM CV_Comanda_Import WHERE ID_Beneficiar = ? "
-                                                     "ORDER BY DataIntrare DESC"),
-                                      {Value(kChosenClient)});
-        benchmark::DoNotOptimize(all.recordCount() + rs.recordCount());
+        int rows = 0;
+        for (const std::string &sql : list)
+            rows += cn.query(QString::fromStdString(sql)).recordCount();
+        benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSqlIntoRecordsets)->Unit(benchmark::kMillisecond);
 
-// The window opened on every order, then filtered on the client and searched, as a user does.
+void BM_ListSqlStepped(benchmark::State &state)
+{
+    const std::vector<std::string> &list = listSql();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(Connection::openConnectionString(gConnectionString).path().toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt *> statements;
+    for (const std::string &sql : list) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        statements.push_back(st);
+    }
+    for (auto _ : state) {
+        int rows = 0;
+        for (sqlite3_stmt *st : statements)
+            rows += stepAllBare(st);
+        benchmark::DoNotOptimize(rows);
+    }
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ListSqlStepped)->Unit(benchmark::kMillisecond);
+
 void BM_OrderWindowOpenAndFilter(benchmark::State &state)
 {
-    fixture();
+    listSql();
     int shown = 0;
     for (auto _ : state) {
-        frmComandaImport window;
-        auto *wb = window.findChild<WhereBuilder *>(QStringLiteral("WhereBuilder"));
-        const int i = wb->addCriterion();
-        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QStringLiteral("ID_Beneficiar")));
-        auto *who = qobject_cast<QComboBox *>(wb->valueEditor(i));
-        who->setCurrentIndex(who->findText(QStringLiteral("Client %1").arg(kChosenClient)));
-        window.findChild<QPushButton *>(QStringLiteral("cmdCauta"))->click();
-        shown = window.findChild<DbGrid *>(QStringLiteral("grdListaComenzi"))->rowCount();
+        shown = openAndFilter();
         benchmark::DoNotOptimize(shown);
     }
     state.counters["rows"] = shown;
 }
 BENCHMARK(BM_OrderWindowOpenAndFilter)->Unit(benchmark::kMillisecond);
 
+// The same with TZ unset and the zone not kept: what every local time then costs.
+void BM_OrderWindowTzUnset(benchmark::State &state)
+{
+    listSql();
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    const QByteArray tz = qgetenv("TZ");
+    qunsetenv("TZ");
+    tzset();
+    int shown = 0;
+    for (auto _ : state) {
+        shown = openAndFilter();
+        benchmark::DoNotOptimize(shown);
+    }
+    if (had)
+        qputenv("TZ", tz);
+    tzset();
+    state.counters["rows"] = shown;
+}
+BENCHMARK(BM_OrderWindowTzUnset)->Unit(benchmark::kMillisecond);
+
 }
 
 int main(int argc, char **argv)
 {
     MemoryTuning::keepFreedMemory();
+    Clock::readZoneOnce();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_OrderWindowOpenAndFilter", "BM_BareQuery", 0}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_OrderWindowOpenAndFilter", "BM_ListSqlIntoRecordsets", 1.2},
+                            {"BM_ListSqlIntoRecordsets", "BM_ListSqlStepped", 2.0},
+                            {"BM_OrderWindowTzUnset", "BM_OrderWindowOpenAndFilter", 1.05}},
+                           RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

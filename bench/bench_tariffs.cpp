@@ -66,6 +66,7 @@ void BM_RawBoundQuery(benchmark::State &state)
         utf8.push_back(c.toStdString());
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
     for (auto _ : state) {
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
     MemoryTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_GetTarifCantitate", "BM_RawBoundQuery", 0}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_GetTarifCantitate", "BM_RawBoundQuery", 1.2}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

@@ -1,19 +1,18 @@
 #include "BoundControlReader.h"
-#include "DateUtil.h"
+#include "Clock.h"
 #include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
 #include "ProgramLocale.h"
+#include "SafeApplication.h"
 #include "Shell.h"
 #include "WidgetMessagePresenter.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
     MemoryTuning::keepFreedMemory();
-    DateUtil::readTimeZoneOnce();
-    QApplication app(argc, argv);
+    Clock::readZoneOnce();
+    SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
     ProgramLocale::install(QCoreApplication::applicationDirPath());
     WidgetMessagePresenter presenter;

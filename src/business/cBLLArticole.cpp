@@ -10,6 +10,8 @@
 #include "TvError.h"
 #include "cBLLTarif.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kWhere = QStringLiteral("Class cBLLArticole");
@@ -48,6 +50,22 @@ Value amountOrNull(const QString &text)
 {
     const Value v = numberOrNull(text);
     return v.isNull() ? v : Value(VbMath::roundDecimal(v.toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
+}
+
+// A box written into a whole-number column: rounded once, here, halves to even (19,5 -> 20,
+// 20,5 -> 20), so the column holds what the record reads back.
+Value wholeOrNull(const QString &text)
+{
+    const Value v = numberOrNull(text);
+    return v.isNull() ? v : Value(qint64(VbMath::CLng(v.toDouble())));
+}
+
+// The sale price in currency as its long-integer column holds it; "" when it fits.
+QString refuzPretValuta(double pret)
+{
+    if (!(std::fabs(pret) < 2147483647.5))
+        return QStringLiteral("Pretul vanzare valuta este prea mare !");
+    return QString();
 }
 
 Value textOrNull(const QString &text)
@@ -204,8 +222,14 @@ BllResult cBLLArticole::ValidareArticol(const ArticolDetaliu &d)
         if (r.text->trimmed().isEmpty())
             return BllResult::refused(QLatin1String(r.tag) + kAdauga, vbCritical, QString(), QLatin1String(r.field));
     }
-    if (!numeric(d.COTATVA))
+    double tva = 0;
+    if (!numeric(d.COTATVA, &tva))
         return BllResult::refused(kCotaTva, vbCritical, QString(), QStringLiteral("txtCamp7"));
+    if (const QString refuz = RefuzCotaTVA(tva); !refuz.isEmpty())
+        return BllResult::refused(refuz, vbCritical, QString(), QStringLiteral("txtCamp7"));
+    double pret = 0;
+    if (numeric(d.PRETDEVIZAVANZ, &pret) && !refuzPretValuta(pret).isEmpty())
+        return BllResult::refused(refuzPretValuta(pret), vbCritical);
     switch (Module1::Exista(d.CODART.trimmed(), QStringLiteral("CODARTICOL"))) {
     case Module1::Existence::Present:
         return BllResult::refused(QStringLiteral("Articolul cu codul ") + d.CODART
@@ -217,6 +241,13 @@ BllResult cBLLArticole::ValidareArticol(const ArticolDetaliu &d)
         break;
     }
     return BllResult::done();
+}
+
+QString cBLLArticole::RefuzCotaTVA(double procent)
+{
+    if (!(procent >= 0 && procent <= 100))
+        return QStringLiteral("Cota TVA trebuie sa fie intre 0 si 100 !");
+    return QString();
 }
 
 BllResult cBLLArticole::ValidareArticol2(const ArticolDetaliu &d)
@@ -231,8 +262,13 @@ BllResult cBLLArticole::ValidareArticol2(const ArticolDetaliu &d)
     if (!numeric(d.PRETDEVIZAVANZ, &pret))
         return BllResult::refused(QStringLiteral("Va rugam introduceti o valoare numerica pentru Pretul vanzare valuta !"),
                                   vbCritical);
-    if (!numeric(d.COTATVA))
+    if (!refuzPretValuta(pret).isEmpty())
+        return BllResult::refused(refuzPretValuta(pret), vbCritical);
+    double tva = 0;
+    if (!numeric(d.COTATVA, &tva))
         return BllResult::refused(kCotaTva, vbCritical, QString(), QStringLiteral("txtCamp7"));
+    if (const QString refuz = RefuzCotaTVA(tva); !refuz.isEmpty())
+        return BllResult::refused(refuz, vbCritical, QString(), QStringLiteral("txtCamp7"));
     if (pret != 0 && d.CODDEVIZAVANZ.trimmed().isEmpty())
         return BllResult::refused(QStringLiteral("Va rugam alegeti codul valutei !"), vbCritical);
     return BllResult::done();
@@ -250,8 +286,8 @@ BllResult cBLLArticole::AdaugaArticol(const ArticolDetaliu &d)
                              " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
               {Value(d.CODART.trimmed()), textOrNull(d.CODPRODFUR.trimmed()), Value(d.DENART.trimmed()),
                Value(numberOrNull(d.FAMART).toInt()), textOrNull(d.CODDEVIZAVANZ.trimmed()), textOrNull(d.UM.trimmed()),
-               textOrNull(d.CODFURNIZO.trimmed()), numberOrNull(d.COTATVA), Value(d.FARASTOC),
-               numberOrNull(d.PRETDEVIZAVANZ.trimmed().isEmpty() ? QStringLiteral("0") : d.PRETDEVIZAVANZ),
+               textOrNull(d.CODFURNIZO.trimmed()), wholeOrNull(d.COTATVA), Value(d.FARASTOC),
+               wholeOrNull(d.PRETDEVIZAVANZ.trimmed().isEmpty() ? QStringLiteral("0") : d.PRETDEVIZAVANZ),
                textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba), Nz(numberOrNull(d.Tarif1)),
                Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3))});
     // Every tariff, closed ones included, gets its zero line in this same transaction.
@@ -301,9 +337,9 @@ BllResult cBLLArticole::SalveazaArticol(ArticolDetaliu &d)
                        " COTATVA=?, COST=?, ADAOS=?, PRETVFT=?, PRETVTTI=?, STOC=?, FARASTOC=?, PRETDEVIZAVANZ=?,"
                        " PROVENIENTA=?, DenAltaLimba=?, Tarif1=?, Tarif2=?, Tarif3=? WHERE CODART=?"),
         {textOrNull(d.CODPRODFUR), textOrNull(d.DENART), numberOrNull(d.FAMART), textOrNull(d.CODDEVIZAVANZ),
-         textOrNull(d.UM), textOrNull(d.CODFURNIZO), amountOrNull(d.COTATVA), amountOrNull(d.COST),
+         textOrNull(d.UM), textOrNull(d.CODFURNIZO), wholeOrNull(d.COTATVA), amountOrNull(d.COST),
          amountOrNull(d.ADAOS), amountOrNull(d.PRETVFT), amountOrNull(d.PRETVTTI), numberOrNull(d.STOC),
-         Value(d.FARASTOC), amountOrNull(d.PRETDEVIZAVANZ), textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba),
+         Value(d.FARASTOC), wholeOrNull(d.PRETDEVIZAVANZ), textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba),
          Nz(numberOrNull(d.Tarif1)), Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3)), Value(d.CODART)});
     tx.commit();
     if (n == 0)

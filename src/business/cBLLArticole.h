@@ -83,6 +83,8 @@ public:
     static BllResult ValidareArticol(const ArticolDetaliu &d);
     // The checks before a save.
     static BllResult ValidareArticol2(const ArticolDetaliu &d);
+    // The refusal of a VAT rate, as typed or saved: a percent from 0 to 100; "" when it passes.
+    static QString RefuzCotaTVA(double procent);
     // Checks and inserts the article and gives every tariff, closed ones included, a zero line
     // for each article it lacks, all in one transaction.
     static BllResult AdaugaArticol(const ArticolDetaliu &d);

@@ -1,6 +1,8 @@
 #include "cBLLBase.h"
 
 #include "Clock.h"
+#include "DataError.h"
+#include "DeclType.h"
 #include "Module1.h"
 #include "Rounding.h"
 #include "Statement.h"
@@ -8,6 +10,9 @@
 
 #include <QMetaProperty>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <QObject>
 
 namespace {
@@ -132,6 +137,19 @@ void cBLLBase::defineProperty(const QString &name, std::function<Value()> get, s
     m_properties.append({name, std::move(get), std::move(set)});
 }
 
+void cBLLBase::defineNumeric(const QString &name, std::function<Value()> get, std::function<void(const Value &)> set)
+{
+    m_properties.append({name, std::move(get), std::move(set), true});
+}
+
+Value cBLLBase::typedValue(const QString &name, const Value &value) const
+{
+    const Property *p = find(name);
+    if (!p || !p->numeric || !value.isString() || isEmptyText(value))
+        return value;
+    return Value::fromTypedNumber(value.toString());
+}
+
 void cBLLBase::bindMember(const QString &name, QString &member)
 {
     defineProperty(name, [&member] { return Value(member); },
@@ -146,7 +164,7 @@ void cBLLBase::bindMember(const QString &name, bool &member)
 
 void cBLLBase::bindMember(const QString &name, qint32 &member)
 {
-    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
         member = isEmptyText(v) ? 0 : v.toInt();
@@ -155,7 +173,7 @@ void cBLLBase::bindMember(const QString &name, qint32 &member)
 
 void cBLLBase::bindMember(const QString &name, qint16 &member)
 {
-    defineProperty(name, [&member] { return Value::int16(member); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value::int16(member); }, [&member](const Value &v) {
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
         member = isEmptyText(v) ? qint16(0) : VbMath::CInt(v.toDouble());
@@ -164,16 +182,20 @@ void cBLLBase::bindMember(const QString &name, qint16 &member)
 
 void cBLLBase::bindMember(const QString &name, float &member)
 {
-    defineProperty(name, [&member] { return Value(cBLLBase::singleAsDouble(member)); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value(cBLLBase::singleAsDouble(member)); }, [&member](const Value &v) {
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
-        member = isEmptyText(v) ? 0.0f : float(v.toDouble());
+        const double d = isEmptyText(v) ? 0.0 : v.toDouble();
+        // Beyond a single's range is infinity (kept, so the record can refuse it), never a cast
+        // out of range.
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        member = std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max() ? (d > 0 ? inf : -inf) : float(d);
     });
 }
 
 void cBLLBase::bindMember(const QString &name, double &member)
 {
-    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
         member = isEmptyText(v) ? 0.0 : v.toDouble();
@@ -182,7 +204,7 @@ void cBLLBase::bindMember(const QString &name, double &member)
 
 void cBLLBase::bindMember(const QString &name, Currency &member)
 {
-    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
             throw TvError(94, QStringLiteral("Invalid use of Null"));
         member = isEmptyText(v) ? Currency() : v.toCurrency();
@@ -243,7 +265,7 @@ void cBLLBase::BoundControl(const QObject *control)
     const QString name = control->objectName().mid(1);
     if (!hasProperty(name))
         return;
-    setProperty(name, readControl(control, m_tagProperty));
+    setProperty(name, typedValue(name, readControl(control, m_tagProperty)));
 }
 
 Value cBLLBase::Empty2FieldType(int category, const Value &value)
@@ -260,26 +282,70 @@ void cBLLBase::copyFromRecordset(const Recordset &recordset)
 {
     if (recordset.isNone() || recordset.bof() || recordset.eof())
         return;
+    m_unreadable.clear();
     const int keyIndex = recordset.fieldIndex(m_keyColumn);
     if (keyIndex >= 0 && !m_keyProperty.isEmpty())
         setProperty(m_keyProperty, recordset.value(keyIndex));
     for (int i = 0; i < recordset.fieldCount(); ++i) {
         const Field &f = recordset.field(i);
-        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0 || !hasProperty(f.name))
+        if (f.name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
             continue;
-        setProperty(f.name, Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
+        if (const Property *p = find(f.name)) {
+            try {
+                p->set(Empty2FieldType(Module1::FieldTypeCategory(f.type), recordset.value(i)));
+            } catch (const TvError &e) {
+                if (e.number() != DataError::Overflow)
+                    throw;
+                m_unreadable.append(f.name);
+            }
+        }
     }
+}
+
+QString cBLLBase::unreadableRefusal() const
+{
+    if (m_unreadable.isEmpty())
+        return QString();
+    return QStringLiteral("Valoarea memorata in %1 nu poate fi citita. Inregistrarea nu poate fi salvata.")
+        .arg(m_unreadable.join(QStringLiteral(", ")));
+}
+
+QString cBLLBase::textTooLong(const Connection &connection, const QString &table) const
+{
+    Statement info(connection, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    info.bind({Value(table)});
+    while (info.step()) {
+        const QString column = info.column(0).toString();
+        const int size = DeclType::parse(info.column(1).toString()).size;
+        if (size <= 0 || !hasProperty(column))
+            continue;
+        const Value v = property(column);
+        if (v.isString() && v.toString().size() > size)
+            return QStringLiteral("%1 poate avea cel mult %2 caractere.").arg(column).arg(size);
+    }
+    return QString();
 }
 
 void cBLLBase::rowValues(const Connection &connection, const QString &table, QStringList &columns,
                          QList<Value> &values) const
 {
-    Statement info(connection, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-    info.bind({Value(table)});
-    bool any = false;
-    while (info.step()) {
-        any = true;
-        const QString column = info.column(0).toString();
+    if (!m_unreadable.isEmpty())
+        throw TvError(DataError::TypeMismatch, unreadableRefusal());
+    if (const QString refuz = textTooLong(connection, table); !refuz.isEmpty())
+        throw TvError(DataError::TypeMismatch, refuz);
+    // The table's columns as its kept statement knows them: read once per connection, and again
+    // only after the table changed.
+    std::optional<Statement> info;
+    try {
+        info.emplace(connection, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
+        info->step();
+    } catch (const TvError &) {
+        throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
+    }
+    const int count = info->columnCount();
+    const bool any = count > 0;
+    for (int i = 0; i < count; ++i) {
+        const QString column = info->columnName(i);
         if (column == m_keyColumn)
             continue;
         if (column.compare(kStampColumn, Qt::CaseInsensitive) == 0) {
@@ -287,9 +353,10 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
             values.append(Value(Clock::now()));
             continue;
         }
-        if (!hasProperty(column))
+        const Property *p = find(column);
+        if (!p)
             continue;
-        const Value v = property(column);
+        const Value v = p->get();
         columns.append(column);
         values.append(isEmptyText(v) ? Value::null() : v);
     }
@@ -297,7 +364,14 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
         throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
 }
 
-qint64 cBLLBase::insertRow(const Connection &connection, const QString &table) const
+qint32 cBLLBase::fitKey(qint64 key)
+{
+    if (key < 1 || key > std::numeric_limits<qint32>::max())
+        throw TvError(6, QStringLiteral("Cheia noua (%1) depaseste cea mai mare cheie posibila.").arg(key));
+    return qint32(key);
+}
+
+qint32 cBLLBase::insertRow(const Connection &connection, const QString &table) const
 {
     QStringList columns;
     QList<Value> values;
@@ -312,7 +386,7 @@ qint64 cBLLBase::insertRow(const Connection &connection, const QString &table) c
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table))
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     connection.execute(sql, values);
-    return connection.lastInsertRowId();
+    return fitKey(connection.lastInsertRowId());
 }
 
 void cBLLBase::updateRow(const Connection &connection, const QString &table, const Value &key) const

@@ -33,6 +33,10 @@ public:
     // 10.100000381...), so a stored weight reads back and computes as typed.
     static double singleAsDouble(float f);
 
+    // A new row's key as the documents keep it, in 32 bits; a larger one throws TvError 6 while
+    // the insert's transaction is still open, so nothing is kept under a cut key.
+    static qint32 fitKey(qint64 key);
+
     virtual ~cBLLBase() = default;
 
     bool hasProperty(const QString &name) const;
@@ -46,8 +50,16 @@ public:
     virtual void Controls2Prop(const QObject *form);
     // The current row into the properties: the key property from the key column, then every other
     // column (key compared case-blind) that names a property, through Empty2FieldType. Nothing
-    // happens at BOF/EOF. No handler: errors reach the caller.
+    // happens at BOF/EOF. A column whose stored value its property cannot take (an amount beyond
+    // the money range) is left out and marked unreadable; other errors reach the caller.
     void copyFromRecordset(const Recordset &recordset);
+    // The columns of the last loaded row that could not be read.
+    const QStringList &unreadableColumns() const { return m_unreadable; }
+    // The refusal of a save while the loaded row has unreadable columns, naming them; "" when none.
+    QString unreadableRefusal() const;
+    // The refusal of a text property longer than its column of the table (the declared TEXT(n)),
+    // naming the column; "" when every text fits.
+    QString textTooLong(const Connection &connection, const QString &table) const;
 
     // The two texts the last ParseTag left: the control property and the empty value.
     QString tagProperty() const { return m_tagProperty; }
@@ -64,6 +76,8 @@ protected:
     cBLLBase(QString keyColumn, QString keyProperty);
 
     void defineProperty(const QString &name, std::function<Value()> get, std::function<void(const Value &)> set);
+    // A property that holds a number: text from a control is read as typed (typedValue).
+    void defineNumeric(const QString &name, std::function<Value()> get, std::function<void(const Value &)> set);
     // Typed members; assignment converts the way the old runtime did (text "12,50" into a number
     // is parsed in the program's locale, Null into text is "", into a date an invalid date).
     void bindMember(const QString &name, QString &member);
@@ -80,12 +94,17 @@ protected:
     void bindNullableText(const QString &name, Value &member);
 
     virtual void BoundControl(const QObject *control);
+    // A control's value as the named property takes it: text typed for a numeric property is read
+    // in the program's locale (TvError 13 when it is no number there), anything else unchanged.
+    Value typedValue(const QString &name, const Value &value) const;
 
     // Inserts a row into the table from the properties (every column but the key that names a
-    // property; the empty text written as Null), stamps DataValidare with now; returns the new key.
-    qint64 insertRow(const Connection &connection, const QString &table) const;
+    // property; the empty text written as Null), stamps DataValidare with now; returns the new key,
+    // refused as fitKey refuses it.
+    qint32 insertRow(const Connection &connection, const QString &table) const;
     // Writes the properties into the row whose key column equals key; TvError 3021 when there is
-    // no such row.
+    // no such row. Both refuse (TvError 13, unreadableRefusal) a row loaded with unreadable columns:
+    // its defaults would overwrite what is stored; and a text longer than its column (textTooLong).
     void updateRow(const Connection &connection, const QString &table, const Value &key) const;
 
     const QString &keyColumn() const { return m_keyColumn; }
@@ -95,6 +114,7 @@ private:
         QString name;
         std::function<Value()> get;
         std::function<void(const Value &)> set;
+        bool numeric = false;
     };
     const Property *find(const QString &name) const;
     // Column names and values of the row the properties give, key and rowid columns left out.
@@ -105,4 +125,5 @@ private:
     QList<Property> m_properties;
     QString m_tagProperty;
     QString m_tagEmptyValue;
+    QStringList m_unreadable;
 };

@@ -159,7 +159,7 @@ BllResult cBLLCerereTransfer::Save()
         }
         line = 40;
         if (m_Pk == 0)
-            m_Pk = qint32(insertRow(cn, kTable));
+            m_Pk = insertRow(cn, kTable);
         else
             updateRow(cn, kTable, Value(m_Pk));
         line = 50;

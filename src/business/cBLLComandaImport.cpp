@@ -9,6 +9,9 @@
 #include "Transaction.h"
 #include "TvError.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 const QString kWhere = QStringLiteral("Class Module cBLLComandaImport");
@@ -16,6 +19,8 @@ const QString kTable = QStringLiteral("CV_Comanda_Import");
 const QString kClosedUpdate = QStringLiteral("Comanda este inchisa, nu se mai poate modifica");
 // The base of application-defined error numbers (&H80040000) plus 100.
 constexpr long kErrClosedUpdate = -2147221504L + 100;
+const QString kComandaStearsa = QStringLiteral("Comanda nu mai exista.");
+const QString kSelectatiComanda = QStringLiteral("Trebuie sa selectati o comanda");
 const QString kCrLf = QStringLiteral("\r\n");
 
 Value textOrNull(const QString &text)
@@ -101,6 +106,37 @@ QString cBLLComandaImport::Validare() const
     return findings.join(kCrLf);
 }
 
+QString cBLLComandaImport::RefuzGreutate(double kg)
+{
+    if (std::isnan(kg) || kg < 0)
+        return QStringLiteral("Greutatea nu poate fi negativa");
+    if (!(kg <= std::numeric_limits<float>::max()))
+        return QStringLiteral("Greutatea este prea mare");
+    return QString();
+}
+
+QString cBLLComandaImport::RefuzNrColete(double colete)
+{
+    if (std::isnan(colete) || colete < 0)
+        return QStringLiteral("Nr Colete nu poate fi negativ");
+    if (!(colete < 32767.5))
+        return QStringLiteral("Nr Colete nu poate depasi 32767");
+    return QString();
+}
+
+bool cBLLComandaImport::refuzValori() const
+{
+    QString refuz = RefuzGreutate(singleAsDouble(m_Greutate));
+    if (refuz.isEmpty())
+        refuz = RefuzNrColete(m_NrColete);
+    if (refuz.isEmpty() && !std::isfinite(m_Valoare))
+        refuz = QStringLiteral("Valoarea este prea mare");
+    if (refuz.isEmpty())
+        return false;
+    MsgBoxEx(refuz, vbExclamation);
+    return true;
+}
+
 void cBLLComandaImport::showValidare() const
 {
     const QString text = Validare();
@@ -114,6 +150,8 @@ bool cBLLComandaImport::Add(bool bFromCT)
     const qint32 oldPk = m_Pk;
     const Value oldNr = m_Nr;
     try {
+        if (refuzValori())
+            return false;
         if (bFromCT)
             m_Nr = Value::null();
         else
@@ -122,7 +160,7 @@ bool cBLLComandaImport::Add(bool bFromCT)
         Transaction t;
         const Connection cn = t.connection();
         line = 30;
-        m_Pk = qint32(insertRow(cn, kTable));
+        m_Pk = insertRow(cn, kTable);
         line = 40;
         // Numbered by the key in the insert's own transaction: no other save sees it unnumbered.
         if (bFromCT || m_Nr.isNull()) {
@@ -155,10 +193,21 @@ bool cBLLComandaImport::Update(bool bShowMsg)
 {
     int line = 10;
     try {
+        if (refuzValori())
+            return false;
         showValidare();
         line = 20;
         if (m_Pk == 0)
             return false;
+        if (const QString refuz = unreadableRefusal(); !refuz.isEmpty()) {
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
+        if (const QString refuz = textTooLong(Connection::openConnectionString(gConnectionString), kTable);
+            !refuz.isEmpty()) {
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
         // The checks and the write stand in one write transaction: no note can close the order
         // between them.
         Transaction t;
@@ -205,7 +254,7 @@ bool cBLLComandaImport::Update(bool bShowMsg)
                            "ValoareIntermediar=?, ID_DevizaIntermediar=? WHERE ID_Comanda=?"),
             values);
         if (changed == 0)
-            throw TvError(3021, QStringLiteral("Comanda nu mai exista."));
+            throw TvError(3021, kComandaStearsa);
         line = 60;
         t.commit();
         return true;
@@ -219,6 +268,10 @@ bool cBLLComandaImport::Delete()
 {
     int line = 10;
     try {
+        if (m_Pk <= 0) {
+            MsgBoxEx(kSelectatiComanda, vbExclamation);
+            return false;
+        }
         const QString closed = QStringLiteral("Aceasta comanda a fost inchisa, nu o puteti sterge!");
         if (EsteInchisa()) {
             MsgBoxEx(closed, vbExclamation);
@@ -242,8 +295,14 @@ bool cBLLComandaImport::Delete()
             MsgBoxEx(closed, vbExclamation);
             return false;
         }
-        t.connection().execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(m_Pk)});
+        const int deleted = t.connection().execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"),
+                                                   {Value(m_Pk)});
         line = 50;
+        if (deleted == 0) {
+            t.rollback();
+            MsgBoxEx(kComandaStearsa, vbExclamation);
+            return false;
+        }
         t.commit();
         return true;
     } catch (const std::exception &e) {
@@ -271,14 +330,11 @@ void cBLLComandaImport::Controls2Prop(const QObject *form)
         const QString tag = control->property("Tag").toString();
         Value value;
         if (tag.isEmpty()) {
-            value = readControl(control, QString());
-            double number = 0;
-            if (column == QLatin1String("Valoare") && VbMath::parseLocaleNumber(value.toString(), &number))
-                value = Value(number);
+            value = typedValue(column, readControl(control, QString()));
         } else {
             ParseTag(tag);
             value = Empty2FieldType(Module1::FieldTypeCategory(m_Recordset.field(index).type),
-                                    readControl(control, tagProperty()));
+                                    typedValue(column, readControl(control, tagProperty())));
         }
         setProperty(column, value);
     }
@@ -311,7 +367,7 @@ bool cBLLComandaImport::EsteInchisa() const
 Recordset cBLLComandaImport::getPrintInfo(const QString &NrCerere) const
 {
     if (m_Pk == 0 || m_Pk == -1) {
-        MsgBoxEx(QStringLiteral("Trebuie sa selectati o comanda"), vbExclamation);
+        MsgBoxEx(kSelectatiComanda, vbExclamation);
         return Recordset();
     }
     // The intermediary amount is the order's own: the amount its invoice bills.

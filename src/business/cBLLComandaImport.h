@@ -106,9 +106,15 @@ public:
     static void CompleteazaValoareIntermediar();
     // The warnings of the order check, as shown before a save; "" when there are none.
     QString Validare() const;
+    // The refusal of a weight or a package count, as typed or as held: negative, not finite, or
+    // beyond what its column holds; "" when it passes. Add and Update refuse the same.
+    static QString RefuzGreutate(double kg);
+    static QString RefuzNrColete(double colete);
 
 private:
     void showValidare() const;
+    // Shows the refusal of an absurd weight, package count or value; true when there was one.
+    bool refuzValori() const;
     // The refusal when the stored order belongs to another declarant; "" when it does not.
     QString refuzDeclarant() const;
 

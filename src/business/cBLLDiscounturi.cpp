@@ -1,10 +1,13 @@
 #include "cBLLDiscounturi.h"
 
 #include "Connection.h"
+#include "cBLLBase.h"
 #include "MessagePresenter.h"
 #include "Rounding.h"
 #include "Session.h"
 #include "Transaction.h"
+
+#include <limits>
 
 namespace {
 
@@ -55,9 +58,16 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
     double minD = 0, maxD = 0, disc = 0;
     if (!number(cantMin, &minD) || !number(cantMax, &maxD) || !number(discount, &disc))
         return BllResult::refused(kIncomplet);
+    // A maximum must leave room for the next tier's minimum, one above it, in a long integer.
+    const double top = double(std::numeric_limits<qint32>::max()) - 1;
+    const QString tooLarge = QStringLiteral("Valoarea trebuie sa fie mai mica decat: %1").arg(qint64(top) + 1);
+    if (!(maxD <= top))
+        return BllResult::refused(tooLarge, 0, QString(), QStringLiteral("txtCantMax"));
+    if (!(minD <= top))
+        return BllResult::refused(tooLarge, 0, QString(), QStringLiteral("txtCantMin"));
     Treapta t;
-    t.CantMin = VbMath::CLng(minD);
-    t.CantMax = VbMath::CLng(maxD);
+    t.CantMin = minD < 0 ? 0 : VbMath::CLng(minD);
+    t.CantMax = maxD < 0 ? 0 : VbMath::CLng(maxD);
     t.Discount = disc;
     if (disc < 0 || disc > 100)
         return BllResult::refused(QStringLiteral("Discountul trebuie sa fie intre 0 si 100 !"), 0, QString(),
@@ -75,8 +85,12 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
             return BllResult::refused(QStringLiteral("Discountul nu mai exista ! Modificarile nu au fost salvate."));
     }
     // A further tier starts just above the one before it, whatever the box says.
-    if (index > 0)
-        t.CantMin = chain.at(index - 1).CantMax + 1;
+    if (index > 0) {
+        const qint64 next = qint64(chain.at(index - 1).CantMax) + 1;
+        if (next > qint64(top))
+            return BllResult::refused(tooLarge, 0, QString(), QStringLiteral("txtCantMax"));
+        t.CantMin = qint32(next);
+    }
     if (t.CantMin < 1)
         return BllResult::refused(QStringLiteral("Valoarea trebuie sa fie mai mare decat: 1"), 0, QString(),
                                   QStringLiteral("txtCantMin"));
@@ -102,7 +116,7 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
         c.execute(QStringLiteral("INSERT INTO %1 (%2, CantMin, CantMax, Discount) VALUES (?,?,?,?)").arg(table(), codeColumn()),
                   {codeValue(), Value(t.CantMin), Value(t.CantMax), Value(t.Discount)});
         // The key of the row just inserted, never a search for an equal tier.
-        t.ID_Discount = qint32(c.lastInsertRowId());
+        t.ID_Discount = cBLLBase::fitKey(c.lastInsertRowId());
     }
     tx.commit();
     if (saved)

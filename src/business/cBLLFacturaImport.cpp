@@ -185,7 +185,7 @@ bool cBLLFacturaImport::Add()
     try {
         Transaction t;
         const Connection cn = t.connection();
-        const qint32 key = qint32(insertRow(cn, kTable));
+        const qint32 key = insertRow(cn, kTable);
         line = 20;
         kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
              {Value(gUserName), Value(key)});

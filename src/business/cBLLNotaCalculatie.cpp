@@ -19,6 +19,7 @@ const QString kTable = QStringLiteral("CV_Nota_Calculatie");
 const QString kNotaInchisa = QStringLiteral("Nota de calculatie este inchisa");
 const QString kComandaInchisa = QStringLiteral("Comanda este inchisa");
 const QString kAlegetiTarif = QStringLiteral("Trebuie sa alegeti un tarif");
+const QString kNotaStearsa = QStringLiteral("Nota de calculatie nu mai exista.");
 const QString kSelectatiNota = QStringLiteral("Trebuie sa selectati o nota de calculatie");
 // The base of application-defined error numbers (&H80040000) plus 101.
 constexpr long kErrComandaInchisa = -2147221504L + 101;
@@ -63,7 +64,7 @@ cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
     bindMember(QStringLiteral("ID_Comanda"), m_v.ID_Comanda);
     bindMember(QStringLiteral("Nr"), m_v.Nr);
     bindMember(QStringLiteral("Data"), m_v.Data);
-    defineProperty(QStringLiteral("NrArticoleDVI"), [this] { return Value::int16(m_v.NrArticoleDVI); },
+    defineNumeric(QStringLiteral("NrArticoleDVI"), [this] { return Value::int16(m_v.NrArticoleDVI); },
                    [this](const Value &v) { m_v.NrArticoleDVI = v.isNull() || isEmptyText(v) ? 0 : VbMath::CInt(v.toDouble()); });
     bindAmount(QStringLiteral("Depozitare"), m_v.Depozitare);
     bindAmount(QStringLiteral("Comision"), m_v.Comision);
@@ -78,7 +79,7 @@ cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
 
 void cBLLNotaCalculatie::bindAmount(const QString &name, Currency &member)
 {
-    defineProperty(name, [&member] { return Value(member); }, [&member](const Value &v) {
+    defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         member = v.isNull() || isEmptyText(v) ? Currency() : v.toCurrency();
     });
 }
@@ -239,7 +240,7 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         line = 80;
         m_v.Asistenta = valAsistenta(fixe.item(6), inValuta);
         line = 90;
-        const qint32 key = qint32(insertRow(cn, kTable));
+        const qint32 key = insertRow(cn, kTable);
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
                    {Value(gUserName), Value(key)});
         line = 100;
@@ -273,7 +274,15 @@ bool cBLLNotaCalculatie::Articole2DVI()
         // An invoiced note keeps the declarations its invoice billed.
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
-        scrieDVI(t.connection(), line);
+        // A note deleted at another workstation gets no declarations of its own.
+        const Connection cn = t.connection();
+        if (!cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?)"),
+                       {Value(m_v.Pk)}).toBool()) {
+            t.rollback();
+            MsgBoxEx(kNotaStearsa, vbExclamation);
+            return false;
+        }
+        scrieDVI(cn, line);
         line = 60;
         t.commit();
         return true;
@@ -391,10 +400,16 @@ bool cBLLNotaCalculatie::Delete()
         Transaction t;
         if (inchisaRefuz(t, facturata, vbInformation))   // invoiced while the question was up
             return false;
+        int deleted = 0;
         for (const char *table : {"CV_Nota_Calculatie", "CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"})
-            t.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_NotaCalculatie = ?").arg(QLatin1String(table)),
-                                   {Value(m_v.Pk)});
+            deleted += t.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_NotaCalculatie = ?").arg(QLatin1String(table)),
+                                              {Value(m_v.Pk)});
         line = 40;
+        if (deleted == 0) {
+            t.rollback();
+            MsgBoxEx(kNotaStearsa, vbExclamation);
+            return false;
+        }
         t.commit();
         Nou();
         return true;
@@ -493,16 +508,8 @@ void cBLLNotaCalculatie::BoundControl(const QObject *control)
     try {
         ParseTag(control->property("Tag").toString());
         const QString name = control->objectName().mid(1);
-        if (tagProperty().isEmpty() && (name == QLatin1String("Depozitare") || name == QLatin1String("Comision"))) {
-            Value value = readControl(control, QString());
-            double number = 0;
-            if (VbMath::parseLocaleNumber(value.toString(), &number))
-                value = Value(number);
-            setProperty(name, value);
-            return;
-        }
         if (hasProperty(name))
-            setProperty(name, readControl(control, tagProperty()));
+            setProperty(name, typedValue(name, readControl(control, tagProperty())));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("BoundControl"), kWhere, 10);
     }

@@ -90,7 +90,7 @@ bool cBLLTarif::Add()
         line = 20;
         Transaction tx(cn);
         line = 30;
-        const qint32 id = qint32(insertRow(cn, kTable));
+        const qint32 id = insertRow(cn, kTable);
         line = 40;
         AddArticoleTarif(cn, id);
         line = 50;

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include <ctime>
+
 namespace {
 QDateTime gFixed;
 }
@@ -17,4 +19,13 @@ void Clock::setFixed(const QDateTime &moment)
 void Clock::reset()
 {
     gFixed = QDateTime();
+}
+
+void Clock::readZoneOnce()
+{
+    // With TZ unset the C library checks /etc/localtime on every conversion; naming the file
+    // keeps the zone it read first.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    tzset();
 }

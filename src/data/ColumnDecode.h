@@ -15,8 +15,9 @@
 // Reads one column of a statement's current row by its field type and hands what it found to a
 // sink: one sink builds a Value, the recordset's stores the cell without one, and both read alike.
 // A sink has null(), boolean(bool), int16(qint16), int32(int), int64(qint64), real(double),
-// currency(Currency), date(QDate), dateTime(QDateTime), text(const char *, int) (UTF-8) and
-// bytes(const char *, int).
+// currency(Currency), date(QDate), dateTime(QDate, QTime), text(const char *, int) (UTF-8) and
+// bytes(const char *, int). A date-time comes as its wall-clock parts: the recordset keeps them
+// so, and no value looks the time zone up while a list loads.
 template <class Sink>
 void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
 {
@@ -34,7 +35,14 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
             else
                 sink.int64(v);
             return;
-        case AdoType::Currency: sink.currency(Currency::fromInt(v)); return;
+        case AdoType::Currency:
+            // An amount beyond the money range stays a plain number: the row still loads, and
+            // whoever needs it as money refuses it.
+            if (Currency::canHold(double(v)))
+                sink.currency(Currency::fromInt(v));
+            else
+                sink.real(double(v));
+            return;
         case AdoType::Single: case AdoType::Double: case AdoType::Numeric: case AdoType::Decimal:
             sink.real(double(v));
             return;
@@ -58,9 +66,20 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
     case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, column);
         switch (adoType) {
-        case AdoType::Currency: sink.currency(Currency::fromDouble(v)); return;
+        case AdoType::Currency:
+            if (Currency::canHold(v))
+                sink.currency(Currency::fromDouble(v));
+            else
+                sink.real(v);
+            return;
         case AdoType::Boolean: sink.boolean(v != 0); return;
-        case AdoType::Date: sink.dateTime(DateUtil::fromOleDate(v)); return;
+        case AdoType::Date: {
+            QDate date;
+            QTime time;
+            DateUtil::oleDateParts(v, date, time);
+            sink.dateTime(date, time);
+            return;
+        }
         default: sink.real(v); return;
         }
     }
@@ -83,18 +102,14 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
                 longer = QString::fromUtf8(text, size);
                 s = longer;
             }
-            if (DateUtil::isoHasTime(s)) {
-                const QDateTime dt = DateUtil::dateTimeFromIso(s);
-                if (dt.isValid()) {
-                    sink.dateTime(dt);
-                    return;
-                }
-            } else {
-                const QDate d = DateUtil::dateFromIso(s);
-                if (d.isValid()) {
-                    sink.date(d);
-                    return;
-                }
+            QDate date;
+            QTime time;
+            if (DateUtil::isoParts(s, date, time)) {
+                if (time.isValid() && time != QTime(0, 0))
+                    sink.dateTime(date, time);
+                else
+                    sink.date(date);
+                return;
             }
         }
         sink.text(text, size);

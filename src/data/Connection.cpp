@@ -16,7 +16,11 @@
 
 namespace {
 
+// Shared connections of this thread by the canonical path of their file, and by the very text
+// (a path or a connection string) that found them, so a later call finds its connection without
+// touching the file system.
 thread_local QHash<QString, std::shared_ptr<ConnectionData>> tCache;
+thread_local QHash<QString, std::shared_ptr<ConnectionData>> tByText;
 
 QString cacheKey(const QString &path)
 {
@@ -25,12 +29,30 @@ QString cacheKey(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-// True when the file the connection has open was deleted, or replaced by another file under its
-// name, since it was opened (a restored or re-created database).
-bool fileReplaced(sqlite3 *db)
+void forgetText(const std::shared_ptr<ConnectionData> &data)
 {
-    int moved = 0;
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    for (auto it = tByText.begin(); it != tByText.end();)
+        it = it.value() == data ? tByText.erase(it) : std::next(it);
+}
+
+std::shared_ptr<ConnectionData> openShared(const QString &path)
+{
+    const QString found = FileUtil::resolvePath(path);
+    if (found.isEmpty())
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
+    const QString key = cacheKey(found);
+    if (auto it = tCache.find(key); it != tCache.end()) {
+        // An open transaction keeps its connection; otherwise a replaced file gets a new one.
+        if ((*it)->transactionDepth > 0 || !(*it)->fileReplaced())
+            return *it;
+        forgetText(*it);
+        tCache.erase(it);
+    }
+    auto data = std::make_shared<ConnectionData>();
+    data->path = found;
+    data->db = ConnectionData::openHandle(found);
+    tCache.insert(key, data);
+    return data;
 }
 
 }
@@ -46,42 +68,28 @@ void throwSqliteError(sqlite3 *db, int rc)
 
 Connection Connection::open(const QString &path)
 {
-    const QString found = FileUtil::resolvePath(path);
-    if (found.isEmpty())
-        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
-    const QString key = cacheKey(found);
-    if (auto it = tCache.find(key); it != tCache.end()) {
-        // An open transaction keeps its connection; otherwise a replaced file gets a new one.
-        if ((*it)->transactionDepth > 0 || !fileReplaced((*it)->db))
-            return Connection(*it);
-        tCache.erase(it);
+    if (const auto it = tByText.constFind(path); it != tByText.constEnd()) {
+        // A path named outright is checked against the disk (one stat): a file replaced since
+        // gets a new connection, unless a transaction is open on the old one.
+        const std::shared_ptr<ConnectionData> &data = *it;
+        if (data->transactionDepth > 0 || !data->fileReplaced())
+            return Connection(data);
     }
-
-    auto data = std::make_shared<ConnectionData>();
-    data->path = found;
-    const int rc = sqlite3_open_v2(found.toUtf8().constData(), &data->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = data->db ? QString::fromUtf8(sqlite3_errmsg(data->db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw TvError(rc & 0xff, message + QStringLiteral(": ") + found);
-    }
-    sqlite3_busy_timeout(data->db, 5000);
-    SqlFunctions::disableQuotedStrings(data->db);
-    char *err = nullptr;
-    const int prc = sqlite3_exec(data->db, "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;", nullptr, nullptr, &err);
-    sqlite3_free(err);
-    if (prc != SQLITE_OK)
-        throwSqliteError(data->db, prc);
-    SqlFunctions::registerAll(data->db);
-    tCache.insert(key, data);
-    return Connection(data);
+    std::shared_ptr<ConnectionData> data = openShared(path);
+    tByText.insert(path, data);
+    return Connection(std::move(data));
 }
 
 Connection Connection::openConnectionString(const QString &connectionString)
 {
+    if (const auto it = tByText.constFind(connectionString); it != tByText.constEnd())
+        return Connection(*it);
     const QString path = Module1::getDataSource(connectionString);
     if (path.isEmpty())
         throw TvError(DataError::CantOpen, QStringLiteral("Sirul de conectare nu numeste baza de date (Data Source)"));
-    return open(path);
+    std::shared_ptr<ConnectionData> data = openShared(path);
+    tByText.insert(connectionString, data);
+    return Connection(std::move(data));
 }
 
 QString Connection::makeConnectionString(const QString &path, const QString &password)
@@ -96,6 +104,13 @@ QString Connection::makeConnectionString(const QString &path, const QString &pas
         .arg(path, password.isNull() ? databasePassword() : password);
 }
 
+const char *Connection::settingsSql()
+{
+    // Long lists sort in memory only while the sort fits the page cache; the cache grows only as
+    // far as a query needs it.
+    return "PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;";
+}
+
 QString Connection::databasePassword()
 {
     return QSettings(QStringLiteral("ZELMAR"), QStringLiteral("Setari"))
@@ -105,13 +120,18 @@ QString Connection::databasePassword()
 
 void Connection::closeAll()
 {
+    tByText.clear();
     tCache.clear();
 }
 
 void Connection::closeFile(const QString &path)
 {
     const QString found = FileUtil::resolvePath(path);
-    tCache.remove(cacheKey(found.isEmpty() ? path : found));
+    const auto it = tCache.find(cacheKey(found.isEmpty() ? path : found));
+    if (it == tCache.end())
+        return;
+    forgetText(*it);
+    tCache.erase(it);
 }
 
 ConnectionData &Connection::data() const
@@ -131,8 +151,16 @@ sqlite3 *Connection::handle() const
     return data().db;
 }
 
+void Connection::beginWork() const
+{
+    ConnectionData &cd = data();
+    if (cd.transactionDepth == 0)
+        cd.reopenIfReplaced();
+}
+
 int Connection::execute(const QString &sql, const QList<Value> &params) const
 {
+    beginWork();
     Statement st(*this, sql);
     st.bind(params);
     while (st.step()) {
@@ -142,30 +170,42 @@ int Connection::execute(const QString &sql, const QList<Value> &params) const
 
 void Connection::executeScript(const QString &sql) const
 {
+    beginWork();
+    // A script changes the structure as a rule: no statement kept from before outlives it.
+    data().dropStatements();
     char *err = nullptr;
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
+    data().dropStatements();
     if (rc != SQLITE_OK)
         throwSqliteError(handle(), rc);
 }
 
 Recordset Connection::query(const QString &sql, const QList<Value> &params) const
 {
+    beginWork();
     return RecordsetLoader::makeRecordset(RecordsetLoader::load(*this, sql, params, false));
 }
 
 UpdatableRecordset Connection::queryUpdatable(const QString &sql, const QList<Value> &params) const
 {
+    beginWork();
     return UpdatableRecordset(RecordsetLoader::makeRecordset(RecordsetLoader::load(*this, sql, params, true)));
 }
 
 Value Connection::scalar(const QString &sql, const QList<Value> &params) const
 {
+    beginWork();
     Statement st(*this, sql);
     st.bind(params);
     if (!st.step() || st.columnCount() == 0)
         return Value::null();
     return st.column(0);
+}
+
+int Connection::keptStatements() const
+{
+    return data().keptCount();
 }
 
 qint64 Connection::lastInsertRowId() const

@@ -16,6 +16,9 @@ struct ConnectionData;
 // on that file join it. Every connection has a busy timeout of 5 s, the rollback journal, foreign
 // keys on and the program's SQL functions (see SqlFunctions.h). Failures throw TvError with
 // SQLite's result code (see DataError.h).
+// Each unit of work outside a Transaction (execute, query, scalar) and each outermost Transaction
+// first makes sure that the file is still the one on disk (see ConnectionData::reopenIfReplaced):
+// another workstation's restore or compaction may have put a new file in its place.
 class Connection {
 public:
     Connection() = default;   // not open
@@ -25,7 +28,9 @@ public:
     // deleted or replaced since its shared connection opened gets a new connection, unless a
     // Transaction is open on the old one.
     static Connection open(const QString &path);
-    // The database named by "Data Source=" in a connection string (gConnectionString).
+    // The database named by "Data Source=" in a connection string (gConnectionString). The string
+    // is resolved once; later calls with the same text find its connection without touching the
+    // file system.
     static Connection openConnectionString(const QString &connectionString);
     // The connection string for a database file, in the form the login builds.
     // The password item comes from databasePassword() unless one is given. A path holding ';'
@@ -34,6 +39,10 @@ public:
     // The database password of the connection strings: the setting "DatabasePassword" (organisation
     // "ZELMAR", application "Setari"), "QTR2047" when it is not set. SQLite does not use it.
     static QString databasePassword();
+
+    // The settings every connection is opened with (journal, foreign keys, page cache), as SQL;
+    // benchmarks give their bare baselines the same.
+    static const char *settingsSql();
 
     // Forgets this thread's shared connections (each closes when its last user lets it go).
     // Maintenance calls it before copying or replacing database files; tests between cases.
@@ -59,6 +68,7 @@ public:
     Value scalar(const QString &sql, const QList<Value> &params = {}) const;
 
     qint64 lastInsertRowId() const;
+    int keptStatements() const;   // statements prepared and kept on this connection, at rest
     bool inTransaction() const;   // a Transaction guard is open on this connection
 
     bool operator==(const Connection &o) const { return d == o.d; }
@@ -69,5 +79,6 @@ private:
     friend class Recordset;
     explicit Connection(std::shared_ptr<ConnectionData> data) : d(std::move(data)) {}
     ConnectionData &data() const;
+    void beginWork() const;
     std::shared_ptr<ConnectionData> d;
 };

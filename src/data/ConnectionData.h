@@ -1,22 +1,83 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <sqlite3.h>
+#include "DeclType.h"
 
-// The open database of a Connection and the depth of the transaction guards on it.
+#include <QHashFunctions>
+#include <QString>
+#include <memory>
+#include <sqlite3.h>
+#include <unordered_map>
+#include <vector>
+
+struct RecordsetShape;
+
+// A prepared statement with what is read of its columns: their names and declared types, and
+// the fields of a recordset loaded from it. All are read once, and again only when SQLite has
+// prepared the statement anew (the schema changed underneath).
+struct PreparedStatement {
+    sqlite3_stmt *stmt = nullptr;
+    int columnsAt = -1;                 // SQLite's re-prepare count when the columns were read
+    std::vector<DeclType> types;        // adoType 0: no declared type (an expression)
+    std::vector<QString> names;
+    std::unique_ptr<RecordsetShape> shapes[2];   // read-only, updatable
+    PreparedStatement();
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    ~PreparedStatement();
+    // Brings types and names up to the statement as SQLite now has it; true when they changed.
+    bool readColumns();
+};
+
+// A place in a connection's kept statements: the statement at rest, or none while a Statement
+// uses it.
+struct KeptSlot {
+    std::unique_ptr<PreparedStatement> prepared;
+    bool inUse = false;
+    quint64 lastUse = 0;
+};
+
+// The open database of a Connection, the depth of the transaction guards on it and its kept
+// statements.
 struct ConnectionData {
+    // Statements kept per connection; the least recently used goes first.
+    static constexpr size_t kKeptStatements = 100;
+
     sqlite3 *db = nullptr;
     QString path;
     int transactionDepth = 0;
-    // Statements prepared once and kept for reuse (Statement::Reuse), by their SQL text; reset and
-    // without values while they rest here.
-    QHash<QString, sqlite3_stmt *> statements;
-    ~ConnectionData()
-    {
-        for (sqlite3_stmt *s : std::as_const(statements))
-            sqlite3_finalize(s);
-        if (db)
-            sqlite3_close_v2(db);
-    }
+    int activeStatements = 0;   // Statement objects alive on db
+    // Statements prepared once and kept for reuse, by their SQL text; reset and without values
+    // while they rest here. A slot stays where it is while its statement is in use (its address
+    // is the user's way back).
+    std::unordered_map<QString, KeptSlot> statements;
+    quint64 useClock = 0;
+
+    ConnectionData() = default;
+    ConnectionData(const ConnectionData &) = delete;
+    ConnectionData &operator=(const ConnectionData &) = delete;
+    ~ConnectionData();
+
+    // Opens path with the program's settings into a new handle (throws TvError).
+    static sqlite3 *openHandle(const QString &path);
+    // The slot of a text, made when new; nullptr when its statement is in use already (the
+    // caller then prepares one of its own).
+    KeptSlot *takeSlot(const QString &sql);
+    // Puts a statement back at rest; one dropped meanwhile is finalised.
+    static void giveBack(KeptSlot &slot, std::unique_ptr<PreparedStatement> prepared);
+    // Finalises every statement at rest; those in use are finalised when they come back.
+    void dropStatements();
+    int keptCount() const;
+    // Runs a kept statement without values (transaction control).
+    void run(const QString &sql);
+
+    // True when the file on disk under path is no longer the one db has open (deleted, or
+    // replaced by a restore or a compaction on another workstation): one stat.
+    bool fileReplaced() const;
+    // Makes sure what is written next goes to the file on disk: a replaced file is opened anew in
+    // place of the old one, for every holder of this connection. Refused (TvError 14 with a
+    // message) inside a transaction or while a statement is being read, and when the file is gone.
+    void reopenIfReplaced();
+
+private:
+    void evictOldest();
 };

@@ -39,9 +39,14 @@ qint64 divideHalfEven(__int128 num, __int128 den)
 
 }
 
+bool Currency::canHold(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= MaxUnits;
+}
+
 Currency Currency::fromDouble(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) > MaxUnits)
+    if (!canHold(value))
         throw overflow();
     const double t = value * double(Scale);
     const double frac = std::fabs(t - std::trunc(t));
@@ -51,6 +56,14 @@ Currency Currency::fromDouble(double value)
     const qint64 units = std::stoll(d.integer);
     const qint64 raw = units * Scale + std::stoll(d.fraction);
     return fromRaw(d.negative ? -raw : raw);
+}
+
+Currency Currency::fromInt(qint64 units)
+{
+    qint64 raw = 0;
+    if (__builtin_mul_overflow(units, Scale, &raw))
+        throw overflow();
+    return fromRaw(raw);
 }
 
 Currency Currency::fromString(const QString &text)

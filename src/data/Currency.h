@@ -14,11 +14,14 @@ public:
     constexpr Currency() = default;
     static constexpr Currency fromRaw(qint64 tenThousandths) { Currency c; c.m_raw = tenThousandths; return c; }
     static Currency fromDouble(double value);
+    // Whether fromDouble takes the value: finite and within the range of the type.
+    static bool canHold(double value);
     // "1234.5678", "-0.5" (point as decimal separator, no grouping); throws TvError 13 on bad text.
     static Currency fromString(const QString &text);
     // Text in the default locale ("1.234,56" or "1234,56"); throws TvError 13 on bad text.
     static Currency fromLocaleString(const QString &text);
-    static constexpr Currency fromInt(qint64 units) { return fromRaw(units * Scale); }
+    // Beyond the range of the type throws TvError 6 ("Overflow"), as fromDouble does.
+    static Currency fromInt(qint64 units);
 
     constexpr qint64 raw() const { return m_raw; }
     double toDouble() const { return double(m_raw) / double(Scale); }

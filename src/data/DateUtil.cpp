@@ -7,15 +7,6 @@
 
 namespace DateUtil {
 
-void readTimeZoneOnce()
-{
-    const QString zoneFile = QStringLiteral("/etc/localtime");
-    if (!qEnvironmentVariableIsEmpty("TZ") || !QFile::exists(zoneFile))
-        return;
-    qputenv("TZ", ":" + zoneFile.toLocal8Bit());
-    tzset();
-}
-
 namespace {
 
 int digits(QStringView t, int pos, int count)
@@ -94,6 +85,15 @@ bool isoHasTime(QStringView text)
     return t.isValid() && t != QTime(0, 0);
 }
 
+bool isoParts(QStringView text, QDate &date, QTime &time)
+{
+    date = dateFromIso(text);
+    if (!date.isValid())
+        return false;
+    time = timeFromIso(text);
+    return true;
+}
+
 qint64 dayNumber(const QDate &date)
 {
     return zeroDate().daysTo(date);
@@ -111,12 +111,21 @@ double toOleDate(const QDateTime &dateTime)
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime fromOleDate(double value)
+void oleDateParts(double value, QDate &date, QTime &time)
 {
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
-    const int msecs = int(std::llround(frac * 86400000.0));
-    return QDateTime(fromDayNumber(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+    const qint64 msecs = std::llround(frac * 86400000.0);
+    date = fromDayNumber(qint64(whole) + msecs / 86400000);
+    time = QTime::fromMSecsSinceStartOfDay(int(msecs % 86400000));
+}
+
+QDateTime fromOleDate(double value)
+{
+    QDate date;
+    QTime time;
+    oleDateParts(value, date, time);
+    return QDateTime(date, time);
 }
 
 QDate addMonths(const QDate &date, int months)

@@ -11,10 +11,6 @@ namespace DateUtil {
 
 QDate zeroDate();   // 1899-12-30
 
-// The C library looks the local zone's file up again at every local date-time conversion unless
-// TZ names the zone; the program names the system's zone once, at start (a TZ already set stays).
-void readTimeZoneOnce();
-
 QString toIso(const QDate &date);            // "2007-01-31"; "" for an invalid date
 QString toIso(const QDateTime &dateTime);    // "2007-01-31 13:05:00"; "" for an invalid one
 // Reads 'YYYY-MM-DD' (a time part is ignored); invalid QDate when the text is not of that shape.
@@ -23,6 +19,10 @@ QDate dateFromIso(QStringView text);
 QDateTime dateTimeFromIso(QStringView text);
 // True when the text is an ISO date with a time part that is not midnight.
 bool isoHasTime(QStringView text);
+// The date and the time of ISO text as wall-clock parts, without making a QDateTime (which looks
+// the time zone up): false when the text is no date; the time is midnight without a time part
+// and invalid when the time part is malformed.
+bool isoParts(QStringView text, QDate &date, QTime &time);
 
 // CLng of a date: whole days since the zero date (negative before it).
 qint64 dayNumber(const QDate &date);
@@ -30,6 +30,7 @@ QDate fromDayNumber(qint64 days);
 // A date-time as the old runtime's double: days plus the fraction of the day.
 double toOleDate(const QDateTime &dateTime);
 QDateTime fromOleDate(double value);
+void oleDateParts(double value, QDate &date, QTime &time);
 
 // Months added with end-of-month clamping: 2007-01-31 + 1 = 2007-02-28, 2008-01-31 + 1 = 2008-02-29.
 QDate addMonths(const QDate &date, int months);

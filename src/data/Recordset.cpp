@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "ColumnDecode.h"
+#include "ConnectionData.h"
 #include "DataError.h"
 #include "DeclType.h"
 #include "RecordsetData.h"
@@ -86,21 +87,27 @@ struct CellSink {
     void real(double v) { cells.putDouble(row, column, v); }
     void currency(Currency v) { cells.putCurrency(row, column, v); }
     void date(const QDate &v) { cells.putDate(row, column, v); }
-    void dateTime(const QDateTime &v) { cells.putDateTime(row, column, v); }
+    void dateTime(const QDate &d, const QTime &t) { cells.putDateTime(row, column, d, t); }
     void text(const char *utf8, int size) { cells.putText(row, column, utf8, size); }
     void bytes(const char *data, int size) { cells.putText(row, column, data, size, true); }
 };
 
 }
 
-void RecordsetData::indexNames()
+QHash<QString, int> RecordsetData::nameIndex(const QList<Field> &fields)
 {
-    byName.clear();
+    QHash<QString, int> byName;
     for (int i = 0; i < fields.size(); ++i) {
         const QString key = fields[i].name.toLower();
         if (!byName.contains(key))
             byName.insert(key, i);
     }
+    return byName;
+}
+
+void RecordsetData::indexNames()
+{
+    byName = nameIndex(fields);
 }
 
 int RecordsetData::appendEmptyRow()
@@ -131,42 +138,54 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
     Statement st(connection, sql);
     st.bind(params);
     sqlite3_stmt *stmt = st.handle();
-    auto d = std::make_shared<RecordsetData>();
+    // The first step brings a kept statement up to a schema changed meanwhile: its columns are
+    // read after it.
+    bool more = st.step();
+    PreparedStatement &prepared = st.prepared();
+    prepared.readColumns();
+    std::unique_ptr<RecordsetShape> &shape = prepared.shapes[updatable ? 1 : 0];
     const int n = sqlite3_column_count(stmt);
+    if (!shape) {
+        shape = std::make_unique<RecordsetShape>();
+        shape->types.assign(size_t(n), 0);
+        shape->fromData.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i) {
+            Field f;
+            f.name = st.columnName(i);
+            if (const DeclType *declared = st.declaredType(i)) {
+                f.type = declared->adoType;
+                f.size = declared->size;
+            } else {
+                const DeclType t = DeclType::fromStorageClass(SQLITE_TEXT);
+                f.type = t.adoType;
+                f.size = t.size;
+                shape->fromData[size_t(i)] = 1;
+            }
+            if (const char *table = sqlite3_column_table_name(stmt, i)) {
+                f.table = QString::fromUtf8(table);
+                f.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
+                int pk = 0;
+                if (updatable
+                    && sqlite3_table_column_metadata(connection.handle(), sqlite3_column_database_name(stmt, i), table,
+                                                     sqlite3_column_origin_name(stmt, i), nullptr, nullptr, nullptr, &pk,
+                                                     nullptr) == SQLITE_OK)
+                    f.key = pk != 0;
+            }
+            shape->types[size_t(i)] = shape->fromData[size_t(i)] ? 0 : f.type;
+            shape->fields.append(f);
+        }
+        shape->byName = RecordsetData::nameIndex(shape->fields);
+    }
+    auto d = std::make_shared<RecordsetData>();
     d->columns = n;
     d->cells.setColumns(n);
-    std::vector<int> types(static_cast<size_t>(n));
-    std::vector<char> fromData(size_t(n), 0);
-    for (int i = 0; i < n; ++i) {
-        Field f;
-        f.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        if (const char *decl = sqlite3_column_decltype(stmt, i)) {
-            const DeclType t = DeclType::parse(QString::fromUtf8(decl));
-            f.type = t.adoType;
-            f.size = t.size;
-        } else {
-            const DeclType t = DeclType::fromStorageClass(SQLITE_TEXT);
-            f.type = t.adoType;
-            f.size = t.size;
-            fromData[size_t(i)] = 1;
-        }
-        if (const char *table = sqlite3_column_table_name(stmt, i)) {
-            f.table = QString::fromUtf8(table);
-            f.column = QString::fromUtf8(sqlite3_column_origin_name(stmt, i));
-            int pk = 0;
-            if (updatable
-                && sqlite3_table_column_metadata(connection.handle(), sqlite3_column_database_name(stmt, i), table,
-                                                 sqlite3_column_origin_name(stmt, i), nullptr, nullptr, nullptr, &pk,
-                                                 nullptr) == SQLITE_OK)
-                f.key = pk != 0;
-        }
-        types[size_t(i)] = fromData[size_t(i)] ? 0 : f.type;
-        d->fields.append(f);
-    }
-    d->indexNames();
+    d->fields = shape->fields;
+    d->byName = shape->byName;
+    std::vector<int> types = shape->types;
+    std::vector<char> fromData = shape->fromData;
 
     CellSink sink{d->cells, 0, 0};
-    while (st.step()) {
+    for (; more; more = st.step()) {
         sink.row = d->cells.appendRow();
         for (int i = 0; i < n; ++i) {
             if (fromData[size_t(i)] && sqlite3_column_type(stmt, i) != SQLITE_NULL) {

@@ -111,6 +111,16 @@ void RecordsetCells::putDateTime(int row, int column, const QDateTime &v)
         (quint64(quint32(qint32(day))) << 32) | quint32(v.time().msecsSinceStartOfDay()));
 }
 
+void RecordsetCells::putDateTime(int row, int column, const QDate &date, const QTime &time)
+{
+    const qint64 day = date.toJulianDay();
+    if (!date.isValid() || !time.isValid() || day < INT_MIN || day > INT_MAX) {
+        putDateTime(row, column, QDateTime(date, time));
+        return;
+    }
+    put(row, column, quint8(Value::Kind::DateTime), (quint64(quint32(qint32(day))) << 32) | quint32(time.msecsSinceStartOfDay()));
+}
+
 void RecordsetCells::putText(int row, int column, const char *utf8, qsizetype size, bool bytes)
 {
     const quint8 kind = quint8(bytes ? Value::Kind::Bytes : Value::Kind::String);

@@ -32,6 +32,8 @@ public:
     void putCurrency(int row, int column, Currency v) { put(row, column, quint8(Value::Kind::Currency), quint64(v.raw())); }
     void putDate(int row, int column, const QDate &v);
     void putDateTime(int row, int column, const QDateTime &v);
+    // Local wall-clock parts, as the loader reads them.
+    void putDateTime(int row, int column, const QDate &date, const QTime &time);
     // A null pointer with no bytes is the null QString or QByteArray.
     void putText(int row, int column, const char *utf8, qsizetype size, bool bytes = false);
 

@@ -37,10 +37,19 @@ struct RecordsetData {
     std::function<void(const Connection &)> writeCheck;
 
     void indexNames();
+    static QHash<QString, int> nameIndex(const QList<Field> &fields);
     Value cell(int row, int column) const { return cells.get(row, column); }
     void setCell(int row, int column, const Value &value) { cells.set(row, column, value); }
     int appendEmptyRow();
     bool isPending(int row) const { return originals.count(row) || added.count(row); }
+};
+
+// The fields of a recordset loaded from one kept statement, read once (see PreparedStatement).
+struct RecordsetShape {
+    QList<Field> fields;
+    QHash<QString, int> byName;
+    std::vector<int> types;      // the field type each column is read by; 0: by its values
+    std::vector<char> fromData;  // no declared type: the first value that is not Null decides
 };
 
 // Turns one column of the current row of a statement into a Value by its field type.

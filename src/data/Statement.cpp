@@ -20,7 +20,7 @@ struct ValueSink {
     void real(double v) { value = Value(v); }
     void currency(Currency v) { value = Value(v); }
     void date(const QDate &v) { value = Value(v); }
-    void dateTime(const QDateTime &v) { value = Value(v); }
+    void dateTime(const QDate &d, const QTime &t) { value = Value(QDateTime(d, t)); }
     void text(const char *utf8, int size) { value = Value(QString::fromUtf8(utf8, size)); }
     void bytes(const char *data, int size) { value = Value(QByteArray(data, size)); }
 };
@@ -53,34 +53,58 @@ int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value)
     }
 }
 
-Statement::Statement(const Connection &connection, const QString &sql) : m_connection(connection)
+namespace {
+
+// CREATE, DROP and ALTER: the statements after which no kept statement should stay.
+bool changesStructure(const QString &sql)
 {
-    prepare(sql);
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char *word : {"CREATE", "DROP", "ALTER"})
+        if (text.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
-Statement::Statement(const Connection &connection, const QString &sql, Reuse) : m_connection(connection)
+}
+
+Statement::Statement(const Connection &connection, const QString &sql) : Statement(connection, sql, Reuse::Kept)
 {
-    connection.handle();   // throws when not open
-    // Taken out while in use, so the same text run again meanwhile gets a statement of its own.
-    QHash<QString, sqlite3_stmt *> &kept = connection.data().statements;
-    if (const auto it = kept.constFind(sql); it != kept.constEnd()) {
-        m_stmt = it.value();
-        kept.erase(it);
+}
+
+Statement::Statement(const Connection &connection, const QString &sql, Reuse reuse) : m_connection(connection)
+{
+    ConnectionData &cd = connection.data();   // throws when not open
+    m_changesStructure = changesStructure(sql);
+    if (reuse == Reuse::Kept && !m_changesStructure)
+        m_slot = cd.takeSlot(sql);
+    if (m_slot) {
+        m_prepared = std::move(m_slot->prepared);
+        if (!m_prepared) {
+            try {
+                prepare(sql, true);
+            } catch (...) {
+                ConnectionData::giveBack(*m_slot, nullptr);
+                throw;
+            }
+        }
     } else {
-        prepare(sql);
+        prepare(sql, false);
     }
-    m_keptAs = sql;
+    m_stmt = m_prepared->stmt;
+    ++cd.activeStatements;
 }
 
-void Statement::prepare(const QString &sql)
+void Statement::prepare(const QString &sql, bool persistent)
 {
     sqlite3 *db = m_connection.handle();
+    m_prepared = std::make_unique<PreparedStatement>();
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, &tail);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &m_prepared->stmt, &tail);
     if (rc != SQLITE_OK)
         throwSqliteError(db, rc);
-    if (!m_stmt)
+    if (!m_prepared->stmt)
         throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL este gol"));
     if (tail) {
         sqlite3_stmt *next = nullptr;
@@ -88,27 +112,22 @@ void Statement::prepare(const QString &sql)
         const int rc2 = sqlite3_prepare_v2(db, rest, -1, &next, &tail);
         const bool more = rc2 != SQLITE_OK || next != nullptr;
         sqlite3_finalize(next);
-        if (more) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
+        if (more)
             throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL are mai multe instructiuni"));
-        }
     }
 }
 
 Statement::~Statement()
 {
-    if (!m_keptAs.isEmpty() && m_stmt) {
-        // Reset at once, so no read lock outlives the caller.
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        QHash<QString, sqlite3_stmt *> &kept = m_connection.data().statements;
-        if (!kept.contains(m_keptAs)) {
-            kept.insert(m_keptAs, m_stmt);
-            return;
-        }
-    }
-    sqlite3_finalize(m_stmt);
+    ConnectionData &cd = *m_connection.d;
+    --cd.activeStatements;
+    // Reset at once, so no read lock outlives the caller.
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (m_slot)
+        ConnectionData::giveBack(*m_slot, std::move(m_prepared));
+    else if (m_changesStructure)
+        cd.dropStatements();
 }
 
 void Statement::bind(const QList<Value> &params)
@@ -151,12 +170,22 @@ int Statement::columnCount() const
 
 QString Statement::columnName(int i) const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    m_prepared->readColumns();
+    return i >= 0 && i < int(m_prepared->names.size()) ? m_prepared->names[size_t(i)] : QString();
+}
+
+const DeclType *Statement::declaredType(int i) const
+{
+    m_prepared->readColumns();
+    const std::vector<DeclType> &types = m_prepared->types;
+    if (i < 0 || i >= int(types.size()) || types[size_t(i)].adoType == 0)
+        return nullptr;
+    return &types[size_t(i)];
 }
 
 Value Statement::column(int i) const
 {
-    const char *decl = sqlite3_column_decltype(m_stmt, i);
-    const DeclType type = decl ? DeclType::parse(QString::fromUtf8(decl)) : DeclType::fromStorageClass(sqlite3_column_type(m_stmt, i));
-    return sqliteColumnValue(m_stmt, i, type.adoType);
+    const DeclType *declared = declaredType(i);
+    const int type = declared ? declared->adoType : DeclType::fromStorageClass(sqlite3_column_type(m_stmt, i)).adoType;
+    return sqliteColumnValue(m_stmt, i, type);
 }

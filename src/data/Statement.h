@@ -4,19 +4,26 @@
 #include "Value.h"
 
 #include <QString>
+#include <memory>
 
 struct sqlite3_stmt;
+struct PreparedStatement;
+struct KeptSlot;
+struct DeclType;
 
-// One prepared statement with its values bound; finalized when it goes out of scope, so no read
-// lock outlives the code that reads. For callers that step through a result themselves.
+// One statement with its values bound, for callers that step through a result themselves. A
+// statement is prepared once per connection and kept there: when this object goes it is reset
+// and cleared of its values at once, so no read lock outlives the code that reads, and the next
+// Statement of the same text on that connection takes it up again.
 class Statement {
 public:
-    // Prepares one statement (throws TvError on invalid SQL or on more than one statement).
+    // Once: prepared for this object alone and finalised with it (statements that change the
+    // structure are never kept).
+    enum class Reuse { Kept, Once };
+    // Prepares one statement, or takes up the kept one (throws TvError on invalid SQL or on more
+    // than one statement).
     Statement(const Connection &connection, const QString &sql);
-    // For a statement run very often (a lookup for every typed quantity): prepared once on the
-    // connection and kept there, reset and cleared of its values, when this object goes.
-    enum class Reuse { Kept };
-    Statement(const Connection &connection, const QString &sql, Reuse);
+    Statement(const Connection &connection, const QString &sql, Reuse reuse);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -33,11 +40,18 @@ public:
     // The value of column i of the current row, typed by its declared type (dates as QDate or
     // QDateTime, currency as Currency, Booleans as bool, 16-bit integers as Value::int16).
     Value column(int i) const;
+    // The field type declared for column i; null for an expression (its values give their own).
+    // Read once per statement; ask after the first step, when SQLite has brought the statement up
+    // to a changed schema.
+    const DeclType *declaredType(int i) const;
     sqlite3_stmt *handle() const { return m_stmt; }
+    PreparedStatement &prepared() const { return *m_prepared; }
 
 private:
-    void prepare(const QString &sql);
+    void prepare(const QString &sql, bool persistent);
     Connection m_connection;
+    std::unique_ptr<PreparedStatement> m_prepared;
     sqlite3_stmt *m_stmt = nullptr;
-    QString m_keptAs;   // the SQL text it is kept under; "" when it is finalized
+    KeptSlot *m_slot = nullptr;   // where it rests between uses; none when finalised with this object
+    bool m_changesStructure = false;
 };

@@ -1,7 +1,9 @@
 #include "Transaction.h"
 
 #include "ConnectionData.h"
+#include "DataError.h"
 #include "Session.h"
+#include "TvError.h"
 
 Transaction::Transaction(const Connection &connection) : m_connection(connection)
 {
@@ -13,14 +15,40 @@ Transaction::Transaction() : m_connection(Connection::openConnectionString(gConn
     begin();
 }
 
+namespace {
+
+QString savepoint(const char *verb, int depth)
+{
+    return QLatin1String(verb) + QStringLiteral(" tv_") + QString::number(depth);
+}
+
+TvError replacedMeanwhile(const ConnectionData &cd)
+{
+    return TvError(DataError::CantOpen,
+                   QStringLiteral("Baza de date a fost inlocuita pe disc (restaurare sau compactare) in timpul operatiei; "
+                                  "modificarea nu a fost scrisa. Incercati din nou: %1")
+                       .arg(cd.path));
+}
+
+}
+
 void Transaction::begin()
 {
     ConnectionData &cd = m_connection.data();
     const int depth = cd.transactionDepth + 1;
-    if (depth == 1)
-        m_connection.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        m_connection.executeScript(QStringLiteral("SAVEPOINT tv_%1").arg(depth));
+    if (depth == 1) {
+        // The file is checked once per transaction: before it, so a replaced file is opened anew,
+        // and again once its lock is held, for a file replaced in between.
+        cd.reopenIfReplaced();
+        cd.run(QStringLiteral("BEGIN IMMEDIATE"));
+        if (cd.fileReplaced()) {
+            cd.run(QStringLiteral("ROLLBACK"));
+            cd.reopenIfReplaced();
+            cd.run(QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else {
+        cd.run(savepoint("SAVEPOINT", depth));
+    }
     cd.transactionDepth = depth;
     m_depth = depth;
     m_active = true;
@@ -41,10 +69,16 @@ void Transaction::commit()
     if (!m_active)
         return;
     ConnectionData &cd = m_connection.data();
-    if (m_depth == 1)
-        m_connection.executeScript(QStringLiteral("COMMIT"));
-    else
-        m_connection.executeScript(QStringLiteral("RELEASE tv_%1").arg(m_depth));
+    if (m_depth == 1) {
+        // Never committed into a file that is no longer the company's.
+        if (cd.fileReplaced()) {
+            rollback();
+            throw replacedMeanwhile(cd);
+        }
+        cd.run(QStringLiteral("COMMIT"));
+    } else {
+        cd.run(savepoint("RELEASE", m_depth));
+    }
     cd.transactionDepth = m_depth - 1;
     m_active = false;
 }
@@ -58,8 +92,9 @@ void Transaction::rollback()
     cd.transactionDepth = m_depth - 1;
     if (m_depth == 1) {
         if (!sqlite3_get_autocommit(cd.db))
-            m_connection.executeScript(QStringLiteral("ROLLBACK"));
+            cd.run(QStringLiteral("ROLLBACK"));
     } else {
-        m_connection.executeScript(QStringLiteral("ROLLBACK TO tv_%1; RELEASE tv_%1").arg(m_depth));
+        cd.run(savepoint("ROLLBACK TO", m_depth));
+        cd.run(savepoint("RELEASE", m_depth));
     }
 }

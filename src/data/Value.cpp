@@ -94,6 +94,22 @@ Value Value::fromVariant(const QVariant &v)
     return Value(v.toString());
 }
 
+Value Value::fromTypedNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Value();
+    double d = 0;
+    if (!VbMath::parseLocaleNumber(t, &d))
+        throw typeMismatch();
+    return Value(d);
+}
+
+bool Value::isMoneyOutOfRange() const
+{
+    return m_kind == Kind::Double && !Currency::canHold(m_v.toDouble());
+}
+
 bool Value::isNumeric() const
 {
     switch (m_kind) {
@@ -149,8 +165,8 @@ double Value::toDouble() const
     case Kind::String: {
         bool ok = false;
         const QString t = m_v.toString().trimmed();
-        double d = VbMath::plainNumberLocale().toDouble(t, &ok);
-        if (!ok && !VbMath::parseLocaleNumber(t, &d))
+        const double d = VbMath::plainNumberLocale().toDouble(t, &ok);
+        if (!ok)
             throw typeMismatch();
         return d;
     }

@@ -33,6 +33,9 @@ public:
     static Value int16(qint16 v) { Value r{int(v)}; r.m_short = true; return r; }
     // From a QVariant: invalid or null -> Null; QDate/QDateTime/Currency/numbers/text keep their kind.
     static Value fromVariant(const QVariant &v);
+    // A number typed by a user, read in the program's locale only ("1.234,5" in ro_RO, where "1.5"
+    // is no number): a Double, Empty for blank text; text that is no number throws TvError 13.
+    static Value fromTypedNumber(const QString &text);
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::Null; }
@@ -41,6 +44,9 @@ public:
     bool isDate() const { return m_kind == Kind::Date || m_kind == Kind::DateTime; }
     bool isString() const { return m_kind == Kind::String; }
     bool isInt16() const { return m_short; }
+    // A plain number that money cannot hold: what a money column beyond the range reads as, shown
+    // as nothing and refused by whoever needs it as money.
+    bool isMoneyOutOfRange() const;
 
     // Text: numbers with a point and no grouping, dates as ISO text, Booleans "True"/"False"
     // (as the runtime wrote them), Empty "". Null throws.
@@ -48,7 +54,9 @@ public:
     // Text for display in the locale (numbers with the locale's separators, dates in the short
     // format); Null and Empty give "".
     QString toDisplayString() const;
-    double toDouble() const;          // text is parsed (point or locale); bad text throws TvError 13
+    // Text is read in the fixed format the program, its files and its database write ("1234.5":
+    // a point, no grouping); bad text throws TvError 13. Typed text goes through fromTypedNumber.
+    double toDouble() const;
     qint64 toLongLong() const;        // halves to even
     int toInt() const;                // halves to even; beyond 32 bits throws TvError 6
     bool toBool() const;              // numbers: not zero; text "True"/"False"/"Da"/"Nu"/numbers

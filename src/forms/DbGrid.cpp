@@ -19,6 +19,7 @@
 #include "TvError.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -429,6 +430,21 @@ QString DbGrid::editText(const QModelIndex &index) const
     return v.toDisplayString();
 }
 
+namespace {
+
+bool integerFits(int type, double x)
+{
+    switch (type) {
+    case AdoType::SmallInt: return x >= -32768.0 && x <= 32767.0;
+    case AdoType::Integer: return x >= -2147483648.0 && x <= 2147483647.0;
+    case AdoType::TinyInt: return x >= -128.0 && x <= 127.0;
+    case AdoType::UnsignedTinyInt: return x >= 0.0 && x <= 255.0;
+    default: return std::fabs(x) < 9.2e18;
+    }
+}
+
+}
+
 Value DbGrid::parseCell(int col, const QString &text, bool *ok) const
 {
     *ok = true;
@@ -455,14 +471,23 @@ Value DbGrid::parseCell(int col, const QString &text, bool *ok) const
         switch (type) {
         case AdoType::SmallInt: case AdoType::Integer: case AdoType::TinyInt:
         case AdoType::UnsignedTinyInt: case AdoType::BigInt:
-            if (x != VbMath::Int(x)) {
+            // A whole number the column can hold; beyond it the cast itself would be undefined.
+            if (x != VbMath::Int(x) || !integerFits(type, x)) {
                 *ok = false;
                 return Value(text);
             }
             return Value(qint64(x));
         case AdoType::Currency:
+            if (!Currency::canHold(x)) {
+                *ok = false;
+                return Value(text);
+            }
             return Value(Currency::fromDouble(x));
         default:
+            if (!std::isfinite(x)) {
+                *ok = false;
+                return Value(text);
+            }
             return Value(x);
         }
     }
@@ -609,26 +634,50 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
     QScopedValueRollback guard(m_committing, true);
     const int r = m_editIndex.row();
     const int c = m_editIndex.column();
-    bool ok = false;
-    const Value newValue = parseCell(c, text, &ok);
-    const Value oldValue = m_rsModel->value(r, c);
-    int cancel = 0;
-    m_checkCol = c;
-    m_checkValue = ok ? newValue : Value(text);
-    emit beforeColUpdate(c, oldValue, cancel);
-    m_checkCol = -1;
-    if (cancel)
-        return Commit::KeepEditing;
-    if (!ok) {
-        raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch,
-                   QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(text, column(c).caption()));
+    // A value the column cannot take (an amount beyond the money range) or a failing handler is
+    // reported as every grid error, and the editor stays open on the typed text; a value already
+    // in the row when its handler failed is taken back.
+    const QString startText = m_editStartText;
+    const int dirtyBefore = m_dirtyRow;
+    Value written;
+    bool taken = false;
+    try {
+        bool ok = false;
+        const Value newValue = parseCell(c, text, &ok);
+        const Value oldValue = m_rsModel->value(r, c);
+        int cancel = 0;
+        m_checkCol = c;
+        m_checkValue = ok ? newValue : Value(text);
+        emit beforeColUpdate(c, oldValue, cancel);
+        m_checkCol = -1;
+        if (cancel)
+            return Commit::KeepEditing;
+        if (!ok) {
+            raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch,
+                       QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(text, column(c).caption()));
+            return Commit::KeepEditing;
+        }
+        m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(newValue), RecordsetModel::ValueRole);
+        written = oldValue;
+        taken = true;
+        m_dirtyRow = r;
+        m_editStartText = text;
+        m_editPicked = false;
+        emit afterColUpdate(c);
+    } catch (const std::exception &e) {
+        m_checkCol = -1;
+        if (taken) {
+            QScopedValueRollback still(m_internalMove, true);
+            if (dirtyBefore == r)
+                m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(written), RecordsetModel::ValueRole);
+            else
+                m_rsModel->cancelRow(r);
+            m_dirtyRow = dirtyBefore;
+            m_editStartText = startText;
+        }
+        raiseError(DbGridError::TypeMismatch, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
         return Commit::KeepEditing;
     }
-    m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(newValue), RecordsetModel::ValueRole);
-    m_dirtyRow = r;
-    m_editStartText = text;
-    m_editPicked = false;
-    emit afterColUpdate(c);
     return Commit::Written;
 }
 
@@ -673,14 +722,14 @@ bool DbGrid::leaveRow(int row)
         moveCurrentQuietly(m_model->index(std::min(row, m_model->rowCount() - 1), c));
         return false;
     }
-    int cancel = 0;
-    emit beforeUpdate(cancel);
-    if (cancel)
-        return false;
     try {
+        int cancel = 0;
+        emit beforeUpdate(cancel);
+        if (cancel)
+            return false;
         m_rsModel->submitRow(row);
-    } catch (const TvError &e) {
-        raiseError(DbGridError::RowNotWritten, e.number(), e.description());
+    } catch (const std::exception &e) {
+        raiseError(DbGridError::RowNotWritten, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
         return false;
     }
     const bool wasNew = m_dirtyIsNew;
@@ -785,8 +834,8 @@ bool DbGrid::deleteSelectedRows()
             }
             m_rsModel->removeRows(r, 1);
         }
-    } catch (const TvError &e) {
-        raiseError(DbGridError::RowNotWritten, e.number(), e.description());
+    } catch (const std::exception &e) {
+        raiseError(DbGridError::RowNotWritten, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
         return false;
     }
     emit afterDelete();

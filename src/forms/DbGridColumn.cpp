@@ -1,6 +1,7 @@
 #include "DbGridColumn.h"
 
 #include "DbGrid.h"
+#include "DeclType.h"
 #include "Rounding.h"
 
 #include <QTableView>
@@ -105,6 +106,12 @@ QString DbGridColumn::format(const Value &value) const
 {
     if (value.isNull() || value.isEmpty())
         return QString();
+    // A stored amount the money type cannot hold could not be read: it shows as nothing.
+    if (value.isMoneyOutOfRange()) {
+        const Recordset &rs = m_grid->recordset();
+        if (m_index < rs.fieldCount() && rs.field(m_index).type == AdoType::Currency)
+            return QString();
+    }
     if (!m_numberFormat.isEmpty() && value.isNumeric() && value.kind() != Value::Kind::Bool) {
         const double x = value.toDouble();
         if (m_numberFormat.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0)

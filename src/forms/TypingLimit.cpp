@@ -33,3 +33,11 @@ bool TypingLimit::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+void TypingLimit::ensure(QLineEdit *edit, int maxLength)
+{
+    if (!edit || maxLength <= 0 || edit->maxLength() != kUnlimited
+        || edit->findChild<TypingLimit *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    new TypingLimit(edit, maxLength);
+}

@@ -14,6 +14,8 @@ class TypingLimit : public QObject {
     Q_OBJECT
 public:
     TypingLimit(QLineEdit *edit, int maxLength);
+    // Gives the box a limit unless it has one already (its own or a maximum length set on it).
+    static void ensure(QLineEdit *edit, int maxLength);
     int maxLength() const { return m_max; }
 
 protected:

@@ -6,6 +6,7 @@
 #include "NullableDateEdit.h"
 #include "Rounding.h"
 #include "TvError.h"
+#include "TypingLimit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -172,13 +173,23 @@ void cBoundForm::bindControl(QWidget *control, bool bEmpty) const
     }
     if (column < 0)
         return;
+    // A text box takes no more than its column holds.
+    if (auto *line = qobject_cast<QLineEdit *>(control))
+        TypingLimit::ensure(line, rs.field(column).size);
     const Tag tag = splitTag(tagOf(control));
+    const int type = rs.field(column).type;
+    // An amount that could not be read shows as nothing; the record refuses to save over it.
+    Value stored;
+    if (!bEmpty) {
+        stored = rs.value(column);
+        if (type == AdoType::Currency && stored.isMoneyOutOfRange())
+            stored = Value::null();
+    }
     if (tag.isEmpty) {
-        setControlProperty(control, tag.property, bEmpty ? Value(QString()) : Nz(rs.value(column), Value(QString())));
+        setControlProperty(control, tag.property, bEmpty ? Value(QString()) : Nz(stored, Value(QString())));
         return;
     }
-    const int type = rs.field(column).type;
-    const Value value = bEmpty ? Empty2FieldType(type, Value(tag.emptyValue)) : Empty2FieldType(type, rs.value(column));
+    const Value value = bEmpty ? Empty2FieldType(type, Value(tag.emptyValue)) : Empty2FieldType(type, stored);
     setControlProperty(control, tag.property, value);
 }
 

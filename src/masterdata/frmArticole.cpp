@@ -195,6 +195,10 @@ void frmArticole::buildUi()
         double x = 0;
         if (!VbMath::parseLocaleNumber(txtTVA->text().trimmed(), &x))
             return false;
+        if (const QString refuz = cBLLArticole::RefuzCotaTVA(x); !refuz.isEmpty()) {
+            MsgBoxEx(refuz, vbExclamation);
+            return false;
+        }
         txtTVA->setText(VbMath::formatStandard(x));
         return true;
     });

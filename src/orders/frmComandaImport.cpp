@@ -279,8 +279,23 @@ void frmComandaImport::watchValues()
             return false;
         };
     };
-    m_checks->watch(bGreutate, numeric(bGreutate));
-    m_checks->watch(bNrColete, numeric(bNrColete));
+    // A weight or package count the record would refuse is refused where it is typed.
+    const auto counted = [numeric](QLineEdit *box, QString (*refuz)(double)) {
+        return [box, refuz, numeric] {
+            if (!numeric(box)())
+                return false;
+            double x = 0;
+            if (box->text().isEmpty() || !VbMath::parseLocaleNumber(box->text(), &x))
+                return true;
+            const QString message = refuz(x);
+            if (message.isEmpty())
+                return true;
+            MsgBoxEx(message, vbExclamation);
+            return false;
+        };
+    };
+    m_checks->watch(bGreutate, counted(bGreutate, &cBLLComandaImport::RefuzGreutate));
+    m_checks->watch(bNrColete, counted(bNrColete, &cBLLComandaImport::RefuzNrColete));
     m_checks->watch(bValoare, [this, numeric] {
         if (!numeric(bValoare)())
             return false;

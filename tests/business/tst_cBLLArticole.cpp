@@ -125,13 +125,21 @@ private slots:
         RecordingPresenter p;
         c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART, UM, COTATVA, COST) VALUES ('A', 'N', 'BUC', 19, 10)"));
         bool found = false;
-        ArticolDetaliu d = cBLLArticole::Detaliu(QStringLiteral("A"), &found);
-        d.PRETVFT = QStringLiteral("12,345");
+        const ArticolDetaliu shown = cBLLArticole::Detaliu(QStringLiteral("A"), &found);
+        QVERIFY(found);
+        // A price in currency without its currency is refused and writes nothing.
+        const Value before = c.scalar(QStringLiteral("SELECT PRETVFT FROM G_ARTMAG"));
+        ArticolDetaliu refused = shown;
+        refused.PRETVFT = QStringLiteral("12,345");
+        refused.PRETDEVIZAVANZ = QStringLiteral("3");
+        QCOMPARE(cBLLArticole::SalveazaArticol(refused).message, QStringLiteral("Va rugam alegeti codul valutei !"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT PRETVFT FROM G_ARTMAG")), before);
+        // The detail as shown, with the price as its box shows it once left: the save computes the
+        // price with taxes and the mark-up from it.
+        ArticolDetaliu d = shown;
+        d.PRETVFT = QStringLiteral("12,35");
         d.PRETDEVIZAVANZ = QStringLiteral("3");
-        BllResult r = cBLLArticole::SalveazaArticol(d);
-        QCOMPARE(r.message, QStringLiteral("Va rugam alegeti codul valutei !"));
         d.CODDEVIZAVANZ = QStringLiteral("EUR");
-        d.CODART = QStringLiteral("A");
         QVERIFY(cBLLArticole::SalveazaArticol(d).ok);
         Recordset rs = c.query(QStringLiteral("SELECT PRETVFT, PRETVTTI, ADAOS, COTATVA, CODART FROM G_ARTMAG"));
         QCOMPARE(rs.value(0).toDouble(), 12.35);
@@ -147,9 +155,64 @@ private slots:
                  QStringLiteral("Unitate de masura trebuie completat pentru a se putea modifica articolul !"));
         d.UM = QStringLiteral("KG");
         d.CODART = QStringLiteral("GONE");
-        r = cBLLArticole::SalveazaArticol(d);
+        const BllResult r = cBLLArticole::SalveazaArticol(d);
         QVERIFY(!r.ok);
         QVERIFY(r.message.contains(QStringLiteral("nu mai exista")));
+    }
+
+    // The VAT rate and the price in currency are whole-number columns: a fractional box is rounded
+    // once, when it is written, halves to even, so the column holds what the record reads; absurd
+    // values are refused, on an add as on a save.
+    void wholeNumberColumnsRoundOnce_data()
+    {
+        QTest::addColumn<QString>("tva");
+        QTest::addColumn<QString>("pret");
+        QTest::addColumn<int>("storedTva");
+        QTest::addColumn<int>("storedPret");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("halves up to even") << "19,5" << "3,5" << 20 << 4 << "";
+        QTest::newRow("halves down to even") << "18,5" << "2,5" << 18 << 2 << "";
+        QTest::newRow("below a half") << "9,49" << "7,495" << 9 << 7 << "";
+        QTest::newRow("negative rate") << "-1" << "0" << 0 << 0 << "Cota TVA trebuie sa fie intre 0 si 100 !";
+        QTest::newRow("huge rate") << "1e308" << "0" << 0 << 0 << "Cota TVA trebuie sa fie intre 0 si 100 !";
+        QTest::newRow("huge price") << "19" << "1e308" << 0 << 0 << "Pretul vanzare valuta este prea mare !";
+    }
+    void wholeNumberColumnsRoundOnce()
+    {
+        QFETCH(QString, tva);
+        QFETCH(QString, pret);
+        QFETCH(int, storedTva);
+        QFETCH(int, storedPret);
+        QFETCH(QString, refusal);
+        Connection c = m_db.fresh();
+        RecordingPresenter p;
+        ArticolDetaliu d;
+        d.CODART = QStringLiteral("N1");
+        d.DENART = QStringLiteral("Nou");
+        d.FAMART = QStringLiteral("1");
+        d.UM = QStringLiteral("BUC");
+        d.COTATVA = tva;
+        d.PRETDEVIZAVANZ = pret;
+        d.CODDEVIZAVANZ = QStringLiteral("EUR");
+        const BllResult added = cBLLArticole::AdaugaArticol(d);
+        QCOMPARE(added.message, refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM G_ARTMAG")).toInt(), 0);
+            c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART, UM, COTATVA) VALUES ('N1', 'Nou', 'BUC', 19)"));
+            QCOMPARE(cBLLArticole::SalveazaArticol(d).message, refusal);
+            QCOMPARE(c.scalar(QStringLiteral("SELECT COTATVA FROM G_ARTMAG")).toInt(), 19);
+            return;
+        }
+        const QString read = QStringLiteral("SELECT typeof(COTATVA), COTATVA, typeof(PRETDEVIZAVANZ), PRETDEVIZAVANZ FROM G_ARTMAG");
+        for (int pass = 0; pass < 2; ++pass) {
+            Recordset rs = c.query(read);
+            QCOMPARE(rs.value(0).toString(), QStringLiteral("integer"));
+            QCOMPARE(rs.value(1).toInt(), storedTva);
+            QCOMPARE(rs.value(2).toString(), QStringLiteral("integer"));
+            QCOMPARE(rs.value(3).toInt(), storedPret);
+            c.execute(QStringLiteral("UPDATE G_ARTMAG SET COTATVA = 0, PRETDEVIZAVANZ = 0"));
+            QVERIFY(cBLLArticole::SalveazaArticol(d).ok);
+        }
     }
 
     void deleteGuard_data()
@@ -273,6 +336,25 @@ private slots:
         QVERIFY(f.StergeUltima(f.Trepte().last().ID_Discount).ok);
         QCOMPARE(f.Trepte().size(), 2);
         QVERIFY(!f.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("101"), &t).ok);
+    }
+
+    // A tier whose maximum is the largest long integer leaves no room for the next one.
+    void tierMaximumLeavesRoomForTheNext()
+    {
+        Connection c = m_db.fresh();
+        c.execute(QStringLiteral("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (1, 'F')"));
+        cBLLDiscounturi d(cBLLDiscounturi::Tip::Familie, QStringLiteral("1"));
+        BllResult r = d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("2147483647"), QStringLiteral("5"), nullptr);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("Valoarea trebuie sa fie mai mica decat: 2147483647"));
+        QCOMPARE(r.field, QStringLiteral("txtCantMax"));
+        QVERIFY(!d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("1e30"), QStringLiteral("5"), nullptr).ok);
+        QVERIFY(d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("2147483646"), QStringLiteral("5"), nullptr).ok);
+        // A stored tier at the very top (an older file) refuses the next one instead of wrapping.
+        c.execute(QStringLiteral("UPDATE \"Familii Articole - Discounturi\" SET CantMax = 2147483647"));
+        r = d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("5"), nullptr);
+        QVERIFY(!r.ok);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"Familii Articole - Discounturi\"")).toInt(), 1);
     }
 
     void copyFamilyTiersToArticles()

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(boxes.shown[0].prompt,
                  QStringLiteral("Lungimea maxima a nr comanda este de 10 caractere: 12345678901"));
         QVERIFY(!boxes.shown[1].extended);
-        QVERIFY(boxes.shown[1].prompt.startsWith(QStringLiteral("Eroare 19 - ")));
+        QVERIFY(boxes.shown[1].prompt.startsWith(QStringLiteral("Eroare 13 - Nr poate avea cel mult 10 caractere.")));
         QVERIFY(boxes.shown[1].prompt.endsWith(QStringLiteral(" in procedura Add din Class Module cBLLComandaImport Linia: 30")));
 
         boxes.clear();

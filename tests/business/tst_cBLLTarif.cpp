@@ -81,9 +81,9 @@ private slots:
         QTest::newRow("Null CantMax") << Value(5) << null << Value(100) << 3.0f << "115";
         QTest::newRow("Null PretStandard") << Value(5) << Value(10) << null << 20.0f << "50";
         QTest::newRow("all Null") << null << null << null << 7.0f << "0";
-        // The quantity is single precision: 10.1f is 10.1000003814..., so the excess over 10 is
-        // 0.10000038 and 1000 x it rounds to 100.0004.
-        QTest::newRow("single-precision excess") << Value(1000) << Value(10) << Value(0) << 10.1f << "100.0004";
+        // The excess is held in single precision: 0.3f - 0.1 is 0.2000000119... in double, which the
+        // single rounds to 0.2000000179, so 10000 x it is 2000.0002 (2000.0001 in double).
+        QTest::newRow("single-precision excess") << Value(10000) << Value(0.1) << Value(0) << 0.3f << "2000.0002";
         QTest::newRow("half up to even") << Value(0.0003) << Value(10) << Value(0) << 10.5f << "0.0002";
         QTest::newRow("half down to even") << Value(0.0005) << Value(10) << Value(0) << 10.5f << "0.0002";
         QTest::newRow("half to zero") << Value(0.0001) << Value(10) << Value(0) << 10.5f << "0";

@@ -20,23 +20,14 @@ const QString kTricky = QStringLiteral("O'Brien; DROP TABLE KO_TER; -- x");
 
 QString makeDatabase(const QString &name)
 {
-    const QString path = QDir(TestSupport::tempDir()).filePath(name);
-    QFile::remove(path);
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    const char *schema = R"(
+    return TestSupport::makeDatabase(name, R"(
         CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10) COLLATE NOCASE, DENUMIRE TEXT(60) COLLATE NOCASE,
                              SOLD CURRENCY, ACTIV BOOLEAN, DATA DATE, NR SMALLINT, OBS MEMO DEFAULT 'nou');
         INSERT INTO KO_TER VALUES (1, 'A1', 'Alfa', 10.5, 1, '2007-01-31', 3, NULL);
         INSERT INTO KO_TER VALUES (2, 'B2', 'Beta', 0.00015, 0, '2008-01-31', 1, 'x');
         INSERT INTO KO_TER VALUES (3, 'c3', 'Gama', NULL, -1, NULL, 2, NULL);
         CREATE TABLE LINII (Pk INTEGER PRIMARY KEY, TerPk INTEGER REFERENCES KO_TER(Pk), SUMA DOUBLE);
-    )";
-    char *err = nullptr;
-    if (sqlite3_exec(db, schema, nullptr, nullptr, &err) != SQLITE_OK)
-        qFatal("fixture: %s", err);
-    sqlite3_close(db);
-    return path;
+    )");
 }
 
 }

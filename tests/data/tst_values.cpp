@@ -8,7 +8,9 @@
 #include "TvError.h"
 #include "Value.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -45,7 +47,6 @@ private slots:
         QCOMPARE(Value(Currency::fromDouble(1.5)), Value(1.5));
         QCOMPARE(Value("2007-01-31").toDate(), QDate(2007, 1, 31));
         QCOMPARE(Value("31.01.2007").toDate(), QDate(2007, 1, 31));
-        QCOMPARE(Value("1.234,5").toDouble(), 1234.5);
     }
 
     void rounding_data()
@@ -137,15 +138,62 @@ private slots:
             QCOMPARE(got, value);
     }
 
-    // Stored text is read in the C format first, but never with group separators: "1,500" is no
-    // thousand anywhere.
-    void storedTextNumbers()
+    // Typed text is read in the program's locale only, stored text in the fixed format only; the
+    // two never stand in for each other ("1.234" typed is a thousand and more, stored it is 1.234).
+    void typedAndStoredNumbers_data()
     {
-        QCOMPARE(Value("1234.5").toDouble(), 1234.5);
-        QCOMPARE(Value("1,500").toDouble(), 1.5);
-        QVERIFY_THROWS_EXCEPTION(TvError, Value("1.2.3").toDouble());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("typed");    // NaN: refused
+        QTest::addColumn<double>("stored");
+        const double no = std::nan("");
+        QTest::newRow("grouped") << "1.234" << 1234.0 << 1.234;
+        QTest::newRow("grouped with decimals") << "1.234,5" << 1234.5 << no;
+        QTest::newRow("plain") << "1234" << 1234.0 << 1234.0;
+        QTest::newRow("decimal comma") << "120,5" << 120.5 << no;
+        QTest::newRow("decimal point") << "1.5" << no << 1.5;
+        QTest::newRow("comma thousand") << "1,500" << 1.5 << no;
+        QTest::newRow("two points") << "1.2.3" << no << no;
+        QTest::newRow("exponent") << "1e3" << 1000.0 << 1000.0;
+    }
+    void typedAndStoredNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, typed);
+        QFETCH(double, stored);
+        if (std::isnan(typed))
+            QVERIFY_THROWS_EXCEPTION(TvError, Value::fromTypedNumber(text));
+        else
+            QCOMPARE(Value::fromTypedNumber(text).toDouble(), typed);
+        if (std::isnan(stored))
+            QVERIFY_THROWS_EXCEPTION(TvError, Value(text).toDouble());
+        else
+            QCOMPARE(Value(text).toDouble(), stored);
+        QVERIFY(Value::fromTypedNumber(QStringLiteral("  ")).isEmpty());
         QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromString(QStringLiteral("1,500")));
         QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromLocaleString(QStringLiteral("4.9750")));
+    }
+
+    // Under another program locale typed text follows it; stored text does not move.
+    void typedNumbersFollowTheProgramLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QCOMPARE(Value::fromTypedNumber(QStringLiteral("1.5")).toDouble(), 1.5);
+        QCOMPARE(Value::fromTypedNumber(QStringLiteral("1,500")).toDouble(), 1500.0);
+        QCOMPARE(Value(QStringLiteral("1.5")).toDouble(), 1.5);
+    }
+
+    // Money beyond its range is refused from every source, never wrapped.
+    void moneyRange()
+    {
+        QVERIFY(Currency::canHold(922337203685477.0));
+        QVERIFY(!Currency::canHold(1e15));
+        QVERIFY(!Currency::canHold(std::nan("")));
+        QCOMPARE(Currency::fromInt(922337203685477).raw(), qint64(9223372036854770000));
+        QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromInt(922337203685478));
+        QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromInt(std::numeric_limits<qint64>::min()));
+        QVERIFY_THROWS_EXCEPTION(TvError, Value(qint64(1) << 60).toCurrency());
     }
 
     void currencyArithmetic()

@@ -74,6 +74,7 @@ private slots:
     void recordset2PropReportsAndStops();
     void controlsReadBackIntoDatabase();
     void nullableDateEdit();
+    void textBoxesTakeNoMoreThanTheirColumn();
 
 private:
     static const QString kSql;
@@ -475,6 +476,33 @@ void tst_BoundForm::nullableDateEdit()
     } catch (const TvError &e) {
         QCOMPARE(e.number(), 13L);
     }
+}
+
+// A bound text box takes at most what its column holds: 3 characters of a currency code, 30 of
+// its title.
+void tst_BoundForm::textBoxesTakeNoMoreThanTheirColumn()
+{
+    m_db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro')"));
+    Recordset rs = m_db.query(QStringLiteral("SELECT COD, TITLU FROM KO_VAL"));
+    QWidget form;
+    auto *cod = new QLineEdit(&form);
+    cod->setObjectName(QStringLiteral("bCOD"));
+    auto *titlu = new QLineEdit(&form);
+    titlu->setObjectName(QStringLiteral("bTITLU"));
+    titlu->move(0, 40);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    cBoundForm binder;
+    binder.setForm(&form);
+    binder.setRecordset(&rs);
+    binder.Bound(false);
+    binder.Bound(true);
+    cod->setFocus();
+    QTest::keyClicks(cod, QString(50, QLatin1Char('X')));
+    QCOMPARE(cod->text(), QStringLiteral("XXX"));
+    titlu->setFocus();
+    QTest::keyClicks(titlu, QString(40, QLatin1Char('y')));
+    QCOMPARE(titlu->text().size(), 30);
 }
 
 QTEST_MAIN(tst_BoundForm)

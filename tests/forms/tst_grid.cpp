@@ -7,6 +7,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "TestSupport.h"
+#include "TvError.h"
 #include "extTDBGrid.h"
 
 #include <QComboBox>
@@ -38,6 +39,8 @@ private slots:
     void newRowLineInsertsWithTheNextKey();
     void deleteAsksAndNoKeepsTheRow();
     void refusedWriteRaisesErrorAndKeepsTheRow();
+    void valueBeyondItsColumnIsReportedAndKeepsTheEditor_data();
+    void valueBeyondItsColumnIsReportedAndKeepsTheEditor();
     void dropDownPickWritesTheNameAndGivesTheCode();
     void numberFormatsFollowTheLocale();
     void columnsFitCaptionAndContent_data();
@@ -291,6 +294,46 @@ void tst_grid::refusedWriteRaisesErrorAndKeepsTheRow()
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(editor());
     QCOMPARE(m_grid->row(), 0);
+}
+
+// An amount beyond the money range, a whole number beyond its column, or a handler that fails on
+// the value: the commit reports it as every grid error, keeps the editor and the stored row, and
+// Down and closing the window both survive it.
+void tst_grid::valueBeyondItsColumnIsReportedAndKeepsTheEditor_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("throwingHandler");
+    QTest::newRow("money beyond range") << "Valoare" << "1000000000000000" << false;
+    QTest::newRow("money exponent") << "Valoare" << "1e300" << false;
+    QTest::newRow("whole number beyond 64 bits") << "Nr" << "99999999999999999999" << false;
+    QTest::newRow("handler fails") << "Cant" << "7" << true;
+}
+
+void tst_grid::valueBeyondItsColumnIsReportedAndKeepsTheEditor()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, throwingHandler);
+    RecordingPresenter presenter;
+    if (throwingHandler)
+        connect(m_grid.get(), &DbGrid::afterColUpdate, this, [](int) { throw TvError(6, QStringLiteral("Overflow")); });
+    const Value before = db(QStringLiteral("SELECT %1 FROM Comenzi WHERE ID = 1").arg(field));
+    typeInCell(0, field, typed);
+    QTest::keyClick(editor(), Qt::Key_Down);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(editor());
+    QCOMPARE(editor()->text(), typed);
+    QCOMPARE(m_grid->row(), 0);
+    QCOMPARE(db(QStringLiteral("SELECT %1 FROM Comenzi WHERE ID = 1").arg(field)), before);
+    // Closing asks about the pending edit; No keeps the window with the editor.
+    presenter.answers = {vbNo};
+    QVERIFY(!m_grid->finishBeforeClose());
+    QCOMPARE(presenter.shown.size(), 3);
+    QCOMPARE(presenter.shown.last().prompt,
+             QStringLiteral("Modificarile randului curent nu au fost salvate. Inchideti fereastra fara ele?"));
+    if (throwingHandler)
+        disconnect(m_grid.get(), &DbGrid::afterColUpdate, this, nullptr);
 }
 
 void tst_grid::dropDownPickWritesTheNameAndGivesTheCode()

@@ -82,8 +82,15 @@ private slots:
         RecordingPresenter p;
         open();
         QCOMPARE(child<QComboBox>(QStringLiteral("cboIDTarif"))->count(), 1);   // the closed tariff is not offered
-        QVERIFY(!child<QPushButton>(QStringLiteral("cmdAdauga"))->isVisible() || true);
+        // The editor's buttons show on the editor's tab only, the list's on the list's.
+        auto *bar = child<QWidget>(QStringLiteral("picButtons"));
+        const auto barButton = [bar](const char *name) { return TestSupport::child<QPushButton>(bar, QString::fromLatin1(name)); };
+        tab(0);
+        QVERIFY(!barButton("cmdAdauga")->isVisible());
+        QVERIFY(barButton("cmdCauta")->isVisible());
         tab(1);
+        QVERIFY(barButton("cmdAdauga")->isVisible());
+        QVERIFY(!barButton("cmdCauta")->isVisible());
         QCOMPARE(child<QLineEdit>(QStringLiteral("TextCT"))->text(), QStringLiteral("RO"));
         click("cmdAdauga");
         QCOMPARE(p.lastPrompt(), QStringLiteral("Va rugam introduceti numele societatii ! Salvarea nu se poate efectua !"));

@@ -322,6 +322,82 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bValoareIntermediar"));
     }
 
+    // Weights and package counts typed and saved without leaving the box are read in the program's
+    // locale only: "1.234" is a thousand and more, "1.5" is no number and is refused where it is
+    // typed, as are absurd values the record would refuse too.
+    void typedNumbersAreReadInTheLocale_data()
+    {
+        QTest::addColumn<QString>("kg");
+        QTest::addColumn<QString>("colete");
+        QTest::addColumn<double>("storedKg");
+        QTest::addColumn<int>("storedColete");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("grouped thousands") << "1.234" << "1.200" << 1234.0 << 1200 << "";
+        QTest::newRow("grouped with decimals") << "1.234,5" << "12" << 1234.5 << 12 << "";
+        QTest::newRow("plain") << "1234" << "3" << 1234.0 << 3 << "";
+        QTest::newRow("decimal comma") << "120,5" << "4" << 120.5 << 4 << "";
+        QTest::newRow("point is no decimal") << "1.5" << "4" << 0.0 << 0 << "Trebuie sa introduceti o valoare numerica";
+        QTest::newRow("negative weight") << "-5" << "4" << 0.0 << 0 << "Greutatea nu poate fi negativa";
+        QTest::newRow("weight beyond a single") << "1e308" << "4" << 0.0 << 0 << "Greutatea este prea mare";
+        QTest::newRow("negative packages") << "5" << "-2" << 0.0 << 0 << "Nr Colete nu poate fi negativ";
+        QTest::newRow("packages beyond the column") << "5" << "40000" << 0.0 << 0 << "Nr Colete nu poate depasi 32767";
+    }
+    void typedNumbersAreReadInTheLocale()
+    {
+        QFETCH(QString, kg);
+        QFETCH(QString, colete);
+        QFETCH(double, storedKg);
+        QFETCH(int, storedColete);
+        QFETCH(QString, refusal);
+        open();
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        fillNewOrder();
+        msgs->clear();
+        // The box that may be refused is typed last and left only by the press of "Salvare".
+        const bool coleteLast = refusal.startsWith(QStringLiteral("Nr Colete"));
+        type(coleteLast ? "bGreutate" : "bNrColete", coleteLast ? kg : colete);
+        type(coleteLast ? "bNrColete" : "bGreutate", coleteLast ? colete : kg);
+        click("cmdModifica");
+        if (!refusal.isEmpty()) {
+            QVERIFY(!msgs->shown.isEmpty());
+            QCOMPARE(msgs->shown.first().prompt, refusal);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 0);
+            return;
+        }
+        const qint32 id = db.scalar(QStringLiteral("SELECT ID_Comanda FROM CV_Comanda_Import")).toInt();
+        QCOMPARE(stored(QStringLiteral("Greutate"), id).toDouble(), storedKg);
+        QCOMPARE(stored(QStringLiteral("NrColete"), id).toInt(), storedColete);
+    }
+
+    // An order whose stored amount cannot be read still lists, the amount empty, and loads with its
+    // box empty; its save is refused naming the column and the stored row stays whole.
+    void unreadableAmountShowsEmptyAndRefusesTheSave()
+    {
+        OrderFixture::Comanda bad;
+        bad.valoareIntermediar = Value(1e300);
+        const qint32 id = OrderFixture::comanda(db, bad);
+        OrderFixture::Comanda good;
+        good.nr = QStringLiteral("2");
+        OrderFixture::comanda(db, good);
+        open();
+        QVERIFY(msgs->shown.isEmpty());
+        QCOMPARE(list()->rowCount(), 2);
+        QStringList amounts;
+        for (int r = 0; r < list()->rowCount(); ++r)
+            amounts << list()->column(QStringLiteral("ValoareIntermediar"))
+                           .format(GridDriver::cellValue(list(), r, QStringLiteral("ValoareIntermediar")));
+        amounts.sort();
+        QCOMPARE(amounts, (QStringList{QString(), QStringLiteral("250,50")}));
+        selectOrder(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        QCOMPARE(child<QLineEdit>("bValoareIntermediar")->text(), QString());
+        type("bExpeditor", "Altul");
+        click("cmdModifica");
+        QVERIFY(msgs->lastPrompt().contains(QStringLiteral("ValoareIntermediar")));
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Expeditor SRL"));
+        QCOMPARE(stored(QStringLiteral("ValoareIntermediar"), id).toDouble(), 1e300);
+    }
+
     // The filter narrows the list through bound values: a lookup of the client and a computed mark.
     void listSearchWithFilter()
     {

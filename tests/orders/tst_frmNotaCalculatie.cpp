@@ -6,6 +6,7 @@
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
+#include "Rounding.h"
 #include "Session.h"
 #include "WhereBuilder.h"
 #include "basUtilities.h"

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
+#include <sqlite3.h>
 
 namespace TestSupport {
 
@@ -30,6 +31,19 @@ QString isolate()
         installLayers();
     }
     return gDir->path();
+}
+
+QString makeDatabase(const QString &name, const char *script)
+{
+    const QString path = QDir(tempDir()).filePath(name);
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char *err = nullptr;
+    if (sqlite3_exec(db, script, nullptr, nullptr, &err) != SQLITE_OK)
+        qFatal("fixture: %s", err);
+    sqlite3_close(db);
+    return path;
 }
 
 QString pdfText(const QString &pdf)

@@ -27,6 +27,10 @@ QString binDir();
 // The source tree's root.
 QString sourceDir();
 
+// A database file made afresh in the test's folder from an SQL script, with SQLite alone; returns
+// its path. The test stops when the script fails.
+QString makeDatabase(const QString &name, const char *script);
+
 // The text of a PDF as pdftotext lays it out, on one line.
 QString pdfText(const QString &pdf);
 

@@ -1,0 +1,161 @@
+#include "ConnectionData.h"
+
+#include "Connection.h"
+#include "DataError.h"
+#include "FileUtil.h"
+#include "RecordsetData.h"
+#include "SqlFunctions.h"
+#include "TvError.h"
+
+#include <algorithm>
+
+PreparedStatement::PreparedStatement() = default;
+
+PreparedStatement::~PreparedStatement()
+{
+    sqlite3_finalize(stmt);
+}
+
+bool PreparedStatement::readColumns()
+{
+    // SQLite prepares a kept statement anew when the schema changed; "SELECT *" may then have
+    // other columns.
+    const int prepares = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const int n = sqlite3_column_count(stmt);
+    if (prepares == columnsAt && int(types.size()) == n)
+        return false;
+    shapes[0].reset();
+    shapes[1].reset();
+    types.assign(size_t(n), DeclType{0, 0});
+    names.assign(size_t(n), QString());
+    for (int i = 0; i < n; ++i) {
+        if (const char *decl = sqlite3_column_decltype(stmt, i))
+            types[size_t(i)] = DeclType::parse(QString::fromUtf8(decl));
+        names[size_t(i)] = QString::fromUtf8(sqlite3_column_name(stmt, i));
+    }
+    columnsAt = prepares;
+    return true;
+}
+
+ConnectionData::~ConnectionData()
+{
+    statements.clear();
+    if (db)
+        sqlite3_close_v2(db);
+}
+
+sqlite3 *ConnectionData::openHandle(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw TvError(rc & 0xff, message + QStringLiteral(": ") + path);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    SqlFunctions::disableQuotedStrings(db);
+    char *err = nullptr;
+    const int prc = sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (prc != SQLITE_OK) {
+        try {
+            throwSqliteError(db, prc);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    SqlFunctions::registerAll(db);
+    return db;
+}
+
+KeptSlot *ConnectionData::takeSlot(const QString &sql)
+{
+    auto [it, made] = statements.try_emplace(sql);
+    KeptSlot &slot = it->second;
+    if (slot.inUse)
+        return nullptr;
+    slot.inUse = true;
+    slot.lastUse = ++useClock;
+    if (made && statements.size() > kKeptStatements)
+        evictOldest();
+    return &slot;
+}
+
+void ConnectionData::evictOldest()
+{
+    auto oldest = statements.end();
+    for (auto it = statements.begin(); it != statements.end(); ++it)
+        if (!it->second.inUse && (oldest == statements.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    if (oldest != statements.end())
+        statements.erase(oldest);
+}
+
+void ConnectionData::giveBack(KeptSlot &slot, std::unique_ptr<PreparedStatement> prepared)
+{
+    slot.inUse = false;
+    slot.prepared = std::move(prepared);
+}
+
+void ConnectionData::dropStatements()
+{
+    for (auto it = statements.begin(); it != statements.end();)
+        it = it->second.inUse ? std::next(it) : statements.erase(it);
+}
+
+int ConnectionData::keptCount() const
+{
+    int n = 0;
+    for (const auto &[sql, slot] : statements)
+        n += !slot.inUse && slot.prepared ? 1 : 0;
+    return n;
+}
+
+void ConnectionData::run(const QString &sql)
+{
+    KeptSlot *slot = takeSlot(sql);
+    std::unique_ptr<PreparedStatement> p = slot ? std::move(slot->prepared) : nullptr;
+    if (!p) {
+        p = std::make_unique<PreparedStatement>();
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            if (slot)
+                giveBack(*slot, nullptr);
+            throwSqliteError(db, rc);
+        }
+    }
+    const int rc = sqlite3_step(p->stmt);
+    sqlite3_reset(p->stmt);
+    if (slot)
+        giveBack(*slot, std::move(p));
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throwSqliteError(db, rc);
+}
+
+bool ConnectionData::fileReplaced() const
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+void ConnectionData::reopenIfReplaced()
+{
+    if (!fileReplaced())
+        return;
+    if (transactionDepth > 0 || activeStatements > 0)
+        throw TvError(DataError::CantOpen,
+                      QStringLiteral("Baza de date a fost inlocuita pe disc (restaurare sau compactare) cat timp era folosita; "
+                                     "modificarea nu a fost scrisa. Inchideti fereastra si deschideti-o din nou: %1")
+                          .arg(path));
+    const QString found = FileUtil::resolvePath(path);
+    if (found.isEmpty())
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
+    sqlite3 *fresh = openHandle(found);
+    statements.clear();
+    sqlite3_close_v2(db);
+    db = fresh;
+    path = found;
+}
