@@ -410,12 +410,12 @@ struct AttributeSink {
         else
             valueOf(Value(v));
     }
-    void dateTime(const QDateTime &v)
+    void dateTime(const QDate &d, const QTime &t)
     {
-        if (stamped() && v.isValid() && v.date().year() > 0 && v.date().year() < 10000)
-            stamp(v.date(), v.time());
+        if (stamped() && d.isValid() && d.year() > 0 && d.year() < 10000)
+            stamp(d, t);
         else
-            valueOf(Value(v));
+            valueOf(Value(QDateTime(d, t)));
     }
     void text(const char *utf8, int size)
     {
