@@ -149,6 +149,27 @@ public:
     // one transaction. Refuses an invoice in a closed month. True when the rows are gone.
     bool DeleteNoteContabile();
 
+    // Searches and sales lists. A condition comes with its values bound ('?' in sCriteria, in order,
+    // as WhereBuilder::whereClause gives them) and may name any column of the rows it filters.
+    // A failed query is reported (getDisconectedRecordset) and gives no rows.
+
+    // One row per invoice whose client exists: every invoice column, Client (the name), Validata
+    // ('DA'/'NU', case-blind) and Total (lines' totals, fixed lines' value + VAT); newest date
+    // first. sCriteria is empty or " WHERE " + condition; bEmpty keeps only the first row.
+    // Total receives the sum of the matching invoices' totals.
+    Recordset getFacturiByCriteria(const QString &sCriteria, bool bEmpty, double &Total,
+                                   const QList<Value> &params = {}) const;
+    // The filter's base query: the columns of the list rows (one row at most).
+    static QString getFacturiFields();
+    // The invoice's lines: the fixed ones (Total = TVA + value) first, then the article lines.
+    Recordset getFacturaDetalii(qint32 Pk) const;
+    // Value and VAT sums of the invoice's lines; 0 for none or after a reported failure.
+    void getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const;
+    // The sales rows of the reports: NUME, ID_Deviza, Data, Nr, CotaTVA, Curs, Observatii, TotalFT
+    // (value without VAT) and TVA, every invoice whose partner exists, storno invoices included.
+    // sCriteria is a condition without WHERE (or empty) on the tables CV_Factura_Import and ko_ter,
+    // e.g. "CV_Factura_Import.Data BETWEEN ? AND ? AND ko_ter.NUME >= ?".
+
     // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
     static Currency TVALinie(Currency valoare, int cota);
 

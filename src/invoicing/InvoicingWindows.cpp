@@ -3,15 +3,18 @@
 #include "WindowRegistry.h"
 #include "frmFacturaFamilii.h"
 #include "frmFacturaImport.h"
+#include "frmSearchForFacturi.h"
 
 namespace InvoicingWindows {
 
 void registerWindows(WindowRegistry &r)
 {
     r.addWindow(QStringLiteral("frmFacturaImport"), QStringLiteral("Factura Client "), WindowRegistry::plain<frmFacturaImport>());
-    r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"));
+    r.addWindow(QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"),
+                WindowRegistry::plain<frmSearchForFacturi>());
+    r.addWindow(QStringLiteral("frmLstFC"), QStringLiteral("Facturi Clienti"));
     r.addWindow(QStringLiteral("frmFacturaFamilii"), QStringLiteral("Factura Familii - Articole"),
-                  WindowRegistry::plain<frmFacturaFamilii>());
+                WindowRegistry::plain<frmFacturaFamilii>());
 }
 
 }

@@ -24,14 +24,7 @@ namespace {
 
 const QString kWhere = QStringLiteral("Form frmListaCereriTransfer");
 
-QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
-{
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    bar->layout()->addWidget(b);
-    return b;
-}
+using TransferGrids::barButton;
 
 }
 

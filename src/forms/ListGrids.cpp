@@ -1,13 +1,15 @@
-#include "TransferGrids.h"
+#include "ListGrids.h"
 
 #include "DbGrid.h"
 
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QPushButton>
+#include <QLayout>
 #include <QTableView>
 
-namespace TransferGrids {
+namespace ListGrids {
 
 DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
 {
@@ -57,6 +59,15 @@ void closeWindow(QWidget *window)
         frame->close();
     else
         window->close();
+}
+
+QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
+{
+    auto *b = new QPushButton(caption, bar);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    bar->layout()->addWidget(b);
+    return b;
 }
 
 }

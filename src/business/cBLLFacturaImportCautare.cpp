@@ -1,0 +1,70 @@
+#include "cBLLFacturaImport.h"
+
+#include "Module1.h"
+
+// The searches of the invoice list and the sales reports. Conditions come with their values bound;
+// the only text joined into a statement is the caller's condition built from known column names.
+
+namespace {
+
+// One row per invoice: its columns, the client's name, the validated mark and the invoice total.
+// Validata is case-blind so that a condition 'da' finds "DA" as the old database did.
+const QString kLista = QStringLiteral(
+    "SELECT f.*, t.NUME AS Client, "
+    "CASE WHEN v.ID_FacturaImport IS NULL THEN 'NU' ELSE 'DA' END COLLATE NOCASE AS Validata, "
+    "COALESCE(d.Total, 0) + COALESCE(x.Total, 0) AS Total "
+    "FROM CV_Factura_Import f "
+    "INNER JOIN KO_TER t ON f.ID_Client = t.COD "
+    "LEFT JOIN qryFacturiValidate v ON v.ID_FacturaImport = f.ID_FacturaImport "
+    "LEFT JOIN (SELECT ID_FacturaImport, SUM(COALESCE(Total, 0)) AS Total FROM CV_Factura_Import_Detalii "
+    "GROUP BY ID_FacturaImport) d ON d.ID_FacturaImport = f.ID_FacturaImport "
+    "LEFT JOIN (SELECT ID_FacturaImport, SUM(PretTFT + TVA) AS Total FROM CV_Factura_Import_Detalii_FIX "
+    "GROUP BY ID_FacturaImport) x ON x.ID_FacturaImport = f.ID_FacturaImport");
+
+// The lines of every invoice: fixed lines first, then the article lines.
+const QString kDetalii = QStringLiteral(
+    "SELECT ID_FacturaImport, Denumire, Cant, PretValutaFT, PretFT, PretTFT, TVA, "
+    "COALESCE(TVA, 0) + COALESCE(PretTFT, 0) AS Total, Explicatie, 0 AS Grupa, ID_Articol AS Ordine "
+    "FROM CV_Factura_Import_Detalii_FIX "
+    "UNION ALL SELECT ID_FacturaImport, Denumire, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, Explicatie, "
+    "1 AS Grupa, rowid AS Ordine FROM CV_Factura_Import_Detalii");
+
+}
+
+QString cBLLFacturaImport::getFacturiFields()
+{
+    return QStringLiteral("SELECT * FROM (") + kLista + QStringLiteral(") LIMIT 1");
+}
+
+Recordset cBLLFacturaImport::getFacturiByCriteria(const QString &sCriteria, bool bEmpty, double &Total,
+                                                  const QList<Value> &params) const
+{
+    const QString from = QStringLiteral("(") + kLista + QStringLiteral(") ") + sCriteria;
+    const Recordset total = Module1::getDisconectedRecordset(QStringLiteral("SELECT SUM(Total) AS Total FROM ") + from, params);
+    Total = (total.isNone() || total.recordCount() == 0) ? 0.0 : Nz(total.valueAt(0, 0), Value(0.0)).toDouble();
+    return Module1::getDisconectedRecordset(QStringLiteral("SELECT * FROM ") + from + QStringLiteral(" ORDER BY Data DESC")
+                                                + (bEmpty ? QStringLiteral(" LIMIT 1") : QString()),
+                                            params);
+}
+
+Recordset cBLLFacturaImport::getFacturaDetalii(qint32 Pk) const
+{
+    return Module1::getDisconectedRecordset(
+        QStringLiteral("SELECT ID_FacturaImport, Denumire, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, Explicatie FROM (")
+            + kDetalii + QStringLiteral(") WHERE ID_FacturaImport = ? ORDER BY Grupa, Ordine"),
+        {Value(Pk)});
+}
+
+void cBLLFacturaImport::getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const
+{
+    Valoare = 0;
+    TVA = 0;
+    const Recordset r = Module1::getDisconectedRecordset(
+        QStringLiteral("SELECT SUM(PretTFT), SUM(TVA) FROM (") + kDetalii + QStringLiteral(") WHERE ID_FacturaImport = ?"),
+        {Value(Pk)});
+    if (r.isNone() || r.recordCount() == 0)
+        return;
+    Valoare = Nz(r.valueAt(0, 0), Value(0.0)).toDouble();
+    TVA = Nz(r.valueAt(0, 1), Value(0.0)).toDouble();
+}
+

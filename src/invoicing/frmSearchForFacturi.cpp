@@ -1,0 +1,347 @@
+#include "frmSearchForFacturi.h"
+
+#include "DbGrid.h"
+#include "ListGrids.h"
+#include "MessagePresenter.h"
+#include "Module1Widgets.h"
+#include "OpenMaximized.h"
+#include "RecordsetModel.h"
+#include "Rounding.h"
+#include "Session.h"
+#include "TvError.h"
+#include "WhereBuilder.h"
+#include "WindowHost.h"
+#include "extTDBGrid.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWhere = QStringLiteral("Form frmSearchForFacturi");
+
+using ListGrids::barButton;
+using ListGrids::showColumns;
+
+// The footer text, widening its column when the rows left it too narrow for the total.
+void setFooter(DbGrid *grid, const QString &field, double value)
+{
+    DbGridColumn &col = grid->column(field);
+    const QString text = VbMath::formatStandard(value);
+    col.setFooterText(text);
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(text) + 16;
+    if (grid->view()->columnWidth(col.index()) < need)
+        grid->view()->setColumnWidth(col.index(), need);
+}
+
+DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
+{
+    DbGrid *grid = ListGrids::readOnlyGrid(parent, name);
+    grid->setColumnFooters(true);
+    return grid;
+}
+
+}
+
+frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSearchForFacturi"));
+    setWindowTitle(QStringLiteral("Cautare Facturi Clienti"));
+    auto *layout = new QVBoxLayout(this);
+    wb = new WhereBuilder(this);
+    wb->setObjectName(QStringLiteral("wb"));
+    layout->addWidget(wb);
+    grdAntete = readOnlyGrid(this, QStringLiteral("grdAntete"));
+    layout->addWidget(grdAntete, 3);
+    grdDetalii = readOnlyGrid(this, QStringLiteral("grdDetalii"));
+    layout->addWidget(grdDetalii, 2);
+    sortControl = new extTDBGrid(this);
+    sortControl->hide();
+
+    auto *pctBottom = new QWidget(this);
+    pctBottom->setObjectName(QStringLiteral("pctBottom"));
+    auto *bar = new QHBoxLayout(pctBottom);
+    auto *lblSortare = new QLabel(QStringLiteral("SORTARE"), pctBottom);
+    QFont bold = lblSortare->font();
+    bold.setBold(true);
+    lblSortare->setFont(bold);
+    bar->addWidget(lblSortare);
+    cmdUp = barButton(pctBottom, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
+    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    cmdDown = barButton(pctBottom, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
+    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    bar->addStretch(1);
+    cmdTiparire = barButton(pctBottom, QStringLiteral("cmdTiparire"), QStringLiteral("Tiparire"), QString());
+    cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
+    cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"),
+                          QStringLiteral("Cautare facturi in functie de conditiile stabilite mai sus"));
+    cmdSterge = barButton(pctBottom, QStringLiteral("cmdSterge"), QStringLiteral("Stergere"),
+                          QStringLiteral("Stergere factura curenta nevalidata"));
+    cmdSterge->setVisible(false);
+    cmdStornare = barButton(pctBottom, QStringLiteral("cmdStornare"), QStringLiteral("Stornare"),
+                            QStringLiteral("Generare factura de stornare"));
+    cmdDeValidare = barButton(pctBottom, QStringLiteral("cmdDeValidare"), QStringLiteral("Devalidare"),
+                              QStringLiteral("Anulare inregistrari contabile"));
+    cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
+    layout->addWidget(pctBottom);
+
+    connect(cmdSearch, &QPushButton::clicked, this, [this] {
+        try {
+            SetGrdAntet();
+        } catch (const std::exception &e) {
+            report(e, QStringLiteral("cmdSearch_Click"), 10);
+        }
+    });
+    connect(cmdListare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdListare_Click);
+    connect(cmdTiparire, &QPushButton::clicked, this, &frmSearchForFacturi::cmdTiparire_Click);
+    connect(cmdSterge, &QPushButton::clicked, this, &frmSearchForFacturi::cmdSterge_Click);
+    connect(cmdStornare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdStornare_Click);
+    connect(cmdDeValidare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdDeValidare_Click);
+    connect(cmdUp, &QPushButton::clicked, this, [this] { sortare(1); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { sortare(2); });
+    connect(cmdIesire, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
+    connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
+    resize(1200, 760);
+    new OpenMaximized(this);
+    Form_Load();
+}
+
+frmSearchForFacturi::~frmSearchForFacturi() = default;
+
+void frmSearchForFacturi::report(const std::exception &e, const QString &procedure, int line) const
+{
+    ErrorReport::report(e, procedure, kWhere, line);
+}
+
+void frmSearchForFacturi::Form_Load()
+{
+    int line = 10;
+    try {
+        sortControl->setTDBGrid(grdAntete);
+        line = 20;
+        m_filterConnection = Connection::openConnectionString(gConnectionString);
+        wb->setConnection(m_filterConnection);
+        wb->setBaseSql(cBLLFacturaImport::getFacturiFields());
+        wb->setFieldType(QStringLiteral("Validata"), 202);
+        wb->setFieldType(QStringLiteral("Client"), 202);
+        wb->setFieldType(QStringLiteral("Total"), 5);
+        wb->loadFields();
+        line = 30;
+        WhereFields &fields = wb->fields();
+        fields.remove(QStringLiteral("Client"));
+        fields.remove(QStringLiteral("ID_FacturaImport"));
+        WhereField user = fields.item(QStringLiteral("UserName"));
+        user.caption = QStringLiteral("UTILIZATOR");
+        fields.add(user);
+        WhereField client = fields.item(QStringLiteral("ID_Client"));
+        client.caption = QStringLiteral("CLIENT");
+        client.lookupSql = QStringLiteral("select COD,Nume from Ko_Ter order by Nume");
+        client.lookupOption = false;
+        fields.add(client);
+        WhereField deviza = fields.item(QStringLiteral("ID_Deviza"));
+        deviza.caption = QStringLiteral("DEVIZA");
+        deviza.lookupSql = QStringLiteral("select Cod from Ko_Val order by Cod");
+        deviza.lookupOption = true;
+        fields.add(deviza);
+        wb->refresh();
+        line = 40;
+        SetGrdAntet();
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("Form_Load"), line);
+    }
+}
+
+void frmSearchForFacturi::SetGrdAntet()
+{
+    try {
+        if (!wb->checkCriteria())
+            return;
+        const BoundWhere where = wb->whereClause();
+        double total = 0;
+        const Recordset antete = m_factura.getFacturiByCriteria(
+            where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql, false, total, where.params);
+        if (antete.isNone())
+            return;
+        {
+            QScopedValueRollback quiet(m_loading, true);
+            m_antete = antete;
+            grdAntete->setDataSource(m_antete);
+            showColumns(grdAntete, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Validata", "Validata", ""},
+                                    {"Data", "Data", ""}, {"Nr", "Nr", ""}, {"Client", "Client", ""},
+                                    {"Total", "Total", "Standard"}, {"CotaTVA", "Cota TVA", ""},
+                                    {"ID_Deviza", "Deviza", ""}, {"Curs", "Curs", ""},
+                                    {"IsStorno", "Storno", ""}, {"Observatii", "Observatii", ""}, {"InLei", "InLei", ""},
+                                    {"UserName", "Utilizator", ""}, {"DataValidare", "Data Validare", ""}});
+            setFooter(grdAntete, QStringLiteral("Total"), total);
+        }
+        grdAntete_SelChange();
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("SetGrdAntet"), 10);
+    }
+}
+
+Value frmSearchForFacturi::currentValue(const QString &field) const
+{
+    if (m_antete.isNone() || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
+        return Value::null();
+    return grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(field).index());
+}
+
+qint32 frmSearchForFacturi::currentKey() const
+{
+    const Value v = currentValue(QStringLiteral("ID_FacturaImport"));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+void frmSearchForFacturi::grdAntete_SelChange()
+{
+    if (m_loading)
+        return;
+    try {
+        const qint32 key = currentKey();
+        if (key != 0) {
+            const Recordset detalii = m_factura.getFacturaDetalii(key);
+            if (!detalii.isNone()) {
+                m_detalii = detalii;
+                grdDetalii->setDataSource(m_detalii);
+                showColumns(grdDetalii, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Denumire", "Denumire", ""},
+                                         {"Cant", "Cant", ""}, {"PretValutaFT", "Pret Valuta", "Standard"},
+                                         {"PretFT", "Pret Unitar Fara TVA", ""}, {"PretTFT", "Valoare", ""},
+                                         {"TVA", "TVA", ""}, {"Total", "Total", ""}, {"Explicatie", "Explicatie", ""}});
+            }
+            double valoare = 0, tva = 0;
+            m_factura.getFacturaTotaluri(valoare, tva, key);
+            setFooter(grdDetalii, QStringLiteral("PretTFT"), valoare);
+            setFooter(grdDetalii, QStringLiteral("TVA"), tva);
+            setFooter(grdDetalii, QStringLiteral("Total"), valoare + tva);
+        }
+        const Value storno = currentValue(QStringLiteral("IsStorno"));
+        cmdSterge->setVisible(!storno.isNull() && storno.toBool());
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("grdAntete_SelChange"), 10);
+    }
+}
+
+void frmSearchForFacturi::cmdDeValidare_Click()
+{
+    int line = 10;
+    try {
+        const qint32 key = currentKey();
+        if (key == 0)
+            return;
+        m_factura.GetFactura(key);
+        line = 20;
+        if (!m_factura.Validata()) {
+            MsgBoxEx(QStringLiteral("Factura nu este validata"), vbExclamation);
+            return;
+        }
+        line = 30;
+        if (MsgBox(QStringLiteral("Sigur doriti sa devalidati factura?"), vbYesNo) != vbYes)
+            return;
+        m_factura.DeleteNoteContabile();
+        SetGrdAntet();
+        m_factura.Reset();
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("cmdDeValidare_Click"), line);
+    }
+}
+
+void frmSearchForFacturi::cmdStornare_Click()
+{
+    try {
+        const qint32 key = currentKey();
+        if (key == 0)
+            return;
+        m_factura.GetFactura(key);
+        if (MsgBox(QStringLiteral("Sigur doriti sa stornati factura?"), vbYesNo) != vbYes)
+            return;
+        m_factura.Stornare();
+        SetGrdAntet();
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("cmdStornare_Click"), 10);
+    }
+}
+
+void frmSearchForFacturi::cmdSterge_Click()
+{
+    try {
+        const qint32 key = currentKey();
+        if (key == 0)
+            return;
+        cBLLFacturaImport factura;
+        factura.GetFactura(key);
+        factura.Delete();
+        SetGrdAntet();
+        m_detalii = Recordset();
+        grdDetalii->setDataSource(Recordset());
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("cmdSterge_Click"), 10);
+    }
+}
+
+void frmSearchForFacturi::cmdTiparire_Click()
+{
+    try {
+        const qint32 key = currentKey();
+        if (key == 0) {
+            MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
+            return;
+        }
+        // The print dialog reads the invoice's print data itself from its key.
+        WindowHost::open(QStringLiteral("frmLstFC"),
+                         {{QStringLiteral("ID_FacturaImport"), key},
+                          {QStringLiteral("CodClient"), currentValue(QStringLiteral("ID_Client")).toInt()}},
+                         OpenMode::NewChild);
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("cmdTiparire_Click"), 10);
+    }
+}
+
+void frmSearchForFacturi::pregatesteListare()
+{
+    DbGridPrintInfo &info = grdAntete->printInfo();
+    info.pageHeader = QStringLiteral("R A P O R T");
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSize(10);
+    info.pageHeaderFont = bold;
+    info.pageFooter = QStringLiteral("Editat de Zelmar \t\t Pagina: \\p din \\P");
+    info.marginTwips = 300;
+    info.landscape = true;
+    info.repeatColumnFooters = true;   // the grand total under the list
+}
+
+void frmSearchForFacturi::cmdListare_Click()
+{
+    try {
+        pregatesteListare();
+        QPrinter printer;
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            grdAntete->printSelectedRows(&printer);
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("cmdListare_Click"), 10);
+    }
+}
+
+void frmSearchForFacturi::sortare(int sortType)
+{
+    try {
+        sortControl->setSortType(sortType);
+        sortControl->Sort();
+    } catch (const std::exception &e) {
+        report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), 10);
+    }
+}

@@ -1,0 +1,148 @@
+#include "CompanyFixture.h"
+#include "FacturaFixture.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "cBLLFacturaImport.h"
+
+#include <QObject>
+#include <QtTest>
+
+// The invoice searches and the sales list on a small office: F-1 (client 10, posted) with fixed and
+// article lines, some of their amounts Null; F-2 (client 20, storno, no lines, later date); F-3 of
+// a client that no longer exists.
+class tst_cBLLFacturaCautare : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_db;
+    Connection m_c;
+    qint32 m_f1 = 0, m_f2 = 0;
+
+    qint32 factura(const QString &nr, const QString &data, int client, bool storno)
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (Nr, Data, DataScadenta, ID_Client, CotaTVA, IsStorno, Observatii) "
+                                   "VALUES (?, ?, ?, ?, 19, ?, 'obs')"),
+                    {Value(nr), Value(data), Value(data), Value(client), Value(storno)});
+        return qint32(m_c.lastInsertRowId());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+
+    void init()
+    {
+        m_c = m_db.fresh();
+        FacturaFixture::societate(m_c);
+        m_f1 = factura(QStringLiteral("F-1"), QStringLiteral("2026-03-10"), 10, false);
+        m_f2 = factura(QStringLiteral("F-2"), QStringLiteral("2026-03-12"), 20, true);
+        factura(QStringLiteral("F-3"), QStringLiteral("2026-03-11"), 999, false);
+        // Article lines: one total stored, one Null (counts 0 in the list total, its value and VAT still count).
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, PretTFT, TVA, Total) "
+                                   "VALUES (?, 'Expertiza', 1, 100, 19, 119), (?, 'Fotocopii', 2, 10, 1.9, NULL)"),
+                    {Value(m_f1), Value(m_f1)});
+        // Fixed lines: one whole, one without VAT (adds nothing to the list total).
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretTFT, TVA) "
+                                   "VALUES (?, 2, 'Comision vamal', 1, 100, 19), (?, 1, 'Depozitare', 1, 50, NULL)"),
+                    {Value(m_f1), Value(m_f1)});
+        m_c.execute(QStringLiteral("INSERT INTO KO_LINII (NDI, NRLINIE, DATAINR, CONT, DEBIT, CREDIT, DOC) "
+                                   "VALUES (7, 1, '2026-03-10', '4111', 238, 0, 'F-1')"));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, 7)"), {Value(m_f1)});
+    }
+
+    void cleanup() { Session::reset(); }
+
+    void listaTotaluriSiOrdine()
+    {
+        cBLLFacturaImport f;
+        double total = -1;
+        Recordset rs = f.getFacturiByCriteria(QString(), false, total);
+        QCOMPARE(rs.recordCount(), 2);   // F-3's client is missing
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("Nr"))).toString(), QStringLiteral("F-2"));   // newest first
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("Total"))).toDouble(), 0.0);
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("Validata"))).toString(), QStringLiteral("NU"));
+        QCOMPARE(rs.valueAt(1, rs.fieldIndex(QStringLiteral("Client"))).toString(), QStringLiteral("Client SA"));
+        QCOMPARE(rs.valueAt(1, rs.fieldIndex(QStringLiteral("Validata"))).toString(), QStringLiteral("DA"));
+        QCOMPARE(rs.valueAt(1, rs.fieldIndex(QStringLiteral("Total"))).toDouble(), 238.0);
+        QCOMPARE(total, 238.0);
+
+        rs = f.getFacturiByCriteria(QString(), true, total);
+        QCOMPARE(rs.recordCount(), 1);
+    }
+
+    void listaFiltrata_data()
+    {
+        QTest::addColumn<QString>("conditie");
+        QTest::addColumn<QVariant>("valoare");
+        QTest::addColumn<QString>("numere");
+        QTest::addColumn<double>("total");
+        QTest::newRow("validata da, any case") << "Validata = ?" << QVariant(QStringLiteral("da")) << "F-1" << 238.0;
+        QTest::newRow("validata nu") << "Validata = ?" << QVariant(QStringLiteral("NU")) << "F-2" << 0.0;
+        QTest::newRow("client name") << "Client = ?" << QVariant(QStringLiteral("client sa")) << "F-1" << 238.0;
+        QTest::newRow("total") << "Total > ?" << QVariant(100) << "F-1" << 238.0;
+        QTest::newRow("quote in the value stays a value") << "Nr = ?" << QVariant(QStringLiteral("x' OR 1=1 --")) << "" << 0.0;
+    }
+
+    void listaFiltrata()
+    {
+        QFETCH(QString, conditie);
+        QFETCH(QVariant, valoare);
+        QFETCH(QString, numere);
+        QFETCH(double, total);
+        cBLLFacturaImport f;
+        double t = -1;
+        const Recordset rs = f.getFacturiByCriteria(QStringLiteral(" WHERE ") + conditie, false, t, {Value::fromVariant(valoare)});
+        QStringList nr;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            nr << rs.valueAt(i, rs.fieldIndex(QStringLiteral("Nr"))).toString();
+        QCOMPARE(nr.join(QLatin1Char(',')), numere);
+        QCOMPARE(t, total);
+    }
+
+    void detaliiFixeIntaiSiTotaluri()
+    {
+        cBLLFacturaImport f;
+        const Recordset rs = f.getFacturaDetalii(m_f1);
+        QStringList rows;
+        for (int i = 0; i < rs.recordCount(); ++i)
+        {
+            const Value total = rs.valueAt(i, rs.fieldIndex(QStringLiteral("Total")));
+            rows << rs.valueAt(i, rs.fieldIndex(QStringLiteral("Denumire"))).toString() + QLatin1Char('=')
+                        + (total.isNull() ? QStringLiteral("NULL") : QString::number(total.toDouble()));
+        }
+        QCOMPARE(rows, (QStringList{QStringLiteral("Depozitare=50"), QStringLiteral("Comision vamal=119"),
+                                    QStringLiteral("Expertiza=119"), QStringLiteral("Fotocopii=NULL")}));
+        double valoare = -1, tva = -1;
+        f.getFacturaTotaluri(valoare, tva, m_f1);
+        QCOMPARE(valoare, 260.0);
+        QCOMPARE(tva, 39.9);
+        f.getFacturaTotaluri(valoare, tva, m_f2);
+        QCOMPARE(valoare, 0.0);
+        QCOMPARE(tva, 0.0);
+    }
+
+    void vanzari()
+    {
+        cBLLFacturaImport f;
+        Recordset rs = f.getFacturiVanzari(QString());
+        QCOMPARE(rs.recordCount(), 2);   // storno included, missing client left out
+        const QStringList cols{QStringLiteral("NUME"), QStringLiteral("ID_Deviza"), QStringLiteral("Data"), QStringLiteral("Nr"),
+                               QStringLiteral("CotaTVA"), QStringLiteral("Curs"), QStringLiteral("Observatii"),
+                               QStringLiteral("TotalFT"), QStringLiteral("TVA")};
+        QCOMPARE(rs.fieldCount(), int(cols.size()));
+        for (int i = 0; i < cols.size(); ++i)
+            QCOMPARE(rs.field(i).name, cols[i]);
+
+        rs = f.getFacturiVanzari(QStringLiteral("CV_Factura_Import.Data BETWEEN ? AND ? AND ko_ter.NUME >= ?"),
+                                 {Value(QDate(2026, 3, 1)), Value(QDate(2026, 3, 10)), Value(QStringLiteral("client"))});
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("Nr"))).toString(), QStringLiteral("F-1"));
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("TotalFT"))).toDouble(), 260.0);
+        QCOMPARE(rs.valueAt(0, rs.fieldIndex(QStringLiteral("TVA"))).toDouble(), 39.9);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_cBLLFacturaCautare)
+#include "tst_cBLLFacturaCautare.moc"

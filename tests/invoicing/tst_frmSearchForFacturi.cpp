@@ -1,0 +1,191 @@
+#include "../business/FacturaFixture.h"
+#include "Clock.h"
+#include "CompanyFixture.h"
+#include "DbGrid.h"
+#include "GridDriver.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "Rounding.h"
+#include "WhereBuilder.h"
+#include "frmSearchForFacturi.h"
+
+#include <QComboBox>
+#include <QTableView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The invoice search window on a real office: F-1 posted, F-2 saved only, F-3 posted later.
+class tst_frmSearchForFacturi : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_db;
+    Connection m_c;
+    std::unique_ptr<RecordingPresenter> m_msgs;
+    std::unique_ptr<frmSearchForFacturi> m_form;
+    qint32 m_f1 = 0, m_f2 = 0;
+
+    template <typename T>
+    T *child(const char *name) const
+    {
+        return TestSupport::child<T>(m_form.get(), QString::fromLatin1(name));
+    }
+    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    DbGrid *antete() const { return child<DbGrid>("grdAntete"); }
+    void open()
+    {
+        m_form = std::make_unique<frmSearchForFacturi>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+    void select(qint32 key)
+    {
+        const int r = GridDriver::rowOf(antete(), QStringLiteral("ID_FacturaImport"), Value(key));
+        QVERIFY(r >= 0);
+        GridDriver::clickCell(antete(), r, antete()->column(QStringLiteral("Nr")).index());
+    }
+    qint32 factura(const QString &nr, const QDate &data, bool posteaza)
+    {
+        cBLLFacturaImport f;
+        FacturaFixture::Nota n;
+        n.depozitare = 100;
+        n.manipulare = 50;
+        if (!FacturaFixture::factura(f, nr) || !f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)))
+            return 0;
+        f.setData(data);
+        f.Update();
+        if (posteaza && !f.AddNoteContabile())
+            return 0;
+        return f.Pk();
+    }
+    int count(const QString &sql) const { return m_c.scalar(sql).toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+    void init()
+    {
+        m_c = m_db.fresh();
+        FacturaFixture::societate(m_c);
+        Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+        m_msgs = std::make_unique<RecordingPresenter>();
+        m_f1 = factura(QStringLiteral("F-1"), QDate(2026, 3, 10), true);
+        m_f2 = factura(QStringLiteral("F-2"), QDate(2026, 3, 12), false);
+        QVERIFY(m_f1 && m_f2);
+        m_msgs->clear();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_msgs.reset();
+        Clock::reset();
+        Session::reset();
+    }
+
+    void listsFiltersAndTotals()
+    {
+        open();
+        QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Nr")), QStringList({"F-2", "F-1"}));
+        QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "DA"}));
+        const double unu = m_c.scalar(QStringLiteral("SELECT SUM(PretTFT + TVA) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
+                                      {Value(m_f1)}).toDouble();
+        QVERIFY(unu > 0);
+        QCOMPARE(antete()->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(2 * unu));
+
+        // The lines and their sums follow the selection.
+        select(m_f1);
+        DbGrid *detalii = child<DbGrid>("grdDetalii");
+        QVERIFY(detalii->rowCount() > 0);
+        const double v = m_c.scalar(QStringLiteral("SELECT SUM(PretTFT) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
+                                    {Value(m_f1)}).toDouble();
+        QCOMPARE(detalii->column(QStringLiteral("PretTFT")).footerText(), VbMath::formatStandard(v));
+        QCOMPARE(detalii->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
+        // Every total can be read whole: its column is at least as wide as the text.
+        const QList<std::pair<DbGrid *, const char *>> footers{
+            {antete(), "Total"}, {detalii, "PretTFT"}, {detalii, "TVA"}, {detalii, "Total"}};
+        for (const auto &[g, f] : footers) {
+            DbGridColumn &c = g->column(QString::fromLatin1(f));
+            QVERIFY2(g->view()->columnWidth(c.index()) >= g->fontMetrics().horizontalAdvance(c.footerText()), f);
+        }
+
+        // A filter typed in lower case finds the upper-case mark.
+        auto *wb = m_form->findChild<WhereBuilder *>();
+        wb->addCriterion();
+        wb->fieldBox(0)->setCurrentIndex(wb->fieldBox(0)->findText(QStringLiteral("Validata")));
+        auto *value = qobject_cast<QLineEdit *>(wb->valueEditor(0));
+        QVERIFY(value);
+        value->setText(QStringLiteral("da"));
+        click("cmdSearch");
+        QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Nr")), QStringList({"F-1"}));
+        QCOMPARE(antete()->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
+        // A value that quotes stays a value.
+        value->setText(QStringLiteral("x' OR '1'='1"));
+        click("cmdSearch");
+        QCOMPARE(antete()->rowCount(), 0);
+        QVERIFY(m_msgs->shown.isEmpty());
+        click("cmdTiparire");
+        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o factura"));
+    }
+
+    void unpostStornoAndDelete()
+    {
+        open();
+        // Un-posting an invoice never posted changes nothing.
+        select(m_f2);
+        click("cmdDeValidare");
+        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Factura nu este validata"));
+
+        // Storno answered No changes nothing; Yes makes the storno invoice, listed and deletable.
+        select(m_f1);
+        QVERIFY(!child<QPushButton>("cmdSterge")->isVisible());
+        m_msgs->answers = {vbNo};
+        click("cmdStornare");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
+        m_msgs->answers = {vbYes};
+        click("cmdStornare");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
+        QCOMPARE(antete()->rowCount(), 3);
+        const qint32 storno = m_c.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE IsStorno = 1")).toInt();
+        select(storno);
+        QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
+        click("cmdSterge");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
+        QCOMPARE(antete()->rowCount(), 2);
+
+        // Un-post of the posted invoice, confirmed: its ledger rows go, it reads 'NU'.
+        select(m_f1);
+        m_msgs->answers = {vbYes};
+        click("cmdDeValidare");
+        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Sigur doriti sa devalidati factura?"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate")), 0);
+        QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "NU"}));
+    }
+
+    void listPrintReadsWell()
+    {
+        open();
+        m_form->pregatesteListare();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+        QVERIFY(antete()->printSelectedRowsToPdf(pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        // The spaced heading comes back from the PDF with or without its spaces.
+        QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("RAPORT")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Pagina: 1 din 1")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("F-1")) && text.contains(QStringLiteral("F-2")));
+        QVERIFY(!text.contains(QStringLiteral("General Number")));
+        QVERIFY(text.contains(antete()->column(QStringLiteral("Total")).footerText()));
+    }
+};
+
+QTEST_MAIN(tst_frmSearchForFacturi)
+#include "tst_frmSearchForFacturi.moc"
