@@ -165,11 +165,6 @@ public:
     Recordset getFacturaDetalii(qint32 Pk) const;
     // Value and VAT sums of the invoice's lines; 0 for none or after a reported failure.
     void getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const;
-    // The sales rows of the reports: NUME, ID_Deviza, Data, Nr, CotaTVA, Curs, Observatii, TotalFT
-    // (value without VAT) and TVA, every invoice whose partner exists, storno invoices included.
-    // sCriteria is a condition without WHERE (or empty) on the tables CV_Factura_Import and ko_ter,
-    // e.g. "CV_Factura_Import.Data BETWEEN ? AND ? AND ko_ter.NUME >= ?".
-
     // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
     static Currency TVALinie(Currency valoare, int cota);
 
