@@ -329,7 +329,7 @@ private slots:
         form.reset();
         open<frmCerereTransfer>();
         for (const auto &[key, title, sender] : {std::tuple{aer, "CERERE DE TRANSFER", "Air Sender"},
-                                                  std::tuple{rutier, "SPECIFICATIE", "Road Sender"}}) {
+                                                  std::tuple{rutier, "LISTA MARFURILOR", "Road Sender"}}) {
             select(key);
             click("cmdTiparire");
             auto *dialog = form->findChild<frmLstCerereTransfer *>();
