@@ -107,10 +107,7 @@ bool frmLstFC::addVariables(clsListLabel &ll, bool)
     }
     ll.VarsExtra.Add(QStringLiteral("DVI"), LL::TypeText, Value(dvi));
     ll.VarsExtra.Add(QStringLiteral("FaraDetaliu"), LL::TypeBoolean, Value(CheckFara->isChecked()));
-    addClientVariables(ll, {QStringLiteral("NUME"), QStringLiteral("CODFISCAL"), QStringLiteral("AD"),
-                            QStringLiteral("CONTBANCAR"), QStringLiteral("BANCA"), QStringLiteral("NUMEDELEGAT"),
-                            QStringLiteral("ACTIDENT"), QStringLiteral("ORAS"), QStringLiteral("JUDET"),
-                            QStringLiteral("REGCOM"), QStringLiteral("CT")});
+    addClientVariables(ll);
     addTotalVariables(ll);
     return true;
 }

@@ -44,8 +44,12 @@ bool frmLstFacturaBase::prepareData(bool design)
     return true;
 }
 
-void frmLstFacturaBase::addClientVariables(clsListLabel &ll, const QStringList &columns) const
+void frmLstFacturaBase::addClientVariables(clsListLabel &ll) const
 {
+    static const QStringList columns{QStringLiteral("NUME"),        QStringLiteral("CODFISCAL"), QStringLiteral("AD"),
+                                     QStringLiteral("CONTBANCAR"),  QStringLiteral("BANCA"),     QStringLiteral("NUMEDELEGAT"),
+                                     QStringLiteral("ACTIDENT"),    QStringLiteral("ORAS"),      QStringLiteral("JUDET"),
+                                     QStringLiteral("REGCOM"),      QStringLiteral("CT")};
     ll.AddVarsFromRecordset(m_client, columns);
 }
 

@@ -22,8 +22,9 @@ protected:
     // Reads the client; a client missing from KO_TER gets its two messages and no report (the
     // design command stays open).
     bool prepareData(bool design) override;
-    // The client row's columns by name (the row was read by prepareData).
-    void addClientVariables(clsListLabel &ll, const QStringList &columns) const;
+    // The client row's columns by name (the row was read by prepareData): NUME, CODFISCAL, AD,
+    // CONTBANCAR, BANCA, NUMEDELEGAT, ACTIDENT, ORAS, JUDET, REGCOM, CT.
+    void addClientVariables(clsListLabel &ll) const;
     // The totals block: BazaCuTVA, TVA, BazaFaraTVA, AreCuTVA, AreFaraTVA, TotalFaraTVA, TotalFactura.
     void addTotalVariables(clsListLabel &ll) const;
 

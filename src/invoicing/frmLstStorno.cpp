@@ -28,9 +28,7 @@ QString frmLstStorno::templatePath() const
 bool frmLstStorno::addVariables(clsListLabel &ll, bool)
 {
     addCompanyVariables(ll);
-    addClientVariables(ll, {QStringLiteral("NUME"), QStringLiteral("CODFISCAL"), QStringLiteral("AD"),
-                            QStringLiteral("CONTBANCAR"), QStringLiteral("BANCA"), QStringLiteral("NUMEDELEGAT"),
-                            QStringLiteral("ACTIDENT")});
+    addClientVariables(ll);
     addTotalVariables(ll);
     return true;
 }
