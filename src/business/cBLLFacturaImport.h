@@ -159,6 +159,9 @@ public:
     // the invoice (article lines first). A storno's amounts print negative. A failed query is
     // reported and leaves its recordset none.
     void getPrintInfo(Recordset &rstAntet, Recordset &rstDetalii) const;
+    // The two statements getPrintInfo runs: the header's takes the key once, the lines' twice.
+    static QString printInfoAntetSql();
+    static QString printInfoDetaliiSql();
 
     // The sums a printed invoice shows, from its print lines: the base and VAT of the lines that
     // carry VAT, the base of those without, and the totals.

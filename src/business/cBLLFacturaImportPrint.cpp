@@ -56,6 +56,16 @@ Currency suma(const Value &v)
 
 }
 
+QString cBLLFacturaImport::printInfoAntetSql()
+{
+    return kAntet;
+}
+
+QString cBLLFacturaImport::printInfoDetaliiSql()
+{
+    return kDetalii;
+}
+
 void cBLLFacturaImport::getPrintInfo(Recordset &rstAntet, Recordset &rstDetalii) const
 {
     rstAntet = Module1::getDisconectedRecordset(kAntet, {Value(m_v.Pk)});
