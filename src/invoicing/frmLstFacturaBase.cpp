@@ -4,6 +4,10 @@
 #include "cBLLFacturaImport.h"
 #include "clsListLabel.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
 frmLstFacturaBase::frmLstFacturaBase(const QString &caption, QWidget *parent) : frmLstBase(caption, parent)
 {
     setWindowFlags(Qt::Window);
@@ -66,4 +70,22 @@ void frmLstFacturaBase::addTotalVariables(clsListLabel &ll) const
     ll.VarsExtra.Add(QStringLiteral("AreFaraTVA"), LL::TypeBoolean, Value(t.AreFaraTVA));
     suma("TotalFaraTVA", t.TotalFaraTVA);
     suma("TotalFactura", t.Total);
+}
+
+void frmLstFacturaBase::showEvent(QShowEvent *event)
+{
+    frmLstBase::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    // Opened as a child of the main window, the small dialog goes to the middle of the work
+    // area, over its opener, once its frame has its final size.
+    QMetaObject::invokeMethod(this, [self = QPointer<frmLstFacturaBase>(this)] {
+        if (!self)
+            return;
+        auto *frame = qobject_cast<QMdiSubWindow *>(self->parentWidget());
+        QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+        if (area)
+            frame->move(area->viewport()->rect().center() - frame->rect().center());
+    }, Qt::QueuedConnection);
 }

@@ -28,7 +28,10 @@ protected:
     // The totals block: BazaCuTVA, TVA, BazaFaraTVA, AreCuTVA, AreFaraTVA, TotalFaraTVA, TotalFactura.
     void addTotalVariables(clsListLabel &ll) const;
 
+    void showEvent(QShowEvent *event) override;
+
 private:
     qint32 m_idFactura = 0;
+    bool m_centred = false;
     Recordset m_client;
 };
