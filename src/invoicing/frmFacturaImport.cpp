@@ -651,16 +651,12 @@ void frmFacturaImport::cmdSalvare_Click()
             }
             const int r = cotaTVA();
             line = 50;
-            if (r != oFactura.CotaTVA()) {
-                if (!oFactura.SchimbaCotaTVA(quint8(r)))
-                    return;
-                rsDetalii = oFactura.GetDetalii();
-                grdDetalii->setDataSource(rsDetalii);
-            }
+            if (r != oFactura.CotaTVA() && !oFactura.SchimbaCotaTVA(quint8(r)))
+                return;
             line = 60;
             oFactura.RegulaTAROM(CheckTAROM->isChecked());
-            m_fixe = oFactura.GetDetaliiFIXE();
-            grdDetaliiFixe->setDataSource(m_fixe);
+            // Both grids as they now stand, shown as when the invoice was chosen.
+            bindLinii();
             line = 70;
             oFactura.Controls2Prop(this);
             oFactura.Update();
