@@ -340,6 +340,40 @@ private slots:
         QVERIFY(!det->rowDirty());
     }
 
+    // A unit price typed in the invoice's currency prices the line in lei at the invoice's rate;
+    // under a tariff that is not public the amounts so computed stay as they are.
+    void priceTypedInCurrency()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET IsPublic = 0 WHERE ID_Tarif = 1"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F13")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(child<QCheckBox>("chkDeviza")->isChecked());
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        clickCell(det, 0, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        // Twelve pieces priced from the tariff first: 104 lei.
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("12")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 104.0);
+        QVERIFY(typeInCell(det, 0, QStringLiteral("PretValutaFT"), QStringLiteral("10")));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const Recordset r = db.query(QStringLiteral("SELECT PretValutaFT, PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"));
+        QCOMPARE(r.recordCount(), 1);
+        QCOMPARE(QStringList({r.valueAt(0, 0).toString(), r.valueAt(0, 1).toString(), r.valueAt(0, 2).toString(),
+                              r.valueAt(0, 3).toString(), r.valueAt(0, 4).toString()}),
+                 QStringList({"10", "50", "600", "114", "714"}));
+    }
+
     // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.
     void kindSwitch()
     {
