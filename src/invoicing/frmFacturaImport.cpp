@@ -454,6 +454,7 @@ void frmFacturaImport::cmdFacturaNoua_Click()
         cBoundForm::setTag(bData, QStringLiteral("Value;") + DateUtil::toIso(today) + QStringLiteral(";"));
         cBoundForm::setTag(bDataScadenta, QStringLiteral("Value;") + DateUtil::toIso(today.addMonths(1)) + QStringLiteral(";"));
         cBound->Bound(true);
+        arataCotaFacturii(-1);
         line = 30;
         {
             QScopedValueRollback<bool> quiet(m_quiet, true);
@@ -487,6 +488,7 @@ void frmFacturaImport::grdAntet_SelChange()
         m_antet = oFactura.getRecordset();
         cBound->setRecordset(&m_antet);
         cBound->Bound(false);
+        arataCotaFacturii(oFactura.IsImport() ? int(oFactura.CotaTVA()) : -1);
         line = 30;
         chkDeviza->setChecked(!isEmpty(Module1::comboBoundValue(bID_Deviza)));
         {
@@ -510,6 +512,22 @@ void frmFacturaImport::grdAntet_SelChange()
     } catch (const std::exception &e) {
         report(e, "grdAntet_SelChange", line);
     }
+}
+
+// An invoice keeps the rate it was billed at after the list of rates changed: the rate is shown as
+// an item of this invoice only, so its save is neither refused nor its VAT recomputed.
+void frmFacturaImport::arataCotaFacturii(int cota)
+{
+    constexpr int kAlFacturii = Qt::UserRole + 7;
+    QSignalBlocker quiet(bCotaTVA);
+    for (int i = bCotaTVA->count() - 1; i >= 0; --i)
+        if (bCotaTVA->itemData(i, kAlFacturii).toBool())
+            bCotaTVA->removeItem(i);
+    if (cota < 0 || Module1::setComboBoundValue(bCotaTVA, Value(cota)))
+        return;
+    bCotaTVA->addItem(QString::number(cota), QVariant::fromValue(Value(cota)));
+    bCotaTVA->setItemData(bCotaTVA->count() - 1, true, kAlFacturii);
+    bCotaTVA->setCurrentIndex(bCotaTVA->count() - 1);
 }
 
 void frmFacturaImport::chkDeviza_Click()

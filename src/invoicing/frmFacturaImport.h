@@ -43,6 +43,7 @@ private:
     void grdNoteCalculatie_SelChange();
     void bID_Client_Click();
     void bID_Deviza_Click();
+    void arataCotaFacturii(int cota);
     void chkDeviza_Click();
     void bData_Validate();
     void optExport_Click();

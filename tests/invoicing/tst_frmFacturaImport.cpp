@@ -317,7 +317,9 @@ private slots:
         db.execute(QStringLiteral("DELETE FROM KO_COTE WHERE PROCENT = 19"));
         open();
         select(child<DbGrid>("grdAntet"), 0);
-        QVERIFY(child<QComboBox>("bCotaTVA")->currentText().isEmpty());
+        // The rate the invoice was billed at is shown although the list no longer has it.
+        auto *cota = child<QComboBox>("bCotaTVA");
+        QCOMPARE(cota->currentText(), QStringLiteral("19"));
         DbGrid *det = child<DbGrid>("grdDetalii");
         QCOMPARE(det->rowCount(), 0);
         // A click on the name of the new-row line drops the article list down over it.
@@ -332,12 +334,22 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("A2"));
         QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
         QVERIFY(editor(det));
+        cota->setCurrentIndex(-1);
         msgs->clear();
         click("cmdSalvare");
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa completati campurile : [Cota Tva], "));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
                                       "AND PretTFT = 100 AND Modificabil = 1 AND ID_FacturaImport = %1").arg(f.Pk())), 1);
         QVERIFY(!det->rowDirty());
+
+        // Saved at its own rate, the invoice keeps it; a new invoice is offered the list only.
+        pick("bCotaTVA", QStringLiteral("19"));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE ID_FacturaImport = %1").arg(f.Pk())), 19);
+        click("cmdFacturaNoua");
+        QCOMPARE(cota->findText(QStringLiteral("19")), -1);
     }
 
     // A unit price typed in the invoice's currency prices the line in lei at the invoice's rate;
