@@ -3,9 +3,15 @@
 #include <QList>
 #include <QString>
 
+class Connection;
 class DbGrid;
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
+class WhereBuilder;
+class extTDBGrid;
 
 // What the list windows build alike: read-only grids, the columns they show, the white
 // background, the bottom bar's buttons and closing from a button.
@@ -28,5 +34,32 @@ void whiteBackground(QWidget *window);
 void closeWindow(QWidget *window);
 // A button named and captioned, with its tooltip, added to the bar's layout.
 QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip);
+
+// The bottom bar's layout, opened by the "SORTARE" label and its up and down buttons.
+QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down);
+// The hidden sorter behind the up and down buttons.
+extTDBGrid *hiddenSorter(QWidget *parent);
+// Sorts the list up (1) or down (2); a failure is reported as the button's, from `where`.
+void sortList(extTDBGrid *sorter, int sortType, const QString &where);
+// The column's footer shows the amount, the column widened when its rows left it too narrow for it.
+void setFooter(DbGrid *grid, const QString &field, double value);
+
+// A search window top to bottom: the filter, the list, the selected row's lines and the bottom
+// bar opened by the bold "SORTARE" label and the sort buttons; the window adds its own buttons.
+struct SearchLayout {
+    WhereBuilder *filter = nullptr;
+    DbGrid *list = nullptr;
+    DbGrid *lines = nullptr;
+    extTDBGrid *sorter = nullptr;
+    QWidget *bar = nullptr;
+    QHBoxLayout *barLayout = nullptr;
+    QPushButton *up = nullptr;
+    QPushButton *down = nullptr;
+};
+// Grids named "grdAntete" and "grdDetalii", with footer rows when `footers`.
+SearchLayout searchLayout(QWidget *window, bool footers);
+// Points the filter at its base query on a connection of its own (kept in `connection`), so that
+// its lookups never wait on the window's reads.
+void openFilter(WhereBuilder *filter, Connection &connection, const QString &baseSql);
 
 }
