@@ -1,4 +1,4 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
@@ -144,12 +144,10 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         OrderFixture::partner(db, 30, QStringLiteral("Client Trei"));
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
+        OrderFixture::valute(db);
         msgs = std::make_unique<RecordingPresenter>();
         host = std::make_unique<TestHost>();
     }

@@ -1,4 +1,4 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
@@ -123,10 +123,8 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         // Storage 0.5 a kg and day over 50 kg, handling 1 a kg over 50 kg, 2 free days, primary
         // declaration 40, complementary 15 an article, assistance 25.
         tarif = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, true}, {}, {0, 2, 0, false}, {40, 0, 0, true},

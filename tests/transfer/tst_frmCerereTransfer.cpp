@@ -1,4 +1,4 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "DbGrid.h"
@@ -132,12 +132,10 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture);
         gDeviza = QStringLiteral("EUR");
         Clock::setFixed(kNow);
-        OrderFixture::parties(db);
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
+        OrderFixture::valute(db);
         db.execute(QStringLiteral("INSERT INTO TM_TARI (den_tara) VALUES ('Austria'), ('Ungaria')"));
         db.execute(QStringLiteral("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Nadlac'), ('Otopeni')"));
         msgs = std::make_unique<RecordingPresenter>();
