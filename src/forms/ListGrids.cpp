@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbGrid.h"
+#include "RecordsetModel.h"
 #include "Rounding.h"
 #include "Session.h"
 #include "TvError.h"
@@ -47,6 +48,19 @@ void showColumns(DbGrid *grid, const QList<Coloana> &columns)
         view->horizontalHeader()->moveSection(visual, place++);
     }
     fitColumns(grid);
+}
+
+Value currentValue(DbGrid *grid, const QString &field)
+{
+    if (grid->row() < 0 || grid->row() >= grid->rowCount())
+        return Value::null();
+    return grid->recordsetModel()->value(grid->row(), grid->column(field).index());
+}
+
+qint32 currentKey(DbGrid *grid, const QString &field)
+{
+    const Value v = currentValue(grid, field);
+    return v.isNull() ? 0 : v.toInt();
 }
 
 void fitColumns(DbGrid *grid)

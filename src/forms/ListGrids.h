@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Value.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,6 +29,10 @@ struct Coloana {
 DbGrid *readOnlyGrid(QWidget *parent, const QString &name);
 // Hides every column of the grid but these, captioned and formatted, in this order.
 void showColumns(DbGrid *grid, const QList<Coloana> &columns);
+// The value in the column of the row the grid stands on; Null when it stands on none.
+Value currentValue(DbGrid *grid, const QString &field);
+// The same read as a record key: 0 when the grid stands on no row or the key is Null.
+qint32 currentKey(DbGrid *grid, const QString &field);
 // Widens each shown column to its caption and rows, for captions set after the grid was bound.
 void fitColumns(DbGrid *grid);
 void whiteBackground(QWidget *window);

@@ -5,7 +5,6 @@
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
-#include "RecordsetModel.h"
 #include "Session.h"
 #include "TvError.h"
 #include "WhereBuilder.h"
@@ -148,15 +147,12 @@ void frmSearchForFacturi::SetGrdAntet()
 
 Value frmSearchForFacturi::currentValue(const QString &field) const
 {
-    if (m_antete.isNone() || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
-        return Value::null();
-    return grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(field).index());
+    return m_antete.isNone() ? Value::null() : ListGrids::currentValue(grdAntete, field);
 }
 
 qint32 frmSearchForFacturi::currentKey() const
 {
-    const Value v = currentValue(QStringLiteral("ID_FacturaImport"));
-    return v.isNull() ? 0 : v.toInt();
+    return m_antete.isNone() ? 0 : ListGrids::currentKey(grdAntete, QStringLiteral("ID_FacturaImport"));
 }
 
 void frmSearchForFacturi::grdAntete_SelChange()

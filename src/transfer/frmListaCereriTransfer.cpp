@@ -3,7 +3,6 @@
 #include "DbGrid.h"
 #include "MessagePresenter.h"
 #include "OpenMaximized.h"
-#include "RecordsetModel.h"
 #include "Session.h"
 #include "TransferGrids.h"
 #include "TvError.h"
@@ -126,10 +125,7 @@ void frmListaCereriTransfer::cmdSearch_Click()
 
 qint32 frmListaCereriTransfer::currentKey() const
 {
-    if (m_antete.isNone() || grdAntete->rowCount() == 0 || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
-        return 0;
-    const Value v = grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(QStringLiteral("ID_CerereTransferAntet")).index());
-    return v.isNull() ? 0 : v.toInt();
+    return m_antete.isNone() ? 0 : TransferGrids::currentKey(grdAntete, QStringLiteral("ID_CerereTransferAntet"));
 }
 
 void frmListaCereriTransfer::grdAntete_SelChange()
