@@ -3,6 +3,7 @@
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
@@ -59,33 +60,17 @@ using TestSupport::pdfText;
 
 }
 
-class tst_frmComandaImport : public QObject {
+class tst_frmComandaImport : public QObject, private WindowCase<frmComandaImport> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
     std::unique_ptr<TestHost> host;
-    std::unique_ptr<frmComandaImport> form;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     DbGrid *list() const { return child<DbGrid>("grdListaComenzi"); }
     void open()
     {
         form = std::make_unique<frmComandaImport>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *box, const QString &text)
-    {
-        auto *e = child<QLineEdit>(box);
-        FormDriver::retype(e, text);
+        showForm();
     }
     // Leaves a box by moving the focus to another of the window's boxes.
     void leave() { child<QLineEdit>("bExpeditor")->setFocus(); QApplication::processEvents(); }

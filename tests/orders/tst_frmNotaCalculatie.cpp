@@ -3,6 +3,7 @@
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
@@ -33,34 +34,18 @@ using TestSupport::pdfText;
 
 }
 
-class tst_frmNotaCalculatie : public QObject {
+class tst_frmNotaCalculatie : public QObject, private WindowCase<frmNotaCalculatie> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
-    std::unique_ptr<frmNotaCalculatie> form;
     qint32 tarif = 0;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     void open(qint32 nota = 0)
     {
         form = std::make_unique<frmNotaCalculatie>();
         if (nota)
             form->LoadNotaCalculatie(nota);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *box, const QString &text)
-    {
-        auto *e = child<QLineEdit>(box);
-        FormDriver::retype(e, text);
+        showForm();
     }
     // A priced note of a new order, made through the note record as the order window makes it,
     // its articles split over declarations as the "DVI" button does.
