@@ -34,6 +34,8 @@ const QString kVanzari = QStringLiteral(
     "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
 const QString kTable = QStringLiteral("CV_Factura_Import");
 const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
+const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
+const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
 
 bool isEmptyText(const Value &v)
 {
@@ -50,13 +52,20 @@ Currency money(const Value &v)
     return v.isNull() || isEmptyText(v) ? Currency() : v.toCurrency();
 }
 
-// A statement run for every invoice: prepared once on the connection and kept.
-void kept(const Connection &c, const QString &sql, const QList<Value> &params)
+// A statement run for every invoice: prepared once on the connection and kept; each row it
+// gives is handed to `row`.
+template <typename Row>
+void eachRow(const Connection &c, const QString &sql, const QList<Value> &params, Row row)
 {
     Statement st(c, sql, Statement::Reuse::Kept);
     st.bind(params);
-    while (st.step()) {
-    }
+    while (st.step())
+        row(st);
+}
+
+void kept(const Connection &c, const QString &sql, const QList<Value> &params)
+{
+    eachRow(c, sql, params, [](const Statement &) {});
 }
 
 Value scalarKept(const Connection &c, const QString &sql, const QList<Value> &params)
@@ -220,6 +229,16 @@ bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) co
     return true;
 }
 
+bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) const
+{
+    if (!Stornata())
+        return false;
+    if (t)
+        t->rollback();
+    MsgBoxEx(message, vbExclamation);
+    return true;
+}
+
 bool cBLLFacturaImport::Update()
 {
     int line = 10;
@@ -283,10 +302,8 @@ bool cBLLFacturaImport::Delete()
             MsgBoxEx(QStringLiteral("Factura este validata"), vbExclamation);
             return false;
         }
-        if (m_v.Pk != 0 && Stornata()) {
-            MsgBoxEx(QStringLiteral("Factura este stornata, nu o puteti sterge"), vbExclamation);
+        if (m_v.Pk != 0 && stornataRefuz(nullptr, kStornataNuStergeti))
             return false;
-        }
         if (m_v.Pk == 0) {
             MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
             return false;
@@ -299,11 +316,8 @@ bool cBLLFacturaImport::Delete()
         // Checked again under the write lock: another workstation may have posted or stornoed it.
         if (!m_v.IsStorno && validataRefuz(t, QStringLiteral("Factura este validata")))
             return false;
-        if (Stornata()) {
-            t.rollback();
-            MsgBoxEx(QStringLiteral("Factura este stornata, nu o puteti sterge"), vbExclamation);
+        if (stornataRefuz(&t, kStornataNuStergeti))
             return false;
-        }
         line = 30;
         const Value key(m_v.Pk);
         cn.execute(QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"), {key});
@@ -427,6 +441,17 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
 
 bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
 {
+    return scrieNevalidata(QStringLiteral("RemoveNotaCalculatie"), [&](Transaction &t, int &line) {
+        line = 20;
+        t.connection().execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ? AND ID_Factura = ?"),
+                               {Value(lIDNotaCalculatie), Value(m_v.Pk)});
+        line = 30;
+        return InsertDetFIXE(t);
+    });
+}
+
+bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &)> &scrie)
+{
     int line = 10;
     try {
         if (m_v.Pk == 0)
@@ -434,16 +459,12 @@ bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
         Transaction t;
         if (validataRefuz(t, kValidataNuModificati))
             return false;
-        line = 20;
-        t.connection().execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ? AND ID_Factura = ?"),
-                               {Value(lIDNotaCalculatie), Value(m_v.Pk)});
-        line = 30;
-        if (!InsertDetFIXE(t))
+        if (!scrie(t, line))
             return false;
         t.commit();
         return true;
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("RemoveNotaCalculatie"), kWhere, line);
+        ErrorReport::report(e, procedure, kWhere, line);
         return false;
     }
 }
@@ -570,14 +591,8 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
 
 bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
 {
-    int line = 10;
-    try {
-        if (m_v.Pk == 0)
-            return false;
-        Transaction t;
+    return scrieNevalidata(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
         const Connection cn = t.connection();
-        if (validataRefuz(t, kValidataNuModificati))
-            return false;
         line = 20;
         const quint8 before = m_v.CotaTVA;
         m_v.CotaTVA = cota;
@@ -596,35 +611,22 @@ bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
         }
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ? WHERE ID_FacturaImport = ?"),
                    {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.Pk)});
-        t.commit();
         return true;
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("SchimbaCotaTVA"), kWhere, line);
-        return false;
-    }
+    });
 }
 
 bool cBLLFacturaImport::RegulaTAROM(bool bifat)
 {
-    try {
-        if (m_v.Pk == 0)
-            return false;
-        Transaction t;
+    return scrieNevalidata(QStringLiteral("RegulaTAROM"), [&](Transaction &t, int &) {
         const Connection cn = t.connection();
-        if (validataRefuz(t, kValidataNuModificati))
-            return false;
         const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
                                                         "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
                                          {Value(m_v.Pk), Value(gDenManipAnterioare)});
         for (int i = 0; i < linii.recordCount(); ++i)
             cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
                        {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
-        t.commit();
         return true;
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("RegulaTAROM"), kWhere, 10);
-        return false;
-    }
+    });
 }
 
 bool cBLLFacturaImport::GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
@@ -786,48 +788,39 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
     Currency P;
     std::map<QString, Currency> venituri;
     bool faraCont = false;
-    {
-        Statement st(cn, QStringLiteral("SELECT x.ID_Articol, x.PretTFT, c.Cont, c.ID_ArticolFix IS NOT NULL, x.TVA "
-                                        "FROM CV_Factura_Import_Detalii_FIX x LEFT JOIN CV_ArticoleFixeConturi c "
-                                        "ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?"),
-                     Statement::Reuse::Kept);
-        st.bind({Value(m_v.Pk)});
-        while (st.step()) {
-            const int articol = st.column(0).toInt();
-            const Currency valoare = money(st.column(1));
-            V += valoare;
-            T += money(st.column(4));
-            if (articol == 8 || articol == 4)
-                P += valoare;
-            if (articol == 8 || !st.column(3).toBool())
-                continue;
-            const Value cont = st.column(2);
-            if (cont.isNull() || cont.toString().trimmed().isEmpty())
-                faraCont = true;
-            else
-                venituri[cont.toString().trimmed()] += valoare;
-        }
-    }
-    {
-        Statement st(cn, QStringLiteral("SELECT d.PretTFT, f.CONTVEN, f.COD IS NOT NULL, d.TVA FROM CV_Factura_Import_Detalii d "
-                                        "LEFT JOIN G_ARTMAG a ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART "
-                                        "WHERE d.ID_FacturaImport = ?"),
-                     Statement::Reuse::Kept);
-        st.bind({Value(m_v.Pk)});
-        while (st.step()) {
-            if (!grila) {
-                V += money(st.column(0));
-                T += money(st.column(3));
-            }
-            if (!st.column(2).toBool())
-                continue;   // no article or family: nothing credits it, and the balance refuses
-            const Value cont = st.column(1);
-            if (cont.isNull() || cont.toString().trimmed().isEmpty())
-                faraCont = true;
-            else
-                venituri[cont.toString().trimmed()] += money(st.column(0));
-        }
-    }
+    const auto laVenit = [&](const Value &cont, Currency valoare) {
+        if (cont.isNull() || cont.toString().trimmed().isEmpty())
+            faraCont = true;
+        else
+            venituri[cont.toString().trimmed()] += valoare;
+    };
+    eachRow(cn,
+            QStringLiteral("SELECT x.ID_Articol, x.PretTFT, c.Cont, c.ID_ArticolFix IS NOT NULL, x.TVA "
+                           "FROM CV_Factura_Import_Detalii_FIX x LEFT JOIN CV_ArticoleFixeConturi c "
+                           "ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?"),
+            {Value(m_v.Pk)}, [&](const Statement &st) {
+                const int articol = st.column(0).toInt();
+                const Currency valoare = money(st.column(1));
+                V += valoare;
+                T += money(st.column(4));
+                if (articol == 8 || articol == 4)
+                    P += valoare;
+                if (articol != 8 && st.column(3).toBool())
+                    laVenit(st.column(2), valoare);
+            });
+    eachRow(cn,
+            QStringLiteral("SELECT d.PretTFT, f.CONTVEN, f.COD IS NOT NULL, d.TVA FROM CV_Factura_Import_Detalii d "
+                           "LEFT JOIN G_ARTMAG a ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART "
+                           "WHERE d.ID_FacturaImport = ?"),
+            {Value(m_v.Pk)}, [&](const Statement &st) {
+                if (!grila) {
+                    V += money(st.column(0));
+                    T += money(st.column(3));
+                }
+                // No article or family: nothing credits it, and the balance refuses.
+                if (st.column(2).toBool())
+                    laVenit(st.column(1), money(st.column(0)));
+            });
     if (faraCont)
         return refuz(QStringLiteral("Un articol al facturii nu are cont de venit (familia articolului sau articolul fix): "
                                     "factura nu poate fi validata"));
@@ -915,20 +908,15 @@ bool cBLLFacturaImport::Stornare()
             MsgBoxEx(QStringLiteral("Factura nu este validata, nu poate fi stornata"), vbExclamation);
             return false;
         }
-        if (Stornata()) {
-            MsgBoxEx(QStringLiteral("Factura a fost stornata, nu mai poate fi stornata"), vbExclamation);
+        if (stornataRefuz(nullptr, kStornataDeja))
             return false;
-        }
         if (lunaInchisa(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa")))
             return false;
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        if (Stornata()) {   // at another workstation meanwhile
-            t.rollback();
-            MsgBoxEx(QStringLiteral("Factura a fost stornata, nu mai poate fi stornata"), vbExclamation);
+        if (stornataRefuz(&t, kStornataDeja))   // at another workstation meanwhile
             return false;
-        }
         line = 30;
         const qint32 original = m_v.Pk;
         m_v.IsStorno = true;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class QObject;
 class Transaction;
@@ -257,6 +258,11 @@ private:
     bool lunaInchisa(const QString &ce) const;
     // Refuses a write on a validated invoice inside t: rolls back, shows the message, true.
     bool validataRefuz(Transaction &t, const QString &message) const;
+    // Refuses an operation on a stornoed invoice: rolls t back when given, shows the message, true.
+    bool stornataRefuz(Transaction *t, const QString &message) const;
+    // A write on an invoice not yet validated, in one transaction that commits when `scrie` answers
+    // true; `scrie` sets the line a failure is reported at, under the procedure's name.
+    bool scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &line)> &scrie);
     // Deletes the invoice's own ledger rows and its recorded notes on the connection.
     void stergeNote(const Connection &c) const;
     double curs() const;

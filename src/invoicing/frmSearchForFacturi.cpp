@@ -5,8 +5,6 @@
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
-#include "RecordsetModel.h"
-#include "Rounding.h"
 #include "Session.h"
 #include "TvError.h"
 #include "WhereBuilder.h"
@@ -14,43 +12,18 @@
 #include "extTDBGrid.h"
 
 #include <QFont>
-#include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyle>
-#include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kWhere = QStringLiteral("Form frmSearchForFacturi");
 
 using ListGrids::barButton;
+using ListGrids::setFooter;
 using ListGrids::showColumns;
-
-// The footer text, widening its column when the rows left it too narrow for the total.
-void setFooter(DbGrid *grid, const QString &field, double value)
-{
-    DbGridColumn &col = grid->column(field);
-    const QString text = VbMath::formatStandard(value);
-    col.setFooterText(text);
-    QFont bold = grid->font();
-    bold.setBold(true);
-    const int need = QFontMetrics(bold).horizontalAdvance(text) + 16;
-    if (grid->view()->columnWidth(col.index()) < need)
-        grid->view()->setColumnWidth(col.index(), need);
-}
-
-DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
-{
-    DbGrid *grid = ListGrids::readOnlyGrid(parent, name);
-    grid->setColumnFooters(true);
-    return grid;
-}
 
 }
 
@@ -58,30 +31,14 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSearchForFacturi"));
     setWindowTitle(QStringLiteral("Cautare Facturi Clienti"));
-    auto *layout = new QVBoxLayout(this);
-    wb = new WhereBuilder(this);
-    wb->setObjectName(QStringLiteral("wb"));
-    layout->addWidget(wb);
-    grdAntete = readOnlyGrid(this, QStringLiteral("grdAntete"));
-    layout->addWidget(grdAntete, 3);
-    grdDetalii = readOnlyGrid(this, QStringLiteral("grdDetalii"));
-    layout->addWidget(grdDetalii, 2);
-    sortControl = new extTDBGrid(this);
-    sortControl->hide();
-
-    auto *pctBottom = new QWidget(this);
-    pctBottom->setObjectName(QStringLiteral("pctBottom"));
-    auto *bar = new QHBoxLayout(pctBottom);
-    auto *lblSortare = new QLabel(QStringLiteral("SORTARE"), pctBottom);
-    QFont bold = lblSortare->font();
-    bold.setBold(true);
-    lblSortare->setFont(bold);
-    bar->addWidget(lblSortare);
-    cmdUp = barButton(pctBottom, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
-    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    cmdDown = barButton(pctBottom, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
-    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    bar->addStretch(1);
+    const ListGrids::SearchLayout parts = ListGrids::searchLayout(this, true);
+    wb = parts.filter;
+    grdAntete = parts.list;
+    grdDetalii = parts.lines;
+    sortControl = parts.sorter;
+    cmdUp = parts.up;
+    cmdDown = parts.down;
+    QWidget *pctBottom = parts.bar;
     cmdTiparire = barButton(pctBottom, QStringLiteral("cmdTiparire"), QStringLiteral("Tiparire"), QString());
     cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
     cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"),
@@ -94,7 +51,6 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
     cmdDeValidare = barButton(pctBottom, QStringLiteral("cmdDeValidare"), QStringLiteral("Devalidare"),
                               QStringLiteral("Anulare inregistrari contabile"));
     cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
-    layout->addWidget(pctBottom);
 
     connect(cmdSearch, &QPushButton::clicked, this, [this] {
         try {
@@ -108,8 +64,8 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
     connect(cmdSterge, &QPushButton::clicked, this, &frmSearchForFacturi::cmdSterge_Click);
     connect(cmdStornare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdStornare_Click);
     connect(cmdDeValidare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdDeValidare_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { sortare(1); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { sortare(2); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { ListGrids::sortList(sortControl, 1, kWhere); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { ListGrids::sortList(sortControl, 2, kWhere); });
     connect(cmdIesire, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
     resize(1200, 760);
@@ -130,9 +86,7 @@ void frmSearchForFacturi::Form_Load()
     try {
         sortControl->setTDBGrid(grdAntete);
         line = 20;
-        m_filterConnection = Connection::openConnectionString(gConnectionString);
-        wb->setConnection(m_filterConnection);
-        wb->setBaseSql(cBLLFacturaImport::getFacturiFields());
+        ListGrids::openFilter(wb, m_filterConnection, cBLLFacturaImport::getFacturiFields());
         wb->setFieldType(QStringLiteral("Validata"), 202);
         wb->setFieldType(QStringLiteral("Client"), 202);
         wb->setFieldType(QStringLiteral("Total"), 5);
@@ -193,15 +147,12 @@ void frmSearchForFacturi::SetGrdAntet()
 
 Value frmSearchForFacturi::currentValue(const QString &field) const
 {
-    if (m_antete.isNone() || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
-        return Value::null();
-    return grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(field).index());
+    return m_antete.isNone() ? Value::null() : ListGrids::currentValue(grdAntete, field);
 }
 
 qint32 frmSearchForFacturi::currentKey() const
 {
-    const Value v = currentValue(QStringLiteral("ID_FacturaImport"));
-    return v.isNull() ? 0 : v.toInt();
+    return m_antete.isNone() ? 0 : ListGrids::currentKey(grdAntete, QStringLiteral("ID_FacturaImport"));
 }
 
 void frmSearchForFacturi::grdAntete_SelChange()
@@ -333,15 +284,5 @@ void frmSearchForFacturi::cmdListare_Click()
             grdAntete->printSelectedRows(&printer);
     } catch (const std::exception &e) {
         report(e, QStringLiteral("cmdListare_Click"), 10);
-    }
-}
-
-void frmSearchForFacturi::sortare(int sortType)
-{
-    try {
-        sortControl->setSortType(sortType);
-        sortControl->Sort();
-    } catch (const std::exception &e) {
-        report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), 10);
     }
 }

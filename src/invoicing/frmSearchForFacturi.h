@@ -32,7 +32,6 @@ private:
     void cmdSterge_Click();
     void cmdTiparire_Click();
     void cmdListare_Click();
-    void sortare(int sortType);
     Value currentValue(const QString &field) const;
     qint32 currentKey() const;
     void report(const std::exception &e, const QString &procedure, int line) const;

@@ -4,23 +4,16 @@
 #include "Module1Widgets.h"
 #include "RecordsetModel.h"
 #include "Rounding.h"
-#include "TvError.h"
 #include "WhereFields.h"
 #include "cBoundForm.h"
-#include "extTDBGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <cmath>
 
 namespace OrderControls {
@@ -51,15 +44,6 @@ QDateEdit *datePicker(QWidget *parent, const QString &name)
     return d;
 }
 
-QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip)
-{
-    auto *b = new QPushButton(caption, bar);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    bar->layout()->addWidget(b);
-    return b;
-}
-
 void addPair(QGridLayout *grid, int row, int col, const QString &label, QWidget *control)
 {
     auto *l = new QLabel(label);
@@ -86,46 +70,11 @@ void captionFilter(WhereFields &fields, const QList<ListColumn> &columns)
         fields.captionIfRaw(QString::fromLatin1(c.field), QString::fromLatin1(c.caption));
 }
 
-QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down)
-{
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    label = new QLabel(QStringLiteral("SORTARE"), bar);
-    layout->addWidget(label);
-    up = barButton(bar, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
-    up->setIcon(bar->style()->standardIcon(QStyle::SP_ArrowUp));
-    down = barButton(bar, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
-    down->setIcon(bar->style()->standardIcon(QStyle::SP_ArrowDown));
-    layout->addStretch(1);
-    return layout;
-}
-
 DbGrid *listGrid(QWidget *parent, const QString &name)
 {
-    auto *grid = new DbGrid(parent);
-    grid->setObjectName(name);
-    grid->setAllowUpdate(false);
-    grid->setSelectRows(true);
+    DbGrid *grid = ListGrids::readOnlyGrid(parent, name);
     grid->setGroupingVisible(true);
     return grid;
-}
-
-extTDBGrid *hiddenSorter(QWidget *parent)
-{
-    auto *sorter = new extTDBGrid(parent);
-    sorter->setObjectName(QStringLiteral("extTDBGrid"));
-    sorter->hide();
-    return sorter;
-}
-
-void sortList(extTDBGrid *sorter, int sortType, const QString &where)
-{
-    try {
-        sorter->setSortType(sortType);
-        sorter->Sort();
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), where, 10);
-    }
 }
 
 void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, const QString &bound)
@@ -195,14 +144,6 @@ Value currentValue(DbGrid *grid, const QString &field)
     if (grid->row() < 0 || grid->row() >= grid->rowCount())
         return Value::null();
     return grid->column(field).value();
-}
-
-void closeWindow(QWidget *window)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ListGrids.h"
 #include "Value.h"
 
 #include <QList>
@@ -9,19 +10,22 @@
 
 class DbGrid;
 class Recordset;
-class QHBoxLayout;
-class QLabel;
-class extTDBGrid;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 class WhereFields;
 
 // The controls the order and note windows build alike, and their shared small checks.
 namespace OrderControls {
+
+// The bottom bar, its sort buttons and closing are the list windows' own.
+using ListGrids::barButton;
+using ListGrids::closeWindow;
+using ListGrids::hiddenSorter;
+using ListGrids::sortBar;
+using ListGrids::sortList;
 
 // A column the list shows: its field, caption and number format.
 struct ListColumn {
@@ -39,18 +43,10 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, bool right = false);
 QComboBox *dataCombo(QWidget *parent, const QString &name, const QString &tag);
 // A date picker in the "dd/MM/yyyy" form, on today.
 QDateEdit *datePicker(QWidget *parent, const QString &name);
-// A button of the window's bottom bar.
-QPushButton *barButton(QWidget *bar, const QString &name, const QString &caption, const QString &tip);
 // A label and its control in a two-pairs-a-row grid.
 void addPair(QGridLayout *grid, int row, int col, const QString &label, QWidget *control);
-// The bottom bar's layout, opened by the "SORTARE" label and its up and down buttons.
-QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton *&down);
 // The read-only list grid, whole rows selected, its grouping band shown.
 DbGrid *listGrid(QWidget *parent, const QString &name);
-// The hidden sorter behind the up and down buttons.
-extTDBGrid *hiddenSorter(QWidget *parent);
-// Sorts the list up (1) or down (2); a failure is reported as the button's, from `where`.
-void sortList(extTDBGrid *sorter, int sortType, const QString &where);
 // Fills the pick list again from the query, keeping the chosen item, without a change signal.
 void refillCombo(QComboBox *combo, const QString &sql, const QString &shown, const QString &bound);
 // The same from rows a business object gives.
@@ -70,7 +66,5 @@ void showStandard(QLineEdit *box);
 int rowOf(DbGrid *grid, const QString &field, const Value &value);
 // The current row's value in the column; Null when the grid stands on no row.
 Value currentValue(DbGrid *grid, const QString &field);
-// Closes the window, or the child window of the main window that holds it.
-void closeWindow(QWidget *window);
 
 }

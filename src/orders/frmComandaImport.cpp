@@ -104,7 +104,7 @@ void frmComandaImport::buildControls()
 
     auto *picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    sortBar(picButtons, lblSortare, cmdUp, cmdDown);
+    sortBar(picButtons, lblSortare, cmdUp, cmdDown)->setContentsMargins(0, 0, 0, 0);
     cmdPrint = barButton(picButtons, QStringLiteral("cmdPrint"), QStringLiteral("Document"), QStringLiteral("Listare document curent"));
     cmdTiparire = barButton(picButtons, QStringLiteral("cmdTiparire"), QStringLiteral("Linii"), QStringLiteral("Listare linii selectate"));
     cmdCauta = barButton(picButtons, QStringLiteral("cmdCauta"), QStringLiteral("Cautare"),

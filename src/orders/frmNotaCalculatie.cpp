@@ -107,7 +107,7 @@ frmNotaCalculatie::frmNotaCalculatie(QWidget *parent) : QWidget(parent)
 
     auto *pctToolBar = new QWidget(this);
     pctToolBar->setObjectName(QStringLiteral("pctToolBar"));
-    sortBar(pctToolBar, lblSortare, cmdUp, cmdDown);
+    sortBar(pctToolBar, lblSortare, cmdUp, cmdDown)->setContentsMargins(0, 0, 0, 0);
     cmdPrint = barButton(pctToolBar, QStringLiteral("cmdPrint"), QStringLiteral("Listare"), QStringLiteral("Listare Nota de calculatie curenta"));
     cmdCautare = barButton(pctToolBar, QStringLiteral("cmdCautare"), QStringLiteral("Cautare"),
                            QStringLiteral("Cautare functie de conditiile stabilite mai sus"));
@@ -368,9 +368,7 @@ void frmNotaCalculatie::Form_Load()
         bData->setDate(QDate::currentDate());
         sortControl->setTDBGrid(grdNoteCalculatie);
         line = 20;
-        m_filterConnection = Connection::openConnectionString(gConnectionString);
-        whereBuilder->setConnection(m_filterConnection);
-        whereBuilder->setBaseSql(QStringLiteral("SELECT * FROM (") + kList + QStringLiteral(") LIMIT 1"));
+        ListGrids::openFilter(whereBuilder, m_filterConnection, QStringLiteral("SELECT * FROM (") + kList + QStringLiteral(") LIMIT 1"));
         whereBuilder->loadFields();
         WhereFields &fields = whereBuilder->fields();
         WhereField client = fields.item(QStringLiteral("ID_Beneficiar"));

@@ -3,7 +3,6 @@
 #include "DbGrid.h"
 #include "MessagePresenter.h"
 #include "OpenMaximized.h"
-#include "RecordsetModel.h"
 #include "Session.h"
 #include "TransferGrids.h"
 #include "TvError.h"
@@ -13,12 +12,8 @@
 #include "frmLstCerereTransfer.h"
 
 #include <QFont>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,42 +28,25 @@ frmListaCereriTransfer::frmListaCereriTransfer(QWidget *parent) : QWidget(parent
     setObjectName(QStringLiteral("frmListaCereriTransfer"));
     setWindowTitle(QStringLiteral("Lista Cereri de transfer"));
     TransferGrids::whiteBackground(this);
-    auto *layout = new QVBoxLayout(this);
-    wb = new WhereBuilder(this);
-    wb->setObjectName(QStringLiteral("wb"));
+    const TransferGrids::SearchLayout parts = TransferGrids::searchLayout(this, false);
+    wb = parts.filter;
     wb->setFieldListWidth(1875);
-    layout->addWidget(wb);
-    grdAntete = TransferGrids::readOnlyGrid(this, QStringLiteral("grdAntete"));
+    grdAntete = parts.list;
     grdAntete->setGroupingVisible(true);
     grdAntete->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
-    layout->addWidget(grdAntete, 3);
-    grdDetalii = TransferGrids::readOnlyGrid(this, QStringLiteral("grdDetalii"));
-    layout->addWidget(grdDetalii, 2);
-    sortControl = new extTDBGrid(this);
-    sortControl->hide();
-
-    auto *pctBottom = new QWidget(this);
-    pctBottom->setObjectName(QStringLiteral("pctBottom"));
-    auto *bar = new QHBoxLayout(pctBottom);
-    auto *lblSortare = new QLabel(QStringLiteral("SORTARE"), pctBottom);
-    QFont bold = lblSortare->font();
-    bold.setBold(true);
-    lblSortare->setFont(bold);
-    bar->addWidget(lblSortare);
-    cmdUp = barButton(pctBottom, QStringLiteral("cmdUp"), QString(), QStringLiteral("Sortare Crescatoare"));
-    cmdUp->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    cmdDown = barButton(pctBottom, QStringLiteral("cmdDown"), QString(), QStringLiteral("Sortare Descrescatoare"));
-    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    bar->addStretch(1);
+    grdDetalii = parts.lines;
+    sortControl = parts.sorter;
+    cmdUp = parts.up;
+    cmdDown = parts.down;
+    QWidget *pctBottom = parts.bar;
     cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
     cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"), QString());
     cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
-    layout->addWidget(pctBottom);
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdSearch_Click);
     connect(cmdListare, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdListare_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { sortare(1); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { sortare(2); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { TransferGrids::sortList(sortControl, 1, kWhere); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { TransferGrids::sortList(sortControl, 2, kWhere); });
     connect(cmdIesire, &QPushButton::clicked, this, [this] { TransferGrids::closeWindow(this); });
     connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
     connect(grdDetalii, &DbGrid::fetchRowStyleRequested, this, [this](int bookmark, DbGridStyle &style) {
@@ -96,9 +74,7 @@ void frmListaCereriTransfer::Form_Load()
     try {
         sortControl->setTDBGrid(grdAntete);
         line = 20;
-        m_filterConnection = Connection::openConnectionString(gConnectionString);
-        wb->setConnection(m_filterConnection);
-        wb->setBaseSql(cBLLCerereTransfer::listaCereriFields());
+        TransferGrids::openFilter(wb, m_filterConnection, cBLLCerereTransfer::listaCereriFields());
         wb->loadFields();
         WhereFields &fields = wb->fields();
         line = 30;
@@ -149,10 +125,7 @@ void frmListaCereriTransfer::cmdSearch_Click()
 
 qint32 frmListaCereriTransfer::currentKey() const
 {
-    if (m_antete.isNone() || grdAntete->rowCount() == 0 || grdAntete->row() < 0 || grdAntete->row() >= grdAntete->rowCount())
-        return 0;
-    const Value v = grdAntete->recordsetModel()->value(grdAntete->row(), grdAntete->column(QStringLiteral("ID_CerereTransferAntet")).index());
-    return v.isNull() ? 0 : v.toInt();
+    return m_antete.isNone() ? 0 : TransferGrids::currentKey(grdAntete, QStringLiteral("ID_CerereTransferAntet"));
 }
 
 void frmListaCereriTransfer::grdAntete_SelChange()
@@ -188,16 +161,6 @@ void frmListaCereriTransfer::showLines(qint32 key)
                                             {"ValoareIntermediar", "Valoare Platita", "Standard"},
                                             {"ID_DevizaIntermediar", "Deviza", ""}, {"DataExpirare", "Data Expirare", ""},
                                             {"MANIPULARETERT", "Manipulare Tert", "Standard"}});
-}
-
-void frmListaCereriTransfer::sortare(int sortType)
-{
-    try {
-        sortControl->setSortType(sortType);
-        sortControl->Sort();
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, sortType == 1 ? QStringLiteral("cmdUp_Click") : QStringLiteral("cmdDown_Click"), kWhere, 10);
-    }
 }
 
 void frmListaCereriTransfer::cmdListare_Click()

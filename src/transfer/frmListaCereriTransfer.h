@@ -24,7 +24,6 @@ private:
     void grdAntete_SelChange();
     void showLines(qint32 key);
     void cmdListare_Click();
-    void sortare(int sortType);
     qint32 currentKey() const;
 
     Connection m_filterConnection;

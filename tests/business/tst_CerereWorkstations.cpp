@@ -8,7 +8,6 @@
 #include "cBLLCerereTransfer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -47,21 +46,16 @@ private slots:
         std::vector<QProcess *> writers;
         for (int w = 0; w < kWriters; ++w)
             writers.push_back(start({"--save", db, QString::number(w), QString::number(kEach)}));
-        int saved = 0;
-        for (QProcess *p : writers) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QVERIFY(p->exitCode() >= 0 && p->exitCode() <= kEach);
-            saved += p->exitCode();
-        }
+        const WorkstationEnds ends = waitForWorkstations(writers);
+        QVERIFY2(ends.ok(), qPrintable(ends.failure));
+        for (int code : ends.codes)
+            QVERIFY(code >= 0 && code <= kEach);
+        const int saved = ends.sum();
         const Connection after = Connection::open(db);
-        QDeadlineTimer deadline(30000);
-        while (after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE UserName = 'VICTIM'")).toInt() < 3
-               && !deadline.hasExpired())
-            QTest::qWait(20);
-        victim->kill();
-        QVERIFY(victim->waitForFinished(10000));
-        QCOMPARE(victim->exitStatus(), QProcess::CrashExit);
+        QTest::qWaitFor([&] {
+            return after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE UserName = 'VICTIM'")).toInt() >= 3;
+        }, 30000);
+        QVERIFY(killWorkstation(victim));
 
         QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         // Every save that answered done is there, each with a number of its own, 1..n without gaps.
@@ -82,8 +76,7 @@ private slots:
         const QString db = c.path();
         OrderFixture::parties(c);
         Connection::closeAll();
-        auto *holder = new QProcess(this);
-        holder->start(QCoreApplication::applicationFilePath(), {"--hold", db});
+        QProcess *holder = startWorkstation(this, {"--hold", db}, true);
         QVERIFY(holder->waitForReadyRead(20000));
         QProcess *saver = start({"--once", db});
         QVERIFY(saver->waitForFinished(60000));
@@ -145,18 +138,6 @@ static int saveMain(char **argv)
     return saved;
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc >= 5 && qstrcmp(argv[1], "--save") == 0)
-        return saveMain(argv);
-    if (argc >= 3 && qstrcmp(argv[1], "--hold") == 0)
-        return holdMain(argv);
-    if (argc >= 3 && qstrcmp(argv[1], "--once") == 0)
-        return onceMain(argv);
-    tst_CerereWorkstations test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_CerereWorkstations, {"--save", 5, saveMain}, {"--hold", 3, holdMain}, {"--once", 3, onceMain})
 
 #include "tst_CerereWorkstations.moc"

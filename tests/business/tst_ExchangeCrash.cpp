@@ -109,14 +109,6 @@ static int importMain(char **argv)
     }
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc >= 4 && qstrcmp(argv[1], "--import") == 0)
-        return importMain(argv);
-    tst_ExchangeCrash test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_ExchangeCrash, {"--import", 4, importMain})
 
 #include "tst_ExchangeCrash.moc"

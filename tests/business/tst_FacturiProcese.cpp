@@ -4,6 +4,7 @@
 #include "Session.h"
 #include "TestSupport.h"
 #include "Transaction.h"
+#include "Workstation.h"
 #include "cBLLFacturaImport.h"
 
 #include <QCoreApplication>
@@ -23,15 +24,7 @@ class tst_FacturiProcese : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *start(const QStringList &args)
-    {
-        auto *p = new QProcess(this);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(QCoreApplication::applicationFilePath(), args);
-        if (!p->waitForStarted())
-            qFatal("workstation did not start");
-        return p;
-    }
+    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
 
     // Invoices of client 10, each with one note of every kind of amount; returns the database.
     QString firma(int facturi)
@@ -93,9 +86,7 @@ private slots:
             QVERIFY2(runde < 150, "the postings never finished");
             // Killed after a few postings, at a random moment of the next: timed by its progress,
             // not by the clock, so a slow machine still kills it in the middle of its work.
-            auto *p = new QProcess(this);
-            p->start(QCoreApplication::applicationFilePath(), {"--posteaza", db});
-            QVERIFY(p->waitForStarted());
+            QProcess *p = startWorkstation(this, {"--posteaza", db}, true);
             const int dupa = int(rng->bounded(1, 5));
             int facute = 0;
             while (facute < dupa && p->waitForReadyRead(60000))
@@ -133,13 +124,9 @@ private slots:
         std::vector<QProcess *> writers;
         for (int w = 0; w < kWriters; ++w)
             writers.push_back(start({"--statie", db, QString::number(w), QString::number(kWriters)}));
-        int postate = 0;
-        for (QProcess *p : writers) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            postate += p->exitCode();
-        }
-        QCOMPARE(postate, kFacturi);
+        const WorkstationEnds ends = waitForWorkstations(writers);
+        QVERIFY2(ends.ok(), qPrintable(ends.failure));
+        QCOMPARE(ends.sum(), kFacturi);
         const Connection c = Connection::open(db);
         registruIntreg(c);
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(DISTINCT NDI) FROM KO_LINII")).toInt(), kFacturi);
@@ -233,16 +220,6 @@ static int statieMain(char **argv)
     return postate;
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc >= 3 && qstrcmp(argv[1], "--posteaza") == 0)
-        return posteazaMain(argv);
-    if (argc >= 5 && qstrcmp(argv[1], "--statie") == 0)
-        return statieMain(argv);
-    tst_FacturiProcese test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_FacturiProcese, {"--posteaza", 3, posteazaMain}, {"--statie", 5, statieMain})
 
 #include "tst_FacturiProcese.moc"

@@ -187,8 +187,7 @@ private slots:
             QProcess *p = start(args);
             QCOMPARE(answer(p), QStringLiteral("start"));
             QTest::qSleep(QRandomGenerator::global()->bounded(took[kind] + 1));
-            p->kill();
-            QVERIFY(p->waitForFinished(30000));
+            QVERIFY(killWorkstation(p, 30000));
             const QStringList end = QString::fromUtf8(p->readAll()).split(QLatin1Char(' '));
             if (end.value(0).trimmed() == QLatin1String("end")) {
                 ++finished;
@@ -298,15 +297,6 @@ int maintainMain(char **argv)
 
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc >= 3 && qstrcmp(argv[1], "--writer") == 0)
-        return writerMain(argv);
-    if (argc >= 4 && qstrcmp(argv[1], "--maintain") == 0)
-        return maintainMain(argv);
-    tst_IntretinereStatii test;
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--maintain", 4, maintainMain})
 
 #include "tst_IntretinereStatii.moc"

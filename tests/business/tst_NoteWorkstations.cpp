@@ -7,7 +7,6 @@
 #include "cBLLNotaCalculatie.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -53,22 +52,16 @@ private slots:
         std::vector<QProcess *> writers;
         for (int w = 0; w < kWriters; ++w)
             writers.push_back(start({"--notes", db, QString::number(tarif), QString::number(w)}));
-        int created = 0;
-        for (QProcess *p : writers) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            created += p->exitCode();
-        }
+        const WorkstationEnds ends = waitForWorkstations(writers);
+        QVERIFY2(ends.ok(), qPrintable(ends.failure));
+        const int created = ends.sum();
         const Connection after = Connection::open(db);
-        QDeadlineTimer deadline(30000);
-        while (!after.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"),
-                             {Value(victima.Pk())}).toInt()
-               && !deadline.hasExpired())
-            QTest::qWait(20);
+        QTest::qWaitFor([&] {
+            return after.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"),
+                                {Value(victima.Pk())}).toInt() != 0;
+        }, 30000);
         QTest::qWait(100);
-        victim->kill();
-        QVERIFY(victim->waitForFinished(10000));
-        QCOMPARE(victim->exitStatus(), QProcess::CrashExit);
+        QVERIFY(killWorkstation(victim));
 
         QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(created, kOrders);
@@ -136,16 +129,6 @@ static int resplitMain(char **argv)
     }
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    if (argc >= 5 && qstrcmp(argv[1], "--notes") == 0)
-        return notesMain(argv);
-    if (argc >= 5 && qstrcmp(argv[1], "--resplit") == 0)
-        return resplitMain(argv);
-    tst_NoteWorkstations test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_NoteWorkstations, {"--notes", 5, notesMain}, {"--resplit", 5, resplitMain})
 
 #include "tst_NoteWorkstations.moc"

@@ -33,9 +33,7 @@ private slots:
 
     void init()
     {
-        m_c = m_db.fresh();
-        OrderFixture::parties(m_c);
-        gUserName = QStringLiteral("ION");
+        m_c = OrderFixture::company(m_db);
         gDeviza = QStringLiteral("EUR");
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     }

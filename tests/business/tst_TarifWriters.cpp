@@ -4,10 +4,10 @@
 #include "Statement.h"
 #include "TestSupport.h"
 #include "Transaction.h"
+#include "Workstation.h"
 #include "cBLLTarif.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
@@ -28,12 +28,7 @@ class tst_TarifWriters : public QObject {
 
     QProcess *startWriter(const QString &db, int count, const QString &user)
     {
-        auto *p = new QProcess(this);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), {"--writer", db, QString::number(count), user});
-        if (!p->waitForStarted())
-            qFatal("writer did not start");
-        return p;
+        return startWorkstation(this, {"--writer", db, QString::number(count), user}, false, true);
     }
 
 private slots:
@@ -64,26 +59,20 @@ private slots:
         for (int w = 0; w < kWriters; ++w)
             writers.push_back(startWriter(db, kTariffsEach, QStringLiteral("USER%1").arg(w)));
         // A writer kept waiting past the busy timeout is told so and its Add leaves nothing.
-        std::vector<int> failed;
-        for (QProcess *p : writers) {
-            QVERIFY(p->waitForFinished(120000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            failed.push_back(p->exitCode());
-        }
-        QDeadlineTimer started(60000);
-        while (c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF WHERE UserName='VICTIMA'")).toInt() < 2
-               && !started.hasExpired())
-            QTest::qWait(20);
-        victim->kill();
-        QVERIFY(victim->waitForFinished(10000));
-        QCOMPARE(victim->exitStatus(), QProcess::CrashExit);
+        const WorkstationEnds ends = waitForWorkstations(writers);
+        QVERIFY2(ends.ok(), qPrintable(ends.failure));
+        const QList<int> &failed = ends.codes;
+        QTest::qWaitFor([&] {
+            return c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF WHERE UserName='VICTIMA'")).toInt() >= 2;
+        }, 60000);
+        QVERIFY(killWorkstation(victim));
 
         Connection::closeAll();
         const Connection after = Connection::open(db);
         QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         for (int w = 0; w < kWriters; ++w)
             QCOMPARE(after.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF WHERE UserName=?"),
-                                  {Value(QStringLiteral("USER%1").arg(w))}).toInt(), kTariffsEach - failed[size_t(w)]);
+                                  {Value(QStringLiteral("USER%1").arg(w))}).toInt(), kTariffsEach - failed[w]);
         QVERIFY(after.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF WHERE UserName='VICTIMA'")).toInt() >= 2);
         // Whole tariffs only, and no line without its tariff.
         QCOMPARE(after.scalar(QStringLiteral(
@@ -121,16 +110,6 @@ static int writerMain(char **argv)
     return failures;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc >= 5 && qstrcmp(argv[1], "--writer") == 0) {
-        QCoreApplication app(argc, argv);
-        return writerMain(argv);
-    }
-    QCoreApplication app(argc, argv);
-    tst_TarifWriters test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_TarifWriters, {"--writer", 5, writerMain})
 
 #include "tst_TarifWriters.moc"

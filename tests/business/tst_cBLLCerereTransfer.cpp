@@ -95,9 +95,7 @@ private slots:
 
     void init()
     {
-        m_c = m_db.fresh();
-        OrderFixture::parties(m_c);
-        gUserName = QStringLiteral("ION");
+        m_c = OrderFixture::company(m_db);
         Clock::setFixed(kNow);
     }
 

@@ -1,5 +1,6 @@
 #include "NewDatabaseFile.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,9 +60,7 @@ private slots:
 
         QProcess *killed = startWriter("Zelmar07.mdb");
         QVERIFY(QFile::exists(m_folder + "Zelmar07.mdb.in-work"));
-        killed->kill();
-        QVERIFY(killed->waitForFinished(60000));
-        QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+        QVERIFY(killWorkstation(killed, 60000));
         QFile::remove(m_folder + "Zelmar07.mdb.in-work");
 
         QProcess *working = startWriter("Zelmar08.mdb");
@@ -81,8 +80,7 @@ private slots:
         expected.sort();
         QCOMPARE(entries(), expected);
 
-        working->kill();
-        QVERIFY(working->waitForFinished(60000));
+        QVERIFY(killWorkstation(working, 60000));
         NewDatabaseFile::removeLeftovers(m_folder);
         QStringList after = own;
         after.sort();

@@ -1,4 +1,4 @@
-#include "../business/FacturaFixture.h"
+#include "FacturaFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"

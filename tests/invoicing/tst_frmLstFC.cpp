@@ -1,4 +1,4 @@
-#include "../business/FacturaTiparireFixture.h"
+#include "FacturaTiparireFixture.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "GridDriver.h"

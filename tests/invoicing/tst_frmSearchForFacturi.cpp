@@ -1,4 +1,4 @@
-#include "../business/FacturaFixture.h"
+#include "FacturaFixture.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "DbGrid.h"

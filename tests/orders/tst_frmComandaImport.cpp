@@ -1,8 +1,9 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
@@ -59,33 +60,17 @@ using TestSupport::pdfText;
 
 }
 
-class tst_frmComandaImport : public QObject {
+class tst_frmComandaImport : public QObject, private WindowCase<frmComandaImport> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
     std::unique_ptr<TestHost> host;
-    std::unique_ptr<frmComandaImport> form;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     DbGrid *list() const { return child<DbGrid>("grdListaComenzi"); }
     void open()
     {
         form = std::make_unique<frmComandaImport>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *box, const QString &text)
-    {
-        auto *e = child<QLineEdit>(box);
-        FormDriver::retype(e, text);
+        showForm();
     }
     // Leaves a box by moving the focus to another of the window's boxes.
     void leave() { child<QLineEdit>("bExpeditor")->setFocus(); QApplication::processEvents(); }
@@ -144,12 +129,10 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         OrderFixture::partner(db, 30, QStringLiteral("Client Trei"));
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
+        OrderFixture::valute(db);
         msgs = std::make_unique<RecordingPresenter>();
         host = std::make_unique<TestHost>();
     }

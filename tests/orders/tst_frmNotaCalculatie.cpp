@@ -1,8 +1,9 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 
 #include "DbGrid.h"
 #include "NullableDateEdit.h"
@@ -33,34 +34,18 @@ using TestSupport::pdfText;
 
 }
 
-class tst_frmNotaCalculatie : public QObject {
+class tst_frmNotaCalculatie : public QObject, private WindowCase<frmNotaCalculatie> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
-    std::unique_ptr<frmNotaCalculatie> form;
     qint32 tarif = 0;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     void open(qint32 nota = 0)
     {
         form = std::make_unique<frmNotaCalculatie>();
         if (nota)
             form->LoadNotaCalculatie(nota);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *box, const QString &text)
-    {
-        auto *e = child<QLineEdit>(box);
-        FormDriver::retype(e, text);
+        showForm();
     }
     // A priced note of a new order, made through the note record as the order window makes it,
     // its articles split over declarations as the "DVI" button does.
@@ -123,10 +108,8 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         gDeviza = QStringLiteral("EUR");
-        OrderFixture::parties(db, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));
         // Storage 0.5 a kg and day over 50 kg, handling 1 a kg over 50 kg, 2 free days, primary
         // declaration 40, complementary 15 an article, assistance 25.
         tarif = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, true}, {}, {0, 2, 0, false}, {40, 0, 0, true},

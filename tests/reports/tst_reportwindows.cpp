@@ -1,4 +1,4 @@
-#include "../business/ReportFixture.h"
+#include "ReportFixture.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "RecordingPresenter.h"

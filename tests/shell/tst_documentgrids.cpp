@@ -1,4 +1,4 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "DbGrid.h"
 #include "DeclType.h"

@@ -1,20 +1,94 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QtTest>
+
+#include <initializer_list>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 // Starts this test program again as another workstation with the arguments its main() reads; its
-// messages (standard error) are dropped, and its standard output too unless the test reads what it
-// answers there. The owner deletes it.
-inline QProcess *startWorkstation(QObject *owner, const QStringList &args, bool readsOutput = false)
+// messages (standard error) are dropped unless `showMessages`, and its standard output too unless
+// the test reads what it answers there. The owner deletes it.
+inline QProcess *startWorkstation(QObject *owner, const QStringList &args, bool readsOutput = false,
+                                  bool showMessages = false)
 {
     auto *p = new QProcess(owner);
     if (!readsOutput)
         p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
+    if (showMessages)
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        p->setStandardErrorFile(QProcess::nullDevice());
     p->start(QCoreApplication::applicationFilePath(), args);
     if (!p->waitForStarted())
         qFatal("workstation did not start");
     return p;
 }
+
+// How the workstations a test waited for ended: their exit codes in order, or what went wrong
+// when one did not end by itself in time.
+struct WorkstationEnds {
+    QList<int> codes;
+    QString failure;
+
+    bool ok() const { return failure.isEmpty(); }
+    int sum() const { return std::accumulate(codes.begin(), codes.end(), 0); }
+};
+
+inline WorkstationEnds waitForWorkstations(const std::vector<QProcess *> &stations, int msecs = 120000)
+{
+    WorkstationEnds ends;
+    for (QProcess *p : stations) {
+        if (!p->waitForFinished(msecs)) {
+            ends.failure = QStringLiteral("workstation %1 did not end in time").arg(ends.codes.size());
+            break;
+        }
+        if (p->exitStatus() != QProcess::NormalExit) {
+            ends.failure = QStringLiteral("workstation %1 crashed").arg(ends.codes.size());
+            break;
+        }
+        ends.codes.append(p->exitCode());
+    }
+    return ends;
+}
+
+// Kills the workstation outright (SIGKILL); true when it died of it within the time.
+inline bool killWorkstation(QProcess *p, int msecs = 10000)
+{
+    p->kill();
+    return p->waitForFinished(msecs) && p->exitStatus() == QProcess::CrashExit;
+}
+
+// A part this test program plays when started as a workstation: the flag its first argument is,
+// the fewest arguments it needs (the program's name counted) and what it runs.
+struct WorkstationRole {
+    const char *flag;
+    int argc;
+    int (*run)(char **argv);
+};
+
+// The exit code of the role the arguments name; none when they name none and the tests run.
+inline std::optional<int> playWorkstationRole(int argc, char **argv, std::initializer_list<WorkstationRole> roles)
+{
+    for (const WorkstationRole &role : roles)
+        if (argc >= role.argc && qstrcmp(argv[1], role.flag) == 0)
+            return role.run(argv);
+    return std::nullopt;
+}
+
+// The main() of a test that starts itself again as workstations playing the roles given.
+#define WORKSTATION_TEST_MAIN(TestObject, ...)                                                \
+    int main(int argc, char **argv)                                                           \
+    {                                                                                         \
+        QCoreApplication app(argc, argv);                                                     \
+        if (const std::optional<int> role = playWorkstationRole(argc, argv, {__VA_ARGS__}))   \
+            return *role;                                                                     \
+        TestObject test;                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                            \
+        return QTest::qExec(&test, argc, argv);                                               \
+    }

@@ -1,4 +1,5 @@
-#include "../business/OrderFixture.h"
+#include "OrderFixture.h"
+#include "WindowCase.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "DbGrid.h"
@@ -58,28 +59,17 @@ public:
 
 }
 
-class tst_frmCerereTransfer : public QObject {
+class tst_frmCerereTransfer : public QObject, private WindowCase<QWidget> {
     Q_OBJECT
 
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
     std::unique_ptr<TestHost> host;
-    std::unique_ptr<QWidget> form;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     template <typename W>
     void open()
     {
         form = std::make_unique<W>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        showForm();
     }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     DbGrid *lines() const { return child<DbGrid>("grdDetalii"); }
     qint64 request(const QString &nr, bool aer = true)
     {
@@ -132,12 +122,10 @@ private slots:
     }
     void init()
     {
-        db = fixture.fresh();
-        gUserName = QStringLiteral("ION");
+        db = OrderFixture::company(fixture);
         gDeviza = QStringLiteral("EUR");
         Clock::setFixed(kNow);
-        OrderFixture::parties(db);
-        db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
+        OrderFixture::valute(db);
         db.execute(QStringLiteral("INSERT INTO TM_TARI (den_tara) VALUES ('Austria'), ('Ungaria')"));
         db.execute(QStringLiteral("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Nadlac'), ('Otopeni')"));
         msgs = std::make_unique<RecordingPresenter>();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CompanyFixture.h"
 #include "Connection.h"
+#include "Session.h"
 #include "Value.h"
 
 #include <QDate>
@@ -29,6 +31,22 @@ inline void parties(const Connection &c, const QString &client = QStringLiteral(
     partner(c, 10, client);
     partner(c, 20, agent);
     tipMarfa(c, QStringLiteral("Textile"));
+}
+
+// A fresh company as the session database, with the parties above and the clerk "ION" at work.
+inline Connection company(CompanyFixture &fixture, const QString &client = QStringLiteral("Client SA"),
+                          const QString &agent = QStringLiteral("Agent SRL"))
+{
+    Connection c = fixture.fresh();
+    parties(c, client, agent);
+    gUserName = QStringLiteral("ION");
+    return c;
+}
+
+// The currencies the windows' pick lists offer beside the company's own.
+inline void valute(const Connection &c)
+{
+    c.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
 }
 
 // A transfer request with `lines` consignment lines; returns the key of its first line (the others
