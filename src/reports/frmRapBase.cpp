@@ -1,6 +1,7 @@
 #include "frmRapBase.h"
 
 #include "BusyCursor.h"
+#include "DatePicker.h"
 #include "MessagePresenter.h"
 #include "basUtilities.h"
 #include "clsListLabel.h"
@@ -52,7 +53,7 @@ bool frmRapBase::perioadaGresita(const QDate &dela, const QDate &panala)
 
 QDateEdit *frmRapBase::datePicker(QWidget *parent, const char *name, const QDate &date)
 {
-    auto *d = new QDateEdit(date, parent);
+    auto *d = new DatePicker(date, parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);

@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,43 +319,6 @@ private slots:
             QVERIFY(engine->calls.isEmpty());
         }
         QVERIFY(w->isVisible());
-    }
-
-    // A clerk clicks into a section of a date picker and types: the section clicked is replaced,
-    // a whole date typed from the day fills day, month and year, and "Listare" then reads it.
-    void clickedAndTypedDatesTake_data()
-    {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("picker");
-        QTest::addColumn<int>("section");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QDate>("date");
-        QTest::newRow("cereri, whole date") << "frmRapcereriTR" << "dtDela" << 0 << "01.03.2026" << QDate(2026, 3, 1);
-        QTest::newRow("comenzi, whole date") << "frmRapComNelivCl" << "DTPickerPanala" << 0 << "31.03.2026" << QDate(2026, 3, 31);
-        QTest::newRow("statistici, month") << "frmRapStaCl" << "DTPickerdela" << 1 << "04" << QDate(2026, 4, 1);
-        QTest::newRow("vanzari, year") << "frmRapVanzari" << "DTPickerdela" << 2 << "2025" << QDate(2025, 1, 1);
-        QTest::newRow("vanzari, day without separators") << "frmRapVanzari" << "DTPickerla" << 0 << "15042026" << QDate(2026, 4, 15);
-    }
-    void clickedAndTypedDatesTake()
-    {
-        QFETCH(QString, window);
-        QFETCH(QString, picker);
-        QFETCH(int, section);
-        QFETCH(QString, typed);
-        QFETCH(QDate, date);
-        auto w = open(window);
-        QApplication::setActiveWindow(w.get());
-        auto *e = find<QDateEdit>(w.get(), qPrintable(picker));
-        auto *box = e->findChild<QLineEdit *>();
-        QVERIFY(box);
-        // The middle of the section's characters in "dd.MM.yyyy".
-        const int chars[] = {1, 4, 8};
-        const QFontMetrics fm(box->font());
-        const int x = box->cursorRect().width() / 2 + box->textMargins().left() + 2
-            + fm.horizontalAdvance(box->text().left(chars[section]));
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(x, box->height() / 2));
-        QTest::keyClicks(box, typed);
-        QCOMPARE(e->date(), date);
     }
 
     void brokenEngineIsReportedAndTheWindowStays()

@@ -102,12 +102,12 @@ inline bool pick(DbGrid *grid, int row, const QString &field, const QString &tex
 
 namespace DateDriver {
 
-// Types a date into a picker as a clerk does: the focus in its day, then day, month and year
-// with the keyboard in the picker's own format.
+// Types a date into a picker as a clerk does: the day selected as a click on it leaves it, then
+// day, month and year with the keyboard in the picker's own format.
 inline void type(QDateEdit *e, const QDate &d)
 {
     e->setFocus();
-    e->setCurrentSection(QDateTimeEdit::DaySection);
+    e->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(e, d.toString(e->displayFormat()));
 }
 
