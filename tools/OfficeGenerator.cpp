@@ -52,6 +52,9 @@ void parametri(const Connection &c)
     c.execute(QStringLiteral("INSERT INTO KO_JUR (COD, TITLU, TIP) VALUES ('VZ', 'Vanzari', 'V'), ('VS', 'Vanzari servicii', 'V') "
                              "ON CONFLICT DO NOTHING"));
     c.execute(QStringLiteral("INSERT INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'EURO') ON CONFLICT DO NOTHING"));
+    // The office bills at 19 %: its invoice window must offer that rate, or no invoice saves.
+    c.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) SELECT (SELECT coalesce(max(COD), 0) + 1 FROM KO_COTE), "
+                             "'4427', 19 WHERE NOT EXISTS (SELECT 1 FROM KO_COTE WHERE PROCENT = 19)"));
 }
 
 // A transfer request by air with one consignment line for the client, the import order made

@@ -1016,6 +1016,21 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     return p;
 }
 
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, double cant, double curs,
+                                                               double pretValuta, int cota)
+{
+    PretLinie p;
+    p.Found = true;
+    p.InValuta = true;
+    p.PretValutaFT = Currency::fromDouble(pretValuta);
+    p.PretFT = Currency::fromDouble(VbMath::roundDecimal(curs * pretValuta, 2, VbMath::RoundMode::HalfAwayFromZero));
+    // The value keeps the cents of price x quantity as they fall; only the VAT is rounded.
+    p.PretTFT = Currency::fromDouble(p.PretFT.toDouble() * cant);
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
+    p.Total = Currency::fromDouble(VbMath::roundDecimal((p.PretTFT + p.TVA).toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
+    return p;
+}
+
 bool cBLLFacturaImport::EsteTarifPublic() const
 {
     const Recordset r = sessionConnection().query(QStringLiteral("SELECT IsPublic FROM CV_TARIF WHERE ID_Tarif = ?"),

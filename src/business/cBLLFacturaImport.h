@@ -185,6 +185,10 @@ public:
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
     // halves to even) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
+    // A unit price typed in the invoice's currency, before the line takes it: the lei price is
+    // curs x pretValuta (two decimals, halves away from zero), the value cant x that price, its
+    // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
+    static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
     // Whether typed prices recompute the line: the invoice's tariff is public (or gone).

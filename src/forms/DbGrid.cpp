@@ -597,6 +597,11 @@ bool DbGrid::canEdit(const QModelIndex &index, int, QModelIndex *editIndex)
         m_dirtyIsNew = true;
         *editIndex = m_model->index(r, index.column());
         moveCurrentQuietly(*editIndex);
+        // The rows inserted before the new-row line carried its selection down with it: the
+        // row being typed is the one marked.
+        const auto rows = m_view->selectionBehavior() == QAbstractItemView::SelectRows ? QItemSelectionModel::Rows
+                                                                                        : QItemSelectionModel::NoUpdate;
+        m_view->selectionModel()->select(*editIndex, QItemSelectionModel::ClearAndSelect | rows);
     }
     return true;
 }
@@ -839,6 +844,22 @@ bool DbGrid::deleteSelectedRows()
         return false;
     }
     emit afterDelete();
+    return true;
+}
+
+bool DbGrid::editCurrentCell()
+{
+    if (m_editor)
+        return true;
+    const QModelIndex index = m_view->currentIndex();
+    if (!index.isValid() || !isEnabled())
+        return false;
+    static_cast<QAbstractItemView *>(m_view)->edit(index);
+    if (!m_editor)
+        return false;
+    m_editor->setFocus();
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+        combo->showPopup();
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
     void cancelRow();
     // Deletes the selected rows (or the current one) after BeforeDelete and the confirmation.
     bool deleteSelectedRows();
+    // Opens the editor of the current cell as a click into it would, with the list of a column's
+    // drop-down shown; false when the cell takes no edit.
+    bool editCurrentCell();
     // Raises postEvent(msgId) once the grid has finished handling the current event.
     void postMsg(int msgId);
     // Prepares for a new order: commits the pending edit and row; false when refused (the row

@@ -38,8 +38,6 @@ int DbGridView::sizeHintForColumn(int column) const
             continue;
         measured = true;
         const QModelIndex index = model()->index(row, column);
-        if (const QWidget *editor = indexWidget(index))
-            widest = std::max(widest, qreal(editor->sizeHint().width() - margins));
         const DbGridStyle style = m_grid->rowStyle(row);
         const QString text = m_grid->displayText(index);
         widest = std::max(widest, style.hasFont ? QFontMetricsF(style.font).horizontalAdvance(text) : plain.horizontalAdvance(text));

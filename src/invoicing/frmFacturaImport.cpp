@@ -6,6 +6,7 @@
 #include "DbDropDown.h"
 #include "DbGrid.h"
 #include "LeaveValidator.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,13 +40,10 @@ namespace {
 
 const QString kWhere = QStringLiteral("Form frmFacturaImport");
 
-struct Coloana {
-    const char *field;
-    const char *caption;
-    const char *format;
-};
+using ListGrids::Coloana;
 
-const Coloana kDetalii[] = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
+// Both line grids show their amounts in the same places, the total before the free text.
+const QList<Coloana> kDetalii = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
                             {"PretValutaFT", "Pret Valuta", "Standard"}, {"PretFT", "Pret Unitar", "Standard"},
                             {"PretTFT", "Valoare", "Standard"}, {"TVA", "TVA", "Standard"},
                             {"Total", "Total", "Standard"},     {"Explicatie", "Explicatie", ""}};
@@ -52,19 +51,6 @@ const Coloana kDetalii[] = {{"Denumire", "Denumire", ""},       {"Cant", "Cant",
 void report(const std::exception &e, const char *proc, int line)
 {
     ErrorReport::report(e, QString::fromLatin1(proc), kWhere, line);
-}
-
-// Shows the columns in this order, captioned and formatted; the others are hidden.
-void showColumns(DbGrid *grid, std::initializer_list<Coloana> columns)
-{
-    for (int i = 0; i < grid->columnCount(); ++i)
-        grid->column(i).setVisible(false);
-    for (const Coloana &c : columns) {
-        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
-        col.setCaption(QString::fromUtf8(c.caption));
-        col.setNumberFormat(QString::fromLatin1(c.format));
-        col.setVisible(true);
-    }
 }
 
 bool isEmpty(const Value &v)
@@ -176,6 +162,7 @@ void frmFacturaImport::resizeEvent(QResizeEvent *event)
 // The line grids' columns fill their width, so the totals in the footers stay readable.
 void frmFacturaImport::scaleGrids()
 {
+    QScopedValueRollback<bool> fitting(m_fitting, true);
     for (DbGrid *g : {grdDetaliiFixe, grdDetalii})
         if (g->columnCount() > 0)
             Module1::ScaleGrid(g->view());
@@ -338,6 +325,18 @@ void frmFacturaImport::buildLayout()
     connect(grdDetalii, &DbGrid::afterDelete, this, [this] { GetTotalFactura(); });
     connect(grdDetalii, &DbGrid::error, this, &frmFacturaImport::grdDetalii_Error);
     connect(cboID_Articol, &DbDropDown::rowPicked, this, &frmFacturaImport::cboID_Articol_RowPicked);
+    connect(grdDetalii, &DbGrid::click, this, [this] { grdDetalii->postMsg(0); });
+    connect(grdDetalii, &DbGrid::postEvent, this, &frmFacturaImport::grdDetalii_PostEvent);
+    // The amounts of both grids stand one under the other: a column the clerk widens above
+    // widens the one below.
+    connect(grdDetaliiFixe->view()->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_fitting || grdDetalii->columnCount() == 0)
+            return;
+        const int visual = grdDetaliiFixe->view()->horizontalHeader()->visualIndex(logical);
+        const int below = grdDetalii->view()->horizontalHeader()->logicalIndex(visual);
+        if (below >= 0)
+            grdDetalii->view()->setColumnWidth(below, size);
+    });
 }
 
 void frmFacturaImport::Form_Load()
@@ -387,7 +386,7 @@ void frmFacturaImport::bindFacturi()
     m_facturi = oFactura.getFacturi();
     grdAntet->setDataSource(m_facturi);
     if (grdAntet->columnCount() > 0)
-        showColumns(grdAntet, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}});
+        ListGrids::showColumns(grdAntet, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}});
     const int r = oFactura.Pk() > 0 ? rowWith(grdAntet, cBLLFacturaImport::PkName(), Value(oFactura.Pk())) : -1;
     if (r >= 0)
         grdAntet->setRow(r);
@@ -399,7 +398,7 @@ void frmFacturaImport::bindNote(qint32 idNota)
     m_note = oFactura.getNoteCalculatie();
     grdNoteCalculatie->setDataSource(m_note);
     if (grdNoteCalculatie->columnCount() > 0)
-        showColumns(grdNoteCalculatie,
+        ListGrids::showColumns(grdNoteCalculatie,
                     {{"Nr", "Nr Nota Calculatie", ""}, {"Data", "Data", ""}, {"DEVIZA", "Deviza", ""}, {"Inchisa", "Inchisa", ""}});
     const int r = idNota ? rowWith(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(idNota)) : -1;
     if (r >= 0)
@@ -409,14 +408,13 @@ void frmFacturaImport::bindNote(qint32 idNota)
 
 void frmFacturaImport::bindLinii()
 {
+    QScopedValueRollback<bool> fitting(m_fitting, true);
     m_fixe = oFactura.GetDetaliiFIXE();
     grdDetaliiFixe->setDataSource(m_fixe);
-    showColumns(grdDetaliiFixe, {kDetalii[0], kDetalii[1], kDetalii[2], kDetalii[3], kDetalii[4], kDetalii[5], kDetalii[6],
-                                 kDetalii[7]});
+    ListGrids::showColumns(grdDetaliiFixe, kDetalii);
     rsDetalii = oFactura.GetDetalii();
     grdDetalii->setDataSource(rsDetalii);
-    showColumns(grdDetalii, {kDetalii[0], kDetalii[1], kDetalii[2], kDetalii[3], kDetalii[4], kDetalii[5], kDetalii[6],
-                             kDetalii[7]});
+    ListGrids::showColumns(grdDetalii, kDetalii);
     grdDetalii->column(QStringLiteral("Denumire")).setDropDown(cboID_Articol);
     grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!chkDeviza->isChecked());
     for (const char *f : {"Denumire", "Total"})
@@ -619,6 +617,10 @@ void frmFacturaImport::cmdSalvare_Click()
         return;
     int line = 10;
     try {
+        // The lines are the grid's to write, as when the clerk leaves the row: a line typed and
+        // saved without leaving its cell is written whatever the header's checks say below.
+        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+            return;
         const QDate data = bData->date();
         if (!Module1::InPerioadaCulegere(data)) {
             MsgBoxEx(QStringLiteral("Data factura trebuie sa fie intre: ") + gDataIC.date().toString(QStringLiteral("dd/MM/yyyy")) +
@@ -634,10 +636,6 @@ void frmFacturaImport::cmdSalvare_Click()
             MsgBoxEx(QStringLiteral("Factura a fost validata, nu o mai puteti modifica"), vbExclamation);
             return;
         }
-        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
-            return;
-        if (!rsDetalii.isNone() && grdDetalii->rowDirty() && !grdDetalii->updateRow())
-            return;
         oFactura.setIsImport(optImport->isChecked());
         if (bFacturaNoua) {
             line = 30;
@@ -653,16 +651,12 @@ void frmFacturaImport::cmdSalvare_Click()
             }
             const int r = cotaTVA();
             line = 50;
-            if (r != oFactura.CotaTVA()) {
-                if (!oFactura.SchimbaCotaTVA(quint8(r)))
-                    return;
-                rsDetalii = oFactura.GetDetalii();
-                grdDetalii->setDataSource(rsDetalii);
-            }
+            if (r != oFactura.CotaTVA() && !oFactura.SchimbaCotaTVA(quint8(r)))
+                return;
             line = 60;
             oFactura.RegulaTAROM(CheckTAROM->isChecked());
-            m_fixe = oFactura.GetDetaliiFIXE();
-            grdDetaliiFixe->setDataSource(m_fixe);
+            // Both grids as they now stand, shown as when the invoice was chosen.
+            bindLinii();
             line = 70;
             oFactura.Controls2Prop(this);
             oFactura.Update();
@@ -737,6 +731,9 @@ void frmFacturaImport::cmdValidare_Click()
 {
     int line = 10;
     try {
+        // A line still in its cell is the grid's to write first, as at the save.
+        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+            return;
         if (oFactura.Pk() <= 0 || bFacturaNoua) {
             // An invoice never saved has nothing to post.
             MsgBoxEx(QStringLiteral("Va rog salvati factura inainte de validare"), vbExclamation);
@@ -749,8 +746,6 @@ void frmFacturaImport::cmdValidare_Click()
         if (lunaInchisa(bData->date()))
             return;
         line = 20;
-        if (!rsDetalii.isNone() && (!grdDetalii->commitEdit() || (grdDetalii->rowDirty() && !grdDetalii->updateRow())))
-            return;
         Value bookmark;
         if (!oFactura.Valida(bookmark)) {
             const int r = rowWith(grdDetalii, QStringLiteral("rowid"), bookmark);
@@ -884,10 +879,26 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
         return;
     }
     if (field == QLatin1String("PRETVALUTAFT") && chkDeviza->isChecked()) {
-        const Currency pretFT = Currency::fromDouble(VbMath::roundDecimal(number(Value(bCurs->text())) * number(v), 2,
-                                                                         VbMath::RoundMode::HalfAwayFromZero));
-        grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(pretFT));
+        try {
+            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretDinValuta(
+                grdDetalii->column(QStringLiteral("ID_Articol")).value(), number(grdDetalii->column(QStringLiteral("Cant")).value()),
+                number(Value(bCurs->text())), number(v), cotaLinie());
+            grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
+            grdDetalii->column(QStringLiteral("PretTFT")).setValue(Value(p.PretTFT));
+            grdDetalii->column(QStringLiteral("TVA")).setValue(Value(p.TVA));
+            grdDetalii->column(QStringLiteral("Total")).setValue(Value(p.Total));
+        } catch (const std::exception &e) {
+            report(e, "grdDetalii_BeforeColUpdate", 20);
+            cancel = 1;
+        }
     }
+}
+
+// The rate of a typed line: the invoice's, none on an Export/Transport invoice or while no rate
+// is chosen (the save asks for one).
+int frmFacturaImport::cotaLinie() const
+{
+    return oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
 }
 
 void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
@@ -899,7 +910,7 @@ void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
         DbGridColumn &tva = grdDetalii->column(QStringLiteral("TVA"));
         const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
         const double cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
-        const int cota = oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
+        const int cota = cotaLinie();
         if (field == QLatin1String("CANT")) {
             line = 20;
             const Value tarif = Module1::comboBoundValue(bID_Tarif);
@@ -963,6 +974,24 @@ void frmFacturaImport::grdDetalii_Error(DbGridError &error)
     error.response = 0;
     if (MsgBox(QStringLiteral("Trebuie sa completati: Articol,Cant,Pret fara tva, Sigur vreti sa continuati"), vbYesNo) == vbNo)
         grdDetalii->cancelRow();
+}
+
+// A click on the name of a typed or new line opens the article list over it.
+void frmFacturaImport::grdDetalii_PostEvent(int)
+{
+    try {
+        if (rsDetalii.isNone() || grdDetalii->col() < 0
+            || grdDetalii->column(grdDetalii->col()).dataField() != QLatin1String("Denumire"))
+            return;
+        const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
+        if (!m.isNull() && !isEmpty(m) && !m.toBool())
+            return;
+        // The line becomes the clerk's when an article is picked or the line is written, so a list
+        // opened and left leaves no empty line behind.
+        grdDetalii->editCurrentCell();
+    } catch (const std::exception &e) {
+        report(e, "grdDetalii_PostEvent", 10);
+    }
 }
 
 void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &name)

@@ -57,6 +57,7 @@ private:
     void setGridsEnabled(bool notes, bool fixe, bool detalii);
     bool lunaInchisa(const QDate &d);
     int cotaTVA() const;
+    int cotaLinie() const;
     // Switches the kind through the record; a failure leaves kind and rate as they were.
     void schimbaTip(bool import);
 
@@ -66,6 +67,7 @@ private:
     void grdDetalii_BeforeUpdate(int &cancel);
     void grdDetalii_BeforeDelete(int &cancel);
     void grdDetalii_Error(DbGridError &error);
+    void grdDetalii_PostEvent(int msgId);
     void cboID_Articol_RowPicked(const Value &code, const Value &name);
 
     cBLLFacturaImport oFactura;
@@ -77,6 +79,7 @@ private:
     UpdatableRecordset rsDetalii;
     bool bFacturaNoua = true;
     bool m_quiet = false;
+    bool m_fitting = false;   // the window sets the widths, not the clerk
 
     DbGrid *grdAntet = nullptr;
     DbGrid *grdNoteCalculatie = nullptr;

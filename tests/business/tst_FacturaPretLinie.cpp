@@ -60,6 +60,38 @@ private slots:
         QCOMPARE(got.join(QLatin1Char('|')), expected);
     }
 
+    // A unit price typed in the invoice's currency: lei price at the rate (two decimals, halves
+    // away from zero), value price x quantity, VAT at the rate unless the article carries none.
+    void priceTypedInCurrency_data()
+    {
+        QTest::addColumn<QString>("articol");
+        QTest::addColumn<double>("cant");
+        QTest::addColumn<double>("curs");
+        QTest::addColumn<double>("pretValuta");
+        QTest::addColumn<int>("cota");
+        QTest::addColumn<QString>("expected");   // PretFT|PretTFT|TVA|Total
+        QTest::newRow("4.9 x 10, 3 pieces") << "A1" << 3.0 << 4.9 << 10.0 << 19 << "49|147|27.93|174.93";
+        QTest::newRow("lei price half away") << "A1" << 1.0 << 4.5 << 0.11 << 19 << "0.5|0.5|0.1|0.6";
+        QTest::newRow("value keeps its cents") << "A1" << 2.5 << 4.1234 << 1.0 << 19 << "4.12|10.3|1.96|12.26";
+        QTest::newRow("article without VAT") << "B0" << 2.0 << 5.0 << 10.0 << 19 << "50|100|0|100";
+        QTest::newRow("no line article yet") << "" << 1.0 << 5.0 << 10.0 << 19 << "50|50|9.5|59.5";
+        QTest::newRow("no rate") << "A1" << 3.0 << 0.0 << 10.0 << 19 << "0|0|0|0";
+        QTest::newRow("export, rate 0") << "A1" << 1.0 << 5.0 << 10.0 << 0 << "50|50|0|50";
+    }
+    void priceTypedInCurrency()
+    {
+        QFETCH(QString, articol);
+        QFETCH(double, cant);
+        QFETCH(double, curs);
+        QFETCH(double, pretValuta);
+        QFETCH(int, cota);
+        QFETCH(QString, expected);
+        const auto p = cBLLFacturaImport::PretDinValuta(articol.isEmpty() ? Value::null() : Value(articol), cant, curs, pretValuta, cota);
+        QCOMPARE(p.PretValutaFT.toDouble(), pretValuta);
+        const QStringList got{p.PretFT.toString(), p.PretTFT.toString(), p.TVA.toString(), p.Total.toString()};
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+
     // No tariff line: the invoice leaves the prices to the clerk; a typed price on a public
     // tariff rounds its value halves to even; an unknown article is an error.
     void freePricesAndTypedPrice()

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +63,16 @@ private:
         pick("bID_Client", QStringLiteral("Client SA"));
     }
     int count(const QString &sql) const { return db.scalar(sql).toInt(); }
+    // The captions of the shown columns, left to right as the clerk sees them.
+    static QStringList shownCaptions(DbGrid *g)
+    {
+        const QHeaderView *h = g->view()->horizontalHeader();
+        QStringList out;
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                out << g->column(h->logicalIndex(v)).caption();
+        return out;
+    }
     // Selects the row of the grid as a click on its record would.
     void select(DbGrid *g, int row)
     {
@@ -124,6 +135,10 @@ private slots:
         DbGrid *det = child<DbGrid>("grdDetalii");
         QVERIFY(fixe->rowCount() >= 1);
         QCOMPARE(det->rowCount(), 1);
+        // The amounts stand one under the other in both grids, the total before the free text.
+        const QStringList order{"Denumire", "Cant", "Pret Valuta", "Pret Unitar", "Valoare", "TVA", "Total", "Explicatie"};
+        QCOMPARE(shownCaptions(fixe), order);
+        QCOMPARE(shownCaptions(det), order);
         // Storage 100 and the article 50, at 19 %.
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("150,00"));
         QCOMPARE(det->column(QStringLiteral("TVA")).footerText(), QStringLiteral("28,50"));
@@ -288,6 +303,75 @@ private slots:
         QVERIFY(det->deleteSelectedRows());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("10,00"));
+    }
+
+    // A line typed and saved without leaving its cell, the save pressed by a click while the
+    // editor is open, reaches the table even when the header's checks refuse the save: here the
+    // invoice's 19 % is no longer among the offered rates, so the VAT box stands empty.
+    void lineInItsCellWrittenWhateverTheHeader()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F12")));
+        db.execute(QStringLiteral("DELETE FROM KO_COTE WHERE PROCENT = 19"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(child<QComboBox>("bCotaTVA")->currentText().isEmpty());
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QCOMPARE(det->rowCount(), 0);
+        // A click on the name of the new-row line drops the article list down over it.
+        clickCell(det, 0, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        QTRY_VERIFY(combo->view()->isVisible());
+        // The cell marked is the one being typed, not the new-row line that moved under it.
+        QVERIFY(det->view()->selectionModel()->isSelected(det->view()->currentIndex()));
+        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        QCOMPARE(det->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("A2"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QVERIFY(editor(det));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa completati campurile : [Cota Tva], "));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
+                                      "AND PretTFT = 100 AND Modificabil = 1 AND ID_FacturaImport = %1").arg(f.Pk())), 1);
+        QVERIFY(!det->rowDirty());
+    }
+
+    // A unit price typed in the invoice's currency prices the line in lei at the invoice's rate;
+    // under a tariff that is not public the amounts so computed stay as they are.
+    void priceTypedInCurrency()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        db.execute(QStringLiteral("UPDATE CV_TARIF SET IsPublic = 0 WHERE ID_Tarif = 1"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F13")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(child<QCheckBox>("chkDeviza")->isChecked());
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        clickCell(det, 0, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        // Twelve pieces priced from the tariff first: 104 lei.
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("12")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 104.0);
+        QVERIFY(typeInCell(det, 0, QStringLiteral("PretValutaFT"), QStringLiteral("10")));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const Recordset r = db.query(QStringLiteral("SELECT PretValutaFT, PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"));
+        QCOMPARE(r.recordCount(), 1);
+        QCOMPARE(QStringList({r.valueAt(0, 0).toString(), r.valueAt(0, 1).toString(), r.valueAt(0, 2).toString(),
+                              r.valueAt(0, 3).toString(), r.valueAt(0, 4).toString()}),
+                 QStringList({"10", "50", "600", "114", "714"}));
     }
 
     // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.
