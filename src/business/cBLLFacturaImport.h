@@ -149,6 +149,39 @@ public:
     // one transaction. Refuses an invoice in a closed month. True when the rows are gone.
     bool DeleteNoteContabile();
 
+    // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
+    // DataFac, Curs, Id_Deviza, IsImport, then DataScadenta, Observatii, IsStorno, Valuta (the
+    // currency code, Null for lei) and, for a storno
+    // whose original is recorded, NrFacturaStornata and DataFacturaStornata. rstDetalii: the lines
+    // of known articles and the fixed lines summed by print family (the family's name without VAT
+    // for a line without VAT, the line's own text outside any family) and explanation: NumFac,
+    // Denumire, Explicatie, PretFT, ValoareFT, ValoareTVA, Cant 1, UM 'BUC', NrCrt, in the order of
+    // the invoice (article lines first). A storno's amounts print negative. A failed query is
+    // reported and leaves its recordset none.
+    void getPrintInfo(Recordset &rstAntet, Recordset &rstDetalii) const;
+    // The two statements getPrintInfo runs: the header's takes the key once, the lines' twice.
+    static QString printInfoAntetSql();
+    static QString printInfoDetaliiSql();
+
+    // The sums a printed invoice shows, from its print lines: the base and VAT of the lines that
+    // carry VAT, the base of those without, and the totals.
+    struct TotaluriTiparire {
+        Currency BazaCuTVA;
+        Currency TVA;
+        Currency BazaFaraTVA;
+        bool AreCuTVA = false;
+        bool AreFaraTVA = false;
+        Currency TotalFaraTVA;
+        Currency Total;
+    };
+    static TotaluriTiparire getTotaluriTiparire(const Recordset &rstDetalii);
+    // The rate a print shows: the one the opener gives, or the invoice's stored rate when that is
+    // 0 (a reprint from the search window); 0 only when the invoice has none.
+    static Currency getCursTiparire(Currency curs, const Recordset &rstAntet);
+    // The partner row a print names (every KO_TER column); no rows when it does not exist, none
+    // after a reported failure.
+    static Recordset getClientTiparire(qint32 cod);
+
     // Searches and sales lists. A condition comes with its values bound ('?' in sCriteria, in order,
     // as WhereBuilder::whereClause gives them) and may name any column of the rows it filters.
     // A failed query is reported (getDisconectedRecordset) and gives no rows.

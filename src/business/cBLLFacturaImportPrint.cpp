@@ -1,0 +1,109 @@
+#include "cBLLFacturaImport.h"
+
+#include "Module1.h"
+
+// The print data of a client invoice: its header and its lines summed under their print families.
+
+namespace {
+
+const QString kAntet = QStringLiteral(
+    "SELECT C.Nr AS NumFac, C.ID_Client AS CodCli, C.CotaTVA AS BATVA1, C.Data AS DataFac, C.Curs, "
+    "C.ID_Deviza AS Id_Deviza, C.IsImport, C.DataScadenta, C.Observatii, C.IsStorno, "
+    "CASE WHEN trim(coalesce(C.ID_Deviza, '')) = '' OR C.ID_Deviza = 'LEI' COLLATE NOCASE THEN NULL "
+    "ELSE C.ID_Deviza END AS Valuta, "
+    "O.Nr AS NrFacturaStornata, O.Data AS DataFacturaStornata "
+    "FROM CV_Factura_Import C "
+    "LEFT JOIN CV_Factura_Storno S ON S.ID_FacturaStorno = C.ID_FacturaImport "
+    "LEFT JOIN CV_Factura_Import O ON O.ID_FacturaImport = S.ID_Factura "
+    "WHERE C.ID_FacturaImport = ?");
+
+// One part of the union: a line's family name, explanation and amounts, a storno's negated.
+// Ordine keeps the invoice's own order: the article lines, then the fixed lines.
+QString parte(const QString &linii, const QString &legatura, int grupa)
+{
+    return QStringLiteral(
+               "SELECT C.Nr AS NumFac, "
+               "CASE WHEN Fam.Denumire IS NULL THEN F.Denumire WHEN F.TVA = 0 THEN Fam.DenumireFaraTVA "
+               "ELSE Fam.Denumire END AS Familie, F.Explicatie, "
+               "CASE WHEN C.IsStorno THEN -F.PretFT ELSE F.PretFT END AS PretFT, "
+               "CASE WHEN C.IsStorno THEN -F.PretTFT ELSE F.PretTFT END AS ValoareFT, "
+               "CASE WHEN C.IsStorno THEN -F.TVA ELSE F.TVA END AS ValoareTVA, "
+               "%3 * 1000000000 + F.rowid AS Ordine "
+               "FROM %1 F INNER JOIN CV_Factura_Import C ON C.ID_FacturaImport = F.ID_FacturaImport %2 "
+               "LEFT JOIN CV_Factura_Familii_Articole Fam ON Fam.ID_Familie = A.ID_Familie "
+               "WHERE F.ID_FacturaImport = ?")
+        .arg(linii, legatura)
+        .arg(grupa);
+}
+
+const QString kDetalii = QStringLiteral(
+    "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, Sum(Detalii.PretFT) AS PretFT, "
+    "Sum(Detalii.ValoareFT) AS ValoareFT, Sum(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, "
+    "ROW_NUMBER() OVER (ORDER BY Min(Detalii.Ordine)) AS NrCrt FROM (")
+    + parte(QStringLiteral("CV_Factura_Import_Detalii"),
+            QStringLiteral("INNER JOIN G_ARTMAG G ON G.CODART = F.ID_Articol "
+                           "LEFT JOIN CV_Factura_Familii_ArticoleNefixe A ON A.CODART = F.ID_Articol"),
+            0)
+    + QStringLiteral(" UNION ALL ")
+    + parte(QStringLiteral("CV_Factura_Import_Detalii_FIX"),
+            QStringLiteral("LEFT JOIN CV_Factura_Familii_ArticoleFIXE A ON A.ID_ArticolFix = F.ID_Articol"), 1)
+    + QStringLiteral(") Detalii GROUP BY Detalii.NumFac, Detalii.Familie, Detalii.Explicatie ORDER BY Min(Detalii.Ordine)");
+
+Currency suma(const Value &v)
+{
+    return v.isNull() || v.isEmpty() ? Currency() : Currency::fromDouble(v.toDouble());
+}
+
+}
+
+QString cBLLFacturaImport::printInfoAntetSql()
+{
+    return kAntet;
+}
+
+QString cBLLFacturaImport::printInfoDetaliiSql()
+{
+    return kDetalii;
+}
+
+void cBLLFacturaImport::getPrintInfo(Recordset &rstAntet, Recordset &rstDetalii) const
+{
+    rstAntet = Module1::getDisconectedRecordset(kAntet, {Value(m_v.Pk)});
+    rstDetalii = Module1::getDisconectedRecordset(kDetalii, {Value(m_v.Pk), Value(m_v.Pk)});
+}
+
+cBLLFacturaImport::TotaluriTiparire cBLLFacturaImport::getTotaluriTiparire(const Recordset &rstDetalii)
+{
+    TotaluriTiparire t;
+    if (rstDetalii.isNone())
+        return t;
+    const int valoare = rstDetalii.fieldIndex(QStringLiteral("ValoareFT"));
+    const int tva = rstDetalii.fieldIndex(QStringLiteral("ValoareTVA"));
+    for (int i = 0; i < rstDetalii.recordCount(); ++i) {
+        const Currency v = suma(rstDetalii.valueAt(i, valoare));
+        const Currency x = suma(rstDetalii.valueAt(i, tva));
+        if (x == Currency()) {
+            t.BazaFaraTVA += v;
+            t.AreFaraTVA = true;
+        } else {
+            t.BazaCuTVA += v;
+            t.TVA += x;
+            t.AreCuTVA = true;
+        }
+    }
+    t.TotalFaraTVA = t.BazaCuTVA + t.BazaFaraTVA;
+    t.Total = t.TotalFaraTVA + t.TVA;
+    return t;
+}
+
+Currency cBLLFacturaImport::getCursTiparire(Currency curs, const Recordset &rstAntet)
+{
+    if (curs != Currency() || rstAntet.isNone() || rstAntet.recordCount() == 0)
+        return curs;
+    return suma(rstAntet.valueAt(0, rstAntet.fieldIndex(QStringLiteral("Curs"))));
+}
+
+Recordset cBLLFacturaImport::getClientTiparire(qint32 cod)
+{
+    return Module1::getDisconectedRecordset(QStringLiteral("select * from KO_TER where KO_TER.COD = ?"), {Value(cod)});
+}

@@ -1,0 +1,165 @@
+#include "CompanyFixture.h"
+#include "FacturaTiparireFixture.h"
+#include "TestSupport.h"
+
+#include <QtTest>
+
+namespace {
+
+// Each printed line as "Denumire|Explicatie|PretFT|ValoareFT|ValoareTVA|Cant|UM|NrCrt".
+QStringList linii(const Recordset &r)
+{
+    QStringList out;
+    for (int i = 0; i < r.recordCount(); ++i) {
+        QStringList cells;
+        for (const char *f : {"Denumire", "Explicatie", "PretFT", "ValoareFT", "ValoareTVA", "Cant", "UM", "NrCrt"}) {
+            const Value v = r.valueAt(i, r.fieldIndex(QLatin1String(f)));
+            cells << (v.isNull() ? QStringLiteral("-") : v.isString() ? v.toString() : QString::number(v.toDouble()));
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+}
+
+// The print data of an invoice: its header and its lines summed by print family.
+class tst_FacturaTiparire : public QObject {
+    Q_OBJECT
+
+    CompanyFixture m_db;
+    Connection m_c;
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        m_db.makeTemplate();
+    }
+    void init()
+    {
+        m_c = m_db.fresh();
+        FacturaFixture::societate(m_c);
+    }
+    void cleanup() { Session::reset(); }
+
+    // Fixed lines of one family and explanation are summed; the same family without VAT prints
+    // under its other name; an article line without family keeps its text; an unknown article
+    // does not print; article lines come first.
+    void linesGroupedByFamily()
+    {
+        const qint32 id = FacturaTiparireFixture::factura(m_c);
+        QVERIFY(id);
+        cBLLFacturaImport f;
+        f.GetFactura(id);
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(linii(detalii), (QStringList{
+                                     "Expertize|CT 5|200|200|38|1|BUC|1",
+                                     "Fotocopii|-|10|10|1.9|1|BUC|2",
+                                     "Servicii vamale|CT 5|150|150|28.5|1|BUC|3",
+                                     "Servicii vamale scutite|CT 5|30|30|0|1|BUC|4",
+                                     "Manipulare|-|20|20|3.8|1|BUC|5",
+                                 }));
+        for (int i = 0; i < detalii.recordCount(); ++i)
+            QCOMPARE(detalii.valueAt(i, detalii.fieldIndex(QStringLiteral("NumFac"))).toString(), QStringLiteral("F-100"));
+
+        QCOMPARE(antet.recordCount(), 1);
+        QCOMPARE(antet.value(QStringLiteral("NumFac")).toString(), QStringLiteral("F-100"));
+        QCOMPARE(antet.value(QStringLiteral("CodCli")).toInt(), 10);
+        QCOMPARE(antet.value(QStringLiteral("BATVA1")).toInt(), 19);
+        QCOMPARE(antet.value(QStringLiteral("DataFac")).toDate(), FacturaFixture::kData);
+        QCOMPARE(antet.value(QStringLiteral("Curs")).toDouble(), 4.9765);
+        QCOMPARE(antet.value(QStringLiteral("Valuta")).toString(), QStringLiteral("EUR"));
+        QVERIFY(!antet.value(QStringLiteral("IsStorno")).toBool());
+        QVERIFY(antet.value(QStringLiteral("NrFacturaStornata")).isNull());
+
+        const cBLLFacturaImport::TotaluriTiparire t = cBLLFacturaImport::getTotaluriTiparire(detalii);
+        QCOMPARE(t.BazaCuTVA, Currency::fromDouble(380));
+        QCOMPARE(t.TVA, Currency::fromDouble(72.2));
+        QCOMPARE(t.BazaFaraTVA, Currency::fromDouble(30));
+        QVERIFY(t.AreCuTVA && t.AreFaraTVA);
+        QCOMPARE(t.TotalFaraTVA, Currency::fromDouble(410));
+        QCOMPARE(t.Total, Currency::fromDouble(482.2));
+    }
+
+    // A storno prints its amounts negative and names the invoice it reverses.
+    void stornoPrintsNegative()
+    {
+        const qint32 id = FacturaTiparireFixture::factura(m_c);
+        const qint32 s = FacturaTiparireFixture::storno(m_c, id);
+        cBLLFacturaImport f;
+        f.GetFactura(s);
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QVERIFY(antet.value(QStringLiteral("IsStorno")).toBool());
+        QCOMPARE(antet.value(QStringLiteral("NrFacturaStornata")).toString(), QStringLiteral("F-100"));
+        QCOMPARE(antet.value(QStringLiteral("DataFacturaStornata")).toDate(), FacturaFixture::kData);
+        QCOMPARE(linii(detalii).at(2), QStringLiteral("Servicii vamale|CT 5|-150|-150|-28.5|1|BUC|3"));
+        const cBLLFacturaImport::TotaluriTiparire t = cBLLFacturaImport::getTotaluriTiparire(detalii);
+        QCOMPARE(t.Total, Currency::fromDouble(-482.2));
+        QCOMPARE(t.BazaFaraTVA, Currency::fromDouble(-30));
+
+        // The original is untouched by its storno's print.
+        f.GetFactura(id);
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(cBLLFacturaImport::getTotaluriTiparire(detalii).Total, Currency::fromDouble(482.2));
+    }
+
+    // An invoice without lines, or with only unknown articles, has nothing to print; a key that
+    // does not exist gives no header row.
+    void nothingToPrint()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-0")));
+        FacturaTiparireFixture::articol(m_c, f.Pk(), QStringLiteral("ZZ"), QStringLiteral("X"), Value::null(), 5, 1);
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(antet.recordCount(), 1);
+        QCOMPARE(detalii.recordCount(), 0);
+        const cBLLFacturaImport::TotaluriTiparire t = cBLLFacturaImport::getTotaluriTiparire(detalii);
+        QVERIFY(!t.AreCuTVA && !t.AreFaraTVA);
+        QCOMPARE(t.Total, Currency());
+
+        cBLLFacturaImport none;
+        none.GetFactura(999);
+        none.getPrintInfo(antet, detalii);
+        QCOMPARE(antet.recordCount(), 0);
+        QCOMPARE(detalii.recordCount(), 0);
+    }
+
+    // The rate a print shows: the opener's, else the stored one; never 0 while one is stored.
+    void printedRate_data()
+    {
+        QTest::addColumn<double>("dat");
+        QTest::addColumn<QVariant>("stocat");
+        QTest::addColumn<double>("tiparit");
+        QTest::newRow("from the search window") << 0.0 << QVariant(4.9765) << 4.9765;
+        QTest::newRow("typed on the invoice") << 5.1 << QVariant(4.9765) << 5.1;
+        QTest::newRow("lei invoice without rate") << 0.0 << QVariant() << 0.0;
+    }
+    void printedRate()
+    {
+        QFETCH(double, dat);
+        QFETCH(QVariant, stocat);
+        QFETCH(double, tiparit);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-1")));
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = ? WHERE ID_FacturaImport = ?"),
+                    {stocat.isValid() ? Value(stocat.toDouble()) : Value::null(), Value(f.Pk())});
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(cBLLFacturaImport::getCursTiparire(Currency::fromDouble(dat), antet), Currency::fromDouble(tiparit));
+    }
+
+    // The partner a print names, by a 32-bit code.
+    void clientByCode()
+    {
+        m_c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (70000, 'Client Mare', 'C')"));
+        QCOMPARE(cBLLFacturaImport::getClientTiparire(70000).value(QStringLiteral("NUME")).toString(), QStringLiteral("Client Mare"));
+        QCOMPARE(cBLLFacturaImport::getClientTiparire(70001).recordCount(), 0);
+    }
+};
+
+QTEST_MAIN(tst_FacturaTiparire)
+#include "tst_FacturaTiparire.moc"
