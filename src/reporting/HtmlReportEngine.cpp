@@ -139,8 +139,8 @@ int HtmlReportEngine::printSetBoxText(int job, const QString &text, int percent)
 {
     if (!find(job))
         return LL::ErrNoJob;
-    if (m_ui && m_pdfPath.isEmpty())
-        m_ui->showProgress(text, percent);
+    if (m_ui && !m_ui->showProgress(text, percent))
+        return LL::ErrUserAborted;
     return 0;
 }
 
@@ -182,8 +182,14 @@ int HtmlReportEngine::printEnd(int job, int)
     j->blocks.clear();
     int code = 0;
     if (!m_pdfPath.isEmpty()) {
-        if (!j->document->writePdf(m_pdfPath, &m_lastError)) {
-            MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
+        const auto progress = [this](int done, int total) {
+            return !m_ui || m_ui->showProgress(QStringLiteral("Pagina %1 din %2").arg(done + 1).arg(total),
+                                               total ? done * 100 / total : 0);
+        };
+        if (!j->document->writePdf(m_pdfPath, &m_lastError, progress)) {
+            // Stopped by the user: nothing was written and there is nothing to say.
+            if (!m_lastError.isEmpty())
+                MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
             code = LL::ErrUserAborted;
         }
     } else if (j->mode == LL::PrintNormal) {

@@ -8,6 +8,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -190,8 +192,18 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
     const QRect paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
     const double scale = paper.width() / m_pageSize.width();
     bool firstPage = true;
-    for (int copy = 0; copy < std::max(1, options.copies); ++copy) {
+    const int copies = std::max(1, options.copies);
+    const int total = copies * std::max(0, last - first + 1);
+    int done = 0;
+    for (int copy = 0; copy < copies; ++copy) {
         for (int i = first; i <= last; ++i) {
+            if (options.progress && !options.progress(done++, total)) {
+                // A printer drops the pages it was given; a file is left to its writer.
+                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                    printer->abort();
+                painter.end();
+                return false;
+            }
             if (!firstPage)
                 device.newPage();
             firstPage = false;
@@ -204,15 +216,26 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
     return painter.end();
 }
 
-bool ReportDocument::writePdf(const QString &path, QString *error) const
+bool ReportDocument::writePdf(const QString &path, QString *error,
+                              const std::function<bool(int done, int total)> &progress) const
 {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Tolvanix"));
-    writer.setResolution(300);
-    if (!print(writer, ReportPrintOptions{1, 0, 1, m_paper})) {
-        if (error)
-            *error = QStringLiteral("Fisierul %1 nu poate fi scris").arg(path);
-        return false;
+    // Written beside the file and put in its place only when whole.
+    QSaveFile file(path);
+    bool stopped = false;
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Tolvanix"));
+        writer.setResolution(300);
+        ReportPrintOptions options{1, 0, 1, m_paper, {}};
+        if (progress)
+            options.progress = [&](int done, int total) { return !(stopped = !progress(done, total)); };
+        written = print(writer, options);
     }
-    return true;
+    if (written && file.commit())
+        return true;
+    file.cancelWriting();
+    if (error)
+        *error = stopped ? QString() : QStringLiteral("Fisierul %1 nu poate fi scris").arg(path);
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ReportPrintOptions {
     int toPage = 0;
     int copies = 1;
     QPageSize paper = QPageSize(QPageSize::A4);
+    // Asked before each page with the pages done and the pages to print; false stops the print.
+    std::function<bool(int done, int total)> progress;
 };
 
 // A rendered report: each block of the job flows over its own pages, with the page header and
@@ -50,8 +53,10 @@ public:
     // Prints the chosen pages on the device (a printer or a PDF writer), scaled to its resolution;
     // a paper other than the layout's lays the report out again for it.
     bool print(QPagedPaintDevice &device, const ReportPrintOptions &options = {}) const;
-    // Writes the whole report to a PDF file at path.
-    bool writePdf(const QString &path, QString *error = nullptr) const;
+    // Writes the whole report to a PDF file at path, or nothing: a file already there stays as it
+    // was when the writing fails or progress stops it (then error stays empty).
+    bool writePdf(const QString &path, QString *error = nullptr,
+                  const std::function<bool(int done, int total)> &progress = {}) const;
 
 private:
     struct Block;

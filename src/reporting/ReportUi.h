@@ -24,6 +24,7 @@ public:
     virtual int printDocument(const ReportDocument &document) = 0;
     // Shows the preview modally.
     virtual int showPreview(QWidget *owner, const QString &title, const ReportDocument &document) = 0;
-    // Shows (or, with an empty text, hides) the progress box.
-    virtual void showProgress(const QString &text, int percent) = 0;
+    // Shows (or, with an empty text, hides) the progress box; false once the user has asked to
+    // stop ("Anulare").
+    virtual bool showProgress(const QString &text, int percent) = 0;
 };

@@ -59,7 +59,15 @@ int WidgetReportUi::printDocument(const ReportDocument &document)
 {
     if (!m_printer)
         return LL::ErrUserAborted;
-    return document.print(*m_printer, printOptions(*m_printer)) ? 0 : LL::ErrNoJob;
+    ReportPrintOptions options = printOptions(*m_printer);
+    bool stopped = false;
+    options.progress = [&](int done, int total) {
+        return !(stopped = !showProgress(QStringLiteral("Pagina %1 din %2").arg(done + 1).arg(total),
+                                         total ? done * 100 / total : 0));
+    };
+    if (document.print(*m_printer, options))
+        return 0;
+    return stopped ? LL::ErrUserAborted : LL::ErrNoJob;
 }
 
 int WidgetReportUi::showPreview(QWidget *owner, const QString &title, const ReportDocument &document)
@@ -69,20 +77,37 @@ int WidgetReportUi::showPreview(QWidget *owner, const QString &title, const Repo
     return 0;
 }
 
-void WidgetReportUi::showProgress(const QString &text, int percent)
+bool WidgetReportUi::showProgress(const QString &text, int percent)
 {
     if (text.isEmpty()) {
         m_progress.reset();
-        return;
+        return true;
     }
     if (!m_progress) {
-        m_progress = std::make_unique<QProgressDialog>(text, QString(), 0, 100);
+        m_progress = std::make_unique<QProgressDialog>(text, QStringLiteral("Anulare"), 0, 100);
         m_progress->setWindowTitle(QStringLiteral("Raport"));
-        m_progress->setCancelButton(nullptr);
         m_progress->setMinimumDuration(0);
+        m_progress->setAutoReset(false);
+        m_progress->setAutoClose(false);
         m_progress->setWindowModality(Qt::ApplicationModal);
+        m_shown.invalidate();
     }
+    if (m_progress->wasCanceled())
+        return false;
+    // A report of many rows asks here for each of them: the box is redrawn, and the click on
+    // "Anulare" read, a few times a second.
+    if (m_shown.isValid() && !m_shown.hasExpired(100))
+        return true;
+    m_shown.start();
     m_progress->setLabelText(text);
-    m_progress->setValue(std::clamp(percent, 0, 100));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The rows come without a count: the bar then only shows that the work goes on.
+    if (percent <= 1) {
+        m_progress->setRange(0, 0);
+        m_progress->setValue(0);
+    } else {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(std::clamp(percent, 0, 100));
+    }
+    QApplication::processEvents();
+    return !m_progress->wasCanceled();
 }

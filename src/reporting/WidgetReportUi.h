@@ -3,6 +3,7 @@
 #include "ReportDocument.h"
 #include "ReportUi.h"
 
+#include <QElapsedTimer>
 #include <memory>
 
 class QPrinter;
@@ -20,7 +21,7 @@ public:
     int choosePrinter(QWidget *owner, const QString &title) override;
     int printDocument(const ReportDocument &document) override;
     int showPreview(QWidget *owner, const QString &title, const ReportDocument &document) override;
-    void showProgress(const QString &text, int percent) override;
+    bool showProgress(const QString &text, int percent) override;
 
     // The pages, copies and paper the user chose in the print dialog; the printer is left to print
     // one copy, as the copies are printed by the report.
@@ -29,4 +30,5 @@ public:
 private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QProgressDialog> m_progress;
+    QElapsedTimer m_shown;
 };

@@ -360,9 +360,11 @@ int clsListLabel::Print_Preview(qint16 Print_Prev)
     if (code < 0)
         return code;
 
+    // "Anulare" in the progress box stops between rows; the job closes without an output.
     if (hasMaster) {
         while (!rs.eof()) {
-            m_engine->printSetBoxText(m_job, kBoxText, 1);
+            if (m_engine->printSetBoxText(m_job, kBoxText, 1) == LL::ErrUserAborted)
+                return LL::ErrUserAborted;
             defineVariables(false);
             code = m_engine->print(m_job);
             while (hasChild && !rsChild.eof()) {
@@ -379,6 +381,8 @@ int clsListLabel::Print_Preview(qint16 Print_Prev)
             code = m_engine->print(m_job);
             while (!rsChild.eof()) {
                 code = m_engine->printSetBoxText(m_job, kBoxText, 1);
+                if (code == LL::ErrUserAborted)
+                    return code;
                 // A new group asked for after the last row would only print an empty one.
                 if (printRow() && !rsChild.eof()) {
                     group = true;
@@ -390,7 +394,8 @@ int clsListLabel::Print_Preview(qint16 Print_Prev)
 
     for (int i = 0; m_engine->printFieldsEnd(m_job) == LL::ErrPageFull && i < kMaxPageFullRetries; ++i) {
     }
-    m_engine->printEnd(m_job, 0);
+    if (const int end = m_engine->printEnd(m_job, 0); end == LL::ErrUserAborted)
+        return end;
 
     if (Print_Prev == LL::PrintPreview) {
         code = m_engine->previewDisplay(m_job, m_fileName, m_folder, hwnd);

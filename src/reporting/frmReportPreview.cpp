@@ -6,6 +6,7 @@
 
 #include "MessagePresenter.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -88,7 +89,8 @@ frmReportPreview::frmReportPreview(const ReportDocument &document, const QString
     connect(cmdPdf, &QPushButton::clicked, this, &frmReportPreview::savePdf);
     connect(cmdIesire, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(ScreenFit::bounded(this, QSize(900, 1000)));
+    // Wide enough for the whole page at 100 %, a landscape one included, as the screen allows.
+    resize(ScreenFit::bounded(this, QSize(std::max(900, int(m_document.pageSize().width()) + 120), 1000)));
     render();
 }
 

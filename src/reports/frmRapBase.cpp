@@ -1,11 +1,15 @@
 #include "frmRapBase.h"
 
 #include "BusyCursor.h"
+#include "DatePicker.h"
 #include "MessagePresenter.h"
 #include "basUtilities.h"
 #include "clsListLabel.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 
 frmRapBase::frmRapBase(const QString &caption, const QString &templateFile, QWidget *parent)
     : frmLstBase(caption, parent), m_template(templateFile)
@@ -49,9 +53,28 @@ bool frmRapBase::perioadaGresita(const QDate &dela, const QDate &panala)
 
 QDateEdit *frmRapBase::datePicker(QWidget *parent, const char *name, const QDate &date)
 {
-    auto *d = new QDateEdit(date, parent);
+    auto *d = new DatePicker(date, parent);
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);
     return d;
+}
+
+QGroupBox *frmRapBase::cadru(QWidget *parent, const char *name, const QString &caption, std::initializer_list<Rand> randuri)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    if (name)
+        frame->setObjectName(QLatin1String(name));
+    auto *grid = new QGridLayout(frame);
+    int row = 0;
+    for (const Rand &r : randuri) {
+        auto *label = new QLabel(r.text, frame);
+        if (r.eticheta)
+            label->setObjectName(QLatin1String(r.eticheta));
+        label->setBuddy(r.camp);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(r.camp, row, 1);
+        ++row;
+    }
+    return frame;
 }

@@ -3,8 +3,10 @@
 #include "frmLstBase.h"
 
 #include <QDate>
+#include <initializer_list>
 
 class QDateEdit;
+class QGroupBox;
 class QWidget;
 
 // What the four report windows share: they stay open between commands, answer an empty report
@@ -31,6 +33,15 @@ protected:
     static bool perioadaGresita(const QDate &dela, const QDate &panala);
     // A date picker of the report windows.
     static QDateEdit *datePicker(QWidget *parent, const char *name, const QDate &date);
+
+    // One row of a frame: a label (its object name may be null) before its control.
+    struct Rand {
+        const char *eticheta;
+        QString text;
+        QWidget *camp;
+    };
+    // A frame whose rows stand one under the other, each label the buddy of its control.
+    static QGroupBox *cadru(QWidget *parent, const char *name, const QString &caption, std::initializer_list<Rand> randuri);
 
 private:
     QString m_template;

@@ -6,9 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -31,14 +29,6 @@ QComboBox *clientCombo(QWidget *parent, const char *name, const Recordset &clien
     return c;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setBuddy(buddy);
-    return l;
-}
-
 }
 
 frmRapStaCl::frmRapStaCl(QWidget *parent)
@@ -51,25 +41,17 @@ frmRapStaCl::frmRapStaCl(QWidget *parent)
     cBLLRapoarte::anFinanciar(inceput, sfarsit);
     const Recordset clienti = cBLLRapoarte::getClienti();
 
-    auto *fraClient = new QGroupBox(QStringLiteral("&Client"), this);
-    fraClient->setObjectName(QStringLiteral("fraClient"));
-    cboClientiDela = clientCombo(fraClient, "cboClientiDela", clienti);
-    cboClientiLa = clientCombo(fraClient, "cboClientiLa", clienti);
-    auto *client = new QGridLayout(fraClient);
-    client->addWidget(label(fraClient, "lblClientdela", QStringLiteral("&De la"), cboClientiDela), 0, 0);
-    client->addWidget(cboClientiDela, 0, 1);
-    client->addWidget(label(fraClient, "lblClientla", QStringLiteral("&la"), cboClientiLa), 1, 0);
-    client->addWidget(cboClientiLa, 1, 1);
+    cboClientiDela = clientCombo(this, "cboClientiDela", clienti);
+    cboClientiLa = clientCombo(this, "cboClientiLa", clienti);
+    QGroupBox *fraClient = cadru(this, "fraClient", QStringLiteral("&Client"),
+                                 {{"lblClientdela", QStringLiteral("&De la"), cboClientiDela},
+                                  {"lblClientla", QStringLiteral("&la"), cboClientiLa}});
 
-    auto *fraData = new QGroupBox(QStringLiteral("&Perioada"), this);
-    fraData->setObjectName(QStringLiteral("fraData"));
-    DTPickerdela = datePicker(fraData, "DTPickerdela", inceput);
-    DTPickerla = datePicker(fraData, "DTPickerla", sfarsit);
-    auto *data = new QGridLayout(fraData);
-    data->addWidget(label(fraData, "lblPerioada", QStringLiteral("De la "), DTPickerdela), 0, 0);
-    data->addWidget(DTPickerdela, 0, 1);
-    data->addWidget(label(fraData, "lblla", QStringLiteral("la"), DTPickerla), 1, 0);
-    data->addWidget(DTPickerla, 1, 1);
+    DTPickerdela = datePicker(this, "DTPickerdela", inceput);
+    DTPickerla = datePicker(this, "DTPickerla", sfarsit);
+    QGroupBox *fraData = cadru(this, "fraData", QStringLiteral("&Perioada"),
+                               {{"lblPerioada", QStringLiteral("De la "), DTPickerdela},
+                                {"lblla", QStringLiteral("la"), DTPickerla}});
 
     auto *fraSortare = new QGroupBox(QStringLiteral("&Sortare"), this);
     fraSortare->setObjectName(QStringLiteral("fraSortare"));

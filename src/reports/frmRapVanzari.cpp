@@ -6,10 +6,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 frmRapVanzari::frmRapVanzari(QWidget *parent)
@@ -21,18 +19,11 @@ frmRapVanzari::frmRapVanzari(QWidget *parent)
     QDate inceput, sfarsit;
     cBLLRapoarte::anFinanciar(inceput, sfarsit);
 
-    auto *fraPerioada = new QGroupBox(QStringLiteral("&Perioada"), this);
-    DTPickerdela = datePicker(fraPerioada, "DTPickerdela", inceput);
-    DTPickerla = datePicker(fraPerioada, "DTPickerla", sfarsit);
-    auto *lblDatadela = new QLabel(QStringLiteral("De la "), fraPerioada);
-    lblDatadela->setObjectName(QStringLiteral("lblDatadela"));
-    auto *lblDatapanala = new QLabel(QStringLiteral("Pana la"), fraPerioada);
-    lblDatapanala->setObjectName(QStringLiteral("lblDatapanala"));
-    auto *perioada = new QGridLayout(fraPerioada);
-    perioada->addWidget(lblDatadela, 0, 0);
-    perioada->addWidget(DTPickerdela, 0, 1);
-    perioada->addWidget(lblDatapanala, 1, 0);
-    perioada->addWidget(DTPickerla, 1, 1);
+    DTPickerdela = datePicker(this, "DTPickerdela", inceput);
+    DTPickerla = datePicker(this, "DTPickerla", sfarsit);
+    QGroupBox *fraPerioada = cadru(this, nullptr, QStringLiteral("&Perioada"),
+                                   {{"lblDatadela", QStringLiteral("De la "), DTPickerdela},
+                                    {"lblDatapanala", QStringLiteral("Pana la"), DTPickerla}});
 
     auto *fraDetaliu = new QGroupBox(QStringLiteral("Detaliu"), this);
     ChkDetaliu = new QCheckBox(QStringLiteral("Detaliu"), fraDetaliu);

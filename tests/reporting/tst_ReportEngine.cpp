@@ -5,15 +5,19 @@
 #include "reporting/ReportDocument.h"
 #include "reporting/ReportTemplate.h"
 #include "reporting/ReportUi.h"
+#include "reporting/WidgetReportUi.h"
 #include "reporting/frmReportDesigner.h"
 #include "reporting/frmReportPreview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -67,7 +71,11 @@ public:
         previewPages = document.pageCount();
         return 0;
     }
-    void showProgress(const QString &text, int) override { progress << text; }
+    bool showProgress(const QString &text, int) override
+    {
+        progress << text;
+        return true;
+    }
 };
 
 // Runs one list job of the fixture with count detail rows through the engine's steps.
@@ -398,6 +406,29 @@ private slots:
         QVERIFY(!designer.save());
         QVERIFY(presenter.lastPrompt().startsWith(QLatin1String("Sablonul nu a putut fi salvat")));
         QVERIFY(designer.isModified());
+    }
+    // The progress box offers "Anulare": once clicked, the box answers "stop" to every later
+    // call; an empty text takes the box away.
+    void progressBoxOffersAnulare()
+    {
+        WidgetReportUi ui;
+        QVERIFY(ui.showProgress(QStringLiteral("In Progres!"), 1));
+        QProgressDialog *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible())
+                box = d;
+        }
+        QVERIFY(box);
+        QCOMPARE(box->labelText(), QStringLiteral("In Progres!"));
+        auto *anulare = box->findChild<QPushButton *>();
+        QVERIFY(anulare);
+        QCOMPARE(anulare->text(), QStringLiteral("Anulare"));
+        QTest::mouseClick(anulare, Qt::LeftButton);
+        QVERIFY(!ui.showProgress(QStringLiteral("In Progres!"), 1));
+        QVERIFY(!ui.showProgress(QStringLiteral("Pagina 2 din 3"), 50));
+        QPointer<QProgressDialog> gone(box);
+        QVERIFY(ui.showProgress(QString(), -1));
+        QVERIFY(gone.isNull());
     }
 };
 

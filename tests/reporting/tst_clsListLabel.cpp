@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -100,8 +101,45 @@ public:
     int choosePrinter(QWidget *, const QString &) override { return LL::ErrUserAborted; }
     int printDocument(const ReportDocument &) override { return 0; }
     int showPreview(QWidget *, const QString &, const ReportDocument &) override { return 0; }
-    void showProgress(const QString &, int) override {}
+    bool showProgress(const QString &, int) override { return true; }
 };
+
+// Answers the progress box like a clerk who presses "Anulare" when a text that begins so shows
+// for the given time (0: never).
+class StoppingUi final : public ReportUi {
+public:
+    QString stopText;
+    int stopAt = 0;
+    QStringList progress;
+    int previews = 0;
+    int seen = 0;
+    int selectTemplate(QWidget *, const QString &, QString &) override { return LL::ErrUserAborted; }
+    void designTemplate(QWidget *, const QString &, int, const QString &, const ReportRecord &,
+                        const ReportRecord &) override {}
+    int choosePrinter(QWidget *, const QString &) override { return LL::ErrUserAborted; }
+    int printDocument(const ReportDocument &) override { return 0; }
+    int showPreview(QWidget *, const QString &, const ReportDocument &) override { return ++previews, 0; }
+    bool showProgress(const QString &text, int) override
+    {
+        progress << text;
+        if (text.startsWith(stopText) && !stopText.isEmpty())
+            ++seen;
+        return stopAt == 0 || seen < stopAt;
+    }
+};
+
+// The article lines of a tariff print through the program's template, without its master row:
+// the progress box is asked before each row.
+void tariffJob(clsListLabel &ll, int lines)
+{
+    QList<QList<Value>> rows;
+    for (int i = 1; i <= lines; ++i)
+        rows.append({Value(3), Value(QStringLiteral("ART%1").arg(i)), Value(QStringLiteral("Serviciu %1").arg(i)), Value(i * 1.25)});
+    ll.rsChild = table({col("ID_Tarif", AdoType::Integer), col("ID_Articol", AdoType::VarWChar),
+                        col("Denumire", AdoType::VarWChar), col("Tarif", AdoType::Double)},
+                       rows);
+    ll.setFileName(TestSupport::binDir() + QStringLiteral("/lst/Tarif.lst"));
+}
 
 }
 
@@ -505,6 +543,60 @@ private slots:
                                         QStringLiteral("15"), QStringLiteral("Pagina 1 din 1")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
         QCOMPARE(text.count(QRegularExpression(QStringLiteral("\\bDA\\b"))), 6);
+    }
+    // "Anulare" in the progress box stops the print between rows or between pages: the wrapper
+    // ends with the user's abort, nothing is shown, and the PDF already at the path stays as it
+    // was, with no half-written file beside it. Without a stop the whole PDF replaces it.
+    void anulareStopsWithoutAHalfFile_data()
+    {
+        QTest::addColumn<QString>("stopText");
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("between rows") << QStringLiteral("In Progres!") << 20;
+        QTest::newRow("between pages") << QStringLiteral("Pagina 2 din ") << 1;
+        QTest::newRow("not stopped") << QString() << 0;
+    }
+    void anulareStopsWithoutAHalfFile()
+    {
+        QFETCH(QString, stopText);
+        QFETCH(int, stopAt);
+        const QDir dir(TestSupport::tempDir() + QStringLiteral("/anulare_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
+        const QString pdf = dir.filePath(QStringLiteral("tarif.pdf"));
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("lista veche");
+        }
+        auto ui = std::make_shared<StoppingUi>();
+        ui->stopText = stopText;
+        ui->stopAt = stopAt;
+        auto engine = std::make_shared<HtmlReportEngine>(ui);
+        engine->setPdfOutput(pdf);
+        clsListLabel ll;
+        ll.setEngine(engine);
+        tariffJob(ll, 60);
+
+        const int code = ll.Print_Preview(512);
+        QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("tarif.pdf")});
+        QFile result(pdf);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(ui->previews, 0);
+        QCOMPARE(ui->progress.last(), QString());
+        if (stopAt) {
+            QCOMPARE(code, int(LL::ErrUserAborted));
+            QCOMPARE(result.readAll(), QByteArray("lista veche"));
+            QVERIFY(engine->lastError().isEmpty());
+            // Stopped where asked: no row and no page after it.
+            QCOMPARE(ui->seen, stopAt);
+            const QStringList shown = ui->progress.filter(QRegularExpression(QStringLiteral(".")));
+            QVERIFY2(shown.last().startsWith(stopText), qPrintable(shown.join('|')));
+        } else {
+            QCOMPARE(code, 0);
+            QVERIFY(result.readAll().startsWith("%PDF"));
+            QCOMPARE(ui->progress.count(QStringLiteral("In Progres!")), 60);
+            QVERIFY2(ui->progress.contains(QStringLiteral("Pagina 2 din 2")), qPrintable(ui->progress.join('|')));
+            QVERIFY(TestSupport::pdfText(pdf).contains(QStringLiteral("Serviciu 60")));
+        }
     }
 };
 

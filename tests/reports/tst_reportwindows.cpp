@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 #include "Clock.h"
+#include "ProgramHost.h"
 #include "CompanyFixture.h"
 #include "RecordingPresenter.h"
 #include "RecordingReportEngine.h"
@@ -61,13 +62,11 @@ void click(QWidget *w, const char *name)
     QTest::mouseClick(find<QPushButton>(w, name), Qt::LeftButton);
 }
 
-// Types a date into a picker as a clerk would: day, month and year with the keyboard.
+// Types a date into the picker of that name, as a clerk would.
 void typeDate(QWidget *w, const char *name, const QDate &d)
 {
     auto *e = find<QDateEdit>(w, name);
-    e->setFocus();
-    e->setCurrentSection(QDateTimeEdit::DaySection);
-    QTest::keyClicks(e, d.toString(QStringLiteral("dd.MM.yyyy")));
+    DateDriver::type(e, d);
     QCOMPARE(e->date(), d);
 }
 

@@ -6,6 +6,7 @@
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "Module1Widgets.h"
+#include "ProgramHost.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
@@ -42,9 +43,7 @@ public:
     {
         opened << name;
         if (name == QLatin1String("frmSelUser")) {
-            QObject *r = args.value(QStringLiteral("Rezultat")).value<QObject *>();
-            r->setProperty("OkPressed", !user.isEmpty());
-            r->setProperty("UserName", user);
+            ProgramHost::answerUserPicker(args, user);
             return nullptr;
         }
         windows.push_back(registry.create(name, args));

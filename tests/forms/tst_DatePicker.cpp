@@ -1,0 +1,47 @@
+#include "TestSupport.h"
+
+#include "forms/DatePicker.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+// A date typed into the picker with its separators, from the day section as a click on the day
+// leaves it: a section its digits fill hands on to the next, and the separator after it does not
+// skip a section.
+class tst_DatePicker : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("whole date") << "01.03.2026" << QDate(2026, 3, 1);
+        QTest::newRow("last day") << "31.12.2025" << QDate(2025, 12, 31);
+        QTest::newRow("digits only") << "15042026" << QDate(2026, 4, 15);
+        QTest::newRow("one-digit day and month") << "5.6.2026" << QDate(2026, 6, 5);
+        QTest::newRow("other separator") << "07/08/2026" << QDate(2026, 8, 7);
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        DatePicker picker(QDate(2026, 1, 1));
+        picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QApplication::setActiveWindow(&picker);
+        picker.setFocus();
+        picker.setSelectedSection(QDateTimeEdit::DaySection);
+        for (const QChar c : typed) {
+            QTest::keyClick(&picker, c.toLatin1());
+            QApplication::processEvents();
+        }
+        QCOMPARE(picker.date(), date);
+    }
+};
+
+QTEST_MAIN(tst_DatePicker)
+#include "tst_DatePicker.moc"
