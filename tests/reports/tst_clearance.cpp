@@ -1,6 +1,6 @@
-#include "../business/FacturaFixture.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "FacturaFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "ProgramHost.h"
