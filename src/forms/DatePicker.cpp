@@ -18,6 +18,8 @@ bool isDigit(const QKeyEvent *event)
 
 }
 
+DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent) {}
+
 DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, parent) {}
 
 void DatePicker::keyPressEvent(QKeyEvent *event)

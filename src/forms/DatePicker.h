@@ -2,13 +2,14 @@
 
 #include <QDateEdit>
 
-// The date picker of the windows: a clerk types a whole date, separators included
+// The date box of every window and grid: a clerk types a whole date, separators included
 // ("01.03.2026"). A section filled by its digits hands the typing on to the next one by itself;
 // the separator typed right after it then only confirms that step instead of skipping the next
 // section as well.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
+    explicit DatePicker(QWidget *parent = nullptr);
     explicit DatePicker(const QDate &date, QWidget *parent = nullptr);
 
 protected:

@@ -1,5 +1,6 @@
 #include "DbGridDelegate.h"
 
+#include "DatePicker.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
 
@@ -40,7 +41,7 @@ QWidget *DbGridDelegate::createDatePicker(QWidget *parent, const QModelIndex &in
     if (!m_lastDate.isValid())
         m_lastDate = Clock::today();
     const QDate cell = DateUtil::parseLocal(m_grid->editText(index));
-    auto *picker = new QDateEdit(cell.isValid() ? cell : m_lastDate, parent);
+    auto *picker = new DatePicker(cell.isValid() ? cell : m_lastDate, parent);
     picker->setObjectName(QStringLiteral("dtDataInt"));
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     picker->setCalendarPopup(true);

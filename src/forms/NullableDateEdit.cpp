@@ -1,5 +1,6 @@
 #include "NullableDateEdit.h"
 
+#include "DatePicker.h"
 #include "DateUtil.h"
 #include "TvError.h"
 
@@ -9,7 +10,7 @@
 #include <QLocale>
 
 NullableDateEdit::NullableDateEdit(QWidget *parent)
-    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new QDateEdit(this))
+    : QWidget(parent), m_check(new QCheckBox(this)), m_edit(new DatePicker(this))
 {
     m_check->setObjectName(QStringLiteral("chkAreData"));
     m_edit->setObjectName(QStringLiteral("dtpData"));

@@ -1,5 +1,6 @@
 #include "WhereBuilder.h"
 
+#include "DatePicker.h"
 #include "DateUtil.h"
 #include "Module1.h"
 #include "MessagePresenter.h"
@@ -227,7 +228,7 @@ void WhereBuilder::fieldChosen(QWidget *box)
     QWidget *editor = nullptr;
     switch (kind) {
     case WhereField::Date: {
-        auto *d = new QDateEdit(QDate::currentDate(), row.box);
+        auto *d = new DatePicker(QDate::currentDate(), row.box);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         connect(d, &QDateEdit::dateChanged, this, &WhereBuilder::criteriaChanged);

@@ -2,6 +2,7 @@
 
 #include "ActivationWatcher.h"
 #include "Clock.h"
+#include "DatePicker.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
@@ -98,7 +99,7 @@ QComboBox *combo(QWidget *parent, const QString &name, const QString &tag)
 
 QDateEdit *datePicker(QWidget *parent, const QString &name)
 {
-    auto *d = new QDateEdit(Clock::today(), parent);
+    auto *d = new DatePicker(Clock::today(), parent);
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);

@@ -4,6 +4,7 @@
 #include "basUtilities.h"
 #include "cBLLFacturaImport.h"
 #include "clsListLabel.h"
+#include "DatePicker.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -33,7 +34,7 @@ frmLstFC::frmLstFC(QWidget *parent) : frmLstFacturaBase(QStringLiteral("Facturi 
     txtNume = textBox(delegat, "txtNume");
     txtBI = textBox(delegat, "txtBI");
     txtAuto = textBox(delegat, "txtAuto");
-    DataExp = new QDateEdit(Clock::today(), delegat);
+    DataExp = new DatePicker(Clock::today(), delegat);
     DataExp->setObjectName(QStringLiteral("DataExp"));
     DataExp->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DataExp->setCalendarPopup(true);

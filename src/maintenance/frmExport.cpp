@@ -1,6 +1,7 @@
 #include "frmExport.h"
 
 #include "BusyCursor.h"
+#include "DatePicker.h"
 #include "ExchangeProgress.h"
 #include "ExportIE.h"
 #include "MessagePresenter.h"
@@ -23,7 +24,7 @@ const QString kWhere = QStringLiteral("Form frmExport");
 
 QDateEdit *datePicker(QWidget *parent, const QString &name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DatePicker(parent);
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);

@@ -1,5 +1,6 @@
 #include "OrderControls.h"
 
+#include "DatePicker.h"
 #include "DbGrid.h"
 #include "Module1Widgets.h"
 #include "RecordsetModel.h"
@@ -37,7 +38,7 @@ QComboBox *dataCombo(QWidget *parent, const QString &name, const QString &tag)
 
 QDateEdit *datePicker(QWidget *parent, const QString &name)
 {
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    auto *d = new DatePicker(QDate::currentDate(), parent);
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);

@@ -1,5 +1,6 @@
 #include "frmValute.h"
 
+#include "DatePicker.h"
 #include "OpenMaximized.h"
 #include "Clock.h"
 #include "DateUtil.h"
@@ -80,7 +81,7 @@ void frmValute::buildUi()
     txtCurs = new QLineEdit(fraCurs);
     txtCurs->setObjectName(QStringLiteral("txtCurs"));
     txtCurs->setAlignment(Qt::AlignRight);
-    dteDataCurs = new QDateEdit(fraCurs);
+    dteDataCurs = new DatePicker(fraCurs);
     dteDataCurs->setObjectName(QStringLiteral("dteDataCurs"));
     dteDataCurs->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dteDataCurs->setCalendarPopup(true);

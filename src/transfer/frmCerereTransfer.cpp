@@ -2,6 +2,7 @@
 
 #include "ActivationWatcher.h"
 #include "Clock.h"
+#include "DatePicker.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
 #include "MessagePresenter.h"
@@ -156,7 +157,7 @@ void frmCerereTransfer::buildLayout()
         g->addWidget(control, row, col * 2 + 1);
     };
     txtNr = line(QStringLiteral("txtNr"), 10, false);
-    dtpData = new QDateEdit(Clock::today(), frmAntet);
+    dtpData = new DatePicker(Clock::today(), frmAntet);
     dtpData->setObjectName(QStringLiteral("dtpData"));
     dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpData->setCalendarPopup(true);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "forms/DatePicker.h"
+#include "forms/NullableDateEdit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,17 +30,36 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, date);
         DatePicker picker(QDate(2026, 1, 1));
-        picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        picker.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&picker));
-        QApplication::setActiveWindow(&picker);
-        picker.setFocus();
-        picker.setSelectedSection(QDateTimeEdit::DaySection);
+        QCOMPARE(typeInto(&picker, typed), date);
+    }
+
+    // The date box that may be empty types the same way once it holds a date.
+    void nullableBoxTypesWholeDates()
+    {
+        NullableDateEdit box;
+        box.setDate(QDate(2026, 1, 1));
+        auto *picker = qobject_cast<DatePicker *>(box.dateEdit());
+        QVERIFY(picker);
+        QCOMPARE(typeInto(picker, QStringLiteral("01.03.2026")), QDate(2026, 3, 1));
+        QCOMPARE(box.value().toDate(), QDate(2026, 3, 1));
+    }
+
+private:
+    static QDate typeInto(QDateEdit *picker, const QString &typed)
+    {
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        QWidget *window = picker->window();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return {};
+        QApplication::setActiveWindow(window);
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
         for (const QChar c : typed) {
-            QTest::keyClick(&picker, c.toLatin1());
+            QTest::keyClick(picker, c.toLatin1());
             QApplication::processEvents();
         }
-        QCOMPARE(picker.date(), date);
+        return picker->date();
     }
 };
 

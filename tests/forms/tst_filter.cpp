@@ -190,8 +190,8 @@ void tst_filter::editorsFollowTheColumnType_data()
     QTest::addColumn<QStringList>("codes");
     QTest::newRow("number in the locale") << "Sold" << ">" << "QLineEdit" << "100,25" << QStringList{"P1", "P2"};
     QTest::newRow("number empty") << "Sold" << "este vid" << "QLineEdit" << "" << QStringList{"P4"};
-    QTest::newRow("date with time part") << "Data" << "=" << "QDateEdit" << "2024-03-05" << QStringList{"P2"};
-    QTest::newRow("date before") << "Data" << "<" << "QDateEdit" << "2024-03-01" << QStringList{"P3"};
+    QTest::newRow("date with time part") << "Data" << "=" << "DatePicker" << "2024-03-05" << QStringList{"P2"};
+    QTest::newRow("date before") << "Data" << "<" << "DatePicker" << "2024-03-01" << QStringList{"P3"};
     QTest::newRow("boolean") << "Activ" << "=" << "QComboBox" << "Nu" << QStringList{"P2", "P4"};
 }
 

@@ -11,6 +11,7 @@
 #include "extTDBGrid.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
@@ -57,6 +58,7 @@ private slots:
     void sortWaitsForARefusedRow();
     void closingTheWindowFinishesOrAsks();
     void dialogEndedByAButtonWritesThePendingEdit();
+    void dateCellTakesAWholeTypedDate();
 
 private:
     void openGrid();
@@ -738,6 +740,23 @@ void tst_grid::dialogEndedByAButtonWritesThePendingEdit()
     QVERIFY(!m_grid->rowDirty());
     QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 4").toString(), QString("Theta"));
     QCOMPARE(presenter.shown.size(), 0);
+}
+
+// A date typed whole into a date cell, separators and all, is the date written.
+void tst_grid::dateCellTakesAWholeTypedDate()
+{
+    clickCell(1, "Data");
+    QVERIFY(m_grid->editCurrentCell());
+    auto *picker = m_grid->findChild<QDateEdit *>(QStringLiteral("dtDataInt"));
+    QVERIFY(picker);
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    for (const QChar c : QStringLiteral("15/02/2024")) {
+        QTest::keyClick(picker, c.toLatin1());
+        QApplication::processEvents();
+    }
+    QCOMPARE(picker->date(), QDate(2024, 2, 15));
+    QVERIFY(m_grid->updateRow());
+    QCOMPARE(db("SELECT date(Data) FROM Comenzi WHERE ID = 2").toString(), QString("2024-02-15"));
 }
 
 QTEST_MAIN(tst_grid)
