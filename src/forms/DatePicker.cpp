@@ -1,6 +1,8 @@
 #include "DatePicker.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -18,9 +20,30 @@ bool isDigit(const QKeyEvent *event)
 
 }
 
-DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent) {}
+DatePicker::DatePicker(QWidget *parent) : DatePicker(QDate(2000, 1, 1), parent) {}
 
-DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, parent) {}
+DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
+{
+    lineEdit()->installEventFilter(this);
+}
+
+bool DatePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    // Queued, so that the text box has placed its caret (or a double click its selection) first.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!lineEdit()->hasSelectedText()) {
+                    m_movedOn = false;
+                    setSelectedSection(currentSection());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
 
 void DatePicker::keyPressEvent(QKeyEvent *event)
 {

@@ -166,10 +166,12 @@ void frmSearchForFacturi::grdAntete_SelChange()
             if (!detalii.isNone()) {
                 m_detalii = detalii;
                 grdDetalii->setDataSource(m_detalii);
+                // Amounts to the cent read as money, as their footers do; the unit price keeps its decimals.
                 showColumns(grdDetalii, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Denumire", "Denumire", ""},
                                          {"Cant", "Cant", ""}, {"PretValutaFT", "Pret Valuta", "Standard"},
-                                         {"PretFT", "Pret Unitar Fara TVA", ""}, {"PretTFT", "Valoare", ""},
-                                         {"TVA", "TVA", ""}, {"Total", "Total", ""}, {"Explicatie", "Explicatie", ""}});
+                                         {"PretFT", "Pret Unitar Fara TVA", ""}, {"PretTFT", "Valoare", "Standard"},
+                                         {"TVA", "TVA", "Standard"}, {"Total", "Total", "Standard"},
+                                         {"Explicatie", "Explicatie", ""}});
             }
             double valoare = 0, tva = 0;
             m_factura.getFacturaTotaluri(valoare, tva, key);

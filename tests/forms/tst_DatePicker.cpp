@@ -44,6 +44,40 @@ private slots:
         QCOMPARE(box.value().toDate(), QDate(2026, 3, 1));
     }
 
+    // A click into the box, as a clerk starts, chooses the section under it: the date typed after
+    // it replaces the shown one instead of being refused beside a full section.
+    void clickThenTypeReplacesTheDate_data()
+    {
+        QTest::addColumn<double>("where");   // share of the text's width clicked
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("on the day, whole date") << 0.05 << "01.03.2026" << QDate(2026, 3, 1);
+        QTest::newRow("on the month") << 0.4 << "07" << QDate(2026, 7, 13);
+        QTest::newRow("on the year") << 0.85 << "2031" << QDate(2031, 12, 13);
+    }
+    void clickThenTypeReplacesTheDate()
+    {
+        QFETCH(double, where);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        DatePicker picker(QDate(2026, 12, 13));
+        picker.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        picker.resize(200, picker.sizeHint().height());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QApplication::setActiveWindow(&picker);
+        auto *line = picker.findChild<QLineEdit *>();
+        const int textWidth = line->fontMetrics().horizontalAdvance(line->text());
+        const QPoint at(line->contentsRect().left() + 2 + int(textWidth * where), line->height() / 2);
+        QTest::mouseClick(line, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        for (const QChar c : typed) {
+            QTest::keyClick(&picker, c.toLatin1());
+            QApplication::processEvents();
+        }
+        QCOMPARE(picker.date(), date);
+    }
+
 private:
     static QDate typeInto(QDateEdit *picker, const QString &typed)
     {
