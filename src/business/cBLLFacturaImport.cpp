@@ -21,11 +21,15 @@ namespace {
 
 const QString kWhere = QStringLiteral("Class Module cBLLFacturaImport");
 
+// One row per invoice of an existing client. A storno keeps its lines as the invoice it reverses
+// had them, so its amounts count negative: sales and turnover net the reversal out.
 const QString kVanzari = QStringLiteral(
     "SELECT ko_ter.NUME, CV_Factura_Import.ID_Deviza, CV_Factura_Import.Data, CV_Factura_Import.Nr, "
     "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, "
-    "coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0) AS TotalFT, "
-    "coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0) AS TVA "
+    "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
+    "* (coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0)) AS TotalFT, "
+    "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
+    "* (coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0)) AS TVA "
     "FROM CV_Factura_Import "
     "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii "
     "GROUP BY ID_FacturaImport) FacturaTotalDetalii ON CV_Factura_Import.ID_FacturaImport = FacturaTotalDetalii.ID_FacturaImport "

@@ -200,6 +200,31 @@ private slots:
         QCOMPARE(column(r, "Nr"), (QStringList{"f7", "f2", "f1", "f3"}));
     }
 
+    // A storno reverses its invoice: its rows are listed, their amounts negative, so a client's
+    // turnover nets out and the reversed client ranks last.
+    void stornoCountsAgainstTheSale()
+    {
+        seedInvoices();
+        const qint32 storno = ReportFixture::factura(m_c, 30, "f2", "2026-03-31 18:00:00", 300, 0);
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET IsStorno = 1 WHERE ID_FacturaImport = ?"), {Value(storno)});
+        const Recordset r = cBLLRapoarte::getVanzari(kMartie1, kMartie31);
+        double ft = 0, tva = 0;
+        int facturiF2 = 0;
+        for (int i = 0; i < r.recordCount(); ++i) {
+            if (value(r, i, "Nr") != QStringLiteral("f2"))
+                continue;
+            ++facturiF2;
+            ft += r.valueAt(i, r.fieldIndex("TotalFT")).toDouble();
+            tva += r.valueAt(i, r.fieldIndex("TVA")).toDouble();
+        }
+        QCOMPARE(facturiF2, 2);
+        QCOMPARE(ft, 0.0);
+        QCOMPARE(tva, 0.0);
+        const Recordset s = cBLLRapoarte::getStatisticiClienti(kMartie1, kMartie31, {}, {}, true);
+        QCOMPARE(column(s, "Nr"), (QStringList{"f2", "f1", "f3", "f2"}));
+        QCOMPARE(s.valueAt(s.recordCount() - 1, s.fieldIndex("TotalFT")).toDouble(), -300.0);
+    }
+
     void clientPickerNameAndDefaultPeriod()
     {
         QCOMPARE(cBLLRapoarte::numeClient("alfa-Beta-Gama"), QStringLiteral("Beta-Gama"));
