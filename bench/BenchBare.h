@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Value.h"
+
+#include <QByteArray>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -21,4 +25,18 @@ inline int stepAllBare(sqlite3_stmt *st)
     }
     sqlite3_reset(st);
     return rows;
+}
+
+// Binds a value as the program's statements bind it: Null, integer, real or UTF-8 text.
+inline void bindValue(sqlite3_stmt *st, int index, const Value &v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: case Value::Kind::Empty: sqlite3_bind_null(st, index); break;
+    case Value::Kind::Bool: case Value::Kind::Int: case Value::Kind::Long: sqlite3_bind_int64(st, index, v.toLongLong()); break;
+    case Value::Kind::Double: case Value::Kind::Currency: sqlite3_bind_double(st, index, v.toDouble()); break;
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
 }

@@ -1,3 +1,5 @@
+#include "BenchBare.h"
+#include "BenchOffice.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "MemoryTuning.h"
@@ -29,8 +31,7 @@ namespace {
 
 int facturi()
 {
-    const int n = qEnvironmentVariableIntValue("TOLVANIX_BENCH_INVOICES");
-    return n > 0 ? n : 10000;
+    return benchInvoices(10000);
 }
 
 struct Office {
@@ -52,13 +53,7 @@ Office &office()
     OfficeGenerator::Options opt;
     opt.invoices = facturi();
     opt.post = false;
-    QElapsedTimer t;
-    t.start();
-    OfficeGenerator::genereaza(o.path, opt, [&](int done, int total) {
-        if (done % 500 == 0 || done == total)
-            std::fprintf(stderr, "\rmkoffice: facturi %d / %d (%.0f s)", done, total, t.elapsed() / 1000.0);
-    });
-    std::fprintf(stderr, "\n");
+    generateBenchOffice(o.path, opt);
     const Recordset rs = Connection::open(o.path).query(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import ORDER BY 1"));
     for (int i = 0; i < rs.recordCount(); ++i)
         o.keys.push_back(rs.valueAt(i, 0).toInt());
@@ -122,18 +117,6 @@ void BM_PostInOneTransaction(benchmark::State &state)
 }
 BENCHMARK(BM_PostInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void bindValue(sqlite3_stmt *st, int i, const Value &v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Null: case Value::Kind::Empty: sqlite3_bind_null(st, i); break;
-    case Value::Kind::Int: case Value::Kind::Long: case Value::Kind::Bool: sqlite3_bind_int64(st, i, v.toLongLong()); break;
-    case Value::Kind::Double: case Value::Kind::Currency: sqlite3_bind_double(st, i, v.toDouble()); break;
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
 
 void BM_BareLedgerInserts(benchmark::State &state)
 {

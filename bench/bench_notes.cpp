@@ -125,18 +125,6 @@ const Rows &rows()
     return r;
 }
 
-void bindValue(sqlite3_stmt *st, int index, const Value &v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Null: case Value::Kind::Empty: sqlite3_bind_null(st, index); break;
-    case Value::Kind::Bool: case Value::Kind::Int: case Value::Kind::Long: sqlite3_bind_int64(st, index, v.toLongLong()); break;
-    case Value::Kind::Double: case Value::Kind::Currency: sqlite3_bind_double(st, index, v.toDouble()); break;
-    default: {
-        const QByteArray text = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
 
 // The insert of a whole note row, every column but the key.
 QByteArray noteInsertSql(const Rows &r)

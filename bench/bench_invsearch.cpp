@@ -1,0 +1,221 @@
+#include "BenchBare.h"
+#include "BenchOffice.h"
+#include "BenchRatio.h"
+#include "Clock.h"
+#include "Connection.h"
+#include "DbGrid.h"
+#include "MemoryTuning.h"
+#include "OfficeGenerator.h"
+#include "Session.h"
+#include "WhereBuilder.h"
+#include "app/basUtilities.h"
+#include "invoicing/frmSearchForFacturi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+// The invoice search window over an office of 100,000 invoices made by mkoffice
+// (TOLVANIX_BENCH_INVOICES sets another count), filtered on one client and one quarter and searched
+// as a clerk does, next to the bare bound query: the window's two statements (the grand total and the
+// list), caught from SQLite's trace, prepared once, the same values bound and every row stepped in
+// plain SQLite. Apart, for scale: opening the window, which lists every invoice.
+// TOLVANIX_BENCH_OFFICE names a file that keeps the generated office between runs.
+namespace {
+
+int facturi()
+{
+    return benchInvoices(100000);
+}
+
+struct Office {
+    QTemporaryDir dir;
+    QString path;
+    QString client;   // the name the filter offers
+    QDate from, to;
+};
+
+Office &office()
+{
+    static Office o;
+    if (!o.path.isEmpty())
+        return o;
+    o.path = o.dir.filePath(QStringLiteral("Zelmar01.mdb"));
+    const QString kept = qEnvironmentVariable("TOLVANIX_BENCH_OFFICE");
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        QFile::copy(kept, o.path);
+    } else {
+        OfficeGenerator::Options opt;
+        opt.invoices = facturi();
+        generateBenchOffice(o.path, opt);
+        if (!kept.isEmpty())
+            QFile::copy(o.path, kept);
+    }
+    OfficeGenerator::sesiune(o.path);
+    // The busiest client and the last full quarter of its invoices.
+    const Connection c = Connection::open(o.path);
+    const Recordset who = c.query(QStringLiteral(
+        "SELECT t.NUME, max(date(f.Data)) FROM CV_Factura_Import f JOIN KO_TER t ON t.COD = f.ID_Client "
+        "GROUP BY f.ID_Client ORDER BY count(*) DESC LIMIT 1"));
+    o.client = who.valueAt(0, 0).toString();
+    o.to = QDate::fromString(who.valueAt(0, 1).toString(), Qt::ISODate);
+    o.from = o.to.addMonths(-3);
+    return o;
+}
+
+// Sets the filter (client, then the period's two bounds) on an open window.
+void setFilter(frmSearchForFacturi &window)
+{
+    const Office &o = office();
+    auto *wb = window.findChild<WhereBuilder *>();
+    wb->clearCriteria();
+    const auto criterion = [&](const char *field, WhereBuilder::Op op) {
+        const int i = wb->addCriterion();
+        wb->fieldBox(i)->setCurrentIndex(wb->fieldBox(i)->findData(QString::fromLatin1(field)));
+        QComboBox *ops = wb->operatorBox(i);
+        ops->setCurrentIndex(ops->findData(int(op)));
+        return wb->valueEditor(i);
+    };
+    auto *who = qobject_cast<QComboBox *>(criterion("ID_Client", WhereBuilder::Equal));
+    who->setCurrentIndex(who->findText(o.client));
+    qobject_cast<QDateEdit *>(criterion("Data", WhereBuilder::GreaterEqual))->setDate(o.from);
+    qobject_cast<QDateEdit *>(criterion("Data", WhereBuilder::LessEqual))->setDate(o.to);
+}
+
+int search(frmSearchForFacturi &window)
+{
+    window.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+    return window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->rowCount();
+}
+
+struct Caught {
+    std::vector<std::string> sql;
+};
+
+int traceSearch(unsigned, void *context, void *p, void *)
+{
+    const std::string text = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
+    if (text.find("FROM CV_Factura_Import f") != std::string::npos && text.find('?') != std::string::npos)
+        static_cast<Caught *>(context)->sql.push_back(text);
+    return 0;
+}
+
+// The window's two search statements (with their '?') and the values it binds.
+struct Search {
+    std::vector<std::string> sql;
+    QList<Value> params;
+    int rows = 0;
+};
+
+const Search &searchSql()
+{
+    static const Search s = [] {
+        office();
+        Search out;
+        frmSearchForFacturi window;
+        setFilter(window);
+        out.params = window.findChild<WhereBuilder *>()->whereClause().params;
+        Caught caught;
+        sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
+        out.rows = search(window);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        if (caught.sql.size() != 2 || out.params.size() != 3 || out.rows == 0) {
+            std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
+            std::abort();
+        }
+        out.sql = caught.sql;
+        return out;
+    }();
+    return s;
+}
+
+void BM_WindowFilterAndSearch(benchmark::State &state)
+{
+    const Search &s = searchSql();
+    frmSearchForFacturi window;
+    setFilter(window);
+    int rows = 0;
+    for (auto _ : state) {
+        rows = search(window);
+        benchmark::DoNotOptimize(rows);
+    }
+    if (rows != s.rows)
+        state.SkipWithError("the window listed another count");
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WindowFilterAndSearch)->Unit(benchmark::kMillisecond);
+
+void BM_BareBoundQuery(benchmark::State &state)
+{
+    const Search &s = searchSql();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(Connection::openConnectionString(gConnectionString).path().toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt *> statements;
+    for (const std::string &sql : s.sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            std::abort();
+        for (int i = 0; i < s.params.size(); ++i)
+            bindValue(st, i + 1, s.params[i]);
+        statements.push_back(st);
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (sqlite3_stmt *st : statements)
+            rows = stepAllBare(st);
+        benchmark::DoNotOptimize(rows);
+    }
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_BareBoundQuery)->Unit(benchmark::kMillisecond);
+
+// Opening the window: every invoice listed, newest first, with the grand total.
+void BM_WindowOpen(benchmark::State &state)
+{
+    searchSql();
+    int rows = 0;
+    for (auto _ : state) {
+        frmSearchForFacturi window;
+        rows = window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->rowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}
+
+int main(int argc, char **argv)
+{
+    MemoryTuning::keepFreedMemory();
+    Clock::readZoneOnce();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5}}, RatioReporter::Clock::Wall);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Connection::closeAll();
+    return 0;
+}
