@@ -36,8 +36,10 @@ QString parte(const QString &linii, const QString &legatura, int grupa)
         .arg(grupa);
 }
 
+// A printed row is one of its family's whole value: quantity 1 at that value, so that the
+// quantity times the unit price is the value printed beside them.
 const QString kDetalii = QStringLiteral(
-    "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, Sum(Detalii.PretFT) AS PretFT, "
+    "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, Sum(Detalii.ValoareFT) AS PretFT, "
     "Sum(Detalii.ValoareFT) AS ValoareFT, Sum(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, "
     "ROW_NUMBER() OVER (ORDER BY Min(Detalii.Ordine)) AS NrCrt FROM (")
     + parte(QStringLiteral("CV_Factura_Import_Detalii"),

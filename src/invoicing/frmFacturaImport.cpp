@@ -160,13 +160,24 @@ void frmFacturaImport::resizeEvent(QResizeEvent *event)
         scaleGrids();
 }
 
-// The line grids' columns fill their width, so the totals in the footers stay readable.
+// The article grid's columns fill its width, so the totals in its footers stay readable; the
+// fixed lines above take the same widths, so that each amount stands over its own column.
 void frmFacturaImport::scaleGrids()
 {
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    for (DbGrid *g : {grdDetaliiFixe, grdDetalii})
-        if (g->columnCount() > 0)
-            Module1::ScaleGrid(g->view());
+    if (grdDetalii->columnCount() == 0) {
+        if (grdDetaliiFixe->columnCount() > 0)
+            Module1::ScaleGrid(grdDetaliiFixe->view());
+        return;
+    }
+    Module1::ScaleGrid(grdDetalii->view());
+    if (grdDetaliiFixe->columnCount() == 0)
+        return;
+    for (const Coloana &c : kDetalii) {
+        const QString field = QString::fromLatin1(c.field);
+        grdDetaliiFixe->view()->setColumnWidth(grdDetaliiFixe->column(field).index(),
+                                               grdDetalii->view()->columnWidth(grdDetalii->column(field).index()));
+    }
 }
 
 void frmFacturaImport::buildLayout()
@@ -269,7 +280,8 @@ void frmFacturaImport::buildLayout()
     grdDetaliiFixe = new DbGrid(this);
     grdDetaliiFixe->setObjectName(QStringLiteral("grdDetaliiFixe"));
     grdDetaliiFixe->setAllowUpdate(false);
-    grdDetaliiFixe->setColumnFooters(true);
+    // The invoice's totals stand under the article lines only.
+    grdDetaliiFixe->setColumnFooters(false);
     layout->addWidget(grdDetaliiFixe, 2);
     grdDetalii = new DbGrid(this);
     grdDetalii->setObjectName(QStringLiteral("grdDetalii"));

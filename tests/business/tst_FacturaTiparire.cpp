@@ -83,6 +83,21 @@ private slots:
         QCOMPARE(t.Total, Currency::fromDouble(482.2));
     }
 
+    // A line of several pieces prints as one piece of its whole value: the printed quantity
+    // times the printed unit price is the printed value.
+    void quantityPrintsAsOneOfTheWholeValue()
+    {
+        const qint32 id = FacturaTiparireFixture::factura(m_c);
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET Cant = 3, PretFT = 10, PretTFT = 30, TVA = 5.7 "
+                                   "WHERE ID_FacturaImport = ? AND ID_Articol = 'A2'"),
+                    {Value(id)});
+        cBLLFacturaImport f;
+        f.GetFactura(id);
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(linii(detalii).value(1), QStringLiteral("Fotocopii|-|30|30|5.7|1|BUC|2"));
+    }
+
     // A storno prints its amounts negative and names the invoice it reverses.
     void stornoPrintsNegative()
     {

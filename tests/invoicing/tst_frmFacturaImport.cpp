@@ -139,6 +139,15 @@ private slots:
         const QStringList order{"Denumire", "Cant", "Pret Valuta", "Pret Unitar", "Valoare", "TVA", "Total", "Explicatie"};
         QCOMPARE(shownCaptions(fixe), order);
         QCOMPARE(shownCaptions(det), order);
+        QApplication::processEvents();
+        for (const char *f : {"Cant", "PretTFT", "TVA", "Total"}) {
+            const auto left = [this](DbGrid *g, const char *field) {
+                const int x = g->view()->columnViewportPosition(g->column(QString::fromLatin1(field)).index());
+                return g->view()->viewport()->mapTo(form.get(), QPoint(x, 0)).x();
+            };
+            QCOMPARE(left(fixe, f), left(det, f));
+        }
+        QVERIFY(!fixe->columnFooters());
         // Storage 100 and the article 50, at 19 %.
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("150,00"));
         QCOMPARE(det->column(QStringLiteral("TVA")).footerText(), QStringLiteral("28,50"));
