@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QTableView>
 
@@ -101,12 +103,33 @@ void ScaleGrid(QTableView *grid)
             visible.append(!grid->isColumnHidden(c));
         }
         line = 80;
-        const QList<double> scaled = GridScaling::scaleWidths(grid->width() * TwipsPerPixel, widths, visible);
+        // The 22 pixels the scaling leaves over stand for the record selectors and the scroll bar;
+        // here those already lie outside the viewport, so the columns fill it exactly. Rows that
+        // overflow a viewport whose scroll bar is not shown yet are given its room now.
+        int available = grid->viewport()->width();
+        const QScrollBar *bar = grid->verticalScrollBar();
+        if (!bar->isVisible() && grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+            && grid->verticalHeader()->length() > grid->viewport()->height())
+            available -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+        const QList<double> scaled = GridScaling::scaleWidths((available + 22) * TwipsPerPixel, widths, visible);
         line = 120;
-        // A hidden section takes its new width too (kept until it is shown).
+        // A hidden section takes its new width too (kept until it is shown). Whole pixels: the
+        // last visible column takes what rounding the others left over, so that the columns
+        // neither fall short of the viewport nor pass it by a pixel (a needless scroll bar).
+        QList<int> pixels;
+        int used = 0, last = -1;
+        for (int c = 0; c < scaled.size(); ++c) {
+            pixels.append(std::max(0, int(std::lround(scaled[c] / TwipsPerPixel))));
+            if (visible[c]) {
+                used += pixels[c];
+                last = c;
+            }
+        }
+        if (last >= 0)
+            pixels[last] = std::max(0, pixels[last] + available - used);
         for (int c = 0; c < scaled.size(); ++c)
-            if (scaled[c] != widths[c])
-                header->resizeSection(c, std::max(0, int(std::lround(scaled[c] / TwipsPerPixel))));
+            if (scaled[c] != widths[c] || c == last)
+                header->resizeSection(c, pixels[c]);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("ScaleGrid"), QStringLiteral("Module Module1"), line);
     }

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace {
 
@@ -116,6 +117,34 @@ void frmSearchForFacturi::Form_Load()
     }
 }
 
+// Scaled once the layout has placed the grids: a grid scaled at a passing size (a window not
+// shown yet, or on its way to maximized) would keep proportions rounded at that size.
+void frmSearchForFacturi::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_scalePending)
+        return;
+    m_scalePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scalePending = false;
+        Form_Resize();
+    });
+}
+
+// Both grids spread their columns over their width; a minimized or hidden window keeps them.
+void frmSearchForFacturi::Form_Resize()
+{
+    if (!isVisible() || isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+        return;
+    try {
+        for (DbGrid *g : {grdAntete, grdDetalii})
+            if (g->columnCount() > 0)
+                Module1::ScaleGrid(g->view());
+    } catch (const std::exception &e) {
+        report(e, QStringLiteral("Form_Resize"), 10);
+    }
+}
+
 void frmSearchForFacturi::SetGrdAntet()
 {
     try {
@@ -139,6 +168,7 @@ void frmSearchForFacturi::SetGrdAntet()
                                     {"UserName", "Utilizator", ""}, {"DataValidare", "Data Validare", ""}});
             setFooter(grdAntete, QStringLiteral("Total"), total);
         }
+        Form_Resize();
         grdAntete_SelChange();
     } catch (const std::exception &e) {
         report(e, QStringLiteral("SetGrdAntet"), 10);
@@ -172,6 +202,8 @@ void frmSearchForFacturi::grdAntete_SelChange()
                                          {"PretFT", "Pret Unitar Fara TVA", ""}, {"PretTFT", "Valoare", "Standard"},
                                          {"TVA", "TVA", "Standard"}, {"Total", "Total", "Standard"},
                                          {"Explicatie", "Explicatie", ""}});
+                if (isVisible() && !isMinimized())
+                    Module1::ScaleGrid(grdDetalii->view());
             }
             double valoare = 0, tva = 0;
             m_factura.getFacturaTotaluri(valoare, tva, key);

@@ -23,8 +23,12 @@ public:
     // The list print's page setup on the invoice grid; cmdListare then prints it.
     void pregatesteListare();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void Form_Load();
+    void Form_Resize();
     void SetGrdAntet();
     void grdAntete_SelChange();
     void cmdDeValidare_Click();
@@ -41,6 +45,7 @@ private:
     Recordset m_antete;
     Recordset m_detalii;
     bool m_loading = false;
+    bool m_scalePending = false;
 
     WhereBuilder *wb = nullptr;
     DbGrid *grdAntete = nullptr;

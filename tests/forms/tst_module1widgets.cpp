@@ -64,16 +64,21 @@ private slots:
         grid.setModel(&model);
         grid.horizontalHeader()->setMinimumSectionSize(1);
         grid.resize(620, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
         const int widths[] = {1000, 800, 2000, 3000};
         for (int c = 0; c < 4; ++c)
             grid.horizontalHeader()->resizeSection(c, widths[c] / 15);
         grid.setColumnHidden(1, true);
         Module1::ScaleGrid(&grid);
+        // The visible columns fill the viewport, beside the row headings and any scroll bar.
+        const int viewport = grid.viewport()->width();
+        QVERIFY(viewport < 620);
         const int total = grid.columnWidth(0) + grid.columnWidth(2) + grid.columnWidth(3);
-        QVERIFY2(qAbs(total - (620 - 22)) <= 2, qPrintable(QString::number(total)));
+        QVERIFY2(qAbs(total - viewport) <= 1, qPrintable(QString::number(total)));
         QVERIFY(grid.columnWidth(3) > grid.columnWidth(2));
         // The hidden column is scaled by the same factor and shows at that width.
-        const double factor = (620 * 15 - 300) / double((66 + 133 + 200) * 15);
+        const double factor = ((viewport + 22) * 15 - 300) / double((66 + 133 + 200) * 15);
         grid.setColumnHidden(1, false);
         QVERIFY2(qAbs(grid.columnWidth(1) - 53 * factor) <= 1, qPrintable(QString::number(grid.columnWidth(1))));
     }

@@ -10,6 +10,7 @@
 #include "WhereBuilder.h"
 #include "frmSearchForFacturi.h"
 
+#include <QHeaderView>
 #include <QComboBox>
 #include <QTableView>
 #include <QLineEdit>
@@ -106,6 +107,19 @@ private slots:
                                     {Value(m_f1)}).toDouble();
         QCOMPARE(detalii->column(QStringLiteral("PretTFT")).footerText(), VbMath::formatStandard(v));
         QCOMPARE(detalii->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
+        // Both grids spread their columns over their width, and follow the window's.
+        const auto spread = [](DbGrid *g) {
+            int used = 0;
+            for (int c = 0; c < g->view()->horizontalHeader()->count(); ++c)
+                if (!g->view()->isColumnHidden(c))
+                    used += g->view()->columnWidth(c);
+            return double(used) / g->view()->width();
+        };
+        for (DbGrid *g : {antete(), detalii})
+            QTRY_VERIFY2(spread(g) > 0.9 && spread(g) < 1.02, qPrintable(g->objectName()));
+        m_form->resize(m_form->width() + 300, m_form->height());
+        for (DbGrid *g : {antete(), detalii})
+            QTRY_VERIFY2(spread(g) > 0.9 && spread(g) < 1.02, qPrintable(g->objectName()));
         // Every total can be read whole: its column is at least as wide as the text.
         const QList<std::pair<DbGrid *, const char *>> footers{
             {antete(), "Total"}, {detalii, "PretTFT"}, {detalii, "TVA"}, {detalii, "Total"}};
