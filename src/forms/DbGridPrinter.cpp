@@ -8,7 +8,9 @@
 #include "WidgetReportUi.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QPrinter>
+#include <QTableView>
 
 namespace {
 
@@ -98,8 +100,10 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     QList<int> cols;
     bool footers = false;
     double total = 0;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (grid.column(c).visible()) {
+    // The columns as the grid shows them, in their order on screen.
+    const QHeaderView *header = grid.view()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        if (const int c = header->logicalIndex(v); c >= 0 && c < grid.columnCount() && grid.column(c).visible()) {
             cols.append(c);
             footers = footers || !grid.column(c).footerText().isEmpty();
             total += std::max(1.0, grid.column(c).width());

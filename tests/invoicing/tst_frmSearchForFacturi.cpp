@@ -198,6 +198,15 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("F-1")) && text.contains(QStringLiteral("F-2")));
         QVERIFY(!text.contains(QStringLiteral("General Number")));
         QVERIFY(text.contains(antete()->column(QStringLiteral("Total")).footerText()));
+        // The columns print in their order on screen.
+        const QString heading = text.section(QLatin1Char('\n'), 0, -1, QString::SectionSkipEmpty)
+                                    .split(QLatin1Char('\n'))
+                                    .filter(QStringLiteral("Validata"))
+                                    .value(0);
+        const QStringList order{QStringLiteral("Validata"), QStringLiteral("Data"), QStringLiteral("Nr"),
+                                QStringLiteral("Client"), QStringLiteral("Total"), QStringLiteral("Deviza")};
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(heading.indexOf(order[i - 1]) < heading.indexOf(order[i]), qPrintable(heading));
     }
 };
 
