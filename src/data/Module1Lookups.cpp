@@ -404,12 +404,14 @@ std::optional<qint32> GetMaxNrCerere(qint16 An, qint64 exceptPk)
     try {
         line = 20;
         // Only positive numbers count: the placeholder "-1" of a request being saved is not a number
-        // of the year, so the first request of a year is 1.
+        // of the year, so the first request of a year is 1. The year as a range of dates, so that
+        // the date's index finds its requests instead of every request of every year being read.
+        const QDate inceput(An, 1, 1);
         Recordset rs = getDisconectedRecordset(
             QStringLiteral("SELECT MAX(INT(Nr)) FROM CV_Cerere_Transfer"
-                           " WHERE ISNUMERIC(Nr) = 1 AND INT(Nr) > 0 AND CAST(strftime('%Y', Data) AS INTEGER) = ?"
+                           " WHERE Data >= ? AND Data < ? AND ISNUMERIC(Nr) = 1 AND INT(Nr) > 0"
                            " AND ID_CerereTransferAntet <> ?"),
-            {Value(int(An)), Value(exceptPk)});
+            {Value(DateUtil::toIso(inceput)), Value(DateUtil::toIso(inceput.addYears(1))), Value(exceptPk)});
         line = 30;
         if (rs.eof() || rs.value(0).isNull())
             return 0;
