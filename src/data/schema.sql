@@ -767,6 +767,9 @@ CREATE INDEX idx_ArticoleDiscounturi_CODArticol ON "Articole - Discounturi" (COD
 CREATE INDEX idx_KO_TER_NUME ON KO_TER (NUME);
 CREATE UNIQUE INDEX idx_CV_Comanda_Import_Cerere ON CV_Comanda_Import (ID_CerereTransfer)
     WHERE ID_CerereTransfer IS NOT NULL AND ID_CerereTransfer <> 0;
+-- The partial index above serves no lookup by a bound line key ("has this line an order?"):
+-- SQLite cannot prove such a key is not 0. This one does.
+CREATE INDEX idx_CV_Comanda_Import_CerereCauta ON CV_Comanda_Import (ID_CerereTransfer);
 CREATE INDEX idx_CV_Comanda_Import_Beneficiar ON CV_Comanda_Import (ID_Beneficiar);
 CREATE INDEX idx_CV_Comanda_Import_DataIntrare ON CV_Comanda_Import (DataIntrare);
 CREATE UNIQUE INDEX idx_CV_Nota_Calculatie_Comanda ON CV_Nota_Calculatie (ID_Comanda);
