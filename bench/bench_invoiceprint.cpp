@@ -1,5 +1,6 @@
 #include "BenchCompany.h"
 #include "BenchRatio.h"
+#include "BenchWindows.h"
 #include "MemoryTuning.h"
 
 #include "app/basUtilities.h"
@@ -142,16 +143,6 @@ BENCHMARK(BM_InvoicePrintToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-    basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_InvoicePrintToPdf", "BM_BareQueriesAndDocument", 0}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Connection::closeAll();
-    QDir::temp().remove(QStringLiteral("bench_invoiceprint.pdf"));
-    return 0;
+    return runWindowBenchmarks(argc, argv, {{"BM_InvoicePrintToPdf", "BM_BareQueriesAndDocument", 0}},
+                               RatioReporter::Clock::Cpu, pdfPath());
 }

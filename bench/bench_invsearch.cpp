@@ -1,6 +1,7 @@
 #include "BenchBare.h"
 #include "BenchOffice.h"
 #include "BenchRatio.h"
+#include "BenchWindows.h"
 #include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
@@ -206,16 +207,7 @@ BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
     Clock::readZoneOnce();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-    basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5}}, RatioReporter::Clock::Wall);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Connection::closeAll();
-    return 0;
+    return runWindowBenchmarks(argc, argv, {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5}},
+                               RatioReporter::Clock::Wall);
 }

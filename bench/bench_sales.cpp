@@ -1,5 +1,6 @@
 #include "OfficeGenerator.h"
 #include "BenchRatio.h"
+#include "BenchWindows.h"
 #include "MemoryTuning.h"
 
 #include "app/basUtilities.h"
@@ -95,16 +96,6 @@ BENCHMARK(BM_SalesReportToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
-    basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_SalesReportToPdf", "BM_BareQueryAndDocument", 1.5}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Connection::closeAll();
-    QDir::temp().remove(QStringLiteral("bench_sales.pdf"));
-    return 0;
+    return runWindowBenchmarks(argc, argv, {{"BM_SalesReportToPdf", "BM_BareQueryAndDocument", 1.5}},
+                               RatioReporter::Clock::Cpu, pdfPath());
 }

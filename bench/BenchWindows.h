@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BenchRatio.h"
+#include "Connection.h"
+#include "MemoryTuning.h"
+#include "app/basUtilities.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+// The main of a benchmark that opens windows: offscreen widgets, the program's locale and folder
+// (its templates), the figures beside their baselines at the end; the file it wrote, if any, removed.
+inline int runWindowBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs,
+                               RatioReporter::Clock clock = RatioReporter::Clock::Cpu, const QString &written = {})
+{
+    MemoryTuning::keepFreedMemory();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::move(pairs), clock);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Connection::closeAll();
+    if (!written.isEmpty())
+        QFile::remove(written);
+    return 0;
+}
