@@ -3,6 +3,7 @@
 #include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 
 #include "Clock.h"
 #include "DbGrid.h"
@@ -22,29 +23,17 @@
 
 using namespace GridDriver;
 
-class tst_frmFacturaImport : public QObject {
+class tst_frmFacturaImport : public QObject, private WindowCase<frmFacturaImport> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<RecordingPresenter> msgs;
-    std::unique_ptr<frmFacturaImport> form;
-
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     void open()
     {
         form = std::make_unique<frmFacturaImport>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        showForm();
         QApplication::setActiveWindow(form.get());
         QCoreApplication::processEvents();
     }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     void pick(const char *box, const QString &text)
     {
         auto *c = child<QComboBox>(box);

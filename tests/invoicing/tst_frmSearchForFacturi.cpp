@@ -4,6 +4,7 @@
 #include "DbGrid.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
+#include "WindowCase.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "Rounding.h"
@@ -20,27 +21,16 @@
 #include <QtTest>
 
 // The invoice search window on a real office: F-1 posted, F-2 saved only, F-3 posted later.
-class tst_frmSearchForFacturi : public QObject {
+class tst_frmSearchForFacturi : public QObject, private WindowCase<frmSearchForFacturi> {
     Q_OBJECT
 
-    CompanyFixture m_db;
-    Connection m_c;
-    std::unique_ptr<RecordingPresenter> m_msgs;
-    std::unique_ptr<frmSearchForFacturi> m_form;
     qint32 m_f1 = 0, m_f2 = 0;
 
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(m_form.get(), QString::fromLatin1(name));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     DbGrid *antete() const { return child<DbGrid>("grdAntete"); }
     void open()
     {
-        m_form = std::make_unique<frmSearchForFacturi>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        form = std::make_unique<frmSearchForFacturi>();
+        showForm();
     }
     void select(qint32 key)
     {
@@ -54,7 +44,7 @@ class tst_frmSearchForFacturi : public QObject {
         FacturaFixture::Nota n;
         n.depozitare = 100;
         n.manipulare = 50;
-        if (!FacturaFixture::factura(f, nr) || !f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)))
+        if (!FacturaFixture::factura(f, nr) || !f.AddNotaCalculatie(FacturaFixture::nota(db, n)))
             return 0;
         f.setData(data);
         f.Update();
@@ -62,29 +52,29 @@ class tst_frmSearchForFacturi : public QObject {
             return 0;
         return f.Pk();
     }
-    int count(const QString &sql) const { return m_c.scalar(sql).toInt(); }
+    int count(const QString &sql) const { return db.scalar(sql).toInt(); }
 
 private slots:
     void initTestCase()
     {
         TestSupport::isolate();
-        m_db.makeTemplate();
+        fixture.makeTemplate();
     }
     void init()
     {
-        m_c = m_db.fresh();
-        FacturaFixture::societate(m_c);
+        db = fixture.fresh();
+        FacturaFixture::societate(db);
         Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
-        m_msgs = std::make_unique<RecordingPresenter>();
+        msgs = std::make_unique<RecordingPresenter>();
         m_f1 = factura(QStringLiteral("F-1"), QDate(2026, 3, 10), true);
         m_f2 = factura(QStringLiteral("F-2"), QDate(2026, 3, 12), false);
         QVERIFY(m_f1 && m_f2);
-        m_msgs->clear();
+        msgs->clear();
     }
     void cleanup()
     {
-        m_form.reset();
-        m_msgs.reset();
+        form.reset();
+        msgs.reset();
         Clock::reset();
         Session::reset();
     }
@@ -94,7 +84,7 @@ private slots:
         open();
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Nr")), QStringList({"F-2", "F-1"}));
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "DA"}));
-        const double unu = m_c.scalar(QStringLiteral("SELECT SUM(PretTFT + TVA) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
+        const double unu = db.scalar(QStringLiteral("SELECT SUM(PretTFT + TVA) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
                                       {Value(m_f1)}).toDouble();
         QVERIFY(unu > 0);
         QCOMPARE(antete()->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(2 * unu));
@@ -103,7 +93,7 @@ private slots:
         select(m_f1);
         DbGrid *detalii = child<DbGrid>("grdDetalii");
         QVERIFY(detalii->rowCount() > 0);
-        const double v = m_c.scalar(QStringLiteral("SELECT SUM(PretTFT) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
+        const double v = db.scalar(QStringLiteral("SELECT SUM(PretTFT) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
                                     {Value(m_f1)}).toDouble();
         QCOMPARE(detalii->column(QStringLiteral("PretTFT")).footerText(), VbMath::formatStandard(v));
         QCOMPARE(detalii->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
@@ -117,7 +107,7 @@ private slots:
         };
         for (DbGrid *g : {antete(), detalii})
             QTRY_VERIFY2(spread(g) > 0.9 && spread(g) < 1.02, qPrintable(g->objectName()));
-        m_form->resize(m_form->width() + 300, m_form->height());
+        form->resize(form->width() + 300, form->height());
         for (DbGrid *g : {antete(), detalii})
             QTRY_VERIFY2(spread(g) > 0.9 && spread(g) < 1.02, qPrintable(g->objectName()));
         // Every total can be read whole: its column is at least as wide as the text.
@@ -129,7 +119,7 @@ private slots:
         }
 
         // A filter typed in lower case finds the upper-case mark.
-        auto *wb = m_form->findChild<WhereBuilder *>();
+        auto *wb = form->findChild<WhereBuilder *>();
         wb->addCriterion();
         wb->fieldBox(0)->setCurrentIndex(wb->fieldBox(0)->findText(QStringLiteral("Validata")));
         auto *value = qobject_cast<QLineEdit *>(wb->valueEditor(0));
@@ -142,9 +132,9 @@ private slots:
         value->setText(QStringLiteral("x' OR '1'='1"));
         click("cmdSearch");
         QCOMPARE(antete()->rowCount(), 0);
-        QVERIFY(m_msgs->shown.isEmpty());
+        QVERIFY(msgs->shown.isEmpty());
         click("cmdTiparire");
-        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o factura"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o factura"));
     }
 
     void unpostStornoAndDelete()
@@ -153,19 +143,19 @@ private slots:
         // Un-posting an invoice never posted changes nothing.
         select(m_f2);
         click("cmdDeValidare");
-        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Factura nu este validata"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Factura nu este validata"));
 
         // Storno answered No changes nothing; Yes makes the storno invoice, listed and deletable.
         select(m_f1);
         QVERIFY(!child<QPushButton>("cmdSterge")->isVisible());
-        m_msgs->answers = {vbNo};
+        msgs->answers = {vbNo};
         click("cmdStornare");
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
-        m_msgs->answers = {vbYes};
+        msgs->answers = {vbYes};
         click("cmdStornare");
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
         QCOMPARE(antete()->rowCount(), 3);
-        const qint32 storno = m_c.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE IsStorno = 1")).toInt();
+        const qint32 storno = db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE IsStorno = 1")).toInt();
         select(storno);
         QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
         click("cmdSterge");
@@ -174,9 +164,9 @@ private slots:
 
         // Un-post of the posted invoice, confirmed: its ledger rows go, it reads 'NU'.
         select(m_f1);
-        m_msgs->answers = {vbYes};
+        msgs->answers = {vbYes};
         click("cmdDeValidare");
-        QCOMPARE(m_msgs->lastPrompt(), QStringLiteral("Sigur doriti sa devalidati factura?"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Sigur doriti sa devalidati factura?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate")), 0);
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "NU"}));
     }
@@ -184,7 +174,7 @@ private slots:
     void listPrintReadsWell()
     {
         open();
-        m_form->pregatesteListare();
+        form->pregatesteListare();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
         QVERIFY(antete()->printSelectedRowsToPdf(pdf));
