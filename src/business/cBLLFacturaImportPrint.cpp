@@ -25,7 +25,6 @@ QString parte(const QString &linii, const QString &legatura, int grupa)
                "SELECT C.Nr AS NumFac, "
                "CASE WHEN Fam.Denumire IS NULL THEN F.Denumire WHEN F.TVA = 0 THEN Fam.DenumireFaraTVA "
                "ELSE Fam.Denumire END AS Familie, F.Explicatie, "
-               "CASE WHEN C.IsStorno THEN -F.PretFT ELSE F.PretFT END AS PretFT, "
                "CASE WHEN C.IsStorno THEN -F.PretTFT ELSE F.PretTFT END AS ValoareFT, "
                "CASE WHEN C.IsStorno THEN -F.TVA ELSE F.TVA END AS ValoareTVA, "
                "%3 * 1000000000 + F.rowid AS Ordine "

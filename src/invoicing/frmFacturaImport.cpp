@@ -173,10 +173,14 @@ void frmFacturaImport::scaleGrids()
     Module1::ScaleGrid(grdDetalii->view());
     if (grdDetaliiFixe->columnCount() == 0)
         return;
-    for (const Coloana &c : kDetalii) {
-        const QString field = QString::fromLatin1(c.field);
-        grdDetaliiFixe->view()->setColumnWidth(grdDetaliiFixe->column(field).index(),
-                                               grdDetalii->view()->columnWidth(grdDetalii->column(field).index()));
+    try {
+        for (const Coloana &c : kDetalii) {
+            const QString field = QString::fromLatin1(c.field);
+            grdDetaliiFixe->view()->setColumnWidth(grdDetaliiFixe->column(field).index(),
+                                                   grdDetalii->view()->columnWidth(grdDetalii->column(field).index()));
+        }
+    } catch (const std::exception &e) {
+        report(e, "Form_Resize", 10);
     }
 }
 
