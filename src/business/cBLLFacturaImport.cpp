@@ -40,6 +40,9 @@ const QString kTable = QStringLiteral("CV_Factura_Import");
 const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
 const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
 const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
+const QString kStornoCopie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti "
+                                            "doar valida sau sterge");
+const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu poate fi stornata");
 
 bool isEmptyText(const Value &v)
 {
@@ -172,6 +175,9 @@ void cBLLFacturaImport::GetFactura(qint32 Pk)
     m_recordset = sessionConnection().query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
                                             {Value(Pk)});
     Reset();
+    m_incarcat.clear();
+    for (int i = 0; m_recordset.recordCount() > 0 && i < m_recordset.fieldCount(); ++i)
+        m_incarcat.append(m_recordset.valueAt(0, i));
     Recordset2Prop(m_recordset);
 }
 
@@ -197,6 +203,7 @@ void cBLLFacturaImport::Reset()
     m_v.Explicatie.clear();
     m_v.InLei = true;
     m_v.Nr.clear();
+    m_v.IsStorno = false;
     m_v.Pk = 0;
 }
 
@@ -215,8 +222,10 @@ bool cBLLFacturaImport::Add()
         line = 20;
         kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
              {Value(gUserName), Value(key)});
+        QList<Value> scris = storedRow(cn, kTable, Value(key));
         t.commit();
         m_v.Pk = key;
+        m_incarcat = std::move(scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
@@ -226,10 +235,52 @@ bool cBLLFacturaImport::Add()
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
 {
+    if (stearsaRefuz(t))
+        return true;
     if (!validata(t.connection()))
         return false;
     t.rollback();
     MsgBoxEx(message, vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
+{
+    if (scalarKept(t.connection(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import WHERE ID_FacturaImport = ?)"),
+                   {Value(m_v.Pk)})
+            .toBool())
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Factura nu mai exista."), vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
+{
+    if (!scalarKept(t.connection(), QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                    {Value(m_v.Pk)})
+             .toBool())
+        return false;
+    t.rollback();
+    MsgBoxEx(kStornoCopie, vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::LiniiModificabile() const
+{
+    if (!m_v.IsStorno)
+        return true;
+    MsgBoxEx(kStornoCopie, vbExclamation);
+    return false;
+}
+
+bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
+{
+    if (storedRow(t.connection(), kTable, Value(m_v.Pk)) == m_incarcat)
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura."),
+             vbExclamation);
     return true;
 }
 
@@ -258,12 +309,16 @@ bool cBLLFacturaImport::Update()
         const Connection cn = t.connection();
         if (validataRefuz(t, kValidataNuModificati))   // posted at another workstation meanwhile
             return false;
+        if (stornoRefuz(t) || schimbataRefuz(t))
+            return false;
         line = 30;
         updateRow(cn, kTable, Value(m_v.Pk));
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
                    {Value(gUserName), Value(m_v.Pk)});
+        QList<Value> scris = storedRow(cn, kTable, Value(m_v.Pk));
         line = 40;
         t.commit();
+        m_incarcat = std::move(scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
@@ -317,7 +372,10 @@ bool cBLLFacturaImport::Delete()
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        // Checked again under the write lock: another workstation may have posted or stornoed it.
+        // Checked again under the write lock: another workstation may have deleted, posted or
+        // stornoed it.
+        if (stearsaRefuz(t))
+            return false;
         if (!m_v.IsStorno && validataRefuz(t, QStringLiteral("Factura este validata")))
             return false;
         if (stornataRefuz(&t, kStornataNuStergeti))
@@ -424,7 +482,7 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
         }
         line = 30;
         Transaction t;
-        if (validataRefuz(t, kValidataNuModificati))
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
             return false;
         t.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"),
                                {Value(m_v.Pk), Value(lIDNotaCalculatie)});
@@ -461,7 +519,7 @@ bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::fun
         if (m_v.Pk == 0)
             return false;
         Transaction t;
-        if (validataRefuz(t, kValidataNuModificati))
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
             return false;
         if (!scrie(t, line))
             return false;
@@ -593,13 +651,25 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
     }
 }
 
-bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
+bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
 {
+    if (cota >= 0 && cota <= 255)
+        return true;
+    MsgBoxEx(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"), vbExclamation);
+    return false;
+}
+
+bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+{
+    if (!CotaTVAAdmisa(cota))
+        return false;
     return scrieNevalidata(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
         const Connection cn = t.connection();
+        if (schimbataRefuz(t))
+            return false;
         line = 20;
         const quint8 before = m_v.CotaTVA;
-        m_v.CotaTVA = cota;
+        m_v.CotaTVA = quint8(cota);
         Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
                                    {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
@@ -613,10 +683,37 @@ bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
             m_v.CotaTVA = before;
             return false;
         }
-        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ? WHERE ID_FacturaImport = ?"),
-                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.Pk)});
+        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
+                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
+        m_incarcat = storedRow(cn, kTable, Value(m_v.Pk));
         return true;
     });
+}
+
+bool cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
+{
+    const Valori inainte = m_v;
+    const QList<Value> incarcat = m_incarcat;
+    const auto refuz = [&] {
+        m_v = inainte;
+        m_incarcat = incarcat;
+        return false;
+    };
+    try {
+        Transaction t;
+        if (cota != m_v.CotaTVA && !SchimbaCotaTVA(cota))
+            return refuz();
+        if (!RegulaTAROM(tarom))
+            return refuz();
+        Controls2Prop(form);
+        if (!Update())
+            return refuz();
+        t.commit();
+        return true;
+    } catch (...) {
+        refuz();
+        throw;
+    }
 }
 
 bool cBLLFacturaImport::RegulaTAROM(bool bifat)
@@ -732,6 +829,11 @@ bool cBLLFacturaImport::DeleteNoteContabile()
             return false;
         line = 20;
         Transaction t;
+        if (stearsaRefuz(t))
+            return false;
+        // The storno's reversal would stand alone in the ledger.
+        if (stornataRefuz(&t, QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea")))
+            return false;
         stergeNote(t.connection());
         t.commit();
         return true;
@@ -909,7 +1011,7 @@ bool cBLLFacturaImport::Stornare()
             return false;
         }
         if (!Validata()) {
-            MsgBoxEx(QStringLiteral("Factura nu este validata, nu poate fi stornata"), vbExclamation);
+            MsgBoxEx(kNevalidataStornare, vbExclamation);
             return false;
         }
         if (stornataRefuz(nullptr, kStornataDeja))
@@ -919,15 +1021,25 @@ bool cBLLFacturaImport::Stornare()
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        if (stornataRefuz(&t, kStornataDeja))   // at another workstation meanwhile
+        // Again under the write lock: another workstation may have deleted, un-posted or stornoed it.
+        if (stearsaRefuz(t))
+            return false;
+        if (!validata(cn)) {
+            t.rollback();
+            MsgBoxEx(kNevalidataStornare, vbExclamation);
+            return false;
+        }
+        if (stornataRefuz(&t, kStornataDeja))
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
+        const QList<Value> incarcat = m_incarcat;
         m_v.IsStorno = true;
         const bool added = Add();
         const qint32 storno = m_v.Pk;
         m_v.Pk = original;
         m_v.IsStorno = false;
+        m_incarcat = incarcat;
         if (!added) {
             t.rollback();
             return false;

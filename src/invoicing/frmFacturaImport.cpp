@@ -491,11 +491,16 @@ void frmFacturaImport::grdAntet_SelChange()
 {
     if (m_quiet)
         return;
+    arataFactura(current(grdAntet, cBLLFacturaImport::PkName()));
+}
+
+// The invoice of that key in the header and the grids, as when it is picked in the list.
+void frmFacturaImport::arataFactura(const Value &id)
+{
     int line = 10;
     try {
         if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
-        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
         if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua))
             return;
         if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
@@ -517,7 +522,8 @@ void frmFacturaImport::grdAntet_SelChange()
         line = 40;
         bindLinii();
         bFacturaNoua = false;
-        const bool validata = oFactura.Validata();
+        // A storno stays a copy of the invoice it reverses: nothing of it is edited here.
+        const bool validata = oFactura.Validata() || oFactura.IsStorno();
         setGridsEnabled(!validata, !validata, !validata);
         line = 50;
         {
@@ -674,10 +680,13 @@ void frmFacturaImport::cmdSalvare_Click()
         oFactura.setIsImport(optImport->isChecked());
         if (bFacturaNoua) {
             line = 30;
+            if (!oFactura.CotaTVAAdmisa(cotaTVA()))
+                return;
             oFactura.Controls2Prop(this);
-            oFactura.Add();
-            bindNote();
-            bFacturaNoua = false;
+            if (!oFactura.Add())
+                return;
+            // From its first save the invoice is the one shown, its grids bound, as when picked.
+            arataFactura(Value(oFactura.Pk()));
         } else {
             line = 40;
             if (Module1::comboBoundValue(bID_Client).toInt() != oFactura.ID_Client()) {
@@ -686,15 +695,12 @@ void frmFacturaImport::cmdSalvare_Click()
             }
             const int r = cotaTVA();
             line = 50;
-            if (r != oFactura.CotaTVA() && !oFactura.SchimbaCotaTVA(quint8(r)))
-                return;
+            const bool salvata = oFactura.SalveazaAntet(this, r, CheckTAROM->isChecked());
             line = 60;
-            oFactura.RegulaTAROM(CheckTAROM->isChecked());
             // Both grids as they now stand, shown as when the invoice was chosen.
             bindLinii();
-            line = 70;
-            oFactura.Controls2Prop(this);
-            oFactura.Update();
+            if (!salvata)
+                return;
         }
         line = 80;
         bindFacturi();
@@ -859,13 +865,15 @@ void frmFacturaImport::schimbaTip(bool import)
             oFactura.setIsImport(import);
             return;
         }
-        const quint8 cota = import ? quint8(cotaTVA()) : 0;
+        const int cota = import ? cotaTVA() : 0;
         oFactura.setIsImport(import);
         if (!oFactura.SchimbaCotaTVA(cota)) {
-            // The record left the lines as they were: so must the kind shown.
+            // The record left the lines as they were: so must the kind and the rate shown.
             oFactura.setIsImport(!import);
             QSignalBlocker a(optImport), b(optExport);
             (import ? optExport : optImport)->setChecked(true);
+            if (!import)
+                arataCotaFacturii(int(oFactura.CotaTVA()));
             return;
         }
         bindLinii();

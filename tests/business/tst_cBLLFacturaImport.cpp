@@ -10,7 +10,12 @@
 #include "cBLLNoteContabile.h"
 
 #include <QObject>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -598,11 +603,220 @@ private slots:
         QVERIFY(s.DeleteNoteContabile());
         QVERIFY(f.Validata());   // the storno's rows were its own; the older rows stay
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 1")), 10);
+        QVERIFY(s.Delete());
         QVERIFY(f.DeleteNoteContabile());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 3")), 10);
         QVERIFY(g.Validata());
         QVERIFY(!f.Validata());
+    }
+
+    // A new invoice made on an object that showed a storno is an ordinary one, posted as such.
+    void resetGivesAnOrdinaryInvoice()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.IsStorno());
+        s.Reset();
+        QVERIFY(!s.IsStorno());
+        s.setNr(QStringLiteral("F-2"));
+        s.setData(FacturaFixture::kData);
+        s.setDataScadenta(FacturaFixture::kData.addMonths(1));
+        s.setID_Client(10);
+        s.setCotaTVA(19);
+        QVERIFY(s.Add());
+        QCOMPARE(count(QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(s.Pk())}), 0);
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 100, 100, 19, 1, 119)"),
+                    {Value(s.Pk())});
+        QVERIFY(s.AddNoteContabile());
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE DOC = 'F-2' AND NRLINIE = 1"), {"CONT", "DEBIT", "CREDIT"}),
+                 QStringList{"4111|119|0"});
+    }
+
+    // While its storno stands the original keeps its ledger rows; an un-posted storno stays a copy
+    // of its original: it may only be posted again or deleted.
+    void stornoHoldsItsOriginalAndStaysACopy()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        RecordingPresenter boxes;
+        QVERIFY(!f.DeleteNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 20);
+
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.DeleteNoteContabile());
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?1 "
+                                                "UNION ALL SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX "
+                                                "WHERE ID_FacturaImport = ?1");
+        const QStringList cols{"ID_Articol", "PretTFT", "TVA"};
+        const QStringList linii = randuri(m_c, liniiSql, cols, {Value(s.Pk())});
+        const QStringList antet = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                          {"Nr", "CotaTVA", "IsImport", "Observatii"}, {Value(s.Pk())});
+        const qint32 alta = FacturaFixture::nota(m_c, exemplu());
+        const QString copie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti doar "
+                                             "valida sau sterge");
+        const QList<std::pair<const char *, std::function<bool()>>> scrieri{
+            {"attach a note", [&] { return s.AddNotaCalculatie(alta); }},
+            {"detach a note", [&] { return s.RemoveNotaCalculatie(alta); }},
+            {"VAT change", [&] { return s.SchimbaCotaTVA(5); }},
+            {"kind change", [&] { s.setIsImport(false); const bool done = s.SchimbaCotaTVA(0); s.setIsImport(true); return done; }},
+            {"TAROM rule", [&] { return s.RegulaTAROM(true); }},
+            {"header save", [&] { s.setObservatii(QStringLiteral("Altceva")); return s.Update(); }},
+            {"typed lines", [&] { return s.LiniiModificabile(); }},
+        };
+        for (const auto &[ce, scrie] : scrieri) {
+            boxes.clear();
+            QVERIFY2(!scrie(), ce);
+            QCOMPARE(boxes.lastPrompt(), copie);
+        }
+        QCOMPARE(randuri(m_c, liniiSql, cols, {Value(s.Pk())}), linii);
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                         {"Nr", "CotaTVA", "IsImport", "Observatii"}, {Value(s.Pk())}),
+                 antet);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(alta)}), 0);
+
+        QVERIFY(s.AddNoteContabile());
+        QVERIFY(s.Delete());
+        QVERIFY(f.DeleteNoteContabile());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
+    // Another workstation un-posts the invoice while this one is about to storno it: the storno
+    // meets the un-posting under its write lock and makes nothing.
+    void stornoChecksThePostingUnderItsLock()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        const QString path = m_c.path();
+        std::atomic<bool> held{false};
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                const Connection c = Connection::open(path);
+                c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+                c.execute(QStringLiteral("DELETE FROM KO_LINII"));
+                c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI"));
+                held = true;
+                QThread::msleep(800);
+                c.execute(QStringLiteral("COMMIT"));
+            }
+            Connection::closeAll();
+        }));
+        other->start();
+        QTRY_VERIFY(held);
+        RecordingPresenter boxes;
+        QVERIFY(!f.Stornare());
+        QVERIFY(other->wait(10000));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu este validata, nu poate fi stornata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Storno")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
+    // A rate the invoice cannot hold is refused; a header that fails to save takes the new rate
+    // and its lines with it.
+    void vatRateAndHeaderSavedTogether()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, TVA FROM CV_Factura_Import_Detalii UNION ALL "
+                                                "SELECT ID_Articol, TVA FROM CV_Factura_Import_Detalii_FIX");
+        const QStringList linii = randuri(m_c, liniiSql, {"ID_Articol", "TVA"});
+        RecordingPresenter boxes;
+        for (int cota : {256, 300, -1}) {
+            QVERIFY(!f.SchimbaCotaTVA(cota));
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        }
+        QObject form;
+        f.setObservatii(QStringLiteral("esec"));
+        m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE UPDATE OF Observatii ON CV_Factura_Import WHEN NEW.Observatii = 'esec' "
+                                   "BEGIN SELECT RAISE(ABORT, 'disc plin'); END"));
+        QVERIFY(!f.SalveazaAntet(&form, 5, false));
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura Update")));
+        QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "TVA"}), linii);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(f.CotaTVA(), quint8(19));
+        f.setObservatii(QStringLiteral("Reluat"));
+        QVERIFY(f.SalveazaAntet(&form, 5, false));
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE Observatii = 'Reluat'")), 5);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A1'")).toDouble(), 10.0);
+    }
+
+    // A header save never puts back what it loaded over another workstation's later save, not even
+    // within the same second; a row deleted meanwhile refuses every write and nothing is written.
+    void writesOverAnotherWorkstation()
+    {
+        cBLLFacturaImport a;
+        facturaExemplu(a);
+        cBLLFacturaImport b;
+        b.GetFactura(a.Pk());
+        a.GetFactura(a.Pk());
+        b.setObservatii(QStringLiteral("Statia B"));
+        QVERIFY(b.Update());
+        RecordingPresenter boxes;
+        const QString schimbata = QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: "
+                                                 "redeschideti factura.");
+        a.setObservatii(QStringLiteral("Statia A"));
+        QVERIFY(!a.Update());
+        QCOMPARE(boxes.lastPrompt(), schimbata);
+        QVERIFY(!a.SchimbaCotaTVA(5));
+        QCOMPARE(boxes.lastPrompt(), schimbata);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Observatii FROM CV_Factura_Import")).toString(), QStringLiteral("Statia B"));
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        // Reopened, a's own writes follow one another; b's rate change then refuses b's stale header.
+        a.GetFactura(a.Pk());
+        QVERIFY(a.SchimbaCotaTVA(9));
+        QVERIFY(a.Update());
+        QVERIFY(a.Update());
+        b.setObservatii(QStringLiteral("Statia B din nou"));
+        QVERIFY(!b.Update());
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 9);
+
+        // Deleted at b: every write of a is told so, and writes nothing.
+        const qint32 nota = m_c.scalar(QStringLiteral("SELECT ID_NotaCalculatie FROM CV_Factura_Note_Calculatie")).toInt();
+        b.GetFactura(a.Pk());
+        QVERIFY(b.Delete());
+        const QList<std::pair<const char *, std::function<bool()>>> scrieri{
+            {"Update", [&] { return a.Update(); }},
+            {"SchimbaCotaTVA", [&] { return a.SchimbaCotaTVA(19); }},
+            {"RegulaTAROM", [&] { return a.RegulaTAROM(true); }},
+            {"AddNotaCalculatie", [&] { return a.AddNotaCalculatie(nota); }},
+            {"RemoveNotaCalculatie", [&] { return a.RemoveNotaCalculatie(nota); }},
+            {"AddNoteContabile", [&] { return a.AddNoteContabile(); }},
+            {"DeleteNoteContabile", [&] { return a.DeleteNoteContabile(); }},
+            {"Delete", [&] { return a.Delete(); }},
+        };
+        for (const auto &[ce, scrie] : scrieri) {
+            boxes.clear();
+            QVERIFY2(!scrie(), ce);
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu mai exista."));
+        }
+        for (const char *table : {"CV_Factura_Import", "CV_Factura_Import_Detalii", "CV_Factura_Import_Detalii_FIX", "KO_LINII",
+                                  "CV_Factura_NDI", "CV_Factura_Note_Calculatie"})
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))) == 0, table);
+
+        // A storno deleted twice.
+        cBLLFacturaImport g;
+        facturaExemplu(g, QStringLiteral("F-3"));
+        QVERIFY(g.AddNoteContabile());
+        QVERIFY(g.Stornare());
+        cBLLFacturaImport s1, s2;
+        s1.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        s2.GetFactura(s1.Pk());
+        QVERIFY(s1.Delete());
+        boxes.clear();
+        QVERIFY(!s2.Delete());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu mai exista."));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
     }
 
     void deleteFreesItsNotes()

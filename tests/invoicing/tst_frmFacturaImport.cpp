@@ -71,6 +71,17 @@ private:
         emit g->selChange();
     }
 
+    // Picks the article of the new-row line from its list, as a click on the name does.
+    void pickArticle(DbGrid *det, int row, const QString &name)
+    {
+        clickCell(det, row, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        QTRY_VERIFY(combo->view()->isVisible());
+        const QModelIndex item = combo->model()->index(combo->findText(name), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,6 +171,134 @@ private slots:
         click("cmdFacturaNoua");
         open();
         QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 1);
+    }
+
+    // A new invoice takes typed lines from its first save, as when picked in the list.
+    void firstSaveShowsTheInvoice()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        open();
+        header(QStringLiteral("F30"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const qint32 pk = db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE Nr = 'F30'")).toInt();
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(det->isEnabled());
+        QVERIFY(!det->recordset().isNone());
+        QVERIFY(child<DbGrid>("grdDetaliiFixe")->isEnabled());
+        QVERIFY(child<DbGrid>("grdNoteCalculatie")->isEnabled());
+        QCOMPARE(cellValue(child<DbGrid>("grdAntet"), child<DbGrid>("grdAntet")->row(), QStringLiteral("Nr")).toString(),
+                 QStringLiteral("F30"));
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
+                                      "AND PretTFT = 100 AND TVA = 19 AND ID_FacturaImport = %1").arg(pk)), 1);
+        // Saved again, it stays one invoice.
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // An un-posted storno shown in the window is a copy nobody edits here; "Creare" after it gives
+    // an ordinary invoice, posted as one.
+    void stornoShownThenANewInvoice()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 100}}})));
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        cBLLFacturaImport s;
+        s.GetFactura(db.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.DeleteNoteContabile());
+        open();
+        DbGrid *antet = child<DbGrid>("grdAntet");
+        QCOMPARE(antet->rowCount(), 1);
+        select(antet, 0);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F1"));
+        for (const char *grid : {"grdNoteCalculatie", "grdDetaliiFixe", "grdDetalii"})
+            QVERIFY2(!child<DbGrid>(grid)->isEnabled(), grid);
+        const QString copie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti doar "
+                                             "valida sau sterge");
+        pick("bCotaTVA", QStringLiteral("21"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), copie);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE CotaTVA = 19")), 2);
+        // A refused switch to Export/Transport leaves the kind and the rate as they were.
+        pick("bCotaTVA", QStringLiteral("19"));
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), copie);
+        QVERIFY(child<QRadioButton>("optImport")->isChecked());
+        QCOMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("19"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE IsImport = 1")), 2);
+
+        click("cmdFacturaNoua");
+        header(QStringLiteral("F2"));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE Nr = 'F2'")), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(det->isEnabled());
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Debit FROM KO_LINII WHERE DOC = 'F2' AND NRLINIE = 1")).toDouble(), 119.0);
+    }
+
+    // A rate beyond what an invoice holds is refused at the save, and nothing of it is written.
+    void vatRateBeyondAByte()
+    {
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 300)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F40")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 200}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        pick("bCotaTVA", QStringLiteral("300"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 38.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX")).toDouble(), 19.0);
+        // A new invoice at that rate is not made either.
+        click("cmdFacturaNoua");
+        header(QStringLiteral("F41"));
+        pick("bCotaTVA", QStringLiteral("300"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // A kind switch refused (the invoice was posted at another workstation meanwhile) leaves the
+    // option and the VAT box as they were.
+    void refusedKindSwitchKeepsTheRate()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F50")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 100}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(f.AddNoteContabile());
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Factura a fost validata, nu o mai puteti modifica"));
+        QVERIFY(child<QRadioButton>("optImport")->isChecked());
+        QCOMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("19"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 19.0);
     }
 
     // Header checks of the save, in the order the clerk meets them: the missing fields, the
