@@ -266,14 +266,6 @@ bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
     return true;
 }
 
-bool cBLLFacturaImport::LiniiModificabile() const
-{
-    if (!m_v.IsStorno)
-        return true;
-    MsgBoxEx(kStornoCopie, vbExclamation);
-    return false;
-}
-
 bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
 {
     if (storedRow(t.connection(), kTable, Value(m_v.Pk)) == m_incarcat)

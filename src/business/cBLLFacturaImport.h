@@ -125,9 +125,6 @@ public:
     // the header from the form's bound controls, in one transaction: a refusal or a failure leaves
     // the database and the object as they were. Errors reach the caller.
     bool SalveazaAntet(const QObject *form, int cota, bool tarom);
-    // Whether the invoice's lines and notes may change; a storno invoice stays a copy of the
-    // invoice it reverses (its message shown).
-    bool LiniiModificabile() const;
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
     // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
     bool RegulaTAROM(bool bifat);

@@ -523,8 +523,8 @@ void frmFacturaImport::arataFactura(const Value &id)
         bindLinii();
         bFacturaNoua = false;
         // A storno stays a copy of the invoice it reverses: nothing of it is edited here.
-        const bool validata = oFactura.Validata() || oFactura.IsStorno();
-        setGridsEnabled(!validata, !validata, !validata);
+        const bool blocata = oFactura.Validata() || oFactura.IsStorno();
+        setGridsEnabled(!blocata, !blocata, !blocata);
         line = 50;
         {
             QSignalBlocker a(optImport), b(optExport);

@@ -671,7 +671,6 @@ private slots:
             {"kind change", [&] { s.setIsImport(false); const bool done = s.SchimbaCotaTVA(0); s.setIsImport(true); return done; }},
             {"TAROM rule", [&] { return s.RegulaTAROM(true); }},
             {"header save", [&] { s.setObservatii(QStringLiteral("Altceva")); return s.Update(); }},
-            {"typed lines", [&] { return s.LiniiModificabile(); }},
         };
         for (const auto &[ce, scrie] : scrieri) {
             boxes.clear();
