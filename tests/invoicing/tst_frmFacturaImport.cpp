@@ -23,6 +23,37 @@
 
 using namespace GridDriver;
 
+namespace {
+
+// A message box as the clerk meets it: a window of its own takes the focus while it is up, and
+// gives it back when it closes. Messages are recorded into `into`.
+class FocusTakingPresenter final : public MessagePresenter {
+public:
+    explicit FocusTakingPresenter(RecordingPresenter &into) : m_into(into) { Messages::setPresenter(this); }
+    ~FocusTakingPresenter() override { Messages::setPresenter(&m_into); }
+    int present(const MessageRequest &r) override
+    {
+        QWidget *before = QApplication::activeWindow();
+        QWidget box;
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QCoreApplication::processEvents();
+        const int answer = m_into.present(r);
+        box.hide();
+        if (before)
+            QApplication::setActiveWindow(before);
+        QCoreApplication::processEvents();
+        return answer;
+    }
+
+private:
+    RecordingPresenter &m_into;
+};
+
+}
+
 class tst_frmFacturaImport : public QObject, private WindowCase<frmFacturaImport> {
     Q_OBJECT
 
@@ -467,7 +498,10 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 100.0);
         msgs->clear();
         QVERIFY(replaceInCell(det, 0, field, typed));
-        QTest::keyClick(editor(det), Qt::Key_Down);
+        {
+            FocusTakingPresenter box(*msgs);
+            QTest::keyClick(editor(det), Qt::Key_Down);
+        }
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(typed, caption));
         QVERIFY(!msgs->lastPrompt().startsWith(QStringLiteral("Eroare")));
         QVERIFY(editor(det));
