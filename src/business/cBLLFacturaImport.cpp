@@ -1,6 +1,7 @@
 #include "cBLLFacturaImport.h"
 
 #include "Clock.h"
+#include "CursValutar.h"
 #include "Lei.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -98,6 +99,82 @@ void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
         Valoare += money(linii.valueAt(i, valoare));
         TVA += money(linii.valueAt(i, tva));
     }
+}
+
+// A lei amount of an invoice line, to the ban, halves away from zero: the lines, their totals, the
+// print and the ledger then agree. An amount times a rate comes from the database as a double
+// whose exact product has at most eight decimals (45.045 may arrive as 45.044999999999995): it is
+// read to eight decimals first, never through the money's four.
+Currency laBan(Currency suma)
+{
+    const qint64 raw = suma.raw();
+    const qint64 bani = (raw >= 0 ? raw + 50 : raw - 50) / 100;
+    return Currency::fromRaw(bani * 100);
+}
+
+Currency laBan(const Value &v)
+{
+    if (v.isNull() || isEmptyText(v))
+        return Currency();
+    if (v.kind() == Value::Kind::Currency)
+        return laBan(v.toCurrency());
+    const double exact = VbMath::roundDecimal(v.toDouble(), 8, VbMath::RoundMode::HalfEven);
+    return Currency::fromDouble(VbMath::roundDecimal(exact, 2, VbMath::RoundMode::HalfAwayFromZero));
+}
+
+// A header's rate is none (Null, empty, 0 as older rows keep it) or a rate; anything else is
+// refused with the rate's message.
+bool cursRefuzat(const Value &curs)
+{
+    if (curs.isNull() || isEmptyText(curs) || curs.toDouble() == 0)
+        return false;
+    const QString refuz = CursValutar::Refuz(curs.toDouble());
+    if (refuz.isEmpty())
+        return false;
+    MsgBoxEx(refuz, vbExclamation);
+    return true;
+}
+
+// The currencies of the attached notes' amounts that are billed at the invoice's rate: amounts
+// flagged in the note's currency, its assistance, the order's intermediary value in a currency and
+// the declarations in a currency ("EUR, USD"); "" when every amount is in lei.
+QString valuteDeConvertit(const Connection &cn, const Value &key)
+{
+    const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                                        "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
+    QStringList coduri;
+    eachRow(cn,
+            QStringLiteral("SELECT DISTINCT upper(trim(cod)) FROM ("
+                           "SELECT n.ID_Deviza AS cod") + note
+                + QStringLiteral("WHERE l.ID_Factura = ?1 AND NOT %1 AND ((n.HDDepozitare AND coalesce(n.Depozitare, 0) <> 0) "
+                                 "OR (n.HDComision AND coalesce(n.Comision, 0) <> 0) OR (n.HDManipulare AND coalesce(n.Manipulare, 0) <> 0) "
+                                 "OR coalesce(n.Asistenta, 0) <> 0 OR EXISTS (SELECT 1 FROM CV_Nota_Calculatie_Articole a "
+                                 "WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie AND a.HDDeviza AND coalesce(a.PretTotal, 0) <> 0)) "
+                                 "UNION ALL SELECT o.ID_DevizaIntermediar")
+                      .arg(lei("n.ID_Deviza"))
+                + note
+                + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda WHERE l.ID_Factura = ?1 AND NOT %1 "
+                                 "AND coalesce(o.ValoareIntermediar, 0) <> 0 UNION ALL SELECT d.ID_Deviza")
+                      .arg(lei("o.ID_DevizaIntermediar"))
+                + note
+                + QStringLiteral("JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie WHERE l.ID_Factura = ?1 "
+                                 "AND NOT %1 AND coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0) <> 0) ORDER BY 1")
+                      .arg(lei("d.ID_Deviza")),
+            {key}, [&](const Statement &st) { coduri << st.column(0).toString(); });
+    return coduri.join(QStringLiteral(", "));
+}
+
+// Amounts to convert and no rate to convert them at: refused, with the transaction rolled back.
+bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare)
+{
+    if (CursValutar::esteCurs(curs))
+        return false;
+    const QString coduri = valuteDeConvertit(t.connection(), key);
+    if (coduri.isEmpty())
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare), vbExclamation);
+    return true;
 }
 
 // The fixed invoice articles that the regeneration writes, in the order it writes them.
@@ -216,6 +293,8 @@ bool cBLLFacturaImport::Add()
 {
     int line = 10;
     try {
+        if (!m_v.IsStorno && cursRefuzat(m_v.Curs))
+            return false;
         Transaction t;
         const Connection cn = t.connection();
         const qint32 key = insertRow(cn, kTable);
@@ -290,6 +369,8 @@ bool cBLLFacturaImport::Update()
 {
     int line = 10;
     try {
+        if (cursRefuzat(m_v.Curs))
+            return false;
         if (Validata()) {
             MsgBoxEx(kValidataNuModificati, vbExclamation);
             return false;
@@ -534,6 +615,8 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
         const Value key(m_v.Pk);
         const Value rate(curs());
         const int cota = m_v.CotaTVA;
+        if (faraCursRefuz(t, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")))
+            return false;
         line = 20;
         kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
         kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND NOT Modificabil"), {key});
@@ -550,7 +633,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
         const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
                                             "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
         const auto suma = [&](const QString &expression, const QString &more = QString()) {
-            return money(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
+            return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
                                             + QStringLiteral(" WHERE l.ID_Factura = ?1"),
                                     {key, rate}));
         };
@@ -591,7 +674,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
             st.bind({key, rate});
             QList<std::pair<Currency, bool>> randuri;
             while (st.step())
-                randuri.append({money(st.column(0)), st.column(1).toBool()});
+                randuri.append({laBan(st.column(0)), st.column(1).toBool()});
             st.reset();
             for (const auto &[valoare, platesteTVA] : randuri)
                 fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
@@ -619,7 +702,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
             };
             QList<Articol> articole;
             while (st.step())
-                articole.append({st.column(0), st.column(1), money(st.column(2))});
+                articole.append({st.column(0), st.column(1), laBan(st.column(2))});
             st.reset();
             for (const Articol &a : articole) {
                 if (a.total == Currency())
@@ -853,6 +936,8 @@ bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
         line = 20;
         Transaction t;
         if (validataRefuz(t, QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data")))
+            return false;
+        if (faraCursRefuz(t, curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata")))
             return false;
         line = 30;
         if (!posteaza(t, rstDetalii))
@@ -1090,10 +1175,10 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
     const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
     if (p.InValuta) {
         p.PretValutaFT = unitar;
-        p.PretTFT = valoare * curs;
+        p.PretTFT = laBan(Value(valoare.toDouble() * curs.toDouble()));
         p.PretFT = curs * unitar;
     } else {
-        p.PretTFT = valoare;
+        p.PretTFT = laBan(valoare);
         p.PretFT = unitar;
     }
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(Value(ID_Articol)) ? cota : 0);
@@ -1106,7 +1191,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     PretLinie p;
     p.Found = true;
     p.PretFT = pretFT;
-    p.PretTFT = Currency::fromDouble(VbMath::Round(pretFT.toDouble() * cant, 2));
+    p.PretTFT = laBan(Value(pretFT.toDouble() * cant));
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
     p.Total = p.PretTFT + p.TVA;
     return p;
@@ -1120,8 +1205,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Ar
     p.InValuta = true;
     p.PretValutaFT = Currency::fromDouble(pretValuta);
     p.PretFT = Currency::fromDouble(VbMath::roundDecimal(curs * pretValuta, 2, VbMath::RoundMode::HalfAwayFromZero));
-    // The value keeps the cents of price x quantity as they fall; only the VAT is rounded.
-    p.PretTFT = Currency::fromDouble(p.PretFT.toDouble() * cant);
+    p.PretTFT = laBan(Value(p.PretFT.toDouble() * cant));
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
     p.Total = Currency::fromDouble(VbMath::roundDecimal((p.PretTFT + p.TVA).toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
     return p;

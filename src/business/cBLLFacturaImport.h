@@ -72,11 +72,13 @@ public:
     // storno), Pk 0; the other properties stay.
     void Reset();
     // Inserts the invoice from the properties (empty texts as Null), stamped with the session user
-    // and now, and sets Pk. Joins the caller's open transaction. False after a reported error.
+    // and now, and sets Pk. Joins the caller's open transaction. False after a reported error,
+    // or for a rate that is neither none (Null, 0) nor a rate (CursValutar), storno copies aside.
     bool Add();
     // Writes the properties into the invoice Pk. Refuses a validated invoice ("Factura a fost
     // validata, nu o mai puteti modifica"), one deleted or changed at another workstation since it
-    // was loaded or last written here, and a storno invoice; false without a message for Pk 0.
+    // was loaded or last written here, a storno invoice, and a rate as Add does; false without a
+    // message for Pk 0.
     bool Update();
     // Deletes the invoice with its lines, note links and recorded notes in one transaction; a
     // storno invoice also loses its ledger rows and its storno link. Refusals: a validated
@@ -111,8 +113,10 @@ public:
     bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie);
     // Regenerates the fixed lines and the note article lines of the invoice inside the caller's
     // transaction, at the object's rate and VAT percent (an Export/Transport invoice gets VAT 0);
-    // typed lines stay, and lines of articles without VAT lose theirs. Curs becomes a number (0
-    // for none). On failure rolls t back, reports, and returns false.
+    // typed lines stay, and lines of articles without VAT lose theirs. Every line's value is
+    // rounded to the ban (halves away from zero) before its VAT. Curs becomes a number (0 for
+    // none). Refuses, with a message naming the currency, amounts of the notes in a currency when
+    // the invoice has no rate. On failure rolls t back, reports, and returns false.
     bool InsertDetFIXE(Transaction &t);
     // A new VAT percent for a stored invoice: every article line's VAT and total at that percent,
     // the generated lines regenerated, the percent and the kind saved, in one transaction. Refuses
@@ -143,8 +147,9 @@ public:
     // Posts the invoice into KO_LINII as one balanced note, records its NDI in CV_Factura_NDI and
     // stamps DataValidare, all in one transaction (joined when the caller has one open). Refuses,
     // with a message and nothing written: no invoice, an invoice already validated, a month
-    // closed, a date outside the data-entry period (ordinary invoices), a blank account, a note
-    // that does not balance. True when posted.
+    // closed, a date outside the data-entry period (ordinary invoices), amounts of the notes in a
+    // currency while the invoice has no rate, a blank account, a note that does not balance. True
+    // when posted.
     bool AddNoteContabile(const Recordset *rstDetalii = nullptr);
     // Makes the storno of the loaded invoice: a copy with IsStorno, its lines, the link and its
     // posting, all in one transaction. Refusals: a storno invoice, not validated, already
@@ -224,13 +229,15 @@ public:
         Currency Total;
     };
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
-    // into lei at curs; VAT at cota unless the article carries none. Errors reach the caller.
+    // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
+    // article carries none. Errors reach the caller.
     static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
-    // halves to even) and its VAT as above.
+    // halves away from zero) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
     // A unit price typed in the invoice's currency, before the line takes it: the lei price is
-    // curs x pretValuta (two decimals, halves away from zero), the value cant x that price, its
+    // curs x pretValuta (two decimals, halves away from zero), the value cant x that price (the
+    // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
     static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "CursValutar.h"
 #include "FacturaFixture.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -171,7 +172,8 @@ private slots:
         facturaExemplu(f);
         const QStringList fixe = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ? ORDER BY rowid"),
                                          {"ID_Articol", "Denumire", "Cant", "PretFT", "PretTFT", "TVA"}, {Value(f.Pk())});
-        QCOMPARE(fixe, (QStringList{"1|Depozitare|1|100.005|100.005|19",
+        // Storage of 100.005 bills 100.01: a line's value is whole bani, halves away from zero.
+        QCOMPARE(fixe, (QStringList{"1|Depozitare|1|100.01|100.01|19",
                                     "8|Valori platite in vama|1|1000|1000|0",
                                     "2|Comision vamal|1|50|50|9.5",
                                     "3|Manipulare|1|50|50|9.5",
@@ -184,10 +186,10 @@ private slots:
         QCOMPARE(articole, (QStringList{"A1|Expertiza|1|200|200|38|0|238", "A2|Fotocopii|1|30|30|5.7|0|35.7"}));
         Currency v, t;
         QVERIFY(f.GetTotalFactura(v, t));
-        QCOMPARE(v, money("1667.505"));
+        QCOMPARE(v, money("1667.51"));
         QCOMPARE(t, money("126.83"));
         const Recordset fix = f.GetDetaliiFIXE();
-        QCOMPARE(fix.valueAt(0, fix.fieldIndex(QStringLiteral("Total"))).toCurrency(), money("119.005"));
+        QCOMPARE(fix.valueAt(0, fix.fieldIndex(QStringLiteral("Total"))).toCurrency(), money("119.01"));
     }
 
     void generationMergesArticlesAndDropsVatOfFreeArticles()
@@ -267,6 +269,187 @@ private slots:
                  (QStringList{"1|45", "3|10", "7|10"}));
     }
 
+    // A rate is a positive number up to a million lei a unit; a header keeps none (Null, or the
+    // 0 of older rows) or a rate, and is refused otherwise with nothing written.
+    void ratesOutsideTheirRangeAreRefused_data()
+    {
+        QTest::addColumn<double>("curs");
+        QTest::addColumn<bool>("esteCurs");
+        QTest::addColumn<bool>("salvata");
+        QTest::newRow("4.5") << 4.5 << true << true;
+        QTest::newRow("smallest") << 0.0001 << true << true;
+        QTest::newRow("largest") << 1000000.0 << true << true;
+        QTest::newRow("none, as older rows keep it") << 0.0 << false << true;
+        QTest::newRow("negative") << -4.5 << false << false;
+        QTest::newRow("below the smallest") << 0.00009 << false << false;
+        QTest::newRow("above the largest") << 1000000.01 << false << false;
+        QTest::newRow("1e18") << 1e18 << false << false;
+        QTest::newRow("1e308") << 1e308 << false << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << false;
+    }
+    void ratesOutsideTheirRangeAreRefused()
+    {
+        QFETCH(double, curs);
+        QFETCH(bool, esteCurs);
+        QFETCH(bool, salvata);
+        QCOMPARE(CursValutar::esteCurs(curs), esteCurs);
+        QCOMPARE(CursValutar::Refuz(curs).isEmpty(), esteCurs);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("C-1")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(curs));
+        RecordingPresenter boxes;
+        QCOMPARE(f.Update(), salvata);
+        const Value stored = m_c.scalar(QStringLiteral("SELECT Curs FROM CV_Factura_Import"));
+        if (salvata) {
+            QVERIFY(boxes.shown.isEmpty());
+            QCOMPARE(stored.toDouble(), curs);
+            return;
+        }
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !"));
+        QVERIFY(stored.isNull());
+        QVERIFY(m_c.scalar(QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import")).isNull());
+        // A new invoice is refused the same way; nothing is inserted.
+        cBLLFacturaImport g;
+        g.setNr(QStringLiteral("C-2"));
+        g.setCurs(Value(curs));
+        QVERIFY(!g.Add());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // Amounts of a note billed at the invoice's rate are never billed at no rate: the attach is
+    // refused naming the currency, nothing attached and no line written.
+    void currencyAmountsNeedARate_data()
+    {
+        QTest::addColumn<QString>("curs");   // none, 0 (older rows), -2 (a rate no longer taken)
+        QTest::addColumn<QString>("suma");
+        QTest::addColumn<QString>("valuta");
+        QTest::newRow("storage flagged") << "none" << "depozitare" << "EUR";
+        QTest::newRow("handling flagged, rate 0") << "0" << "manipulare" << "EUR";
+        QTest::newRow("commission flagged, rate -2") << "-2" << "comision" << "EUR";
+        QTest::newRow("assistance") << "none" << "asistenta" << "EUR";
+        QTest::newRow("article flagged") << "none" << "articol" << "EUR";
+        QTest::newRow("intermediary in dollars") << "none" << "intermediar" << "USD";
+        QTest::newRow("declarations in pounds") << "none" << "dvi" << "GBP";
+    }
+    void currencyAmountsNeedARate()
+    {
+        QFETCH(QString, curs);
+        QFETCH(QString, suma);
+        QFETCH(QString, valuta);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-2")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(curs == QLatin1String("0") ? Value(0.0) : Value::null());
+        QVERIFY(f.Update());
+        if (curs == QLatin1String("-2")) {
+            m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = -2"));
+            f.GetFactura(f.Pk());
+        }
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        n.depozitare = n.comision = n.manipulare = 100;
+        n.hdDepozitare = suma == QLatin1String("depozitare");
+        n.hdComision = suma == QLatin1String("comision");
+        n.hdManipulare = suma == QLatin1String("manipulare");
+        if (suma == QLatin1String("asistenta"))
+            n.asistenta = 20;
+        n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), 30, suma == QLatin1String("articol")}};
+        if (suma == QLatin1String("intermediar") || suma == QLatin1String("dvi"))
+            n.deviza = Value::null();
+        if (suma == QLatin1String("intermediar")) {
+            n.intermediar = Value(100.0);
+            n.devizaIntermediar = Value(QStringLiteral("USD"));
+        }
+        if (suma == QLatin1String("dvi"))
+            n.dvi = {{12.5, 2}};
+        const qint32 nota = FacturaFixture::nota(m_c, n);
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie_DVI SET ID_Deviza = 'GBP'"));
+        RecordingPresenter boxes;
+        QVERIFY(!f.AddNotaCalculatie(nota));
+        QCOMPARE(boxes.lastPrompt(),
+                 QStringLiteral("Lipseste cursul valutar pentru %1: sumele in valuta ale notelor de calculatie nu pot fi facturate").arg(valuta));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+
+        // At a rate the same note is billed.
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = 4.5"));
+        f.GetFactura(f.Pk());
+        QVERIFY(f.AddNotaCalculatie(nota));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 1);
+    }
+
+    // A note without amounts to convert needs no rate; once one is attached at a rate, the
+    // invoice whose rate is then taken away is neither regenerated nor posted.
+    void rateTakenAwayStopsRegenerationAndPosting()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-3")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        QVERIFY(f.Update());
+        Nota inLei;
+        inLei.deviza = Value(QStringLiteral("EUR"));
+        inLei.manipulare = 40;   // not flagged: lei
+        RecordingPresenter boxes;
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, inLei)));
+        Nota eur;
+        eur.deviza = Value(QStringLiteral("EUR"));
+        eur.depozitare = 10;
+        eur.hdDepozitare = true;
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, eur)));
+        QVERIFY(boxes.shown.isEmpty());
+        f.setCurs(Value::null());
+        QVERIFY(f.Update());
+        QVERIFY(!f.SchimbaCotaTVA(5));
+        const QString lipsa = QStringLiteral("Lipseste cursul valutar pentru EUR: ");
+        QCOMPARE(boxes.lastPrompt(), lipsa + QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate"));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")).toInt(), 19);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT PretTFT FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 1")).toDouble(), 45.0);
+        QVERIFY(!f.AddNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), lipsa + QStringLiteral("factura nu poate fi validata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 0);
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        QVERIFY(f.AddNoteContabile());
+    }
+
+    // Amounts converted at the rate bill whole bani, halves away from zero (45.045 is 45.05 even
+    // when the database's product reads 45.044999...), so the client's debit is the sum of the
+    // printed lines and every ledger amount in lei stops at the ban.
+    void convertedLinesToTheBan()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-4")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        n.manipulare = 10.01;
+        n.hdManipulare = true;
+        n.depozitare = 0.03;
+        n.hdDepozitare = true;
+        n.asistenta = 2.33;
+        n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), 1.11, true}};
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX ORDER BY rowid"), {"ID_Articol", "PretTFT", "TVA"}),
+                 (QStringList{"1|0.14|0.03", "3|45.05|8.56", "7|10.49|1.99"}));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii"), {"PretFT", "PretTFT", "TVA", "Total"}),
+                 QStringList{"5|5|0.95|5.95"});
+        Currency v, t;
+        QVERIFY(f.GetTotalFactura(v, t));
+        QCOMPARE(v + t, money("72.21"));
+        QVERIFY(f.AddNoteContabile());
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT DEBIT FROM KO_LINII WHERE NRLINIE = 1")).toCurrency(), money("72.21"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE round(DEBIT, 2) <> DEBIT OR round(CREDIT, 2) <> CREDIT")), 0);
+        QCOMPARE(sold(), Currency());
+    }
+
     // The posting of the worked example, row by row.
     void postingWritesTheNote()
     {
@@ -281,11 +464,11 @@ private slots:
                                "CURS", "COTATVA", "DATASCAD", "EXPL", "DocExplicatie", "UTILIZATOR", "CodSucursala", "CodIE"};
         QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 42 ORDER BY NRLINIE"), cols),
                  (QStringList{
-                     "42|1|JV|2026-03-10|4111|1794.335|0|F-1|F-1|10|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|1|JV|2026-03-10|4111|1794.34|0|F-1|F-1|10|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|2|JV|2026-03-10|4427|0|126.83|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|3|JV|2026-03-10|462|0|1000|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|4|JV|2026-03-10|704|0|230|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
-                     "42|5|JV|2026-03-10|7041|0|100.005|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|5|JV|2026-03-10|7041|0|100.01|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|6|JV|2026-03-10|7042|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|7|JV|2026-03-10|7043|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|8|JV|2026-03-10|7045|0|100|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
@@ -312,9 +495,12 @@ private slots:
         QTest::addColumn<QVariant>("curs");
         QTest::addColumn<QString>("client");   // COD|CURS|DEVDEBIT of the client line
         QTest::addColumn<QString>("venit");    // COD|DEVCREDIT of the revenue line
-        QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667";
-        QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0";
-        QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0";
+        QTest::addColumn<double>("articol");   // the article line; 150 more paid at customs
+        QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667" << 750.0;
+        // 1000.5 / 4 = 250.125: the client's currency halves to the even digit, revenue unrounded.
+        QTest::newRow("export, a half on the client") << false << QVariant(4) << "EUR|4|250.12" << "EUR|212.625" << 850.5;
+        QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0" << 750.0;
+        QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0" << 750.0;
     }
 
     void postingInForeignCurrency()
@@ -323,6 +509,7 @@ private slots:
         QFETCH(QVariant, curs);
         QFETCH(QString, client);
         QFETCH(QString, venit);
+        QFETCH(double, articol);
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("X-1"), 0));
         f.setIsImport(import);
@@ -332,8 +519,8 @@ private slots:
         QVERIFY(f.Update());
         // 750 of articles and 150 paid at customs: 900 lei, 200 euro at 4.5.
         m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
-                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 750, 750, 0, 1, 750)"),
-                    {Value(f.Pk())});
+                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, ?, ?, 0, 1, ?)"),
+                    {Value(f.Pk()), Value(articol), Value(articol), Value(articol)});
         m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
                                    "PretTFT, TVA) VALUES (?, 8, 'Vama', 1, 150, 150, 0)"),
                     {Value(f.Pk())});
@@ -487,9 +674,9 @@ private slots:
         const QStringList cols{"NRLINIE", "CONT", "DEBIT", "CREDIT", "MARCA"};
         const QString sql = QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 2 AND NRLINIE <= 3 ORDER BY NRLINIE");
         if (negru)
-            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|-1794.335|0|F-1", "2|4427|0|-126.83|", "3|462|0|-1000|"}));
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|-1794.34|0|F-1", "2|4427|0|-126.83|", "3|462|0|-1000|"}));
         else
-            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|0|1794.335|F-1", "2|4427|126.83|0|", "3|462|1000|0|"}));
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|0|1794.34|F-1", "2|4427|126.83|0|", "3|462|1000|0|"}));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 2")), 10);
         QCOMPARE(sold(), Currency());
         // The storno's notes stay on the stornoed invoice, which no longer offers them.

@@ -23,6 +23,37 @@
 
 using namespace GridDriver;
 
+namespace {
+
+// A message box as the clerk meets it: a window of its own takes the focus while it is up, and
+// gives it back when it closes. Messages are recorded into `into`.
+class FocusTakingPresenter final : public MessagePresenter {
+public:
+    explicit FocusTakingPresenter(RecordingPresenter &into) : m_into(into) { Messages::setPresenter(this); }
+    ~FocusTakingPresenter() override { Messages::setPresenter(&m_into); }
+    int present(const MessageRequest &r) override
+    {
+        QWidget *before = QApplication::activeWindow();
+        QWidget box;
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QCoreApplication::processEvents();
+        const int answer = m_into.present(r);
+        box.hide();
+        if (before)
+            QApplication::setActiveWindow(before);
+        QCoreApplication::processEvents();
+        return answer;
+    }
+
+private:
+    RecordingPresenter &m_into;
+};
+
+}
+
 class tst_frmFacturaImport : public QObject, private WindowCase<frmFacturaImport> {
     Q_OBJECT
 
@@ -521,6 +552,127 @@ private slots:
         QCOMPARE(QStringList({r.valueAt(0, 0).toString(), r.valueAt(0, 1).toString(), r.valueAt(0, 2).toString(),
                               r.valueAt(0, 3).toString(), r.valueAt(0, 4).toString()}),
                  QStringList({"10", "50", "600", "114", "714"}));
+    }
+
+    // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
+    // refusal keeps the new invoice unsaved.
+    void rateBoxTakesRatesOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");   // "" when the invoice is saved at that rate
+        const QString numeric = QStringLiteral("Trebuie sa introduceti o valoare numerica");
+        const QString range = QStringLiteral("Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !");
+        QTest::newRow("negative") << "-4,5" << range;
+        QTest::newRow("1e308") << "1e308" << range;
+        QTest::newRow("grouped 1e18") << "1.000.000.000.000.000" << range;
+        QTest::newRow("zero") << "0" << range;
+        QTest::newRow("NaN") << "NaN" << numeric;
+        QTest::newRow("inf") << "inf" << numeric;
+        QTest::newRow("letters") << "abc" << numeric;
+        QTest::newRow("a rate") << "4,9751" << "";
+    }
+    void rateBoxTakesRatesOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
+        open();
+        header(QStringLiteral("F30"));
+        QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+        auto *curs = child<QLineEdit>("bCurs");
+        QCOMPARE(curs->text(), QString());
+        pick("bID_Deviza", QStringLiteral("USD"));
+        QCOMPARE(curs->text(), QStringLiteral("4,2"));
+        pick("bID_Deviza", QStringLiteral("EUR"));
+        QCOMPARE(curs->text(), QString());
+        curs->setFocus();
+        FormDriver::retype(curs, typed);
+        msgs->clear();
+        click("cmdSalvare");
+        if (message.isEmpty()) {
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_Deviza = 'EUR'")).toDouble(), 4.9751);
+            return;
+        }
+        QCOMPARE(msgs->lastPrompt(), message);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 0);
+    }
+
+    // Amounts beyond the money range, typed into a price, a quantity, a value or a VAT, or a
+    // quantity whose priced value goes beyond it, are refused before the write with the grid's
+    // own message, the editor kept on the typed text.
+    void moneyBeyondRangeRefusedInTheGrid_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        const QList<std::pair<const char *, const char *>> cols = {
+            {"PretFT", "Pret Unitar"}, {"Cant", "Cant"}, {"PretTFT", "Valoare"}, {"TVA", "TVA"}};
+        for (const auto &[field, caption] : cols)
+            for (const char *typed : {"1000000000000000", "1e300"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(field), QLatin1String(typed))))
+                    << QString::fromLatin1(field) << QString::fromLatin1(caption) << QString::fromLatin1(typed);
+        // 2 lei a piece over the first ten: 1.8e15 lei.
+        QTest::newRow("Cant priced beyond") << "Cant" << "Cant" << "900000000000000";
+    }
+    void moneyBeyondRangeRefusedInTheGrid()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F31")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        clickCell(det, 0, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 100.0);
+        msgs->clear();
+        QVERIFY(replaceInCell(det, 0, field, typed));
+        {
+            FocusTakingPresenter box(*msgs);
+            QTest::keyClick(editor(det), Qt::Key_Down);
+        }
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(typed, caption));
+        QVERIFY(!msgs->lastPrompt().startsWith(QStringLiteral("Eroare")));
+        QVERIFY(editor(det));
+        QCOMPARE(editor(det)->text(), typed);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        // The line keeps what it had: the edit given up, the line is written as it was priced.
+        QTest::keyClick(editor(det), Qt::Key_Escape);
+        QVERIFY(det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE Cant = 4 AND PretFT = 2 AND PretTFT = 100 "
+                                      "AND TVA = 19 AND Total = 119")), 1);
+    }
+
+    // A quantity typed before the article asks for the article; such a line is never saved.
+    void quantityBeforeTheArticle()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F32")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        msgs->clear();
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati articolul in lista de articole"));
+        for (const MessageRequest &m : msgs->shown)
+            QVERIFY2(!m.prompt.startsWith(QStringLiteral("Eroare")), qPrintable(m.prompt));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati articolul in lista de articole"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        QVERIFY(!det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
     }
 
     // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.
