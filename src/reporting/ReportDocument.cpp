@@ -97,13 +97,13 @@ public:
             Chunk chunk;
             int c = s;
             for (;;) {
-                chunk = measure(s, e);
+                chunk = measure(s, e, avail);
                 if (!chunk.ok)
                     return whole();
                 c = fit(chunk, s, e, avail);
                 if (c < e || e == n)
                     break;
-                e = std::min(n, s + 2 * (e - s) + 8);
+                e = std::min(n, e + std::max(4, (e - s) / 4));
             }
             if (c > s) {
                 const double used = c < e ? cut(chunk, s, c) : chunk.end;
@@ -181,9 +181,9 @@ private:
         return bottom;
     }
 
-    // Units [s, e) laid out unpaginated, with the top and bottom of each; not ok when the document
-    // does not hold the tables and rows the cut expects.
-    Chunk measure(int s, int e)
+    // Units [s, e) laid out unpaginated, with the top and bottom of each up to the first that ends
+    // below avail; not ok when the document does not hold the tables and rows the cut expects.
+    Chunk measure(int s, int e, double avail)
     {
         Chunk chunk;
         chunk.doc = m_owner.makeDocument(m_flow.html(s, e), m_width);
@@ -253,8 +253,12 @@ private:
                         const QTextTableCell cell = table->cellAt(r, col);
                         if (cell.row() != r || cell.column() != col)
                             continue;
-                        top = std::min(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
-                        bottom = std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+                        const QTextBlock first = doc.findBlock(cell.firstPosition());
+                        const QTextBlock last = doc.findBlock(cell.lastPosition());
+                        const QRectF r1 = layout->blockBoundingRect(first);
+                        const QRectF r2 = last == first ? r1 : layout->blockBoundingRect(last);
+                        top = std::min(top, r1.top());
+                        bottom = std::max(bottom, r2.bottom());
                     }
                 }
                 row += unit.rows;
@@ -270,6 +274,9 @@ private:
             chunk.top.push_back(top);
             chunk.bottom.push_back(bottom);
             prev = bottom;
+            // The units after the first that cannot fit are not needed.
+            if (bottom > avail)
+                break;
         }
         chunk.end = std::max(prev, contentBottom(doc));
         chunk.ok = true;
@@ -302,7 +309,10 @@ private:
     static int fit(const Chunk &chunk, int s, int e, double avail)
     {
         int c = s;
+        const int measured = s + int(chunk.top.size());
         while (c < e) {
+            if (c + 1 < e && c + 1 >= measured)
+                break;
             const double bottom = c + 1 < e ? cut(chunk, s, c + 1) : chunk.end;
             if (bottom > avail)
                 break;
@@ -311,14 +321,13 @@ private:
         return c;
     }
 
-    // Units to lay out for the next page: as many as fit at the height units took here, and a few
-    // more so that the first that does not fit is among them.
+    // Units to lay out for the next page: as many as fit at the mean height units took here, and
+    // two more, so that the first that does not fit is among them.
     int nextGuess(const Chunk &chunk, int s, int c) const
     {
         const int from = c - s > 1 ? 1 : 0;   // the first unit may carry a title or a heading
-        const double used = chunk.bottom[c - 1 - s] - chunk.top[from];
-        const double each = used > 0 ? used / (c - s - from) : 0;
-        return each > 0 ? int(std::ceil(m_height / each * 1.1)) + 3 : 48;
+        const double each = (chunk.bottom[c - 1 - s] - chunk.top[from]) / (c - s - from);
+        return each > 0 ? int(m_height / each) + 2 : 48;
     }
 
     const ReportDocument &m_owner;
