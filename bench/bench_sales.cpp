@@ -1,32 +1,198 @@
 #include "OfficeGenerator.h"
+#include "BenchOffice.h"
 #include "BenchRatio.h"
 #include "BenchWindows.h"
-#include "MemoryTuning.h"
 
-#include "app/basUtilities.h"
+#include "data/DeclType.h"
+#include "data/Recordset.h"
 #include "data/Connection.h"
 #include "business/cBLLRapoarte.h"
 #include "reporting/HtmlReportEngine.h"
+#include "reporting/clsListLabel.h"
 #include "reports/frmRapVanzari.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
+// The sales report to PDF at 1,000, 10,000 and 100,000 invoices, each beside the same rows paged
+// through plain text documents, one per page; and the sales window over an office of mkoffice's
+// making (its query included) beside the same query and the same paging.
 namespace {
 
-constexpr int kInvoices = 10000;
+QString pdfPath()
+{
+    return QDir::temp().filePath(QStringLiteral("bench_sales.pdf"));
+}
+
+Field col(const QString &name, int type)
+{
+    Field f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+// Invoices as the sales query gives them, with clients' names of the lengths an office has.
+Recordset salesRows(int count)
+{
+    static const QStringList clients{
+        QStringLiteral("Alfa Trans SRL"), QStringLiteral("Intercontinental Logistics and Forwarding SA"),
+        QStringLiteral("Beta Com"), QStringLiteral("Societatea Comerciala Vamal Expres Import Export SRL"),
+        QStringLiteral("Gama Distributie SRL"), QStringLiteral("Delta Impex"),
+        QStringLiteral("Transporturi Internationale Rapide Carpati SRL"), QStringLiteral("Omega SA")};
+    static const QStringList currencies{QStringLiteral("EUR"), QStringLiteral("USD"), QStringLiteral("LEI")};
+    Recordset r({col(QStringLiteral("NUME"), AdoType::VarWChar), col(QStringLiteral("ID_Deviza"), AdoType::VarWChar),
+                 col(QStringLiteral("Data"), AdoType::Date), col(QStringLiteral("Nr"), AdoType::Integer),
+                 col(QStringLiteral("CotaTVA"), AdoType::Double), col(QStringLiteral("Curs"), AdoType::Double),
+                 col(QStringLiteral("Observatii"), AdoType::VarWChar), col(QStringLiteral("TotalFT"), AdoType::Double),
+                 col(QStringLiteral("TVA"), AdoType::Double)});
+    const QDate start(2025, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        const double total = 100.0 + (i * 37) % 90000 + 0.25;
+        r.appendRow({Value(clients[i % clients.size()] + QStringLiteral(" %1").arg(i % 997)),
+                     Value(currencies[i % currencies.size()]), Value(start.addDays(qint64(i) * 365 / count)),
+                     Value(i + 1), Value(19.0), Value(4.9 + (i % 100) / 1000.0), Value(QString()), Value(total),
+                     Value(total * 0.19)});
+    }
+    return r;
+}
+
+// The pages each scale's report took: the baseline lays the same rows out on as many pages.
+std::map<int, int> &pagesOf()
+{
+    static std::map<int, int> pages;
+    return pages;
+}
+
+int pdfPageCount(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray data = f.readAll();
+    return int(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type /Page/"));
+}
+
+// The report layer as the sales window drives it, with the rows fed directly.
+int runReport(const Recordset &rows)
+{
+    auto engine = std::make_shared<HtmlReportEngine>();
+    engine->setPdfOutput(pdfPath());
+    clsListLabel ll;
+    ll.setEngine(engine);
+    ll.rsChild = rows;
+    ll.VarsExtra.Add(QStringLiteral("ParamData1"), LL::TypeDate, Value(QDate(2025, 1, 1)));
+    ll.VarsExtra.Add(QStringLiteral("ParamData2"), LL::TypeDate, Value(QDate(2025, 12, 31)));
+    ll.VarsExtra.Add(QStringLiteral("ParamTipSort"), LL::TypeText, Value(QString()));
+    ll.VarsExtra.Add(QStringLiteral("ParamDetaliu"), LL::TypeBoolean, Value(true));
+    ll.VarsExtra.Add(QStringLiteral("DENUMIRE"), LL::TypeText, Value(QStringLiteral("Firma de test SRL")));
+    ll.VarsExtra.Add(QStringLiteral("KO_CODFISCAL"), LL::TypeText, Value(QStringLiteral("RO123456")));
+    ll.VarsExtra.Add(QStringLiteral("NREGCOM"), LL::TypeText, Value(QStringLiteral("J40/1/2000")));
+    ll.VarsExtra.Add(QStringLiteral("ORAS1"), LL::TypeText, Value(QStringLiteral("Bucuresti")));
+    ll.setFileName(QStringLiteral(TOLVANIX_BIN_DIR "/lst/RapVanzari.lst"));
+    return ll.Print_Preview(512);
+}
+
+void reportCounters(benchmark::State &state, int pages)
+{
+    const qint64 bytes = QFileInfo(pdfPath()).size();
+    state.counters["pages"] = pages;
+    state.counters["pdf_bytes"] = double(bytes);
+    state.counters["bytes_per_page"] = pages ? double(bytes) / pages : 0;
+}
+
+void salesReport(benchmark::State &state, int count)
+{
+    const Recordset rows = salesRows(count);
+    for (auto _ : state) {
+        if (runReport(rows) != 0)
+            state.SkipWithError("the report was not written");
+    }
+    const int pages = pdfPageCount(pdfPath());
+    pagesOf()[count] = pages;
+    reportCounters(state, pages);
+}
+
+// The bare work of a paged report: the rows formatted as the template formats them, each page's
+// rows with a heading row, the page's header and footer lines and its number in one plain text
+// document, painted on its page of a PDF.
+void pagedDocuments(const Recordset &r, int pages)
+{
+    const QLocale ro(QLocale::Romanian, QLocale::Romania);
+    const QString style = QStringLiteral(
+        "body { font-family: 'DejaVu Sans'; font-size: 8pt; } th { background-color: #dfe4ee; } .n { text-align: right; }");
+    QFile file(pdfPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QPdfWriter writer(&file);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Inch) * 96.0;
+    const double margin = 12.0 / 25.4 * 96.0;
+    const double scale = writer.width() / page.width();
+    const int rows = r.recordCount();
+    const int perPage = (rows + pages - 1) / std::max(1, pages);
+    for (int p = 0, first = 0; first < rows; ++p, first += perPage) {
+        QString html = QStringLiteral("<p>Firma de test SRL CF RO123456 - Nr. Reg. Com. J40/1/2000 "
+                                      "Vanzari 01.01.2025 - 31.12.2025</p><p>VANZARI</p>"
+                                      "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                                      "<tr><th>Data</th><th>Factura</th><th>Client</th><th>Dev.</th><th>Curs</th>"
+                                      "<th>TVA %</th><th>Valoare fara TVA</th><th>TVA</th></tr>");
+        for (int i = first; i < std::min(rows, first + perPage); ++i) {
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td class=\"n\">%5</td>"
+                                   "<td class=\"n\">%6</td><td class=\"n\">%7</td><td class=\"n\">%8</td></tr>")
+                        .arg(r.valueAt(i, 2).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                             r.valueAt(i, 3).toString(), r.valueAt(i, 0).toString().toHtmlEscaped(),
+                             r.valueAt(i, 1).toString(), ro.toString(r.valueAt(i, 5).toDouble(), 'f', 4),
+                             r.valueAt(i, 4).toString(), ro.toString(r.valueAt(i, 7).toDouble(), 'f', 2),
+                             ro.toString(r.valueAt(i, 8).toDouble(), 'f', 2));
+        }
+        html += QStringLiteral("</table><p>Firma de test SRL - Bucuresti Pagina %1 din %2</p>").arg(p + 1).arg(pages);
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultStyleSheet(style);
+        doc.setTextWidth(page.width() - 2 * margin);
+        doc.setHtml(html);
+        if (p > 0)
+            writer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(margin, margin);
+        doc.drawContents(&painter, QRectF(0, 0, page.width() - 2 * margin, page.height() - 2 * margin));
+        painter.restore();
+    }
+    painter.end();
+}
+
+void pagedBaseline(benchmark::State &state, int count)
+{
+    const Recordset rows = salesRows(count);
+    if (!pagesOf().count(count)) {
+        runReport(rows);
+        pagesOf()[count] = pdfPageCount(pdfPath());
+    }
+    const int pages = pagesOf()[count];
+    for (auto _ : state)
+        pagedDocuments(rows, pages);
+    reportCounters(state, pages);
+}
 
 // An office of mkoffice's making; the financial year spans its invoices, so the window's default
 // period takes them all.
-void fixture()
+void office()
 {
     static QTemporaryDir dir;
     static QString path;
@@ -34,68 +200,70 @@ void fixture()
         return;
     path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
     OfficeGenerator::Options opt;
-    opt.invoices = kInvoices;
-    OfficeGenerator::genereaza(path, opt);
+    opt.invoices = benchInvoices(10000);
+    generateBenchOffice(path, opt);
     OfficeGenerator::sesiune(path);
     Connection::open(path).execute(QStringLiteral(
         "UPDATE KO_PAR SET DataIN = (SELECT min(date(Data)) FROM CV_Factura_Import), "
         "DataSN = (SELECT max(date(Data)) FROM CV_Factura_Import)"));
 }
 
-QString pdfPath()
-{
-    return QDir::temp().filePath(QStringLiteral("bench_sales.pdf"));
-}
-
-// The bare work: the sales query, and its rows printed as one plain HTML table to a PDF.
-void BM_BareQueryAndDocument(benchmark::State &state)
-{
-    fixture();
-    int rows = 0;
-    for (auto _ : state) {
-        QDate dela, la;
-        cBLLRapoarte::anFinanciar(dela, la);
-        const Recordset r = cBLLRapoarte::getVanzari(dela, la);
-        QString html = QStringLiteral("<html><body><p>VANZARI</p><table border=\"1\" width=\"100%\">");
-        const QLocale ro(QLocale::Romanian, QLocale::Romania);
-        for (int i = 0; i < r.recordCount(); ++i) {
-            html += QStringLiteral("<tr>");
-            for (int c = 0; c < r.fieldCount(); ++c) {
-                const Value v = r.valueAt(i, c);
-                html += QStringLiteral("<td>")
-                    + (v.isNumeric() ? ro.toString(v.toDouble(), 'f', 2) : v.toString().toHtmlEscaped())
-                    + QStringLiteral("</td>");
-            }
-            html += QStringLiteral("</tr>");
-        }
-        html += QStringLiteral("</table></body></html>");
-        QPdfWriter writer(pdfPath());
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QTextDocument doc;
-        doc.setHtml(html);
-        doc.print(&writer);
-        rows = r.recordCount();
-    }
-    state.counters["rows"] = rows;
-}
-BENCHMARK(BM_BareQueryAndDocument)->Unit(benchmark::kMillisecond);
+int windowPages = 0;
 
 // The sales window's "Listare" over the year, written to a PDF.
-void BM_SalesReportToPdf(benchmark::State &state)
+void BM_SalesWindowToPdf(benchmark::State &state)
 {
-    fixture();
+    office();
     frmRapVanzari window;
     for (auto _ : state) {
         if (window.ExportPdf(pdfPath()) != 0)
             state.SkipWithError("the report was not written");
     }
+    windowPages = pdfPageCount(pdfPath());
+    reportCounters(state, windowPages);
 }
-BENCHMARK(BM_SalesReportToPdf)->Unit(benchmark::kMillisecond);
+
+// The window's bare work: the sales query, and its rows paged as the baseline pages them.
+void BM_BareQueryAndPages(benchmark::State &state)
+{
+    office();
+    QDate dela, la;
+    cBLLRapoarte::anFinanciar(dela, la);
+    if (windowPages == 0) {
+        frmRapVanzari window;
+        window.ExportPdf(pdfPath());
+        windowPages = pdfPageCount(pdfPath());
+    }
+    for (auto _ : state) {
+        const Recordset r = cBLLRapoarte::getVanzari(dela, la);
+        pagedDocuments(r, windowPages);
+    }
+    reportCounters(state, windowPages);
+}
 
 }
 
 int main(int argc, char **argv)
 {
-    return runWindowBenchmarks(argc, argv, {{"BM_SalesReportToPdf", "BM_BareQueryAndDocument", 1.5}},
+    const std::pair<const char *, int> scales[] = {{"1k", 1000}, {"10k", 10000}, {"100k", 100000}};
+    for (const auto &[name, count] : scales) {
+        const int n = count;
+        const int iterations = n >= 100000 ? 1 : n >= 10000 ? 2 : 5;
+        benchmark::RegisterBenchmark((std::string("BM_Sales_") + name).c_str(),
+                                     [n](benchmark::State &s) { salesReport(s, n); })
+            ->Unit(benchmark::kMillisecond)->Iterations(iterations);
+        benchmark::RegisterBenchmark((std::string("BM_PagedBaseline_") + name).c_str(),
+                                     [n](benchmark::State &s) { pagedBaseline(s, n); })
+            ->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    }
+    benchmark::RegisterBenchmark("BM_SalesWindowToPdf", BM_SalesWindowToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+    benchmark::RegisterBenchmark("BM_BareQueryAndPages", BM_BareQueryAndPages)->Unit(benchmark::kMillisecond)->Iterations(2);
+    return runWindowBenchmarks(argc, argv,
+                               {{"BM_Sales_1k", "BM_PagedBaseline_1k", 1.2},
+                                {"BM_Sales_10k", "BM_PagedBaseline_10k", 1.2},
+                                {"BM_Sales_100k", "BM_PagedBaseline_100k", 1.2},
+                                {"BM_Sales_100k", "BM_Sales_10k", 12},
+                                {"BM_Sales_100k.bytes_per_page", "BM_Sales_1k.bytes_per_page", 1.2},
+                                {"BM_SalesWindowToPdf", "BM_BareQueryAndPages", 1.2}},
                                RatioReporter::Clock::Cpu, pdfPath());
 }

@@ -2,6 +2,8 @@
 
 #include "FileUtil.h"
 
+#include "ReportFlow.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
@@ -11,7 +13,12 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -48,11 +55,289 @@ private:
 
 struct ReportDocument::Block {
     ReportRecord variables;
-    std::unique_ptr<QTextDocument> body;
     double headerHeight = 0;
     double footerHeight = 0;
-    int firstPage = 0;
-    int pages = 1;
+};
+
+namespace {
+
+// A band of a laid-out body document, drawn on a page from its top down.
+struct Slice {
+    std::shared_ptr<QTextDocument> doc;
+    double top = 0;      // the band in the document
+    double bottom = 0;
+    double at = 0;       // where it stands below the page header
+};
+
+}
+
+struct ReportDocument::Page {
+    int block = 0;
+    std::vector<Slice> slices;
+};
+
+// Lays out one block's body page by page: each page's units are laid out alone, from a few more
+// units than the page takes (the first that does not fit tells where the page ends).
+class ReportDocument::Pager {
+public:
+    Pager(const ReportDocument &owner, const QString &html, double width, double height)
+        : m_owner(owner), m_flow(html), m_html(html), m_width(width), m_height(height)
+    {
+    }
+
+    std::vector<std::vector<Slice>> run()
+    {
+        const int n = m_flow.size();
+        int s = 0;
+        double y = 0;
+        int guess = 48;
+        while (s < n) {
+            const double avail = m_height - y;
+            int e = std::min(n, s + std::max(2, guess));
+            Chunk chunk;
+            int c = s;
+            for (;;) {
+                chunk = measure(s, e, avail);
+                if (!chunk.ok)
+                    return whole();
+                c = fit(chunk, s, e, avail);
+                if (c < e || e == n)
+                    break;
+                e = std::min(n, e + std::max(4, (e - s) / 4));
+            }
+            if (c > s) {
+                const double used = c < e ? cut(chunk, s, c) : chunk.end;
+                m_slices.push_back(Slice{chunk.doc, 0, used, y});
+                guess = nextGuess(chunk, s, c);
+                s = c;
+                if (s < n) {
+                    closePage();
+                    y = 0;
+                } else {
+                    y += used;
+                }
+            } else if (y > 0) {
+                closePage();
+                y = 0;
+            } else {
+                // Taller than a page by itself: the document's own pagination splits it.
+                y = paginate(m_flow.html(s, s + 1));
+                ++s;
+            }
+        }
+        closePage();
+        return std::move(m_pages);
+    }
+
+private:
+    struct Chunk {
+        std::shared_ptr<QTextDocument> doc;
+        std::vector<double> top, bottom;   // per unit of the run
+        double end = 0;
+        bool ok = false;
+    };
+
+    void closePage()
+    {
+        m_pages.push_back(std::move(m_slices));
+        m_slices.clear();
+    }
+
+    // The body as one paginated document: for a flow the cut did not recognise.
+    std::vector<std::vector<Slice>> whole()
+    {
+        m_pages.clear();
+        m_slices.clear();
+        paginate(m_html);
+        closePage();
+        return std::move(m_pages);
+    }
+
+    // Lays out html with the document's own page breaks; every page but the last is closed, and the
+    // last stays open with the height it used returned.
+    double paginate(const QString &html)
+    {
+        std::shared_ptr<QTextDocument> doc = m_owner.makeDocument(html, m_width);
+        doc->setPageSize(QSizeF(m_width, m_height));
+        const double end = contentBottom(*doc);
+        const int last = std::max(0, int(std::ceil(end / m_height)) - 1);
+        for (int p = 0; p < last; ++p) {
+            m_slices.push_back(Slice{doc, p * m_height, (p + 1) * m_height, 0});
+            closePage();
+        }
+        m_slices.push_back(Slice{doc, last * m_height, std::max(end, last * m_height), 0});
+        return end - last * m_height;
+    }
+
+    static double contentBottom(const QTextDocument &doc)
+    {
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        double bottom = 0;
+        for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+            const QRectF r = it.currentFrame() ? layout->frameBoundingRect(it.currentFrame())
+                                               : layout->blockBoundingRect(it.currentBlock());
+            bottom = std::max(bottom, r.bottom());
+        }
+        return bottom;
+    }
+
+    // Units [s, e) laid out unpaginated, with the top and bottom of each up to the first that ends
+    // below avail; not ok when the document does not hold the tables and rows the cut expects.
+    Chunk measure(int s, int e, double avail)
+    {
+        Chunk chunk;
+        chunk.doc = m_owner.makeDocument(m_flow.html(s, e), m_width);
+        QTextDocument &doc = *chunk.doc;
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        struct Item {
+            QTextFrame *frame;
+            QTextBlock block;
+        };
+        std::vector<Item> items;
+        for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+            items.push_back(Item{it.currentFrame(), it.currentBlock()});
+        const auto rectOf = [&](const Item &item) {
+            return item.frame ? layout->frameBoundingRect(item.frame) : layout->blockBoundingRect(item.block);
+        };
+
+        const auto &units = m_flow.units();
+        size_t k = 0;
+        double prev = 0;
+        QTextTable *table = nullptr;
+        int row = 0;
+        for (int u = s; u < e; ++u) {
+            const ReportFlow::Unit &unit = units[u];
+            double top = 0, bottom = 0;
+            if (unit.table < 0) {
+                table = nullptr;
+                int frames = 0;
+                bool any = false;
+                for (; k < items.size(); ++k) {
+                    if (items[k].frame && frames == unit.frames)
+                        break;
+                    if (items[k].frame)
+                        ++frames;
+                    const QRectF r = rectOf(items[k]);
+                    top = any ? std::min(top, r.top()) : r.top();
+                    bottom = any ? std::max(bottom, r.bottom()) : r.bottom();
+                    any = true;
+                }
+                if (frames != unit.frames)
+                    return chunk;
+                if (!any)
+                    top = bottom = prev;
+                top = std::max(top, prev);
+                bottom = std::max(bottom, top);
+            } else {
+                const bool first = !table || u == s || unit.opensTable;
+                if (first) {
+                    while (k < items.size() && !items[k].frame)
+                        ++k;
+                    table = k < items.size() ? qobject_cast<QTextTable *>(items[k].frame) : nullptr;
+                    if (!table)
+                        return chunk;
+                    ++k;
+                    row = m_flow.tables()[unit.table].headRows;
+                    if (unit.opensTable)
+                        m_widths[unit.table] = table->format().columnWidthConstraints();
+                    else
+                        keepWidths(*table, unit.table);
+                }
+                if (row + unit.rows > table->rows())
+                    return chunk;
+                const QRectF frame = layout->frameBoundingRect(table);
+                top = first ? frame.top() : 1e300;
+                bottom = -1e300;
+                for (int r = row; r < row + unit.rows; ++r) {
+                    for (int col = 0; col < table->columns(); ++col) {
+                        const QTextTableCell cell = table->cellAt(r, col);
+                        if (cell.row() != r || cell.column() != col)
+                            continue;
+                        const QTextBlock first = doc.findBlock(cell.firstPosition());
+                        const QTextBlock last = doc.findBlock(cell.lastPosition());
+                        const QRectF r1 = layout->blockBoundingRect(first);
+                        const QRectF r2 = last == first ? r1 : layout->blockBoundingRect(last);
+                        top = std::min(top, r1.top());
+                        bottom = std::max(bottom, r2.bottom());
+                    }
+                }
+                row += unit.rows;
+                const bool lastOfTable = unit.closesTable || u == e - 1;
+                if (lastOfTable) {
+                    if (row != table->rows())
+                        return chunk;
+                    bottom = std::max(bottom, frame.bottom());
+                }
+                top = std::max(top, prev);
+                bottom = std::max(bottom, top);
+            }
+            chunk.top.push_back(top);
+            chunk.bottom.push_back(bottom);
+            prev = bottom;
+            // The units after the first that cannot fit are not needed.
+            if (bottom > avail)
+                break;
+        }
+        chunk.end = std::max(prev, contentBottom(doc));
+        chunk.ok = true;
+        return chunk;
+    }
+
+    // A table reopened on a later page keeps the column widths it had where it began.
+    void keepWidths(QTextTable &table, int index)
+    {
+        const auto it = m_widths.find(index);
+        if (it == m_widths.end() || it->second.size() != table.columns())
+            return;
+        QTextTableFormat format = table.format();
+        if (format.columnWidthConstraints() == it->second)
+            return;
+        format.setColumnWidthConstraints(it->second);
+        table.setFormat(format);
+    }
+
+    // Where a page holding units [s, c) of the chunk ends: halfway between unit c-1 and unit c (the
+    // borders between two rows meet there), just above it so that unit c is not drawn at all.
+    static double cut(const Chunk &chunk, int s, int c)
+    {
+        const double below = chunk.bottom[c - 1 - s];
+        const double next = chunk.top[c - s];
+        return std::max(below, (below + next) / 2 - 0.05);
+    }
+
+    // How many units from s fit in avail: the end of [s, c) for the largest such c.
+    static int fit(const Chunk &chunk, int s, int e, double avail)
+    {
+        int c = s;
+        const int measured = s + int(chunk.top.size());
+        while (c < e) {
+            if (c + 1 < e && c + 1 >= measured)
+                break;
+            const double bottom = c + 1 < e ? cut(chunk, s, c + 1) : chunk.end;
+            if (bottom > avail)
+                break;
+            ++c;
+        }
+        return c;
+    }
+
+    // Units to lay out for the next page: as many as fit at the mean height units took here, and
+    // two more, so that the first that does not fit is among them.
+    int nextGuess(const Chunk &chunk, int s, int c) const
+    {
+        const int from = c - s > 1 ? 1 : 0;   // the first unit may carry a title or a heading
+        const double each = (chunk.bottom[c - 1 - s] - chunk.top[from]) / (c - s - from);
+        return each > 0 ? int(m_height / each) + 2 : 48;
+    }
+
+    const ReportDocument &m_owner;
+    ReportFlow m_flow;
+    QString m_html;
+    double m_width;
+    double m_height;
+    std::map<int, QList<QTextLength>> m_widths;
+    std::vector<Slice> m_slices;
+    std::vector<std::vector<Slice>> m_pages;
 };
 
 ReportDocument::ReportDocument() : m_template(std::make_shared<ReportTemplate>()) {}
@@ -65,9 +350,18 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     auto doc = std::make_unique<TemplateTextDocument>(m_template->folder());
     doc->setDocumentMargin(0);
     doc->setDefaultStyleSheet(m_template->styleSheet());
-    doc->setHtml(html);
     doc->setTextWidth(width);
+    doc->setHtml(html);
     return doc;
+}
+
+QTextDocument &ReportDocument::partDocument(int part, const QString &html, double width) const
+{
+    if (!m_partDoc[part] || m_partHtml[part] != html || m_partDoc[part]->textWidth() != width) {
+        m_partDoc[part] = makeDocument(html, width);
+        m_partHtml[part] = html;
+    }
+    return *m_partDoc[part];
 }
 
 void ReportDocument::build(ReportTemplate tpl, const QList<ReportBlock> &blocks)
@@ -88,69 +382,60 @@ void ReportDocument::setPaper(const QPageSize &paper)
 void ReportDocument::layout()
 {
     m_blocks.clear();
+    m_pages.clear();
+    for (auto &doc : m_partDoc)
+        doc.reset();
     const QSizeF paper = m_paper.size(QPageSize::Inch) * Dpi;
     m_pageSize = m_template->landscape() ? paper.transposed() : paper;
     const double margin = mmToPx(m_template->marginMm());
     const double width = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
-    m_pageCount = 0;
     for (const ReportBlock &source : std::as_const(m_sources)) {
-        auto block = std::make_unique<Block>();
-        block->variables = source.variables;
+        Block block;
+        block.variables = source.variables;
         // The page number is at most a few digits wide; measure with a wide one.
         const auto header = makeDocument(m_template->renderPageHeader(source.variables, 888, 888), width);
         const auto footer = makeDocument(m_template->renderPageFooter(source.variables, 888, 888), width);
-        block->headerHeight = header->isEmpty() ? 0 : header->size().height() + kGap;
-        block->footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
-        const double bodyHeight = std::max(height - block->headerHeight - block->footerHeight, height / 4);
-        block->body = makeDocument(m_template->renderBody(source), width);
-        block->body->setPageSize(QSizeF(width, bodyHeight));
-        block->firstPage = m_pageCount;
-        block->pages = std::max(1, block->body->pageCount());
-        m_pageCount += block->pages;
+        block.headerHeight = header->isEmpty() ? 0 : header->size().height() + kGap;
+        block.footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
+        const double bodyHeight = std::max(height - block.headerHeight - block.footerHeight, height / 4);
+        const int index = int(m_blocks.size());
         m_blocks.push_back(std::move(block));
+        Pager pager(*this, m_template->renderBody(source), width, bodyHeight);
+        for (auto &slices : pager.run())
+            m_pages.push_back(Page{index, std::move(slices)});
     }
-}
-
-const ReportDocument::Block *ReportDocument::blockOf(int page, int *pageInBlock) const
-{
-    for (const auto &b : m_blocks) {
-        if (page >= b->firstPage && page < b->firstPage + b->pages) {
-            *pageInBlock = page - b->firstPage;
-            return b.get();
-        }
-    }
-    return nullptr;
+    m_pageCount = int(m_pages.size());
 }
 
 void ReportDocument::paintPage(QPainter &painter, int page) const
 {
-    int inBlock = 0;
-    const Block *b = blockOf(page, &inBlock);
-    if (!b)
+    if (page < 0 || page >= m_pageCount)
         return;
+    const Page &p = m_pages[size_t(page)];
+    const Block &b = m_blocks[size_t(p.block)];
     const double margin = mmToPx(m_template->marginMm());
     const double width = m_pageSize.width() - 2 * margin;
     const int number = page + 1;
 
     painter.save();
     painter.translate(margin, margin);
-    const auto header = makeDocument(m_template->renderPageHeader(b->variables, number, m_pageCount), width);
-    header->drawContents(&painter, QRectF(0, 0, width, b->headerHeight));
+    partDocument(0, m_template->renderPageHeader(b.variables, number, m_pageCount), width)
+        .drawContents(&painter, QRectF(0, 0, width, b.headerHeight));
 
-    const QSizeF bodyPage = b->body->pageSize();
-    painter.save();
-    painter.translate(0, b->headerHeight);
-    painter.setClipRect(QRectF(0, 0, bodyPage.width(), bodyPage.height()));
-    painter.translate(0, -inBlock * bodyPage.height());
-    b->body->drawContents(&painter, QRectF(0, inBlock * bodyPage.height(), bodyPage.width(), bodyPage.height()));
-    painter.restore();
+    for (const Slice &slice : p.slices) {
+        const double height = slice.bottom - slice.top;
+        painter.save();
+        painter.translate(0, b.headerHeight + slice.at - slice.top);
+        slice.doc->drawContents(&painter, QRectF(0, slice.top, width, height));
+        painter.restore();
+    }
 
-    const auto footer = makeDocument(m_template->renderPageFooter(b->variables, number, m_pageCount), width);
-    const double footerTop = m_pageSize.height() - 2 * margin - b->footerHeight + kGap;
+    const double footerTop = m_pageSize.height() - 2 * margin - b.footerHeight + kGap;
     painter.translate(0, footerTop);
-    footer->drawContents(&painter, QRectF(0, 0, width, b->footerHeight));
+    partDocument(1, m_template->renderPageFooter(b.variables, number, m_pageCount), width)
+        .drawContents(&painter, QRectF(0, 0, width, b.footerHeight));
     painter.restore();
 }
 

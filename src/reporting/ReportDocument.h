@@ -28,6 +28,8 @@ struct ReportPrintOptions {
 
 // A rendered report: each block of the job flows over its own pages, with the page header and
 // footer drawn on each page. Pages are laid out at 96 dots per inch and scaled to the device.
+// Each page is laid out from its own rows only (see ReportFlow), so a page costs the same in a
+// report of ten pages as in one of thousands; a row moves whole to the next page.
 class ReportDocument {
 public:
     static constexpr double Dpi = 96.0;
@@ -60,15 +62,21 @@ public:
 
 private:
     struct Block;
-    const Block *blockOf(int page, int *pageInBlock) const;
+    struct Page;
+    class Pager;
     void layout();
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
+    // The header or footer doc for html, kept while the next page asks for the same html.
+    QTextDocument &partDocument(int part, const QString &html, double width) const;
 
     std::shared_ptr<const ReportTemplate> m_template;
     QList<ReportBlock> m_sources;
     QPageSize m_paper = QPageSize(QPageSize::A4);
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<Block> m_blocks;
+    std::vector<Page> m_pages;
     QSizeF m_pageSize;
     int m_pageCount = 0;
+    mutable QString m_partHtml[2];
+    mutable std::unique_ptr<QTextDocument> m_partDoc[2];
 };

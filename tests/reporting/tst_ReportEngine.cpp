@@ -310,6 +310,97 @@ private slots:
         }
     }
 
+    // A long report, through the PDF: every row once, on one page, in order; a row of several
+    // lines never split across two pages; the table heading once on every page that has its rows;
+    // page numbers right. A flow without a table is paginated whole: its rows come in order.
+    void pagesHoldTheirOwnRows_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("tallRows");
+        QTest::addColumn<bool>("heading");
+        const QString cells = QStringLiteral("<td>{{Nr}}</td><td>{{Denumire}}</td>");
+        QTest::newRow("table with a heading")
+            << QStringLiteral("<h2>Lista</h2><table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+                              "<thead><tr><th width=\"20%\">Nr</th><th>COLOANA-DENUMIRE</th></tr></thead>"
+                              "{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table><p>SFARSIT-LISTA</p>").arg(cells)
+            << true << true;
+        QTest::newRow("rows spanned by a cell")
+            << QStringLiteral("<table border=\"1\" cellspacing=\"0\">{{#Detalii}}<tr><td rowspan=\"2\">{{Nr}}</td>"
+                              "<td>{{Denumire}}</td></tr><tr><td>-</td></tr>{{/Detalii}}</table><p>SFARSIT-LISTA</p>")
+            << true << false;
+        QTest::newRow("two tables")
+            << QStringLiteral("<table border=\"1\"><thead><tr><th>COLOANA-DENUMIRE</th><th>x</th></tr></thead>"
+                              "{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table><p>intre</p>"
+                              "<table border=\"1\"><tr><td>alt tabel</td></tr></table><p>SFARSIT-LISTA</p>").arg(cells)
+            << true << true;
+        QTest::newRow("paragraphs") << QStringLiteral("{{#Detalii}}<p>{{Nr}} {{Denumire}}</p>{{/Detalii}}<p>SFARSIT-LISTA</p>")
+                                    << false << false;
+        QTest::newRow("table inside a div")
+            << QStringLiteral("<div><table border=\"1\">{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table></div>"
+                              "<p>SFARSIT-LISTA</p>").arg(cells)
+            << false << false;
+    }
+
+    void pagesHoldTheirOwnRows()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, tallRows);
+        QFETCH(bool, heading);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        const int rows = 260;
+        const auto top = [](int i) { return QStringLiteral("R%1-SUS").arg(i, 4, 10, QLatin1Char('0')); };
+        const auto bottom = [](int i) { return QStringLiteral("R%1-JOS").arg(i, 4, 10, QLatin1Char('0')); };
+        ReportBlock block;
+        for (int i = 1; i <= rows; ++i) {
+            // Every fifth row is five lines tall, so rows of both heights meet the ends of pages.
+            const QString name = tallRows && i % 5 == 0
+                ? QStringLiteral("%1\nlinia 2\nlinia 3\nlinia 4\n%2").arg(top(i), bottom(i)) : top(i);
+            block.rows.append({{QStringLiteral("Nr"), QString::number(i), LL::TypeNumeric},
+                               {QStringLiteral("Denumire"), name, LL::TypeText}});
+        }
+        ReportDocument doc;
+        doc.build(ReportTemplate::fromSource(
+                      QStringLiteral("<html><head><style>body { font-family: 'DejaVu Sans'; font-size: 10pt; }</style>"
+                                     "</head><body><header><p>ANTET</p></header>%1"
+                                     "<footer><p>Pagina {{Pagina}} din {{NrPagini}}</p></footer></body></html>")
+                          .arg(body)),
+                  {block});
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/pagini.pdf");
+        QVERIFY(doc.writePdf(pdf));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), doc.pageCount());
+        QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+
+        const bool table = body.contains(QLatin1String("<table"));
+        QList<int> rowsOn(pages.size(), 0);
+        int previous = 0;
+        for (int i = 1; i <= rows; ++i) {
+            int page = -1;
+            for (int p = 0; p < pages.size(); ++p) {
+                const int count = int(pages[p].count(top(i)));
+                if (table)
+                    QVERIFY2(count <= 1 && (count == 0 || page < 0), qPrintable(top(i)));
+                if (count >= 1 && page < 0)
+                    page = p;
+            }
+            QVERIFY2(page >= 0, qPrintable(top(i)));
+            ++rowsOn[page];
+            QVERIFY2(page >= previous && page <= previous + 1, qPrintable(QStringLiteral("%1 on page %2").arg(top(i)).arg(page + 1)));
+            if (tallRows && i % 5 == 0)
+                QVERIFY2(pages[page].contains(bottom(i)), qPrintable(QStringLiteral("%1 cut at page %2").arg(top(i)).arg(page + 1)));
+            previous = page;
+        }
+        for (int p = 0; p < pages.size(); ++p) {
+            QCOMPARE(pages[p].count(QLatin1String("ANTET")), 1);
+            QVERIFY2(pages[p].contains(QStringLiteral("Pagina %1 din %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
+            if (heading)
+                QVERIFY2(pages[p].count(QLatin1String("COLOANA-DENUMIRE")) == (rowsOn[p] ? 1 : 0),
+                         qPrintable(QString::number(p + 1)));
+        }
+        QVERIFY(pages.last().contains(QLatin1String("SFARSIT-LISTA")));
+    }
+
     void pagesArePaintedWithTheirText()
     {
         const auto doc = fixtureDocument(3);
