@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
-#include "MemoryTuning.h"
 #include "OfficeGenerator.h"
 #include "Session.h"
 #include "WhereBuilder.h"
@@ -23,18 +22,23 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
-// The invoice search window over an office of 100,000 invoices made by mkoffice
-// (TOLVANIX_BENCH_INVOICES sets another count), filtered on one client and one quarter and searched
-// as a clerk does, next to the bare bound query: the window's two statements (the grand total and the
-// list), caught from SQLite's trace, prepared once, the same values bound and every row stepped in
-// plain SQLite. Apart, for scale: opening the window, which lists every invoice.
-// TOLVANIX_BENCH_OFFICE names a file that keeps the generated office between runs.
+// The invoice search window over offices made by mkoffice, filtered on one client and one quarter
+// and searched as a clerk does: on 100,000 invoices (TOLVANIX_BENCH_INVOICES sets another count)
+// next to the bare bound query (the window's two statements, the grand total and the list, caught
+// from SQLite's trace, prepared once, the same values bound and every row stepped in plain SQLite),
+// and next to the same search on an office of 1,000 invoices: a search of a few invoices costs
+// about the same whatever the size of the office. Apart, for scale: opening the window, which
+// lists every invoice. Offices: see benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps
+// the large one between runs.
 namespace {
+
+constexpr int kSmall = 1000;
 
 int facturi()
 {
@@ -42,29 +46,28 @@ int facturi()
 }
 
 struct Office {
-    QTemporaryDir dir;
     QString path;
     QString client;   // the name the filter offers
     QDate from, to;
 };
 
-Office &office()
+QTemporaryDir &folder()
 {
-    static Office o;
-    if (!o.path.isEmpty())
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The office of that many invoices, the session on it.
+Office &office(int invoices)
+{
+    static std::map<int, Office> offices;
+    Office &o = offices[invoices];
+    if (!o.path.isEmpty()) {
+        OfficeGenerator::sesiune(o.path);
         return o;
-    o.path = o.dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    const QString kept = qEnvironmentVariable("TOLVANIX_BENCH_OFFICE");
-    if (!kept.isEmpty() && QFile::exists(kept)) {
-        QFile::copy(kept, o.path);
-    } else {
-        OfficeGenerator::Options opt;
-        opt.invoices = facturi();
-        generateBenchOffice(o.path, opt);
-        if (!kept.isEmpty())
-            QFile::copy(o.path, kept);
     }
-    OfficeGenerator::sesiune(o.path);
+    o.path = benchOfficeCopy(folder().path(), invoices,
+                             invoices == facturi() ? qEnvironmentVariable("TOLVANIX_BENCH_OFFICE") : QString());
     // The busiest client and the last full quarter of its invoices.
     const Connection c = Connection::open(o.path);
     const Recordset who = c.query(QStringLiteral(
@@ -77,9 +80,8 @@ Office &office()
 }
 
 // Sets the filter (client, then the period's two bounds) on an open window.
-void setFilter(frmSearchForFacturi &window)
+void setFilter(frmSearchForFacturi &window, const Office &o)
 {
-    const Office &o = office();
     auto *wb = window.findChild<WhereBuilder *>();
     wb->clearCriteria();
     const auto criterion = [&](const char *field, WhereBuilder::Op op) {
@@ -120,34 +122,34 @@ struct Search {
     int rows = 0;
 };
 
-const Search &searchSql()
+const Search &searchSql(int invoices)
 {
-    static const Search s = [] {
-        office();
-        Search out;
-        frmSearchForFacturi window;
-        setFilter(window);
-        out.params = window.findChild<WhereBuilder *>()->whereClause().params;
-        Caught caught;
-        sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
-        out.rows = search(window);
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        if (caught.sql.size() != 2 || out.params.size() != 3 || out.rows == 0) {
-            std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
-            std::abort();
-        }
-        out.sql = caught.sql;
+    static std::map<int, Search> caughtAt;
+    const Office &o = office(invoices);
+    Search &out = caughtAt[invoices];
+    if (!out.sql.empty())
         return out;
-    }();
-    return s;
+    frmSearchForFacturi window;
+    setFilter(window, o);
+    out.params = window.findChild<WhereBuilder *>()->whereClause().params;
+    Caught caught;
+    sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
+    out.rows = search(window);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    if (caught.sql.size() != 2 || out.params.size() != 3 || out.rows == 0) {
+        std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
+        std::abort();
+    }
+    out.sql = caught.sql;
+    return out;
 }
 
-void BM_WindowFilterAndSearch(benchmark::State &state)
+void windowFilterAndSearch(benchmark::State &state, int invoices)
 {
-    const Search &s = searchSql();
+    const Search &s = searchSql(invoices);
     frmSearchForFacturi window;
-    setFilter(window);
+    setFilter(window, office(invoices));
     int rows = 0;
     for (auto _ : state) {
         rows = search(window);
@@ -156,12 +158,24 @@ void BM_WindowFilterAndSearch(benchmark::State &state)
     if (rows != s.rows)
         state.SkipWithError("the window listed another count");
     state.counters["rows"] = rows;
+    state.counters["invoices"] = invoices;
+}
+
+void BM_WindowFilterAndSearch(benchmark::State &state)
+{
+    windowFilterAndSearch(state, facturi());
 }
 BENCHMARK(BM_WindowFilterAndSearch)->Unit(benchmark::kMillisecond);
 
+void BM_WindowFilterAndSearchSmall(benchmark::State &state)
+{
+    windowFilterAndSearch(state, kSmall);
+}
+BENCHMARK(BM_WindowFilterAndSearchSmall)->Unit(benchmark::kMillisecond);
+
 void BM_BareBoundQuery(benchmark::State &state)
 {
-    const Search &s = searchSql();
+    const Search &s = searchSql(facturi());
     sqlite3 *db = nullptr;
     sqlite3_open_v2(Connection::openConnectionString(gConnectionString).path().toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
@@ -192,7 +206,7 @@ BENCHMARK(BM_BareBoundQuery)->Unit(benchmark::kMillisecond);
 // Opening the window: every invoice listed, newest first, with the grand total.
 void BM_WindowOpen(benchmark::State &state)
 {
-    searchSql();
+    searchSql(facturi());
     int rows = 0;
     for (auto _ : state) {
         frmSearchForFacturi window;
@@ -207,7 +221,8 @@ BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    Clock::readZoneOnce();
-    return runWindowBenchmarks(argc, argv, {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5}},
+    return runWindowBenchmarks(argc, argv,
+                               {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5},
+                                {"BM_WindowFilterAndSearch", "BM_WindowFilterAndSearchSmall", 3}},
                                RatioReporter::Clock::Wall);
 }
