@@ -30,8 +30,9 @@
 
 // The invoice search window over offices made by mkoffice, filtered on one client and one quarter
 // and searched as a clerk does: on 100,000 invoices (TOLVANIX_BENCH_INVOICES sets another count)
-// next to the bare bound query (the window's two statements, the grand total and the list, caught
-// from SQLite's trace, prepared once, the same values bound and every row stepped in plain SQLite),
+// next to the bare bound queries (the statements the search runs, caught from SQLite's trace:
+// the grand total and the list, then the first invoice's lines and totals; prepared once, the same
+// values bound and every row stepped in plain SQLite),
 // and next to the same search on an office of 1,000 invoices: a search of a few invoices costs
 // about the same whatever the size of the office. Apart, for scale: opening the window, which
 // lists every invoice. Offices: see benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps
@@ -110,15 +111,17 @@ struct Caught {
 int traceSearch(unsigned, void *context, void *p, void *)
 {
     const std::string text = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
-    if (text.find("FROM CV_Factura_Import f") != std::string::npos && text.find('?') != std::string::npos)
+    if (text.find('?') != std::string::npos)
         static_cast<Caught *>(context)->sql.push_back(text);
     return 0;
 }
 
-// The window's two search statements (with their '?') and the values it binds.
+// The statements a search runs (those with a '?'): the grand total and the list with the filter's
+// values, then the first listed invoice's lines and totals with its key.
 struct Search {
     std::vector<std::string> sql;
     QList<Value> params;
+    qint32 first = 0;
     int rows = 0;
 };
 
@@ -137,7 +140,9 @@ const Search &searchSql(int invoices)
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
     out.rows = search(window);
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
-    if (caught.sql.size() != 2 || out.params.size() != 3 || out.rows == 0) {
+    const Recordset &listed = window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->recordset();
+    out.first = listed.valueAt(0, listed.fieldIndex(QStringLiteral("ID_FacturaImport"))).toInt();
+    if (caught.sql.size() != 4 || out.params.size() != 3 || out.rows == 0) {
         std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
         std::abort();
     }
@@ -185,15 +190,23 @@ void BM_BareBoundQuery(benchmark::State &state)
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             std::abort();
-        for (int i = 0; i < s.params.size(); ++i)
-            bindValue(st, i + 1, s.params[i]);
+        if (statements.size() < 2) {
+            for (int i = 0; i < s.params.size(); ++i)
+                bindValue(st, i + 1, s.params[i]);
+        } else {
+            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                sqlite3_bind_int(st, i, s.first);
+        }
         statements.push_back(st);
     }
     int rows = 0;
     for (auto _ : state) {
         rows = 0;
-        for (sqlite3_stmt *st : statements)
-            rows = stepAllBare(st);
+        for (size_t i = 0; i < statements.size(); ++i) {
+            const int n = stepAllBare(statements[i]);
+            if (i == 1)
+                rows = n;
+        }
         benchmark::DoNotOptimize(rows);
     }
     for (sqlite3_stmt *st : statements)
