@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Connection.h"
 #include "OfficeGenerator.h"
+#include "TemplateDb.h"
+#include "app/clsCompareBD.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
@@ -24,4 +29,37 @@ inline void generateBenchOffice(const QString &path, const OfficeGenerator::Opti
             std::fprintf(stderr, "\rmkoffice: facturi %d / %d (%.0f s)", done, total, t.elapsed() / 1000.0);
     });
     std::fprintf(stderr, "\n");
+}
+
+// A posted office of `invoices` invoices copied into dir (the benchmark may write to it), brought
+// up to this build's structure as a login brings an older database up (missing indexes added).
+// The office comes from the folder TOLVANIX_BENCH_OFFICES (office-N.mdb, made there when missing,
+// so that other benchmarks and runs share it), or from `kept` when that file exists, or is made.
+// Leaves the session on the copy.
+inline QString benchOfficeCopy(const QString &dir, int invoices, const QString &kept = {})
+{
+    const QString copy = QDir(dir).filePath(QStringLiteral("Zelmar%1.mdb").arg(invoices));
+    if (QFile::exists(copy)) {
+        OfficeGenerator::sesiune(copy);
+        return copy;
+    }
+    const QString shared = qEnvironmentVariable("TOLVANIX_BENCH_OFFICES");
+    QString source = !shared.isEmpty() ? QDir(shared).filePath(QStringLiteral("office-%1.mdb").arg(invoices)) : kept;
+    if (!source.isEmpty() && QFile::exists(source)) {
+        QFile::copy(source, copy);
+        QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        OfficeGenerator::Options opt;
+        opt.invoices = invoices;
+        generateBenchOffice(copy, opt);
+        if (!source.isEmpty())
+            QFile::copy(copy, source);
+    }
+    const QString reference = QDir(dir).filePath(QStringLiteral("reference.mdb"));
+    if (!QFile::exists(reference))
+        TemplateDb::create(reference);
+    clsCompareBD(copy, reference).ComparaBazeDate();
+    Connection::closeAll();
+    OfficeGenerator::sesiune(copy);
+    return copy;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
-#include "MemoryTuning.h"
 #include "app/basUtilities.h"
 
 #include <QApplication>
@@ -13,15 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 
-// The main of a benchmark that opens windows: offscreen widgets, the program's locale and folder
+// The main of a benchmark that opens windows: the process as the program sets it up (offscreen), its folder
 // (its templates), the figures beside their baselines at the end; the file it wrote, if any, removed.
 inline int runWindowBenchmarks(int argc, char **argv, std::vector<RatioReporter::Pair> pairs,
                                RatioReporter::Clock clock = RatioReporter::Clock::Cpu, const QString &written = {})
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::move(pairs), clock);

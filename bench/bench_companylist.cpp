@@ -1,3 +1,4 @@
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "ListaSocietati.h"
 #include "TvError.h"
@@ -111,7 +112,7 @@ BENCHMARK(BM_LoadSoundList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_RefuseHostileList", "BM_ScanHostileList", 0}, {"BM_LoadSoundList", "BM_ScanSoundList", 0}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,3 +1,4 @@
+#include "BenchProcess.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "Recordset.h"
@@ -10,7 +11,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include "BenchRatio.h"
-#include "MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,9 +79,7 @@ void BM_GridOpenAndScrollToEnd(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     QTemporaryDir dir;
     makeDatabase(dir.path());
     benchmark::RegisterBenchmark("RawQuery_100k", BM_RawQuery)->Unit(benchmark::kMillisecond);

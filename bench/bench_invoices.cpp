@@ -1,8 +1,8 @@
 #include "BenchBare.h"
 #include "BenchOffice.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
-#include "MemoryTuning.h"
 #include "OfficeGenerator.h"
 #include "Recordset.h"
 #include "Session.h"
@@ -24,7 +24,8 @@
 // sets another count) inside one outer transaction, next to two baselines of the same run:
 // inserting the very ledger rows that posting wrote with one bare prepared statement, and the
 // same reads and writes as the posting (header, lines with their accounts, journal, note and line
-// numbers, the rows, the recorded note, the stamp) with bare prepared statements. The invoices are
+// numbers, the rows, the recorded note, the stamp) with bare prepared statements; both baselines
+// put each invoice under a savepoint, as each posting nests in the outer one. The invoices are
 // loaded before the clock starts, as the window holds its invoice before it posts. Apart: the
 // posting as the window runs it, one commit (one sync of the disk) per invoice.
 namespace {
@@ -72,6 +73,12 @@ Office &office()
         o.ledger.push_back(std::move(row));
     }
     return o;
+}
+
+void stepOnce(sqlite3_stmt *st)
+{
+    sqlite3_step(st);
+    sqlite3_reset(st);
 }
 
 void unpost()
@@ -129,13 +136,28 @@ void BM_BareLedgerInserts(benchmark::State &state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        // Each invoice's rows under their own savepoint, as each posting nests in the outer transaction.
+        sqlite3_stmt *savepoint = nullptr, *release = nullptr;
+        sqlite3_prepare_v2(db, "SAVEPOINT tv_2", -1, &savepoint, nullptr);
+        sqlite3_prepare_v2(db, "RELEASE tv_2", -1, &release, nullptr);
+        qint64 nota = -1;
         for (const std::vector<Value> &row : o.ledger) {
+            if (row[0].toLongLong() != nota) {
+                if (nota != -1)
+                    stepOnce(release);
+                stepOnce(savepoint);
+                nota = row[0].toLongLong();
+            }
             for (size_t c = 0; c < row.size(); ++c)
                 bindValue(st, int(c) + 1, row[c]);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
+        if (nota != -1)
+            stepOnce(release);
         sqlite3_finalize(st);
+        sqlite3_finalize(savepoint);
+        sqlite3_finalize(release);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
@@ -185,6 +207,8 @@ void BM_BareSameWork(benchmark::State &state)
         sqlite3_stmt *insert = b.prep("INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         sqlite3_stmt *record = b.prep("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, ?)");
         sqlite3_stmt *stamp = b.prep("UPDATE CV_Factura_Import SET DataValidare = ? WHERE ID_FacturaImport = ?");
+        sqlite3_stmt *savepoint = b.prep("SAVEPOINT tv_2");
+        sqlite3_stmt *release = b.prep("RELEASE tv_2");
         const auto run = [](sqlite3_stmt *st) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -195,6 +219,7 @@ void BM_BareSameWork(benchmark::State &state)
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         size_t row = 0;
         for (qint32 key : o.keys) {
+            run(savepoint);
             for (sqlite3_stmt *st : {validata, fixe, articole, jurnal}) {
                 sqlite3_bind_int(st, 1, key);
                 run(st);
@@ -216,6 +241,7 @@ void BM_BareSameWork(benchmark::State &state)
             sqlite3_bind_text(stamp, 1, "2026-12-12 23:00:00", -1, SQLITE_STATIC);
             sqlite3_bind_int(stamp, 2, key);
             run(stamp);
+            run(release);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -243,8 +269,7 @@ BENCHMARK(BM_PostEachWithItsCommit)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
     office();
     RatioReporter reporter({{"BM_PostInOneTransaction", "BM_BareLedgerInserts", 3.0}, {"BM_PostInOneTransaction", "BM_BareSameWork", 0}},

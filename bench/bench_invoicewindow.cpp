@@ -1,4 +1,6 @@
 #include "BenchCompany.h"
+#include "BenchOffice.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "Currency.h"
@@ -7,8 +9,10 @@
 #include "business/cBLLFacturaImport.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <map>
 #include <sqlite3.h>
 
 // Choosing an invoice of 500 article lines in the invoice window: the header, the client's notes,
@@ -43,7 +47,7 @@ QString company()
 
 void BM_AlegereFactura(benchmark::State &state)
 {
-    company();
+    gConnectionString = Connection::makeConnectionString(company());
     for (auto _ : state) {
         cBLLFacturaImport f;
         f.GetFactura(gFactura);
@@ -100,13 +104,77 @@ void BM_BareSameQueries(benchmark::State &state)
 }
 BENCHMARK(BM_BareSameQueries)->Unit(benchmark::kMillisecond);
 
+// The same choice on offices made by mkoffice, of 1,000 and of 100,000 invoices
+// (TOLVANIX_BENCH_INVOICES sets the larger): the last invoice of the busiest client, whose notes
+// the window lists. Its cost should not follow the size of the office.
+constexpr int kSmall = 1000;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+struct Office {
+    QString path;
+    qint32 factura = 0;
+};
+
+Office &office(int invoices)
+{
+    static std::map<int, Office> offices;
+    Office &o = offices[invoices];
+    if (!o.path.isEmpty()) {
+        OfficeGenerator::sesiune(o.path);
+        return o;
+    }
+    o.path = benchOfficeCopy(folder().path(), invoices);
+    o.factura = Connection::open(o.path)
+                    .scalar(QStringLiteral("SELECT max(ID_FacturaImport) FROM CV_Factura_Import WHERE ID_Client = "
+                                           "(SELECT ID_Client FROM CV_Factura_Import GROUP BY ID_Client ORDER BY count(*) DESC LIMIT 1)"))
+                    .toInt();
+    return o;
+}
+
+void alegereInBirou(benchmark::State &state, int invoices)
+{
+    const Office &o = office(invoices);
+    int note = 0;
+    for (auto _ : state) {
+        cBLLFacturaImport f;
+        f.GetFactura(o.factura);
+        note = f.getNoteCalculatie().recordCount();
+        benchmark::DoNotOptimize(f.GetDetaliiFIXE());
+        const UpdatableRecordset linii = f.GetDetalii();
+        Currency v, t;
+        f.GetTotalFactura(v, t, &linii);
+        benchmark::DoNotOptimize(f.Validata());
+        benchmark::DoNotOptimize(v);
+    }
+    state.counters["notes"] = note;
+    state.counters["invoices"] = invoices;
+}
+
+void BM_AlegereFacturaBirouMare(benchmark::State &state)
+{
+    alegereInBirou(state, benchInvoices(100000));
+}
+BENCHMARK(BM_AlegereFacturaBirouMare)->Unit(benchmark::kMillisecond);
+
+void BM_AlegereFacturaBirouMic(benchmark::State &state)
+{
+    alegereInBirou(state, kSmall);
+}
+BENCHMARK(BM_AlegereFacturaBirouMic)->Unit(benchmark::kMillisecond);
+
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_AlegereFactura", "BM_BareSameQueries", 1.5}});
+    RatioReporter reporter({{"BM_AlegereFactura", "BM_BareSameQueries", 1.5},
+                            {"BM_AlegereFacturaBirouMare", "BM_AlegereFacturaBirouMic", 2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
-#include "MemoryTuning.h"
 #include "OfficeGenerator.h"
 #include "Session.h"
 #include "WhereBuilder.h"
@@ -23,18 +22,24 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
 
-// The invoice search window over an office of 100,000 invoices made by mkoffice
-// (TOLVANIX_BENCH_INVOICES sets another count), filtered on one client and one quarter and searched
-// as a clerk does, next to the bare bound query: the window's two statements (the grand total and the
-// list), caught from SQLite's trace, prepared once, the same values bound and every row stepped in
-// plain SQLite. Apart, for scale: opening the window, which lists every invoice.
-// TOLVANIX_BENCH_OFFICE names a file that keeps the generated office between runs.
+// The invoice search window over offices made by mkoffice, filtered on one client and one quarter
+// and searched as a clerk does: on 100,000 invoices (TOLVANIX_BENCH_INVOICES sets another count)
+// next to the bare bound queries (the statements the search runs, caught from SQLite's trace:
+// the grand total and the list, then the first invoice's lines and totals; prepared once, the same
+// values bound and every row stepped in plain SQLite),
+// and next to the same search on an office of 1,000 invoices: a search of a few invoices costs
+// about the same whatever the size of the office. Apart, for scale: opening the window, which
+// lists every invoice. Offices: see benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps
+// the large one between runs.
 namespace {
+
+constexpr int kSmall = 1000;
 
 int facturi()
 {
@@ -42,29 +47,28 @@ int facturi()
 }
 
 struct Office {
-    QTemporaryDir dir;
     QString path;
     QString client;   // the name the filter offers
     QDate from, to;
 };
 
-Office &office()
+QTemporaryDir &folder()
 {
-    static Office o;
-    if (!o.path.isEmpty())
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The office of that many invoices, the session on it.
+Office &office(int invoices)
+{
+    static std::map<int, Office> offices;
+    Office &o = offices[invoices];
+    if (!o.path.isEmpty()) {
+        OfficeGenerator::sesiune(o.path);
         return o;
-    o.path = o.dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    const QString kept = qEnvironmentVariable("TOLVANIX_BENCH_OFFICE");
-    if (!kept.isEmpty() && QFile::exists(kept)) {
-        QFile::copy(kept, o.path);
-    } else {
-        OfficeGenerator::Options opt;
-        opt.invoices = facturi();
-        generateBenchOffice(o.path, opt);
-        if (!kept.isEmpty())
-            QFile::copy(o.path, kept);
     }
-    OfficeGenerator::sesiune(o.path);
+    o.path = benchOfficeCopy(folder().path(), invoices,
+                             invoices == facturi() ? qEnvironmentVariable("TOLVANIX_BENCH_OFFICE") : QString());
     // The busiest client and the last full quarter of its invoices.
     const Connection c = Connection::open(o.path);
     const Recordset who = c.query(QStringLiteral(
@@ -77,9 +81,8 @@ Office &office()
 }
 
 // Sets the filter (client, then the period's two bounds) on an open window.
-void setFilter(frmSearchForFacturi &window)
+void setFilter(frmSearchForFacturi &window, const Office &o)
 {
-    const Office &o = office();
     auto *wb = window.findChild<WhereBuilder *>();
     wb->clearCriteria();
     const auto criterion = [&](const char *field, WhereBuilder::Op op) {
@@ -108,46 +111,50 @@ struct Caught {
 int traceSearch(unsigned, void *context, void *p, void *)
 {
     const std::string text = sqlite3_sql(static_cast<sqlite3_stmt *>(p));
-    if (text.find("FROM CV_Factura_Import f") != std::string::npos && text.find('?') != std::string::npos)
+    if (text.find('?') != std::string::npos)
         static_cast<Caught *>(context)->sql.push_back(text);
     return 0;
 }
 
-// The window's two search statements (with their '?') and the values it binds.
+// The statements a search runs (those with a '?'): the grand total and the list with the filter's
+// values, then the first listed invoice's lines and totals with its key.
 struct Search {
     std::vector<std::string> sql;
     QList<Value> params;
+    qint32 first = 0;
     int rows = 0;
 };
 
-const Search &searchSql()
+const Search &searchSql(int invoices)
 {
-    static const Search s = [] {
-        office();
-        Search out;
-        frmSearchForFacturi window;
-        setFilter(window);
-        out.params = window.findChild<WhereBuilder *>()->whereClause().params;
-        Caught caught;
-        sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
-        out.rows = search(window);
-        sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        if (caught.sql.size() != 2 || out.params.size() != 3 || out.rows == 0) {
-            std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
-            std::abort();
-        }
-        out.sql = caught.sql;
+    static std::map<int, Search> caughtAt;
+    const Office &o = office(invoices);
+    Search &out = caughtAt[invoices];
+    if (!out.sql.empty())
         return out;
-    }();
-    return s;
+    frmSearchForFacturi window;
+    setFilter(window, o);
+    out.params = window.findChild<WhereBuilder *>()->whereClause().params;
+    Caught caught;
+    sqlite3 *db = Connection::openConnectionString(gConnectionString).handle();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceSearch, &caught);
+    out.rows = search(window);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    const Recordset &listed = window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->recordset();
+    out.first = listed.valueAt(0, listed.fieldIndex(QStringLiteral("ID_FacturaImport"))).toInt();
+    if (caught.sql.size() != 4 || out.params.size() != 3 || out.rows == 0) {
+        std::fprintf(stderr, "search not caught: %zu statements, %d rows\n", caught.sql.size(), out.rows);
+        std::abort();
+    }
+    out.sql = caught.sql;
+    return out;
 }
 
-void BM_WindowFilterAndSearch(benchmark::State &state)
+void windowFilterAndSearch(benchmark::State &state, int invoices)
 {
-    const Search &s = searchSql();
+    const Search &s = searchSql(invoices);
     frmSearchForFacturi window;
-    setFilter(window);
+    setFilter(window, office(invoices));
     int rows = 0;
     for (auto _ : state) {
         rows = search(window);
@@ -156,12 +163,24 @@ void BM_WindowFilterAndSearch(benchmark::State &state)
     if (rows != s.rows)
         state.SkipWithError("the window listed another count");
     state.counters["rows"] = rows;
+    state.counters["invoices"] = invoices;
+}
+
+void BM_WindowFilterAndSearch(benchmark::State &state)
+{
+    windowFilterAndSearch(state, facturi());
 }
 BENCHMARK(BM_WindowFilterAndSearch)->Unit(benchmark::kMillisecond);
 
+void BM_WindowFilterAndSearchSmall(benchmark::State &state)
+{
+    windowFilterAndSearch(state, kSmall);
+}
+BENCHMARK(BM_WindowFilterAndSearchSmall)->Unit(benchmark::kMillisecond);
+
 void BM_BareBoundQuery(benchmark::State &state)
 {
-    const Search &s = searchSql();
+    const Search &s = searchSql(facturi());
     sqlite3 *db = nullptr;
     sqlite3_open_v2(Connection::openConnectionString(gConnectionString).path().toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
@@ -171,15 +190,23 @@ void BM_BareBoundQuery(benchmark::State &state)
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
             std::abort();
-        for (int i = 0; i < s.params.size(); ++i)
-            bindValue(st, i + 1, s.params[i]);
+        if (statements.size() < 2) {
+            for (int i = 0; i < s.params.size(); ++i)
+                bindValue(st, i + 1, s.params[i]);
+        } else {
+            for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i)
+                sqlite3_bind_int(st, i, s.first);
+        }
         statements.push_back(st);
     }
     int rows = 0;
     for (auto _ : state) {
         rows = 0;
-        for (sqlite3_stmt *st : statements)
-            rows = stepAllBare(st);
+        for (size_t i = 0; i < statements.size(); ++i) {
+            const int n = stepAllBare(statements[i]);
+            if (i == 1)
+                rows = n;
+        }
         benchmark::DoNotOptimize(rows);
     }
     for (sqlite3_stmt *st : statements)
@@ -192,7 +219,7 @@ BENCHMARK(BM_BareBoundQuery)->Unit(benchmark::kMillisecond);
 // Opening the window: every invoice listed, newest first, with the grand total.
 void BM_WindowOpen(benchmark::State &state)
 {
-    searchSql();
+    searchSql(facturi());
     int rows = 0;
     for (auto _ : state) {
         frmSearchForFacturi window;
@@ -207,7 +234,8 @@ BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    Clock::readZoneOnce();
-    return runWindowBenchmarks(argc, argv, {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5}},
+    return runWindowBenchmarks(argc, argv,
+                               {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5},
+                                {"BM_WindowFilterAndSearch", "BM_WindowFilterAndSearchSmall", 3}},
                                RatioReporter::Clock::Wall);
 }

@@ -1,7 +1,7 @@
-#include "BenchRatio.h"
+#include "BenchInterleaved.h"
+#include "BenchProcess.h"
 #include "Clock.h"
 #include "Connection.h"
-#include "MemoryTuning.h"
 #include "TemplateDb.h"
 #include "Transaction.h"
 
@@ -35,27 +35,56 @@ QString database(const char *name)
     return path;
 }
 
-void commits(benchmark::State &state, const char *mode)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(database(mode).toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *begin = nullptr, *insert = nullptr, *commit = nullptr;
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')", -1, &insert, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    for (auto _ : state) {
-        for (int i = 0; i < kCommits; ++i) {
-            for (sqlite3_stmt *st : {begin, insert, commit}) {
+// Commits in one journal mode, bare: the database opened once, its three statements prepared once.
+class BareCommits {
+public:
+    explicit BareCommits(const char *mode)
+    {
+        sqlite3_open_v2(database(mode).toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(m_db, (std::string("PRAGMA journal_mode=") + mode).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db, "BEGIN IMMEDIATE", -1, &m_st[0], nullptr);
+        sqlite3_prepare_v2(m_db, "INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')", -1, &m_st[1], nullptr);
+        sqlite3_prepare_v2(m_db, "COMMIT", -1, &m_st[2], nullptr);
+    }
+    ~BareCommits()
+    {
+        for (sqlite3_stmt *st : m_st)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    BareCommits(const BareCommits &) = delete;
+    BareCommits &operator=(const BareCommits &) = delete;
+
+    void commit(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            for (sqlite3_stmt *st : m_st) {
                 if (sqlite3_step(st) != SQLITE_DONE)
                     std::abort();
                 sqlite3_reset(st);
             }
         }
     }
-    for (sqlite3_stmt *st : {begin, insert, commit})
-        sqlite3_finalize(st);
-    sqlite3_close(db);
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st[3] = {};
+};
+
+void ourCommits(const Connection &cn, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Transaction t(cn);
+        cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
+        t.commit();
+    }
+}
+
+void commits(benchmark::State &state, const char *mode)
+{
+    BareCommits bare(mode);
+    for (auto _ : state)
+        bare.commit(kCommits);
     state.SetItemsProcessed(state.iterations() * kCommits);
 }
 
@@ -69,33 +98,39 @@ BENCHMARK(BM_CommitsPersist)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_OurCommits(benchmark::State &state)
 {
     const Connection cn = Connection::open(database("ours"));
-    for (auto _ : state) {
-        for (int i = 0; i < kCommits; ++i) {
-            Transaction t(cn);
-            cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
-            t.commit();
-        }
-    }
+    for (auto _ : state)
+        ourCommits(cn, kCommits);
     state.SetItemsProcessed(state.iterations() * kCommits);
 }
 BENCHMARK(BM_OurCommits)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same commits in turns, 20 a run: the disk's pace changes from one second to the next, so
+// the modes and ours are compared round by round.
+void interleaved()
+{
+    constexpr int kBlock = 20;
+    BareCommits deleteMode("DELETE"), truncateMode("TRUNCATE"), persistMode("PERSIST");
+    const Connection cn = Connection::open(database("ours"));
+    Interleaved({{"CommitsDelete", [&] { deleteMode.commit(kBlock); }},
+                 {"CommitsTruncate", [&] { truncateMode.commit(kBlock); }},
+                 {"CommitsPersist", [&] { persistMode.commit(kBlock); }},
+                 {"OurCommits", [&] { ourCommits(cn, kBlock); }}},
+                {{"CommitsTruncate", "CommitsDelete", 0},
+                 {"CommitsPersist", "CommitsDelete", 0},
+                 {"OurCommits", "CommitsDelete", 0}},
+                Interleaved::Clock::Wall)
+        .run(30);
+}
 
 }
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    Clock::readZoneOnce();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_CommitsTruncate", "BM_CommitsDelete", 0},
-                            {"BM_CommitsPersist", "BM_CommitsDelete", 0},
-                            {"BM_OurCommits", "BM_CommitsTruncate", 0},
-                            {"BM_OurCommits", "BM_CommitsPersist", 0},
-                            {"BM_OurCommits", "BM_CommitsDelete", 0}},
-                           RatioReporter::Clock::Wall);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    interleaved();
     Connection::closeAll();
     return 0;
 }

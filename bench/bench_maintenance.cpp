@@ -1,4 +1,5 @@
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "Session.h"
@@ -144,7 +145,7 @@ BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 2}, {"BM_Compaction", "BM_PlainCopy", 2}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);

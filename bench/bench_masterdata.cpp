@@ -1,8 +1,8 @@
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
-#include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Recordset.h"
 #include "Session.h"
@@ -107,9 +107,7 @@ void BM_PartnersWindowWithBalances(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     SilentPresenter presenter;
     Messages::setPresenter(&presenter);
     MasterdataWindows::registerWindows(gRegistry);

@@ -1,9 +1,9 @@
 #include "BenchBare.h"
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Clock.h"
 #include "Connection.h"
-#include "MemoryTuning.h"
 #include "Recordset.h"
 #include "Session.h"
 #include "Statement.h"
@@ -306,9 +306,7 @@ BENCHMARK(BM_PriceNotesInOneTransaction)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    Clock::readZoneOnce();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_PriceNotesInOneTransaction", "BM_SameWorkBare", 3.0},
                             {"BM_PriceNotesInOneTransaction", "BM_BareInserts", 0},

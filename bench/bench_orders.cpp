@@ -1,10 +1,10 @@
 #include "BenchBare.h"
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
-#include "MemoryTuning.h"
 #include "Session.h"
 #include "WhereBuilder.h"
 #include "orders/frmComandaImport.h"
@@ -168,10 +168,7 @@ BENCHMARK(BM_OrderWindowTzUnset)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    Clock::readZoneOnce();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_OrderWindowOpenAndFilter", "BM_ListSqlIntoRecordsets", 1.2},
                             {"BM_ListSqlIntoRecordsets", "BM_ListSqlStepped", 2.0},

@@ -1,3 +1,5 @@
+#include "BenchInterleaved.h"
+#include "BenchProcess.h"
 #include "Connection.h"
 #include "Recordset.h"
 #include "RecordsetModel.h"
@@ -7,7 +9,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include "BenchRatio.h"
-#include "MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -52,24 +53,28 @@ size_t heapInUse()
 }
 
 // The floor: the query stepped and each column read, nothing kept.
+qint64 stepOnly(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
+    qint64 sink = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        sink += sqlite3_column_int64(stmt, 0);
+        sink += sqlite3_column_bytes(stmt, 1);
+        sink += sqlite3_column_bytes(stmt, 2);
+        sink += qint64(sqlite3_column_double(stmt, 3));
+        sink += sqlite3_column_bytes(stmt, 4);
+        sink += qint64(sqlite3_column_double(stmt, 5));
+    }
+    sqlite3_finalize(stmt);
+    return sink;
+}
+
 void BM_StepOnly(benchmark::State &state)
 {
     const Connection cn = Connection::open(fixture());
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(cn.handle(), kQuery, -1, &stmt, nullptr);
-        qint64 sink = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            sink += sqlite3_column_int64(stmt, 0);
-            sink += sqlite3_column_bytes(stmt, 1);
-            sink += sqlite3_column_bytes(stmt, 2);
-            sink += qint64(sqlite3_column_double(stmt, 3));
-            sink += sqlite3_column_bytes(stmt, 4);
-            sink += qint64(sqlite3_column_double(stmt, 5));
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sink);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stepOnly(cn.handle()));
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_StepOnly)->Unit(benchmark::kMillisecond);
@@ -217,22 +222,38 @@ void BM_GridModelFirstRows(benchmark::State &state)
 }
 BENCHMARK(BM_GridModelFirstRows)->Unit(benchmark::kMillisecond);
 
+// The load and reload against their baselines once more, in turns: one run of each a round, in
+// random order, so that the ratios do not follow the load of the machine between benchmarks.
+void interleaved()
+{
+    const Connection cn = Connection::open(fixture());
+    std::vector<TypedRow> typed, typedAgain = typedRows(cn.handle());
+    Recordset rs, rsAgain = cn.query(QString::fromLatin1(kQuery));
+    const QString query = QString::fromLatin1(kQuery);
+    Interleaved({{"StepOnly", [&] { benchmark::DoNotOptimize(stepOnly(cn.handle())); }},
+                 {"TypedRowsLoad", [&] { typed = typedRows(cn.handle()); }, [&] { typed = {}; }},
+                 {"RecordsetLoad", [&] { rs = cn.query(query); }, [&] { rs = Recordset(); }},
+                 {"TypedRowsReload", [&] { typedAgain = typedRows(cn.handle()); }},
+                 {"RecordsetReload", [&] { rsAgain = cn.query(query); }}},
+                {{"RecordsetLoad", "TypedRowsLoad", 1.1},
+                 {"RecordsetReload", "TypedRowsReload", 1.1},
+                 {"RecordsetLoad", "StepOnly", 0},
+                 {"TypedRowsLoad", "StepOnly", 0}})
+        .run(25);
+}
+
 }
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
-    RatioReporter ratios({{"BM_RecordsetLoad", "BM_TypedRowsLoad", 1.1},
-                          {"BM_RecordsetReload", "BM_TypedRowsReload", 1.1},
-                          {"BM_RecordsetLoad", "BM_StepOnly", 0},
-                          {"BM_TypedRowsLoad", "BM_StepOnly", 0},
-                          {"BM_GridModelFirstRows", "BM_RecordsetLoad", 0},
+    RatioReporter ratios({{"BM_GridModelFirstRows", "BM_RecordsetLoad", 0},
                           {"BM_Memory.recordset_B_row", "BM_Memory.payload_B_row", 2.0},
                           {"BM_Memory.typed_B_row", "BM_Memory.payload_B_row", 0}});
     benchmark::RunSpecifiedBenchmarks(&ratios);
     benchmark::Shutdown();
+    interleaved();
     Connection::closeAll();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "BenchProcess.h"
 #include "data/DeclType.h"
 #include "data/Recordset.h"
 #include "reporting/HtmlReportEngine.h"
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 
-#include "MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,10 +61,7 @@ BENCHMARK(BM_TariffToPdf)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Romanian, QLocale::Romania));
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Gui);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
-#include "MemoryTuning.h"
 #include "Session.h"
 #include "Statement.h"
 #include "Transaction.h"
@@ -110,8 +110,7 @@ BENCHMARK(BM_GetTarifCantitate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_GetTarifCantitate", "BM_RawBoundQuery", 1.2}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);

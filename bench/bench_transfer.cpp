@@ -1,8 +1,8 @@
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "DbGrid.h"
-#include "MemoryTuning.h"
 #include "Session.h"
 #include "WhereBuilder.h"
 #include "business/cBLLCerereTransfer.h"
@@ -96,9 +96,7 @@ BENCHMARK(BM_ListWindowOpenAndFilter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryTuning::keepFreedMemory();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_ListWindowOpenAndFilter", "BM_BareQueries", 1.5}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -310,14 +310,25 @@ QString cBLLBase::unreadableRefusal() const
         .arg(m_unreadable.join(QStringLiteral(", ")));
 }
 
+// The column lengths come from the table's kept "SELECT *" statement: read once per connection,
+// and again only after the table changed.
 QString cBLLBase::textTooLong(const Connection &connection, const QString &table) const
 {
-    Statement info(connection, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
-    info.bind({Value(table)});
-    while (info.step()) {
-        const QString column = info.column(0).toString();
-        const int size = DeclType::parse(info.column(1).toString()).size;
-        if (size <= 0 || !hasProperty(column))
+    std::optional<Statement> info;
+    try {
+        info.emplace(connection, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(table)));
+        info->step();
+    } catch (const TvError &) {
+        return QString();   // no such table: the write reports it
+    }
+    static const int untyped = DeclType::parse(QString()).size;
+    for (int i = 0, n = info->columnCount(); i < n; ++i) {
+        const DeclType *type = info->declaredType(i);
+        const int size = type ? type->size : untyped;
+        if (size <= 0)
+            continue;
+        const QString column = info->columnName(i);
+        if (!hasProperty(column))
             continue;
         const Value v = property(column);
         if (v.isString() && v.toString().size() > size)

@@ -8,18 +8,21 @@
 namespace {
 
 // One row per invoice: its columns, the client's name, the validated mark and the invoice total.
-// Validata is case-blind so that a condition 'da' finds "DA" as the old database did.
+// Validata is case-blind so that a condition 'da' finds "DA" as the old database did. The total is
+// summed for each listed invoice over its own lines (by their invoice index), so a search of a few
+// invoices reads a few invoices' lines, not the office's. A storno keeps its lines as the invoice it
+// reverses had them, so its total counts negative, as the sales reports count it.
 const QString kLista = QStringLiteral(
     "SELECT f.*, t.NUME AS Client, "
     "CASE WHEN v.ID_FacturaImport IS NULL THEN 'NU' ELSE 'DA' END COLLATE NOCASE AS Validata, "
-    "COALESCE(d.Total, 0) + COALESCE(x.Total, 0) AS Total "
+    "CASE WHEN f.IsStorno THEN -1 ELSE 1 END * ("
+    "COALESCE((SELECT SUM(COALESCE(d.Total, 0)) FROM CV_Factura_Import_Detalii d "
+    "WHERE d.ID_FacturaImport = f.ID_FacturaImport), 0) "
+    "+ COALESCE((SELECT SUM(x.PretTFT + x.TVA) FROM CV_Factura_Import_Detalii_FIX x "
+    "WHERE x.ID_FacturaImport = f.ID_FacturaImport), 0)) AS Total "
     "FROM CV_Factura_Import f "
     "INNER JOIN KO_TER t ON f.ID_Client = t.COD "
-    "LEFT JOIN qryFacturiValidate v ON v.ID_FacturaImport = f.ID_FacturaImport "
-    "LEFT JOIN (SELECT ID_FacturaImport, SUM(COALESCE(Total, 0)) AS Total FROM CV_Factura_Import_Detalii "
-    "GROUP BY ID_FacturaImport) d ON d.ID_FacturaImport = f.ID_FacturaImport "
-    "LEFT JOIN (SELECT ID_FacturaImport, SUM(PretTFT + TVA) AS Total FROM CV_Factura_Import_Detalii_FIX "
-    "GROUP BY ID_FacturaImport) x ON x.ID_FacturaImport = f.ID_FacturaImport");
+    "LEFT JOIN qryFacturiValidate v ON v.ID_FacturaImport = f.ID_FacturaImport");
 
 // The lines of every invoice: fixed lines first, then the article lines.
 const QString kDetalii = QStringLiteral(
@@ -28,6 +31,11 @@ const QString kDetalii = QStringLiteral(
     "FROM CV_Factura_Import_Detalii_FIX "
     "UNION ALL SELECT ID_FacturaImport, Denumire, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, Explicatie, "
     "1 AS Grupa, rowid AS Ordine FROM CV_Factura_Import_Detalii");
+
+
+// The sign of an invoice's amounts as shown: -1 for a storno.
+const QString kSemn = QStringLiteral(
+    "SELECT CASE WHEN IsStorno THEN -1 ELSE 1 END AS k FROM CV_Factura_Import WHERE ID_FacturaImport = ?");
 
 }
 
@@ -47,12 +55,16 @@ Recordset cBLLFacturaImport::getFacturiByCriteria(const QString &sCriteria, bool
                                             params);
 }
 
+// A storno's lines and totals show negative, as on its print and in the list.
 Recordset cBLLFacturaImport::getFacturaDetalii(qint32 Pk) const
 {
     return Module1::getDisconectedRecordset(
-        QStringLiteral("SELECT ID_FacturaImport, Denumire, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, Explicatie FROM (")
-            + kDetalii + QStringLiteral(") WHERE ID_FacturaImport = ? ORDER BY Grupa, Ordine"),
-        {Value(Pk)});
+        QStringLiteral("SELECT l.ID_FacturaImport, l.Denumire, l.Cant, s.k * l.PretValutaFT AS PretValutaFT, "
+                       "s.k * l.PretFT AS PretFT, s.k * l.PretTFT AS PretTFT, s.k * l.TVA AS TVA, s.k * l.Total AS Total, "
+                       "l.Explicatie FROM (")
+            + kDetalii + QStringLiteral(") l JOIN (") + kSemn
+            + QStringLiteral(") s WHERE l.ID_FacturaImport = ? ORDER BY l.Grupa, l.Ordine"),
+        {Value(Pk), Value(Pk)});
 }
 
 void cBLLFacturaImport::getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const
@@ -60,11 +72,11 @@ void cBLLFacturaImport::getFacturaTotaluri(double &Valoare, double &TVA, qint32 
     Valoare = 0;
     TVA = 0;
     const Recordset r = Module1::getDisconectedRecordset(
-        QStringLiteral("SELECT SUM(PretTFT), SUM(TVA) FROM (") + kDetalii + QStringLiteral(") WHERE ID_FacturaImport = ?"),
-        {Value(Pk)});
+        QStringLiteral("SELECT s.k * SUM(l.PretTFT), s.k * SUM(l.TVA) FROM (") + kDetalii + QStringLiteral(") l JOIN (")
+            + kSemn + QStringLiteral(") s WHERE l.ID_FacturaImport = ?"),
+        {Value(Pk), Value(Pk)});
     if (r.isNone() || r.recordCount() == 0)
         return;
     Valoare = Nz(r.valueAt(0, 0), Value(0.0)).toDouble();
     TVA = Nz(r.valueAt(0, 1), Value(0.0)).toDouble();
 }
-

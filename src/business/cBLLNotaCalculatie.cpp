@@ -530,13 +530,15 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
         }
         line = 20;
         // The intermediary amount is the order's own (the amount its invoice bills); every part of
-        // Total is added as stored, whatever its currency.
+        // Total is added as stored, whatever its currency. The note's lines are summed for it alone.
         rstAntet = Module1::getDisconectedRecordset(
             QStringLiteral(
                 "SELECT n.*, t.NUME AS Beneficiar, o.Nr AS Comanda, t.CODFISCAL, t.TELEFON, o.NrColete, o.Greutate, "
                 "d.NrDocTransport, c.Nr AS PozitieCT, coalesce(o.ValoareIntermediar, 0) AS ManipulariAnterioare, "
                 "f.Nr AS NrFactura, o.Agent AS DeclarantVamal, o.DataIntrare AS DataComanda, "
-                "round(coalesce(a.TotalArt, 0) + coalesce(v.TotalDVI, 0) + coalesce(n.Asistenta, 0) + coalesce(n.Manipulare, 0) "
+                "round(coalesce((SELECT sum(PretTotal) FROM CV_Nota_Calculatie_Articole a WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie), 0) "
+                "+ coalesce((SELECT sum(NrArticole * Valoare) FROM CV_Nota_Calculatie_DVI v WHERE v.ID_NotaCalculatie = n.ID_NotaCalculatie), 0) "
+                "+ coalesce(n.Asistenta, 0) + coalesce(n.Manipulare, 0) "
                 "+ coalesce(n.Depozitare, 0) + coalesce(o.ValoareIntermediar, 0) + coalesce(n.Comision, 0), 4) AS Total "
                 "FROM CV_Nota_Calculatie n "
                 "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
@@ -545,10 +547,6 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
                 "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
                 "LEFT JOIN CV_Factura_Note_Calculatie fn ON fn.ID_NotaCalculatie = n.ID_NotaCalculatie "
                 "LEFT JOIN CV_Factura_Import f ON fn.ID_Factura = f.ID_FacturaImport "
-                "LEFT JOIN (SELECT ID_NotaCalculatie, sum(PretTotal) AS TotalArt FROM CV_Nota_Calculatie_Articole "
-                "GROUP BY ID_NotaCalculatie) a ON a.ID_NotaCalculatie = n.ID_NotaCalculatie "
-                "LEFT JOIN (SELECT ID_NotaCalculatie, sum(NrArticole * Valoare) AS TotalDVI FROM CV_Nota_Calculatie_DVI "
-                "GROUP BY ID_NotaCalculatie) v ON v.ID_NotaCalculatie = n.ID_NotaCalculatie "
                 "WHERE n.ID_NotaCalculatie = ?"),
             {Value(m_v.Pk)});
         line = 30;

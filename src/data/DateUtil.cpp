@@ -42,13 +42,64 @@ QDate zeroDate()
     return QDate(1899, 12, 30);
 }
 
+namespace {
+
+void twoDigits(char *out, int v)
+{
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+}
+
+// "YYYY-MM-DD" from the date's parts; false for a year of other than four digits.
+bool isoDateChars(const QDate &date, char *out)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 0 || y > 9999)
+        return false;
+    twoDigits(out, y / 100);
+    twoDigits(out + 2, y % 100);
+    out[4] = '-';
+    twoDigits(out + 5, m);
+    out[7] = '-';
+    twoDigits(out + 8, d);
+    return true;
+}
+
+}
+
+int isoChars(const QDate &date, char *out)
+{
+    return date.isValid() && isoDateChars(date, out) ? 10 : -1;
+}
+
+int isoChars(const QDateTime &dateTime, char *out)
+{
+    if (!dateTime.isValid() || !isoDateChars(dateTime.date(), out))
+        return -1;
+    const QTime t = dateTime.time();
+    out[10] = ' ';
+    twoDigits(out + 11, t.hour());
+    out[13] = ':';
+    twoDigits(out + 14, t.minute());
+    out[16] = ':';
+    twoDigits(out + 17, t.second());
+    return 19;
+}
+
 QString toIso(const QDate &date)
 {
+    char text[10];
+    if (isoChars(date, text) > 0)
+        return QString::fromLatin1(text, 10);
     return date.isValid() ? date.toString(Qt::ISODate) : QString();
 }
 
 QString toIso(const QDateTime &dateTime)
 {
+    char text[19];
+    if (isoChars(dateTime, text) > 0)
+        return QString::fromLatin1(text, 19);
     return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 

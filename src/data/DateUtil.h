@@ -13,6 +13,10 @@ QDate zeroDate();   // 1899-12-30
 
 QString toIso(const QDate &date);            // "2007-01-31"; "" for an invalid date
 QString toIso(const QDateTime &dateTime);    // "2007-01-31 13:05:00"; "" for an invalid one
+// The same text as Latin-1 into out (room for 19 characters) without a QString: its length, or -1
+// for an invalid date or a year outside 0..9999 (toIso then gives what Qt writes).
+int isoChars(const QDate &date, char *out);
+int isoChars(const QDateTime &dateTime, char *out);
 // Reads 'YYYY-MM-DD' (a time part is ignored); invalid QDate when the text is not of that shape.
 QDate dateFromIso(QStringView text);
 // Reads 'YYYY-MM-DD HH:MM:SS', 'YYYY-MM-DDTHH:MM:SS' or a bare date (midnight).

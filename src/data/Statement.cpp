@@ -46,6 +46,15 @@ int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value)
         const QByteArray b = value.raw().toByteArray();
         return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
+    case Value::Kind::Date: case Value::Kind::DateTime: {
+        char text[19];
+        const int n = value.kind() == Value::Kind::Date ? DateUtil::isoChars(value.raw().toDate(), text)
+                                                        : DateUtil::isoChars(value.raw().toDateTime(), text);
+        if (n > 0)
+            return sqlite3_bind_text(stmt, index, text, n, SQLITE_TRANSIENT);
+        const QByteArray t = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
     default: {
         const QByteArray t = value.toString().toUtf8();
         return sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);

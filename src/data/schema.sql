@@ -773,6 +773,7 @@ CREATE INDEX idx_CV_Comanda_Import_CerereCauta ON CV_Comanda_Import (ID_CerereTr
 CREATE INDEX idx_CV_Comanda_Import_Beneficiar ON CV_Comanda_Import (ID_Beneficiar);
 CREATE INDEX idx_CV_Comanda_Import_DataIntrare ON CV_Comanda_Import (DataIntrare);
 CREATE UNIQUE INDEX idx_CV_Nota_Calculatie_Comanda ON CV_Nota_Calculatie (ID_Comanda);
+CREATE INDEX idx_CV_Nota_Calculatie_Beneficiar ON CV_Nota_Calculatie (ID_Beneficiar);
 CREATE INDEX idx_CV_Nota_Calculatie_DVI_Nota ON CV_Nota_Calculatie_DVI (ID_NotaCalculatie);
 CREATE INDEX idx_CV_Nota_Calculatie_Articole_Nota ON CV_Nota_Calculatie_Articole (ID_NotaCalculatie);
 CREATE INDEX idx_CV_Cerere_Transfer_Data ON CV_Cerere_Transfer (Data);

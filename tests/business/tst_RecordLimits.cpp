@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QtTest>
 #include <limits>
+#include <sqlite3.h>
 
 // The records at the edges of what their tables hold: keys past a long integer, rows that another
 // workstation deleted, absurd weights and counts, stored amounts that cannot be read.
@@ -188,6 +189,44 @@ private slots:
         QVERIFY(!n.Update());
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("ID_Deviza poate avea cel mult 3 caractere.")));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT ID_Deviza FROM CV_Nota_Calculatie")).toString(), QStringLiteral("EUR"));
+    }
+
+    // The column lengths a record checks are kept per connection: a column that another
+    // workstation widened (a structure upgrade) takes the longer text on this one, without reopening.
+    void lengthsFollowAColumnWidenedElsewhere()
+    {
+        RecordingPresenter boxes;
+        const qint32 id = OrderFixture::comanda(m_c, {});
+        cBLLComandaImport o;
+        o.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(id)});
+        o.setID_DevizaIntermediar(Value(QStringLiteral("EURO")));
+        QVERIFY(!o.Update(true));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("ID_DevizaIntermediar poate avea cel mult 3 caractere."));
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(m_c.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(other, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        int version = 0;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(other, "PRAGMA schema_version", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        const QByteArray widen =
+            "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'ID_DevizaIntermediar TEXT(3)', "
+            "'ID_DevizaIntermediar TEXT(5)') WHERE name = 'CV_Comanda_Import'; PRAGMA schema_version = "
+            + QByteArray::number(version + 1) + "; PRAGMA writable_schema = OFF;";
+        QCOMPARE(sqlite3_exec(other, widen.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+
+        boxes.clear();
+        o.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(id)});
+        o.setID_DevizaIntermediar(Value(QStringLiteral("EURO")));
+        QVERIFY2(o.Update(true), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT ID_DevizaIntermediar FROM CV_Comanda_Import")).toString(), QStringLiteral("EURO"));
+        o.setID_DevizaIntermediar(Value(QStringLiteral("EURO-X")));
+        QVERIFY(!o.Update(true));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("ID_DevizaIntermediar poate avea cel mult 5 caractere."));
     }
 
     // An amount beyond the money range in one order: the order list still loads; the order read

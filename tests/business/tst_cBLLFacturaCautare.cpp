@@ -123,6 +123,61 @@ private slots:
         QCOMPARE(tva, 0.0);
     }
 
+    // A storno keeps its original's lines: the search counts it negative, row by row, in its lines and
+    // their totals, and in the grand total, as the sales list does; an invoice and its storno net to 0.
+    void stornoNegativ()
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, PretTFT, TVA, Total) "
+                                   "SELECT ?, Denumire, Cant, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
+                    {Value(m_f2), Value(m_f1)});
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretTFT, TVA) "
+                                   "SELECT ?, ID_Articol, Denumire, Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX "
+                                   "WHERE ID_FacturaImport = ?"),
+                    {Value(m_f2), Value(m_f1)});
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Client = 10 WHERE ID_FacturaImport = ?"), {Value(m_f2)});
+        cBLLFacturaImport f;
+        double total = -1;
+        Recordset rs = f.getFacturiByCriteria(QString(), false, total);
+        QCOMPARE(rs.recordCount(), 2);
+        const int nr = rs.fieldIndex(QStringLiteral("Nr")), tot = rs.fieldIndex(QStringLiteral("Total"));
+        QCOMPARE(rs.valueAt(0, nr).toString(), QStringLiteral("F-2"));
+        QCOMPARE(rs.valueAt(0, tot).toDouble(), -238.0);
+        QCOMPARE(rs.valueAt(1, tot).toDouble(), 238.0);
+        QCOMPARE(total, 0.0);
+
+        // Filtered on its total, the storno is found by the amount it shows.
+        rs = f.getFacturiByCriteria(QStringLiteral(" WHERE Total < ?"), false, total, {Value(0)});
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.valueAt(0, nr).toString(), QStringLiteral("F-2"));
+        QCOMPARE(total, -238.0);
+
+        // The grand total is what the sales list gives for the same invoices.
+        const Recordset vanzari = f.getFacturiVanzari(QString());
+        double net = 0;
+        for (int i = 0; i < vanzari.recordCount(); ++i)
+            net += vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("TotalFT"))).toDouble()
+                   + vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("TVA"))).toDouble();
+        QCOMPARE(net, 0.0);
+
+        const Recordset linii = f.getFacturaDetalii(m_f2);
+        QStringList rows;
+        for (int i = 0; i < linii.recordCount(); ++i) {
+            const Value t = linii.valueAt(i, linii.fieldIndex(QStringLiteral("Total")));
+            rows << linii.valueAt(i, linii.fieldIndex(QStringLiteral("Denumire"))).toString() + QLatin1Char('=')
+                        + linii.valueAt(i, linii.fieldIndex(QStringLiteral("Cant"))).toString() + QLatin1Char('/')
+                        + QString::number(linii.valueAt(i, linii.fieldIndex(QStringLiteral("PretTFT"))).toDouble()) + QLatin1Char('/')
+                        + (t.isNull() ? QStringLiteral("NULL") : QString::number(t.toDouble()));
+        }
+        QCOMPARE(rows, (QStringList{QStringLiteral("Depozitare=1/-50/-50"), QStringLiteral("Comision vamal=1/-100/-119"),
+                                    QStringLiteral("Expertiza=1/-100/-119"), QStringLiteral("Fotocopii=2/-10/NULL")}));
+        double valoare = 0, tva = 0;
+        f.getFacturaTotaluri(valoare, tva, m_f2);
+        QCOMPARE(valoare, -260.0);
+        QCOMPARE(tva, -39.9);
+        f.getFacturaTotaluri(valoare, tva, m_f1);   // the original stays positive
+        QCOMPARE(valoare, 260.0);
+    }
+
     void vanzari()
     {
         cBLLFacturaImport f;

@@ -330,6 +330,33 @@ private slots:
         QVERIFY(fromRecordset == expected);
         QVERIFY(fromStatement == expected);
     }
+
+    // Dates and date-times are bound as the text they are stored as, the reverse of the reads;
+    // a year that has no four-digit form is bound as Qt writes it.
+    void datesBoundAsStoredText_data()
+    {
+        QTest::addColumn<Value>("bound");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("date") << Value(QDate(2026, 3, 5)) << "2026-03-05";
+        QTest::newRow("first year") << Value(QDate(1, 1, 1)) << "0001-01-01";
+        QTest::newRow("last day") << Value(QDate(9999, 12, 31)) << "9999-12-31";
+        QTest::newRow("zero date") << Value(QDate(1899, 12, 30)) << "1899-12-30";
+        QTest::newRow("date-time") << Value(QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 999))) << "2024-07-01 23:59:59";
+        QTest::newRow("midnight") << Value(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "2024-03-05 00:00:00";
+        QTest::newRow("morning") << Value(QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9))) << "2024-03-05 07:05:09";
+        QTest::newRow("year 10000") << Value(QDate(10000, 1, 2)) << QDate(10000, 1, 2).toString(Qt::ISODate);
+    }
+
+    void datesBoundAsStoredText()
+    {
+        QFETCH(Value, bound);
+        QFETCH(QString, stored);
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        cn.execute(QStringLiteral("CREATE TABLE T (V TEXT)"));
+        cn.execute(QStringLiteral("INSERT INTO T VALUES (?)"), {bound});
+        QCOMPARE(cn.scalar(QStringLiteral("SELECT V FROM T")).toString(), stored);
+        QCOMPARE(bound.toString(), stored);
+    }
 };
 
 QTEST_MAIN(tst_Connections)

@@ -156,7 +156,15 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
         QCOMPARE(antete()->rowCount(), 3);
         const qint32 storno = db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE IsStorno = 1")).toInt();
+        // The storno shows its original's amounts negative: with F-1 it nets to 0 in the grand total
+        // (F-2's total alone remains), as in the sales reports; its lines and their sums too.
+        const double unu = db.scalar(QStringLiteral("SELECT SUM(PretTFT + TVA) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"),
+                                      {Value(m_f1)}).toDouble();
+        const int r = GridDriver::rowOf(antete(), QStringLiteral("ID_FacturaImport"), Value(storno));
+        QCOMPARE(antete()->recordset().valueAt(r, antete()->recordset().fieldIndex(QStringLiteral("Total"))).toDouble(), -unu);
+        QCOMPARE(antete()->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(unu));
         select(storno);
+        QCOMPARE(child<DbGrid>("grdDetalii")->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(-unu));
         QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
         click("cmdSterge");
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
