@@ -151,6 +151,7 @@ QWidget *frmNotaCalculatie::buildListTab()
     frmGrid->setObjectName(QStringLiteral("frmGrid"));
     auto *fg = new QVBoxLayout(frmGrid);
     grdNoteCalculatie = listGrid(frmGrid, QStringLiteral("grdNoteCalculatie"));
+    whereBuilder->setCaptionGrid(grdNoteCalculatie);
     grdNoteCalculatie->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
     fg->addWidget(grdNoteCalculatie);
     v->addWidget(frmGrid, 1);
