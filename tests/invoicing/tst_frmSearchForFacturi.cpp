@@ -160,7 +160,7 @@ private slots:
             QVERIFY2(offered.contains(QLatin1String(shown)), qPrintable(offered.join(QLatin1Char('|'))));
 
         select(m_f1);
-        const QStringList preturi = GridDriver::columnTexts(child<DbGrid>("grdDetalii"), QStringLiteral("PretFT"));
+        const QStringList preturi = GridDriver::shownTexts(child<DbGrid>("grdDetalii"), QStringLiteral("PretFT"));
         for (const char *p : {"4.975,00", "185,40", "12,3456"})
             QVERIFY2(preturi.contains(QLatin1String(p)), qPrintable(preturi.join(QLatin1Char('|'))));
     }
@@ -228,7 +228,7 @@ private slots:
 
         // One invoice selected prints that invoice under its own total, not the list's.
         select(m_f1);
-        const QString unu = GridDriver::columnTexts(antete(), QStringLiteral("Total")).value(1);
+        const QString unu = GridDriver::shownTexts(antete(), QStringLiteral("Total")).value(1);
         QVERIFY(!unu.isEmpty() && unu != antete()->column(QStringLiteral("Total")).footerText());
         const QString one = dir.filePath(QStringLiteral("una.pdf"));
         QVERIFY(antete()->printSelectedRowsToPdf(one));

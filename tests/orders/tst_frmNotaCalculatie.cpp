@@ -402,9 +402,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             return;
         const QString text = printed(id);
-        // Service 110, declarations 40 + 60, assistance 25, handling 70, storage 35, intermediary 250,50.
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00\\s+60,00"))), qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+590,50"))), qPrintable(text));
+        // In lei: declarations 60, storage 35, intermediary 250,50; in EUR: service 110, primary
+        // declaration 40, assistance 25, handling 70.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00 LEI\\s+60,00 LEI"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+345,50 LEI\\s+245,00 EUR"))), qPrintable(text));
     }
 
     // The "DVI" button saves the article count and the split together: a split the tariff cannot
@@ -531,9 +533,13 @@ private slots:
                                  QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI Primara"),
                                  QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
-        // Declarations 40 + 3 x 15, assistance 25, handling 70, one day of storage 35 and the
-        // order's intermediary 250,50.
-        const QRegularExpression total(QStringLiteral("TOTAL\\s+465,50"));
+        // Every amount says its currency, and no currency is added to another: in lei 3 x 15
+        // declarations, one day of storage 35 and the order's intermediary 250,50; in EUR the
+        // primary declaration 40, the assistance 25 (billed in the note's currency) and handling 70.
+        for (const char *suma : {"Depozitare 35,00 LEI", "Manipulare 70,00 EUR", "Asistenta 25,00 EUR",
+                                 "Manipulari anterioare 250,50 LEI", "DVI Primara 1,00 40,00 EUR 40,00 EUR"})
+            QVERIFY2(text.contains(QLatin1String(suma)), suma);
+        const QRegularExpression total(QStringLiteral("TOTAL\\s+330,50 LEI\\s+135,00 EUR"));
         QVERIFY2(text.contains(total), qPrintable(text));
     }
 };
