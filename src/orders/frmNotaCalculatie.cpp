@@ -401,6 +401,8 @@ void frmNotaCalculatie::InitGrid()
     QScopedValueRollback<bool> quiet(m_loadingRow, true);
     grdNoteCalculatie->setDataSource(m_list);
     showColumns(grdNoteCalculatie, QList<ListColumn>(std::begin(kColumns), std::end(kColumns)));
+    // Client names and declaration numbers are read whole, however long.
+    grdNoteCalculatie->fitColumnsToContents();
     if (m_nota.Pk() > 0) {
         const int r = rowOf(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(m_nota.Pk()));
         if (r >= 0)

@@ -152,6 +152,23 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 2);
     }
 
+    // The list shows a long client name and declaration number whole.
+    void listShowsLongValuesWhole()
+    {
+        const qint32 id = newNote();
+        db.execute(QStringLiteral("UPDATE KO_TER SET NUME = 'Societatea de Expeditii Internationale si Vamuire Rapida SRL' WHERE COD = 10"));
+        db.execute(QStringLiteral("UPDATE CV_Comanda_Import SET NrDVI = '10234567/2026/ROCT1900-DVI-COMPLEMENTARA' WHERE ID_Comanda = "
+                                  "(SELECT ID_Comanda FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?)"),
+                   {Value(id)});
+        open();
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        for (const char *field : {"Beneficiar", "NrDVI", "DataValidare"}) {
+            const DbGridColumn &c = list->column(QLatin1String(field));
+            const int need = list->view()->fontMetrics().horizontalAdvance(c.format(cellValue(list, 0, QLatin1String(field))));
+            QVERIFY2(list->view()->columnWidth(c.index()) >= need, field);
+        }
+    }
+
     // A note opened by key shows its tab with the priced amounts, its order and its flags; a
     // public tariff leaves the prices open; an edited fee is saved, a changed article count is
     // refused until the declarations are regenerated.
