@@ -59,7 +59,7 @@ const char *comparison(WhereBuilder::Op op)
 constexpr long kTypeMismatch = 13;
 
 // A column name as words: "DataScadenta" "Data Scadenta", "CotaTVA" "Cota TVA", "ID_Tarif"
-// "Cod Tarif", "IsTAROM" "TAROM" (a yes/no mark).
+// "Cod Tarif", "IsTAROM" "TAROM" (a yes/no mark), "HDComision" "Comision in valuta".
 QString readableName(const QString &name)
 {
     QStringList words;
@@ -83,8 +83,12 @@ QString readableName(const QString &name)
     }
     if (!word.isEmpty())
         words << word;
-    if (words.size() > 1 && words.first() == QLatin1String("Is"))
+    if (words.size() > 1 && words.first() == QLatin1String("Is")) {
         words.removeFirst();
+    } else if (words.size() > 1 && words.first() == QLatin1String("HD")) {
+        words.removeFirst();
+        words << QStringLiteral("in valuta");
+    }
     else if (words.size() > 1 && words.first().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
         words.first() = QStringLiteral("Cod");
     return words.isEmpty() ? name : words.join(QLatin1Char(' '));

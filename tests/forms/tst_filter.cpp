@@ -388,7 +388,7 @@ void tst_filter::fieldListTakesTheGivenWidth()
 void tst_filter::fieldsAreOfferedByTheListsCaptions()
 {
     m_cn.executeScript("DROP TABLE IF EXISTS Facturi; CREATE TABLE Facturi (ID_Factura INTEGER, DataScadenta DATE, "
-                       "IsTAROM BOOLEAN, InLei BOOLEAN, CotaTVA INTEGER, NrDVI TEXT, Nr TEXT);");
+                       "IsTAROM BOOLEAN, InLei BOOLEAN, CotaTVA INTEGER, NrDVI TEXT, HDComision BOOLEAN, Nr TEXT);");
     m_wb->setBaseSql("SELECT * FROM Facturi LIMIT 1");
     m_wb->loadFields();
     m_wb->fields().item("Nr").caption = "NUMAR";
@@ -401,7 +401,7 @@ void tst_filter::fieldsAreOfferedByTheListsCaptions()
     QStringList offered;
     for (int f = 0; f < m_wb->fieldBox(i)->count(); ++f)
         offered << m_wb->fieldBox(i)->itemText(f);
-    QCOMPARE(offered, (QStringList{"Cod Factura", "Scadenta", "TAROM", "In Lei", "Cota TVA", "Nr DVI", "NUMAR"}));
+    QCOMPARE(offered, (QStringList{"Cod Factura", "Scadenta", "TAROM", "In Lei", "Cota TVA", "Nr DVI", "Comision in valuta", "NUMAR"}));
     QCOMPARE(m_wb->fieldBox(i)->itemData(1).toString(), QString("DataScadenta"));
 
     m_wb->fieldBox(i)->setCurrentIndex(m_wb->fieldBox(i)->findText("Cota TVA"));
