@@ -22,6 +22,7 @@ void DbGridColumn::copySettings(const DbGridColumn &o)
     m_footerText = o.m_footerText;
     m_footerTotal = o.m_footerTotal;
     m_footerSum = o.m_footerSum;
+    m_moneyRange = o.m_moneyRange;
     m_userWidth = o.m_userWidth;
     m_dropDown = o.m_dropDown;
 }

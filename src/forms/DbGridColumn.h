@@ -41,6 +41,10 @@ public:
     // some rows sums those rows instead. setFooterText makes the footer a plain text again.
     void setFooterSum(const QString &text);
     bool footerIsSum() const { return m_footerTotal || m_footerSum; }
+    // A number column that holds money, or a quantity that multiplies it: a typed number the
+    // money type cannot hold is refused as in a currency column.
+    bool moneyRange() const { return m_moneyRange; }
+    void setMoneyRange(bool on) { m_moneyRange = on; }
     // A two-column drop-down shown over the cell when it is edited (not owned).
     DbDropDown *dropDown() const { return m_dropDown; }
     void setDropDown(DbDropDown *dropDown) { m_dropDown = dropDown; }
@@ -73,6 +77,7 @@ private:
     QString m_footerText;
     bool m_footerTotal = false;
     bool m_footerSum = false;
+    bool m_moneyRange = false;
     bool m_userWidth = false;   // the user resized it: a reload no longer fits it to its contents
     QPointer<DbDropDown> m_dropDown;
 };
