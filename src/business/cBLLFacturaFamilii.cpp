@@ -22,6 +22,7 @@ bool blank(const QString &s)
 namespace cBLLFacturaFamilii {
 
 const QString kSelectatiFamilia = QStringLiteral("Va rog selectati familia de articole");
+const QString kArticolInFamilie = QStringLiteral("Articolul este deja intr-o familie");
 
 void FillArticoleFixe()
 {
@@ -126,6 +127,11 @@ BllResult Asociaza(qint32 idFamilie, bool fix, const QString &cheie, qint32 *idA
         return BllResult::refused(kSelectatiFamilia, vbInformation, QString(), QStringLiteral("lvwFamilii"));
     Transaction tx;
     const Connection c = tx.connection();
+    // Another window or workstation may have put the item into a family since the list was read.
+    const QString deja = fix ? QStringLiteral("SELECT 1 FROM CV_Factura_Familii_ArticoleFIXE WHERE ID_ArticolFix=?")
+                             : QStringLiteral("SELECT 1 FROM CV_Factura_Familii_ArticoleNefixe WHERE CODART=?");
+    if (!c.query(deja, {fix ? Value(cheie.toInt()) : Value(cheie)}).eof())
+        return BllResult::refused(kArticolInFamilie, vbInformation, QString(), QStringLiteral("lvwArticole"));
     if (fix)
         c.execute(QStringLiteral("INSERT INTO CV_Factura_Familii_ArticoleFIXE (ID_Familie,ID_ArticolFix) VALUES (?,?)"),
                   {Value(idFamilie), Value(cheie.toInt())});

@@ -10,6 +10,7 @@
 namespace cBLLFacturaFamilii {
 
 extern const QString kSelectatiFamilia;
+extern const QString kArticolInFamilie;
 
 // Adds the eight fixed invoice articles when the table is empty, all or none.
 void FillArticoleFixe();
@@ -26,7 +27,8 @@ BllResult Salveaza(qint32 idFamilie, const QString &denumire, const QString &den
                    bool *saved);
 // Deletes a family with its assignments, in one transaction.
 BllResult Sterge(qint32 idFamilie);
-// Puts a free item (fixed article number or stock article code in cheie) into a family.
+// Puts a free item (fixed article number or stock article code in cheie) into a family; an item
+// already in a family is refused with kArticolInFamilie.
 BllResult Asociaza(qint32 idFamilie, bool fix, const QString &cheie, qint32 *idAsoc);
 // Takes an assignment out of its family.
 void Scoate(bool fix, qint32 idAsoc);

@@ -170,9 +170,10 @@ public:
     // currency code, Null for lei) and, for a storno
     // whose original is recorded, NrFacturaStornata and DataFacturaStornata. rstDetalii: the lines
     // of known articles and the fixed lines summed by print family (the family's name without VAT
-    // for a line without VAT, the line's own text outside any family) and explanation: NumFac,
-    // Denumire, Explicatie, PretFT, ValoareFT, ValoareTVA, Cant 1, UM 'BUC', NrCrt, in the order of
-    // the invoice (article lines first). A storno's amounts print negative. A failed query is
+    // for a line without VAT, the line's own text outside any family), explanation and VAT kind:
+    // NumFac, Denumire, Explicatie, PretFT, ValoareFT, ValoareTVA, Cant 1, UM 'BUC', CuTVA (the
+    // row's lines carry VAT), NrCrt, in the order of the invoice (article lines first). Lines with
+    // and without VAT never share a row. A storno's amounts print negative. A failed query is
     // reported and leaves its recordset none.
     void getPrintInfo(Recordset &rstAntet, Recordset &rstDetalii) const;
     // The two statements getPrintInfo runs: the header's takes the key once, the lines' twice.
@@ -180,7 +181,7 @@ public:
     static QString printInfoDetaliiSql();
 
     // The sums a printed invoice shows, from its print lines: the base and VAT of the lines that
-    // carry VAT, the base of those without, and the totals.
+    // carry VAT, the base of those without (by each row's CuTVA), and the totals.
     struct TotaluriTiparire {
         Currency BazaCuTVA;
         Currency TVA;

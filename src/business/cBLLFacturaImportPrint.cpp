@@ -18,7 +18,9 @@ const QString kAntet = QStringLiteral(
     "WHERE C.ID_FacturaImport = ?");
 
 // One part of the union: a line's family name, explanation and amounts, a storno's negated.
-// Ordine keeps the invoice's own order: the article lines, then the fixed lines.
+// CuTVA tells a line that carries VAT from one that does not: the two never share a printed row,
+// so that the VAT table can state each base. Ordine keeps the invoice's own order: the article
+// lines, then the fixed lines.
 QString parte(const QString &linii, const QString &legatura, int grupa)
 {
     return QStringLiteral(
@@ -27,6 +29,7 @@ QString parte(const QString &linii, const QString &legatura, int grupa)
                "ELSE Fam.Denumire END AS Familie, F.Explicatie, "
                "CASE WHEN C.IsStorno THEN -F.PretTFT ELSE F.PretTFT END AS ValoareFT, "
                "CASE WHEN C.IsStorno THEN -F.TVA ELSE F.TVA END AS ValoareTVA, "
+               "CASE WHEN coalesce(F.TVA, 0) = 0 THEN 0 ELSE 1 END AS CuTVA, "
                "%3 * 1000000000 + F.rowid AS Ordine "
                "FROM %1 F INNER JOIN CV_Factura_Import C ON C.ID_FacturaImport = F.ID_FacturaImport %2 "
                "LEFT JOIN CV_Factura_Familii_Articole Fam ON Fam.ID_Familie = A.ID_Familie "
@@ -39,7 +42,7 @@ QString parte(const QString &linii, const QString &legatura, int grupa)
 // quantity times the unit price is the value printed beside them.
 const QString kDetalii = QStringLiteral(
     "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, Sum(Detalii.ValoareFT) AS PretFT, "
-    "Sum(Detalii.ValoareFT) AS ValoareFT, Sum(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, "
+    "Sum(Detalii.ValoareFT) AS ValoareFT, Sum(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, Detalii.CuTVA, "
     "ROW_NUMBER() OVER (ORDER BY Min(Detalii.Ordine)) AS NrCrt FROM (")
     + parte(QStringLiteral("CV_Factura_Import_Detalii"),
             QStringLiteral("INNER JOIN G_ARTMAG G ON G.CODART = F.ID_Articol "
@@ -48,7 +51,7 @@ const QString kDetalii = QStringLiteral(
     + QStringLiteral(" UNION ALL ")
     + parte(QStringLiteral("CV_Factura_Import_Detalii_FIX"),
             QStringLiteral("LEFT JOIN CV_Factura_Familii_ArticoleFIXE A ON A.ID_ArticolFix = F.ID_Articol"), 1)
-    + QStringLiteral(") Detalii GROUP BY Detalii.NumFac, Detalii.Familie, Detalii.Explicatie ORDER BY Min(Detalii.Ordine)");
+    + QStringLiteral(") Detalii GROUP BY Detalii.NumFac, Detalii.Familie, Detalii.Explicatie, Detalii.CuTVA ORDER BY Min(Detalii.Ordine)");
 
 Currency suma(const Value &v)
 {
@@ -80,10 +83,14 @@ cBLLFacturaImport::TotaluriTiparire cBLLFacturaImport::getTotaluriTiparire(const
         return t;
     const int valoare = rstDetalii.fieldIndex(QStringLiteral("ValoareFT"));
     const int tva = rstDetalii.fieldIndex(QStringLiteral("ValoareTVA"));
+    const int cuTva = rstDetalii.fieldIndex(QStringLiteral("CuTVA"));
     for (int i = 0; i < rstDetalii.recordCount(); ++i) {
         const Currency v = suma(rstDetalii.valueAt(i, valoare));
         const Currency x = suma(rstDetalii.valueAt(i, tva));
-        if (x == Currency()) {
+        // A row holds lines of one kind only: its mark says which base its value belongs to, even
+        // when its VAT sums to nothing.
+        const bool cuTVA = cuTva >= 0 ? rstDetalii.valueAt(i, cuTva).toBool() : x != Currency();
+        if (!cuTVA) {
             t.BazaFaraTVA += v;
             t.AreFaraTVA = true;
         } else {

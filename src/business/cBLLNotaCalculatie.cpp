@@ -10,6 +10,7 @@
 #include "TvError.h"
 #include "cBLLComandaImport.h"
 
+#include <QMap>
 #include <QObject>
 
 namespace {
@@ -138,6 +139,44 @@ Currency cBLLNotaCalculatie::valDVI(const ArticolFix &a, bool &InValuta)
 {
     InValuta = a.InValuta.toBool();   // a Null mark is an error
     return Nz(a.Tarif, Value(0)).toCurrency();
+}
+
+QList<cBLLNotaCalculatie::TotalDeviza> cBLLNotaCalculatie::getTotaluriTiparire(const Recordset &rstAntet,
+                                                                                const Recordset &rstArticole)
+{
+    QMap<QString, Currency> sume;
+    const auto adauga = [&sume](const Value &suma, const Value &deviza) {
+        const QString cod = Lei::afisare(deviza).toUpper();
+        sume[cod] += suma.isNull() || suma.isEmpty() ? Currency() : Currency::fromDouble(suma.toDouble());
+    };
+    if (!rstAntet.isNone() && rstAntet.recordCount() > 0) {
+        for (const char *suma : {"Depozitare", "Manipulare", "Asistenta", "Comision", "ManipulariAnterioare"}) {
+            const QString nume = QLatin1String(suma);
+            adauga(rstAntet.valueAt(0, rstAntet.fieldIndex(nume)),
+                   rstAntet.valueAt(0, rstAntet.fieldIndex(QStringLiteral("Deviza") + nume)));
+        }
+    }
+    if (!rstArticole.isNone()) {
+        const int valoare = rstArticole.fieldIndex(QStringLiteral("PretTotal"));
+        const int deviza = rstArticole.fieldIndex(QStringLiteral("Deviza"));
+        for (int i = 0; i < rstArticole.recordCount(); ++i)
+            adauga(rstArticole.valueAt(i, valoare), rstArticole.valueAt(i, deviza));
+    }
+    QList<TotalDeviza> totaluri;
+    const QString lei = QStringLiteral("LEI");
+    if (sume.contains(lei))
+        totaluri.append({lei, sume.take(lei)});
+    for (auto it = sume.cbegin(); it != sume.cend(); ++it)
+        totaluri.append({it.key(), it.value()});
+    return totaluri;
+}
+
+QString cBLLNotaCalculatie::textTotaluri(const QList<TotalDeviza> &totaluri)
+{
+    QStringList randuri;
+    for (const TotalDeviza &t : totaluri)
+        randuri.append(VbMath::formatStandard(t.Suma.toDouble()) + QLatin1Char(' ') + t.Deviza);
+    return randuri.join(QLatin1Char('\n'));
 }
 
 double cBLLNotaCalculatie::ProcentComision() const
@@ -529,17 +568,21 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
             t.commit();
         }
         line = 20;
-        // The intermediary amount is the order's own (the amount its invoice bills); every part of
-        // Total is added as stored, whatever its currency. The note's lines are summed for it alone.
+        // The intermediary amount is the order's own (the amount its invoice bills). Each amount
+        // carries the currency its invoice bills it in: a flagged fee, the assistance and the
+        // flagged articles in the note's currency unless that is lei, the intermediary and the
+        // declarations in their own.
+        const QString lei = Lei::sqlEsteLei(QStringLiteral("n.ID_Deviza"));
+        const auto deviza = [&](const QString &flag) {
+            return QStringLiteral("CASE WHEN %1 AND NOT %2 THEN trim(n.ID_Deviza) ELSE 'LEI' END").arg(flag, lei);
+        };
         rstAntet = Module1::getDisconectedRecordset(
             QStringLiteral(
                 "SELECT n.*, t.NUME AS Beneficiar, o.Nr AS Comanda, t.CODFISCAL, t.TELEFON, o.NrColete, o.Greutate, "
                 "d.NrDocTransport, c.Nr AS PozitieCT, coalesce(o.ValoareIntermediar, 0) AS ManipulariAnterioare, "
                 "f.Nr AS NrFactura, o.Agent AS DeclarantVamal, o.DataIntrare AS DataComanda, "
-                "round(coalesce((SELECT sum(PretTotal) FROM CV_Nota_Calculatie_Articole a WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie), 0) "
-                "+ coalesce((SELECT sum(NrArticole * Valoare) FROM CV_Nota_Calculatie_DVI v WHERE v.ID_NotaCalculatie = n.ID_NotaCalculatie), 0) "
-                "+ coalesce(n.Asistenta, 0) + coalesce(n.Manipulare, 0) "
-                "+ coalesce(n.Depozitare, 0) + coalesce(o.ValoareIntermediar, 0) + coalesce(n.Comision, 0), 4) AS Total "
+                "%1 AS DevizaDepozitare, %2 AS DevizaManipulare, %3 AS DevizaComision, %4 AS DevizaValoriPlatite, "
+                "%5 AS DevizaAsistenta, CASE WHEN %6 THEN 'LEI' ELSE trim(o.ID_DevizaIntermediar) END AS DevizaManipulariAnterioare "
                 "FROM CV_Nota_Calculatie n "
                 "INNER JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
                 "INNER JOIN KO_TER t ON n.ID_Beneficiar = t.COD "
@@ -547,17 +590,23 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
                 "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
                 "LEFT JOIN CV_Factura_Note_Calculatie fn ON fn.ID_NotaCalculatie = n.ID_NotaCalculatie "
                 "LEFT JOIN CV_Factura_Import f ON fn.ID_Factura = f.ID_FacturaImport "
-                "WHERE n.ID_NotaCalculatie = ?"),
+                "WHERE n.ID_NotaCalculatie = ?")
+                .arg(deviza(QStringLiteral("n.HDDepozitare")), deviza(QStringLiteral("n.HDManipulare")),
+                     deviza(QStringLiteral("n.HDComision")), deviza(QStringLiteral("n.HDValoriPlatite")),
+                     deviza(QStringLiteral("1")), Lei::sqlEsteLei(QStringLiteral("o.ID_DevizaIntermediar"))),
             {Value(m_v.Pk)});
         line = 30;
         // UNION ALL: two equal lines (two full complementary declarations) are two lines.
         rstArticole = Module1::getDisconectedRecordset(
-            QStringLiteral("SELECT ID_NotaCalculatie, Articol, Cant, Pret, PretTotal FROM ("
-                           "SELECT 0 AS Sursa, rowid AS Rand, ID_NotaCalculatie, Articol, Cant, Pret, PretTotal "
-                           "FROM CV_Nota_Calculatie_Articole "
+            QStringLiteral("SELECT x.ID_NotaCalculatie, x.Articol, x.Cant, x.Pret, x.PretTotal, "
+                           "CASE WHEN x.Sursa = 0 THEN %1 WHEN %2 THEN 'LEI' ELSE trim(x.Cod) END AS Deviza FROM ("
+                           "SELECT 0 AS Sursa, rowid AS Rand, ID_NotaCalculatie, Articol, Cant, Pret, PretTotal, "
+                           "HDDeviza, NULL AS Cod FROM CV_Nota_Calculatie_Articole "
                            "UNION ALL SELECT 1, rowid, ID_NotaCalculatie, 'DVI ' || TipDVI, NrArticole, Valoare, "
-                           "round(NrArticole * Valoare, 4) FROM CV_Nota_Calculatie_DVI) "
-                           "WHERE ID_NotaCalculatie = ? ORDER BY Sursa, Rand"),
+                           "round(NrArticole * Valoare, 4), 0, ID_Deviza FROM CV_Nota_Calculatie_DVI) x "
+                           "LEFT JOIN CV_Nota_Calculatie n ON n.ID_NotaCalculatie = x.ID_NotaCalculatie "
+                           "WHERE x.ID_NotaCalculatie = ? ORDER BY x.Sursa, x.Rand")
+                .arg(deviza(QStringLiteral("x.HDDeviza")), Lei::sqlEsteLei(QStringLiteral("x.Cod"))),
             {Value(m_v.Pk)});
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("getPrintInfo"), kWhere, line);

@@ -110,9 +110,21 @@ public:
     // public or no longer exists.
     bool PreturiBlocate() const;
     // The print's header (one row per invoice holding the note, with the order's and client's
-    // columns and Total) and lines (articles, then declarations); both left as they were, after
-    // "Trebuie sa selectati o nota de calculatie", when no note is held.
+    // columns, ManipulariAnterioare, and beside each amount the code of the currency its invoice
+    // bills it in: DevizaDepozitare, DevizaManipulare, DevizaComision, DevizaAsistenta,
+    // DevizaManipulariAnterioare, DevizaValoriPlatite; "LEI" for lei) and lines (articles, then
+    // declarations, each with its Deviza); both left as they were, after "Trebuie sa selectati o
+    // nota de calculatie", when no note is held.
     void getPrintInfo(Recordset &rstAntet, Recordset &rstArticole);
+    // The note's total per currency, from its print: the header's amounts and the lines' values,
+    // lei first, then the other currencies by code. No currency is ever added to another.
+    struct TotalDeviza {
+        QString Deviza;
+        Currency Suma;
+    };
+    static QList<TotalDeviza> getTotaluriTiparire(const Recordset &rstAntet, const Recordset &rstArticole);
+    // The totals one to a line, each amount followed by its currency: "465,50 LEI".
+    static QString textTotaluri(const QList<TotalDeviza> &totaluri);
     // The commission percent (item 2) and the assistance fee (item 6) of the tariff; 0 after a
     // reported error.
     double ProcentComision() const;

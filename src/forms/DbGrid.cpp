@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <cmath>
+#include <limits>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -205,7 +206,14 @@ void DbGrid::columnChanged(int index)
 // Every column can be read at its opening width: at least as wide as its heading and as the
 // first rows' texts (up to half the grid's width). A width the window set is kept when it is
 // wider; one the user dragged is kept.
-void DbGrid::fitColumn(int index)
+void DbGrid::fitColumnsToContents()
+{
+    QScopedValueRollback guard(m_fitting, true);
+    for (int c = 0; c < columnCount(); ++c)
+        fitColumn(c, true);
+}
+
+void DbGrid::fitColumn(int index, bool whole)
 {
     const DbGridColumn &c = *m_columns[size_t(index)];
     const int set = c.m_width >= 0 ? int(c.m_width / 15.0 + 0.5) : 0;
@@ -216,7 +224,7 @@ void DbGrid::fitColumn(int index)
     }
     QHeaderView *header = m_view->horizontalHeader();
     header->setResizeContentsPrecision(200);
-    const int widest = std::max(120, width() / 2);
+    const int widest = whole ? std::numeric_limits<int>::max() : std::max(120, width() / 2);
     const int content = std::min(m_view->sizeHintForColumn(index), widest);
     m_view->setColumnWidth(index, std::max({set, content, header->sectionSizeHint(index)}));
 }

@@ -119,6 +119,10 @@ public:
     // What dragging a column out of the area does.
     void ungroupColumn(int column);
 
+    // Widens every shown column to its whole contents, however wide (a list whose columns were
+    // fitted before the window had its size); a width the user dragged is kept.
+    void fitColumnsToContents();
+
     // The footer line under the rows, with each column's footer text or total.
     void setColumnFooters(bool visible);
     bool columnFooters() const { return m_columnFooters; }
@@ -180,7 +184,7 @@ private:
     QString displayText(const QModelIndex &index) const;
     double columnTotal(int col) const;
     void footersChanged();
-    void fitColumn(int index);
+    void fitColumn(int index, bool whole = false);
     DbGridStyle rowStyle(int row) const;
     void clearStyleCache() { m_styleRow = -1; }
     void applyHeadingStyle();

@@ -21,6 +21,7 @@ void DbGridColumn::copySettings(const DbGridColumn &o)
     m_backColor = o.m_backColor;
     m_footerText = o.m_footerText;
     m_footerTotal = o.m_footerTotal;
+    m_footerSum = o.m_footerSum;
     m_moneyRange = o.m_moneyRange;
     m_userWidth = o.m_userWidth;
     m_dropDown = o.m_dropDown;
@@ -79,6 +80,14 @@ QString DbGridColumn::footerText() const
 void DbGridColumn::setFooterText(const QString &text)
 {
     m_footerText = text;
+    m_footerSum = false;
+    m_grid->footersChanged();
+}
+
+void DbGridColumn::setFooterSum(const QString &text)
+{
+    m_footerText = text;
+    m_footerSum = true;
     m_grid->footersChanged();
 }
 

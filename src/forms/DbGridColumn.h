@@ -37,6 +37,10 @@ public:
     void setFooterText(const QString &text);
     bool footerTotal() const { return m_footerTotal; }
     void setFooterTotal(bool on);
+    // A footer the window computed as the sum of the column over the grid's rows: a print of
+    // some rows sums those rows instead. setFooterText makes the footer a plain text again.
+    void setFooterSum(const QString &text);
+    bool footerIsSum() const { return m_footerTotal || m_footerSum; }
     // A number column that holds money, or a quantity that multiplies it: a typed number the
     // money type cannot hold is refused as in a currency column.
     bool moneyRange() const { return m_moneyRange; }
@@ -72,6 +76,7 @@ private:
     QColor m_backColor;
     QString m_footerText;
     bool m_footerTotal = false;
+    bool m_footerSum = false;
     bool m_moneyRange = false;
     bool m_userWidth = false;   // the user resized it: a reload no longer fits it to its contents
     QPointer<DbDropDown> m_dropDown;

@@ -5,6 +5,7 @@
 #include "ReportDocument.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
+#include "Rounding.h"
 #include "WidgetReportUi.h"
 
 #include <QFont>
@@ -111,6 +112,20 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     if (cols.isEmpty())
         return false;
 
+    // A footer that sums its column states the sum of the rows printed: a print of some rows
+    // must not stand them over the total of the whole list.
+    const bool someRows = !viewRows.isEmpty() && viewRows.size() < grid.rowCount();
+    const auto footerOf = [&](const DbGridColumn &col) {
+        if (!someRows || !col.footerIsSum())
+            return col.footerText();
+        double sum = 0;
+        for (int r : rows)
+            if (const Value v = model->value(r, col.index()); v.isNumeric() && v.kind() != Value::Kind::Bool)
+                sum += v.toDouble();
+        sum = VbMath::roundDecimal(sum, 8, VbMath::RoundMode::HalfEven);
+        return col.numberFormat().isEmpty() ? VbMath::formatStandard(sum) : col.format(Value(sum));
+    };
+
     ReportBlock block;
     QString source = QStringLiteral("<html><head>");
     if (info.landscape)
@@ -141,7 +156,7 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         const DbGridColumn &col = grid.column(cols[i]);
         const QString width = QString::number(100.0 * std::max(1.0, col.width()) / total, 'f', 2);
         addVariable(block.variables, QStringLiteral("Titlu%1").arg(i), col.caption());
-        addVariable(block.variables, QStringLiteral("Total%1").arg(i), col.footerText());
+        addVariable(block.variables, QStringLiteral("Total%1").arg(i), footerOf(col));
         heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, aligns[i]).arg(i);
         detail += QStringLiteral("<td align=\"%1\">{{C%2}}</td>").arg(aligns[i]).arg(i);
         footer += QStringLiteral("<td width=\"%1%\" align=\"%2\"><b>{{Total%3}}</b></td>").arg(width, aligns[i]).arg(i);

@@ -131,7 +131,7 @@ void setFooter(DbGrid *grid, const QString &field, double value)
 {
     DbGridColumn &col = grid->column(field);
     const QString text = VbMath::formatStandard(value);
-    col.setFooterText(text);
+    col.setFooterSum(text);
     QFont bold = grid->font();
     bold.setBold(true);
     const int need = QFontMetrics(bold).horizontalAdvance(text) + 16;
@@ -157,6 +157,7 @@ SearchLayout searchLayout(QWidget *window, bool footers)
     layout->addWidget(s.list, 3);
     s.lines = readOnlyGrid(window, QStringLiteral("grdDetalii"));
     layout->addWidget(s.lines, 2);
+    s.filter->setCaptionGrid(s.list);
     if (footers) {
         s.list->setColumnFooters(true);
         s.lines->setColumnFooters(true);

@@ -47,7 +47,8 @@ QHBoxLayout *sortBar(QWidget *bar, QLabel *&label, QPushButton *&up, QPushButton
 extTDBGrid *hiddenSorter(QWidget *parent);
 // Sorts the list up (1) or down (2); a failure is reported as the button's, from `where`.
 void sortList(extTDBGrid *sorter, int sortType, const QString &where);
-// The column's footer shows the amount, the column widened when its rows left it too narrow for it.
+// The column's footer shows the amount, the sum of the column over the list (a print of some rows
+// sums those), the column widened when its rows left it too narrow for it.
 void setFooter(DbGrid *grid, const QString &field, double value);
 
 // A search window top to bottom: the filter, the list, the selected row's lines and the bottom

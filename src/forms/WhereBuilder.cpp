@@ -1,6 +1,7 @@
 #include "WhereBuilder.h"
 
 #include "DatePicker.h"
+#include "DbGrid.h"
 #include "DateUtil.h"
 #include "Module1.h"
 #include "MessagePresenter.h"
@@ -56,6 +57,42 @@ const char *comparison(WhereBuilder::Op op)
 }
 
 constexpr long kTypeMismatch = 13;
+
+// A column name as words: "DataScadenta" "Data Scadenta", "CotaTVA" "Cota TVA", "ID_Tarif"
+// "Cod Tarif", "IsTAROM" "TAROM" (a yes/no mark), "HDComision" "Comision in valuta".
+QString readableName(const QString &name)
+{
+    QStringList words;
+    QString word;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == QLatin1Char('_') || c.isSpace()) {
+            if (!word.isEmpty())
+                words << word;
+            word.clear();
+            continue;
+        }
+        const bool startsWord = !word.isEmpty() && c.isUpper()
+            && (word.back().isLower() || word.back().isDigit()
+                || (i + 1 < name.size() && name[i + 1].isLower() && word.back().isUpper()));
+        if (startsWord) {
+            words << word;
+            word.clear();
+        }
+        word += c;
+    }
+    if (!word.isEmpty())
+        words << word;
+    if (words.size() > 1 && words.first() == QLatin1String("Is")) {
+        words.removeFirst();
+    } else if (words.size() > 1 && words.first() == QLatin1String("HD")) {
+        words.removeFirst();
+        words << QStringLiteral("in valuta");
+    }
+    else if (words.size() > 1 && words.first().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+        words.first() = QStringLiteral("Cod");
+    return words.isEmpty() ? name : words.join(QLatin1Char(' '));
+}
 
 }
 
@@ -128,12 +165,27 @@ void WhereBuilder::refresh()
     }
 }
 
+QString WhereBuilder::shownCaption(const WhereField &field) const
+{
+    if (field.caption != field.name)
+        return field.caption;
+    if (m_captionGrid) {
+        for (int i = 0; i < m_captionGrid->columnCount(); ++i) {
+            const DbGridColumn &col = m_captionGrid->column(i);
+            if (col.dataField().compare(field.name, Qt::CaseInsensitive) == 0 && !col.caption().trimmed().isEmpty()
+                && col.caption() != field.name)
+                return col.caption();
+        }
+    }
+    return readableName(field.name);
+}
+
 void WhereBuilder::fillFieldBox(Row &row, const QString &keepName)
 {
     QSignalBlocker block(row.field);
     row.field->clear();
     for (int i = 0; i < m_fields.count(); ++i)
-        row.field->addItem(m_fields.at(i).caption, m_fields.at(i).name);
+        row.field->addItem(shownCaption(m_fields.at(i)), m_fields.at(i).name);
     row.field->setCurrentIndex(keepName.isEmpty() ? -1 : m_fields.indexOf(keepName));
     block.unblock();
     fieldChosen(row.box);
@@ -361,7 +413,7 @@ bool WhereBuilder::buildPart(const Row &row, Part *part) const
         // Dropping the criterion would bring every row back as if it had been met.
         double x = 0;
         if (!VbMath::parseLocaleNumber(text, &x))
-            throw TvError(kTypeMismatch, QStringLiteral("Valoarea \"%1\" data pentru %2 nu este un numar !").arg(text, f.caption));
+            throw TvError(kTypeMismatch, QStringLiteral("Valoarea \"%1\" data pentru %2 nu este un numar !").arg(text, shownCaption(f)));
         value = Value(x);
         break;
     }

@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class DbGrid;
 class QComboBox;
 class QPushButton;
 class QToolButton;
@@ -48,6 +50,12 @@ public:
     int fieldListWidth() const { return m_fieldListWidth; }
     // Shows the fields after the window's changes (captions, expressions, lookups, removals).
     void refresh();
+    // The list whose rows the filter selects. A field the window left captioned by its column's
+    // name is offered by that column's caption in the list, or, for a column the list does not
+    // caption, by the name made readable ("DataScadenta" as "Data Scadenta").
+    void setCaptionGrid(DbGrid *grid) { m_captionGrid = grid; }
+    // The text a field is offered by.
+    QString shownCaption(const WhereField &field) const;
 
     // The condition without "WHERE", values bound; empty when the user set no criterion. A value
     // that does not fit its field (text typed for a number) throws TvError 13 with the message
@@ -100,6 +108,7 @@ private:
     WhereFields m_fields;
     QHash<QString, int> m_declaredTypes;   // lower-case column name -> type
     int m_fieldListWidth = 0;
+    QPointer<DbGrid> m_captionGrid;
     QList<Row> m_rows;
     QVBoxLayout *m_rowsLayout;
     QPushButton *m_add;

@@ -112,6 +112,7 @@ void frmTerti::buildList(QWidget *tab)
     m_whereBuilder = new WhereBuilder(tab);
     m_whereBuilder->setObjectName(QStringLiteral("WhereBuilder"));
     TDBGrid1 = listGrid(tab, QStringLiteral("Aduceti aici, cu drag/drop numele coloanei dupa care doriti sa se faca gruparea."));
+    m_whereBuilder->setCaptionGrid(TDBGrid1);
     m_sort = sorterFor(TDBGrid1);
     lblRecCount = new QLabel(tab);
     lblRecCount->setObjectName(QStringLiteral("lblRecCount"));

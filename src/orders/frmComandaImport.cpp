@@ -138,6 +138,7 @@ QWidget *frmComandaImport::buildListTab()
     whereBuilder->setObjectName(QStringLiteral("WhereBuilder"));
     v->addWidget(whereBuilder);
     grdListaComenzi = listGrid(tab, QStringLiteral("grdListaComenzi"));
+    whereBuilder->setCaptionGrid(grdListaComenzi);
     v->addWidget(grdListaComenzi, 1);
     sortControl = hiddenSorter(tab);
     connect(grdListaComenzi, &DbGrid::selChange, this, &frmComandaImport::grdListaComenzi_SelChange);

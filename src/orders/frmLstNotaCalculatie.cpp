@@ -2,6 +2,8 @@
 
 #include "MessagePresenter.h"
 #include "basUtilities.h"
+#include "cBLLNotaCalculatie.h"
+#include "clsListLabel.h"
 
 frmLstNotaCalculatie::frmLstNotaCalculatie(QWidget *parent) : frmLstBase(QStringLiteral("Nota de Calculatie"), parent)
 {
@@ -19,5 +21,8 @@ QString frmLstNotaCalculatie::templatePath() const
 bool frmLstNotaCalculatie::addVariables(clsListLabel &ll, bool)
 {
     addCompanyVariables(ll);
+    // The total per currency: amounts of different currencies are never added together.
+    ll.VarsExtra.Add(QStringLiteral("Totaluri"), LL::TypeText,
+                     Value(cBLLNotaCalculatie::textTotaluri(cBLLNotaCalculatie::getTotaluriTiparire(rs, rs_child))));
     return true;
 }

@@ -3,7 +3,8 @@
 #include "frmLstBase.h"
 
 // Prints one calculation note through "NotaCalculatie.lst": its header, its lines (services,
-// then declarations) and the company; a note without lines has nothing to print.
+// then declarations), its total per currency (Totaluri) and the company; a note without lines has
+// nothing to print.
 class frmLstNotaCalculatie : public frmLstBase {
     Q_OBJECT
 public:

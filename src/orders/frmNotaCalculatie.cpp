@@ -151,6 +151,7 @@ QWidget *frmNotaCalculatie::buildListTab()
     frmGrid->setObjectName(QStringLiteral("frmGrid"));
     auto *fg = new QVBoxLayout(frmGrid);
     grdNoteCalculatie = listGrid(frmGrid, QStringLiteral("grdNoteCalculatie"));
+    whereBuilder->setCaptionGrid(grdNoteCalculatie);
     grdNoteCalculatie->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
     fg->addWidget(grdNoteCalculatie);
     v->addWidget(frmGrid, 1);
@@ -400,6 +401,8 @@ void frmNotaCalculatie::InitGrid()
     QScopedValueRollback<bool> quiet(m_loadingRow, true);
     grdNoteCalculatie->setDataSource(m_list);
     showColumns(grdNoteCalculatie, QList<ListColumn>(std::begin(kColumns), std::end(kColumns)));
+    // Client names and declaration numbers are read whole, however long.
+    grdNoteCalculatie->fitColumnsToContents();
     if (m_nota.Pk() > 0) {
         const int r = rowOf(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(m_nota.Pk()));
         if (r >= 0)

@@ -86,3 +86,13 @@ void frmRapComNelivCl::adaugaParametri(clsListLabel &ll, bool)
                      Value(optClienti->isChecked() ? QStringLiteral("C") : QStringLiteral("A")));
     ll.VarsExtra.Add(QStringLiteral("ParamToate"), LL::TypeBoolean, Value(optToate->isChecked()));
 }
+
+void frmRapComNelivCl::pregatesteListarea(clsListLabel &ll)
+{
+    ll.VarsExtra.Add(QStringLiteral("ComenziAlese"), LL::TypeText,
+                     Value(optNeinchise->isChecked()     ? QStringLiteral("comenzile neinchise")
+                           : optNefacturate->isChecked() ? QStringLiteral("comenzile nefacturate")
+                                                         : QStringLiteral("toate comenzile")));
+    ll.VarsExtra.Add(QStringLiteral("GrupareDupa"), LL::TypeText,
+                     Value(optClienti->isChecked() ? QStringLiteral("clienti") : QStringLiteral("tip marfa")));
+}

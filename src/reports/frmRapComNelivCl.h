@@ -16,6 +16,8 @@ public:
 protected:
     bool citesteDate(bool design) override;
     void adaugaParametri(clsListLabel &ll, bool design) override;
+    // The options in words for the subtitle: ComenziAlese and GrupareDupa.
+    void pregatesteListarea(clsListLabel &ll) override;
 
 private:
     QDateEdit *DTPickerPanala = nullptr;

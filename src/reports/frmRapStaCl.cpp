@@ -50,8 +50,8 @@ frmRapStaCl::frmRapStaCl(QWidget *parent)
     DTPickerdela = datePicker(this, "DTPickerdela", inceput);
     DTPickerla = datePicker(this, "DTPickerla", sfarsit);
     QGroupBox *fraData = cadru(this, "fraData", QStringLiteral("&Perioada"),
-                               {{"lblPerioada", QStringLiteral("De la "), DTPickerdela},
-                                {"lblla", QStringLiteral("la"), DTPickerla}});
+                               {{"lblPerioada", QStringLiteral("&De la "), DTPickerdela},
+                                {"lblla", QStringLiteral("&la"), DTPickerla}});
 
     auto *fraSortare = new QGroupBox(QStringLiteral("&Sortare"), this);
     fraSortare->setObjectName(QStringLiteral("fraSortare"));
@@ -89,4 +89,11 @@ void frmRapStaCl::adaugaParametri(clsListLabel &ll, bool)
     ll.VarsExtra.Add(QStringLiteral("ParamData2"), LL::TypeDate, Value(DTPickerla->date().startOfDay().addSecs(86399)));
     ll.VarsExtra.Add(QStringLiteral("ParamTipSort"), LL::TypeText,
                      Value(optSortCADescr->isChecked() ? QStringLiteral("CA") : QStringLiteral("NU")));
+}
+
+void frmRapStaCl::pregatesteListarea(clsListLabel &ll)
+{
+    ll.VarsExtra.Add(QStringLiteral("OrdonatDupa"), LL::TypeText,
+                     Value(optSortCADescr->isChecked() ? QStringLiteral("cifra de afaceri descrescatoare")
+                                                       : QStringLiteral("nume client")));
 }

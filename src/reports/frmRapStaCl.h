@@ -16,6 +16,8 @@ public:
 protected:
     bool citesteDate(bool design) override;
     void adaugaParametri(clsListLabel &ll, bool design) override;
+    // The order chosen in words for the subtitle: OrdonatDupa.
+    void pregatesteListarea(clsListLabel &ll) override;
 
 private:
     QComboBox *cboClientiDela = nullptr;

@@ -83,6 +83,50 @@ private slots:
         QCOMPARE(t.Total, Currency::fromDouble(482.2));
     }
 
+    // Lines of one printed name with and without VAT print as two rows, and the VAT table states
+    // each base: intermediaries of which one pays VAT, the same family-less article taxed and
+    // exempted, a family's fixed lines under both of its names.
+    void linesWithAndWithoutVatNeverShareARow_data()
+    {
+        QTest::addColumn<bool>("articole");
+        QTest::addColumn<int>("articolFix");
+        QTest::addColumn<QStringList>("randuri");
+        QTest::newRow("intermediaries") << false << 5
+                                        << QStringList{"Manipulari anterioare|-|100|100|19|1|BUC|1",
+                                                       "Manipulari anterioare|-|50|50|0|1|BUC|2"};
+        QTest::newRow("family-less articles") << true << 0
+                                              << QStringList{"Manipulari anterioare|-|100|100|19|1|BUC|1",
+                                                             "Manipulari anterioare|-|50|50|0|1|BUC|2"};
+        QTest::newRow("a family's fixed lines") << false << 1
+                                                << QStringList{"Servicii vamale|-|100|100|19|1|BUC|1",
+                                                               "Servicii vamale scutite|-|50|50|0|1|BUC|2"};
+    }
+    void linesWithAndWithoutVatNeverShareARow()
+    {
+        QFETCH(bool, articole);
+        QFETCH(int, articolFix);
+        QFETCH(QStringList, randuri);
+        FacturaTiparireFixture::familii(m_c);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-7")));
+        const QString den = QStringLiteral("Manipulari anterioare");
+        for (const auto &[valoare, tva] : {std::pair{100.0, 19.0}, std::pair{50.0, 0.0}}) {
+            if (articole)
+                FacturaTiparireFixture::articol(m_c, f.Pk(), QStringLiteral("A2"), den, Value::null(), valoare, tva);
+            else
+                FacturaTiparireFixture::fix(m_c, f.Pk(), articolFix, den, Value::null(), valoare, tva);
+        }
+        Recordset antet, detalii;
+        f.getPrintInfo(antet, detalii);
+        QCOMPARE(linii(detalii), randuri);
+        const cBLLFacturaImport::TotaluriTiparire t = cBLLFacturaImport::getTotaluriTiparire(detalii);
+        QVERIFY(t.AreCuTVA && t.AreFaraTVA);
+        QCOMPARE(t.BazaCuTVA, Currency::fromDouble(100));
+        QCOMPARE(t.TVA, Currency::fromDouble(19));
+        QCOMPARE(t.BazaFaraTVA, Currency::fromDouble(50));
+        QCOMPARE(t.Total, Currency::fromDouble(169));
+    }
+
     // A line of several pieces prints as one piece of its whole value: the printed quantity
     // times the printed unit price is the printed value.
     void quantityPrintsAsOneOfTheWholeValue()

@@ -124,8 +124,21 @@ private slots:
         QCOMPARE(cBLLFacturaFamilii::Asociaza(fam, true, QString(), &asocFix).message, QStringLiteral("Va rog selectati un articol!"));
         QVERIFY(cBLLFacturaFamilii::Asociaza(fam, true, QStringLiteral("2"), &asocFix).ok);
         QVERIFY(cBLLFacturaFamilii::Asociaza(fam, false, QStringLiteral("A1"), &asocArt).ok);
-        // An item already in a family cannot go into a second one.
-        QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaFamilii::Asociaza(fam, true, QStringLiteral("2"), nullptr));
+        // An item already in a family cannot go into it again nor into a second one: the refusal
+        // says so in words and writes nothing.
+        qint32 alta = 0;
+        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("Altele"), QStringLiteral("Altele scutite"), &alta, nullptr).ok);
+        for (const qint32 f : {fam, alta})
+            for (const auto &[fix, cheie] : {std::pair{true, QStringLiteral("2")}, std::pair{false, QStringLiteral("a1")}}) {
+                qint32 id = -1;
+                const BllResult r = cBLLFacturaFamilii::Asociaza(f, fix, cheie, &id);
+                QVERIFY(!r.ok);
+                QCOMPARE(r.message, QStringLiteral("Articolul este deja intr-o familie"));
+                QCOMPARE(id, -1);
+            }
+        QCOMPARE(c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)"
+                                         " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe)")).toInt(), 2);
+        QVERIFY(cBLLFacturaFamilii::Sterge(alta).ok);
 
         QStringList free = rows(cBLLFacturaFamilii::ArticoleNeasociate());
         QCOMPARE(free.size(), freeAtStart - 2);

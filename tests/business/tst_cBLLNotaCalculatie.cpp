@@ -597,12 +597,15 @@ private slots:
             {"PozitieCT", Value(QStringLiteral("CT-9"))}, {"ManipulariAnterioare", Value(100.25)},
             {"NrFactura", Value(QStringLiteral("F-12"))}, {"DeclarantVamal", Value(QStringLiteral("ION"))},
             {"DataComanda", Value(QDate(2026, 3, 2))}, {"Nr", Value(QStringLiteral("C-3"))},
-            // 20 articles + 80 + 6 x 12.5 declarations + 45 + 30 + 0 storage + 100.25 paid + 1000
-            // commission; the note's own paid values (777) stay out.
-            {"Total", Value(1350.25)},
+            // Each amount with the currency its invoice bills it in: the assistance in the note's, the
+        // commission as the session's setting marked it.
+            {"DevizaDepozitare", Value(QStringLiteral("LEI"))}, {"DevizaManipulare", Value(QStringLiteral("LEI"))},
+            {"DevizaComision", Value(QStringLiteral("EUR"))}, {"DevizaAsistenta", Value(QStringLiteral("EUR"))},
+            {"DevizaManipulariAnterioare", Value(QStringLiteral("LEI"))}, {"DevizaValoriPlatite", Value(QStringLiteral("LEI"))},
         };
         for (const auto &[column, value] : expected)
-            QCOMPARE(antet.value(column), value);
+            QVERIFY2(antet.value(column) == value, qPrintable(column + QLatin1Char(' ') + antet.value(column).toString()));
+        QVERIFY(antet.fieldIndex(QStringLiteral("Total")) < 0);
 
         QCOMPARE(linii.recordCount(), 4);
         const QList<std::tuple<QString, double, double>> lines = {
@@ -611,7 +614,41 @@ private slots:
             QCOMPARE(linii.valueAt(i, 1).toString(), std::get<0>(lines[i]));
             QCOMPARE(linii.valueAt(i, 2).toDouble(), std::get<1>(lines[i]));
             QCOMPARE(linii.valueAt(i, 4).toDouble(), std::get<2>(lines[i]));
+            QCOMPARE(linii.valueAt(i, linii.fieldIndex(QStringLiteral("Deviza"))).toString(), QStringLiteral("LEI"));
         }
+        // The total per currency: 20 articles + 80 + 6 x 12.5 declarations + 30 handling + 0 storage
+        // + 100.25 paid in lei, the commission of 1000 and the assistance of 45 in EUR; the note's
+        // own paid values (777) stay out.
+        const auto totaluri = [&] {
+            QStringList out;
+            for (const cBLLNotaCalculatie::TotalDeviza &t : cBLLNotaCalculatie::getTotaluriTiparire(antet, linii))
+                out << t.Deviza + QLatin1Char(' ') + QString::number(t.Suma.toDouble());
+            return out;
+        };
+        QCOMPARE(totaluri(), (QStringList{"LEI 305.25", "EUR 1045"}));
+        QCOMPARE(cBLLNotaCalculatie::textTotaluri(cBLLNotaCalculatie::getTotaluriTiparire(antet, linii)),
+                 QStringLiteral("305,25 LEI\n1.045,00 EUR"));
+
+        // Handling, the articles and the declarations in EUR, the intermediary in USD: no currency is
+        // added to another, each line says its own.
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET HDManipulare = 1"));
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie_Articole SET HDDeviza = 1"));
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie_DVI SET ID_Deviza = 'EUR' WHERE TipDVI = 'Primara'"));
+        m_c.execute(QStringLiteral("UPDATE CV_Comanda_Import SET ID_DevizaIntermediar = 'USD'"));
+        n.getPrintInfo(antet, linii);
+        QCOMPARE(antet.value(QStringLiteral("DevizaManipulare")).toString(), QStringLiteral("EUR"));
+        QCOMPARE(antet.value(QStringLiteral("DevizaManipulariAnterioare")).toString(), QStringLiteral("USD"));
+        QStringList devize;
+        for (int i = 0; i < linii.recordCount(); ++i)
+            devize << linii.valueAt(i, linii.fieldIndex(QStringLiteral("Deviza"))).toString();
+        QCOMPARE(devize, (QStringList{"EUR", "EUR", "LEI", "LEI"}));
+        QCOMPARE(totaluri(), (QStringList{"LEI 75", "EUR 1175", "USD 100.25"}));
+
+        // A note in lei bills every amount in lei, whatever its flags.
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET ID_Deviza = ' lei '"));
+        n.getPrintInfo(antet, linii);
+        QCOMPARE(antet.value(QStringLiteral("DevizaAsistenta")).toString(), QStringLiteral("LEI"));
+        QCOMPARE(totaluri(), (QStringList{"LEI 1170", "EUR 80", "USD 100.25"}));
     }
 
     void controlsOfTheWindow()

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DbGrid.h"
 #include "DeclType.h"
 #include "Recordset.h"
 #include "RecordingPresenter.h"
@@ -38,6 +39,7 @@ private slots:
     void computedDateColumnFiltersAsDate_data();
     void computedDateColumnFiltersAsDate();
     void fieldListTakesTheGivenWidth();
+    void fieldsAreOfferedByTheListsCaptions();
 
 private:
     int addRow(const QString &caption, const QString &op);
@@ -216,7 +218,7 @@ void tst_filter::editorsFollowTheColumnType()
 
 void tst_filter::criteriaJoinWithAndOr()
 {
-    int i = addRow("CodTara", "=");
+    int i = addRow("Cod Tara", "=");
     QTest::keyClicks(m_wb->valueEditor(i), "ro");
     i = addRow("Activ", "=");
     QCOMPARE(m_wb->joinBox(i)->currentText(), QString("SI"));
@@ -379,6 +381,34 @@ void tst_filter::fieldListTakesTheGivenWidth()
         QCOMPARE(m_wb->fieldBox(before)->width(), 200);
         QCOMPARE(m_wb->fieldBox(after)->width(), 200);
     }
+}
+
+// A field the window did not caption is offered by the caption of its column in the list, else by
+// its name in words; the window's own captions stay; a refused number names the field so too.
+void tst_filter::fieldsAreOfferedByTheListsCaptions()
+{
+    m_cn.executeScript("DROP TABLE IF EXISTS Facturi; CREATE TABLE Facturi (ID_Factura INTEGER, DataScadenta DATE, "
+                       "IsTAROM BOOLEAN, InLei BOOLEAN, CotaTVA INTEGER, NrDVI TEXT, HDComision BOOLEAN, Nr TEXT);");
+    m_wb->setBaseSql("SELECT * FROM Facturi LIMIT 1");
+    m_wb->loadFields();
+    m_wb->fields().item("Nr").caption = "NUMAR";
+    DbGrid list;
+    list.setDataSource(m_cn.query("SELECT * FROM Facturi"));
+    list.column("DataScadenta").setCaption("Scadenta");
+    list.column("InLei").setCaption("InLei");
+    m_wb->setCaptionGrid(&list);
+    const int i = m_wb->addCriterion();
+    QStringList offered;
+    for (int f = 0; f < m_wb->fieldBox(i)->count(); ++f)
+        offered << m_wb->fieldBox(i)->itemText(f);
+    QCOMPARE(offered, (QStringList{"Cod Factura", "Scadenta", "TAROM", "In Lei", "Cota TVA", "Nr DVI", "Comision in valuta", "NUMAR"}));
+    QCOMPARE(m_wb->fieldBox(i)->itemData(1).toString(), QString("DataScadenta"));
+
+    m_wb->fieldBox(i)->setCurrentIndex(m_wb->fieldBox(i)->findText("Cota TVA"));
+    qobject_cast<QLineEdit *>(m_wb->valueEditor(i))->setText("x");
+    RecordingPresenter messages;
+    QVERIFY(!m_wb->checkCriteria());
+    QCOMPARE(messages.lastPrompt(), QString("Valoarea \"x\" data pentru Cota TVA nu este un numar !"));
 }
 
 QTEST_MAIN(tst_filter)

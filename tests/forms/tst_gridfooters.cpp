@@ -2,6 +2,7 @@
 #include "DbGrid.h"
 #include "GridDriver.h"
 #include "DbGridFooter.h"
+#include "DbGridPrinter.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "TestSupport.h"
@@ -26,6 +27,7 @@ private slots:
     void footerTotalsFollowEdits();
     void reloadKeepsGroupingAndItsOrder();
     void printedFootersOnEveryPage();
+    void printedFootersSumThePrintedRows();
     void columnsFitTheirContents();
 
 private:
@@ -186,6 +188,33 @@ void tst_gridfooters::printedFootersOnEveryPage()
         QVERIFY(pages[i].indexOf("TOTAL FACTURI") > pages[i].lastIndexOf("Client"));
     }
     QVERIFY(pages.join("").contains("Client149"));
+}
+
+// Some rows printed: a footer that sums its column sums the rows printed, whether the grid or the
+// window computed it; a footer of words stays; every row printed keeps the window's totals.
+void tst_gridfooters::printedFootersSumThePrintedRows()
+{
+    openGrid("SELECT * FROM Facturi ORDER BY ID");
+    m_grid->setSelectRows(true);
+    m_grid->column("Valoare").setNumberFormat("Standard");
+    m_grid->column("Valoare").setFooterTotal(true);
+    m_grid->column("TVA").setFooterSum("236,52");
+    m_grid->column("Client").setFooterText("TOTAL");
+    const auto printed = [this](const QList<int> &rows) {
+        const QString pdf = TestSupport::tempDir() + "/some.pdf";
+        QFile::remove(pdf);
+        if (!DbGridPrinter::writePdf(*m_grid, pdf, rows))
+            return QString();
+        return TestSupport::pdfText(pdf);
+    };
+    QString text = printed({1, 4});
+    QVERIFY2(text.contains(QRegularExpression("TOTAL +244,50 +46,46")), qPrintable(text));
+    text = printed({});
+    QVERIFY2(text.contains(QRegularExpression("TOTAL +1.244,80 +236,52")), qPrintable(text));
+    // Made a plain text again, a footer prints as it is.
+    m_grid->column("TVA").setFooterText("-");
+    text = printed({0});
+    QVERIFY2(text.contains(QRegularExpression("TOTAL +1.000,00 +-")), qPrintable(text));
 }
 
 void tst_gridfooters::columnsFitTheirContents()

@@ -137,6 +137,34 @@ private slots:
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o factura"));
     }
 
+    // The filter offers the fields by words, never by their columns' names; the lines' unit price
+    // reads as an amount, with its decimals.
+    void filterFieldsAndUnitPricesReadWell()
+    {
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET PretFT = 4975 WHERE ID_FacturaImport = ? AND ID_Articol = 1"),
+                   {Value(m_f1)});
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET PretFT = 185.4 WHERE ID_FacturaImport = ? AND ID_Articol = 3"),
+                   {Value(m_f1)});
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                  "PretTFT, TVA) VALUES (?, 7, 'Asistenta', 3, 12.3456, 37.04, 7.04)"),
+                   {Value(m_f1)});
+        open();
+        auto *wb = form->findChild<WhereBuilder *>();
+        const int i = wb->addCriterion();
+        QStringList offered;
+        for (int f = 0; f < wb->fieldBox(i)->count(); ++f)
+            offered << wb->fieldBox(i)->itemText(f);
+        for (const char *raw : {"DataScadenta", "IsTAROM", "InLei", "CotaTVA", "IsStorno", "DataValidare"})
+            QVERIFY2(!offered.contains(QLatin1String(raw)), raw);
+        for (const char *shown : {"Data Scadenta", "TAROM", "In Lei", "Cota TVA", "Storno", "Data Validare", "CLIENT"})
+            QVERIFY2(offered.contains(QLatin1String(shown)), qPrintable(offered.join(QLatin1Char('|'))));
+
+        select(m_f1);
+        const QStringList preturi = GridDriver::shownTexts(child<DbGrid>("grdDetalii"), QStringLiteral("PretFT"));
+        for (const char *p : {"4.975,00", "185,40", "12,3456"})
+            QVERIFY2(preturi.contains(QLatin1String(p)), qPrintable(preturi.join(QLatin1Char('|'))));
+    }
+
     void unpostStornoAndDelete()
     {
         open();
@@ -205,6 +233,17 @@ private slots:
                                 QStringLiteral("Client"), QStringLiteral("Total"), QStringLiteral("Deviza")};
         for (int i = 1; i < order.size(); ++i)
             QVERIFY2(heading.indexOf(order[i - 1]) < heading.indexOf(order[i]), qPrintable(heading));
+
+        // One invoice selected prints that invoice under its own total, not the list's.
+        select(m_f1);
+        const QString unu = GridDriver::shownTexts(antete(), QStringLiteral("Total")).value(1);
+        QVERIFY(!unu.isEmpty() && unu != antete()->column(QStringLiteral("Total")).footerText());
+        const QString one = dir.filePath(QStringLiteral("una.pdf"));
+        QVERIFY(antete()->printSelectedRowsToPdf(one));
+        const QString printed = TestSupport::pdfText(one);
+        QVERIFY2(printed.contains(QStringLiteral("F-1")) && !printed.contains(QStringLiteral("F-2")), qPrintable(printed));
+        QVERIFY2(!printed.contains(antete()->column(QStringLiteral("Total")).footerText()), qPrintable(printed));
+        QCOMPARE(printed.count(unu), 2);
     }
 };
 

@@ -152,6 +152,23 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 2);
     }
 
+    // The list shows a long client name and declaration number whole.
+    void listShowsLongValuesWhole()
+    {
+        const qint32 id = newNote();
+        db.execute(QStringLiteral("UPDATE KO_TER SET NUME = 'Societatea de Expeditii Internationale si Vamuire Rapida SRL' WHERE COD = 10"));
+        db.execute(QStringLiteral("UPDATE CV_Comanda_Import SET NrDVI = '10234567/2026/ROCT1900-DVI-COMPLEMENTARA' WHERE ID_Comanda = "
+                                  "(SELECT ID_Comanda FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?)"),
+                   {Value(id)});
+        open();
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        for (const char *field : {"Beneficiar", "NrDVI", "DataValidare"}) {
+            const DbGridColumn &c = list->column(QLatin1String(field));
+            const int need = list->view()->fontMetrics().horizontalAdvance(c.format(cellValue(list, 0, QLatin1String(field))));
+            QVERIFY2(list->view()->columnWidth(c.index()) >= need, field);
+        }
+    }
+
     // A note opened by key shows its tab with the priced amounts, its order and its flags; a
     // public tariff leaves the prices open; an edited fee is saved, a changed article count is
     // refused until the declarations are regenerated.
@@ -402,9 +419,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             return;
         const QString text = printed(id);
-        // Service 110, declarations 40 + 60, assistance 25, handling 70, storage 35, intermediary 250,50.
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00\\s+60,00"))), qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+590,50"))), qPrintable(text));
+        // In lei: declarations 60, storage 35, intermediary 250,50; in EUR: service 110, primary
+        // declaration 40, assistance 25, handling 70.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00 LEI\\s+60,00 LEI"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+345,50 LEI\\s+245,00 EUR"))), qPrintable(text));
     }
 
     // The "DVI" button saves the article count and the split together: a split the tariff cannot
@@ -531,9 +550,13 @@ private slots:
                                  QStringLiteral("Vamis SRL"), QStringLiteral("RO999"), QStringLiteral("DVI Primara"),
                                  QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
-        // Declarations 40 + 3 x 15, assistance 25, handling 70, one day of storage 35 and the
-        // order's intermediary 250,50.
-        const QRegularExpression total(QStringLiteral("TOTAL\\s+465,50"));
+        // Every amount says its currency, and no currency is added to another: in lei 3 x 15
+        // declarations, one day of storage 35 and the order's intermediary 250,50; in EUR the
+        // primary declaration 40, the assistance 25 (billed in the note's currency) and handling 70.
+        for (const char *suma : {"Depozitare 35,00 LEI", "Manipulare 70,00 EUR", "Asistenta 25,00 EUR",
+                                 "Manipulari anterioare 250,50 LEI", "DVI Primara 1,00 40,00 EUR 40,00 EUR"})
+            QVERIFY2(text.contains(QLatin1String(suma)), suma);
+        const QRegularExpression total(QStringLiteral("TOTAL\\s+330,50 LEI\\s+135,00 EUR"));
         QVERIFY2(text.contains(total), qPrintable(text));
     }
 };

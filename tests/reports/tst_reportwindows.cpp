@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -139,10 +140,15 @@ private slots:
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("cereri") << "frmRapcereriTR" << QStringList{"CERERI DE TRANSFER", "AWB-1-3", "AWB-2-2", "Agent SRL", "Vama Expert SRL"}
                                 << QStringList{};
-        QTest::newRow("comenzi") << "frmRapComNelivCl" << QStringList{"COMENZI DE IMPORT", "Client SA", "Textile", "Total: 4 comenzi"}
-                                 << QStringList{};
-        QTest::newRow("statistici") << "frmRapStaCl" << QStringList{"STATISTICI CLIENTI", "FC-1", "FC-2", "alfa-Beta SRL", "450,00"}
-                                    << QStringList{};
+        // The options print in words, never as their codes.
+        QTest::newRow("comenzi") << "frmRapComNelivCl"
+                                 << QStringList{"COMENZI DE IMPORT", "Client SA", "Textile", "Total: 4 comenzi",
+                                                "toate comenzile, grupate dupa clienti"}
+                                 << QStringList{"grupare C", "C clienti"};
+        QTest::newRow("statistici") << "frmRapStaCl"
+                                    << QStringList{"STATISTICI CLIENTI", "FC-1", "FC-2", "alfa-Beta SRL", "450,00",
+                                                   "ordonat dupa nume client"}
+                                    << QStringList{"NU nume client", "CA cifra"};
         QTest::newRow("vanzari") << "frmRapVanzari" << QStringList{"VANZARI", "FC-1", "FC-2", "150,00", "300,00", "450,00", "RO777"}
                                  << QStringList{};
     }
@@ -211,6 +217,8 @@ private slots:
         click(w.get(), "cmdVisualizare");
         QCOMPARE(variable(*engine, "ParamGrupare"), QStringLiteral("A text"));
         QCOMPARE(variable(*engine, "ParamToate"), QStringLiteral("False boolean"));
+        QCOMPARE(variable(*engine, "GrupareDupa"), QStringLiteral("tip marfa text"));
+        QCOMPARE(variable(*engine, "ComenziAlese"), QStringLiteral("comenzile nefacturate text"));
 
         w = open("frmRapStaCl");
         engine = std::make_shared<RecordingReportEngine>();
@@ -218,6 +226,10 @@ private slots:
         QTest::mouseClick(find<QRadioButton>(w.get(), "optSortCADescr"), Qt::LeftButton);
         click(w.get(), "cmdVisualizare");
         QCOMPARE(variable(*engine, "ParamTipSort"), QStringLiteral("CA text"));
+        QCOMPARE(variable(*engine, "OrdonatDupa"), QStringLiteral("cifra de afaceri descrescatoare text"));
+        // Every label of the period keeps its access letter.
+        QCOMPARE(find<QLabel>(w.get(), "lblPerioada")->text(), QStringLiteral("&De la "));
+        QCOMPARE(find<QLabel>(w.get(), "lblla")->text(), QStringLiteral("&la"));
         QCOMPARE(variable(*engine, "ParamClientdela"), QStringLiteral("0 numeric"));
         QCOMPARE(variable(*engine, "ParamData1"), QStringLiteral("01.01.2026 00:00:01 date"));
         QCOMPARE(variable(*engine, "ParamData2"), QStringLiteral("31.12.2026 23:59:59 date"));

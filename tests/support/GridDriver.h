@@ -69,6 +69,16 @@ inline QStringList columnTexts(DbGrid *grid, const QString &field)
     return out;
 }
 
+// The column's cells as the grid shows them (in the column's format), top to bottom.
+inline QStringList shownTexts(DbGrid *grid, const QString &field)
+{
+    QStringList out;
+    const DbGridColumn &col = grid->column(field);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << col.format(grid->recordsetModel()->value(r, col.index()));
+    return out;
+}
+
 // The value the grid holds in the cell.
 inline Value cellValue(DbGrid *grid, int row, const QString &field)
 {
