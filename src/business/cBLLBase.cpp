@@ -364,6 +364,48 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
         throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
 }
 
+void cBLLBase::rememberRow(const Recordset &row)
+{
+    m_rememberedKey = Value();
+    m_rememberedColumns.clear();
+    m_rememberedValues.clear();
+    if (row.isNone() || row.bof() || row.eof())
+        return;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        const QString name = row.field(i).name;
+        if (name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+            m_rememberedKey = row.value(i);
+        m_rememberedColumns.append(name);
+        m_rememberedValues.append(row.value(i));
+    }
+}
+
+Recordset cBLLBase::storedRow(const Connection &connection, const QString &table, const Value &key) const
+{
+    return connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(m_keyColumn)), {key});
+}
+
+cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QString &table, const Value &key) const
+{
+    const Recordset now = storedRow(connection, table, key);
+    if (now.eof())
+        return RowSince::Gone;
+    if (m_rememberedKey.isEmpty() || m_rememberedKey != key)
+        return RowSince::Unchanged;
+    for (int i = 0; i < m_rememberedColumns.size(); ++i) {
+        const int at = now.fieldIndex(m_rememberedColumns.at(i));
+        if (at < 0 || now.value(at) != m_rememberedValues.at(i))
+            return RowSince::Changed;
+    }
+    return RowSince::Unchanged;
+}
+
+QString cBLLBase::changedRefusal()
+{
+    return QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au fost "
+                          "salvate. Redeschideti documentul si refaceti modificarile.");
+}
+
 qint32 cBLLBase::fitKey(qint64 key)
 {
     if (key < 1 || key > std::numeric_limits<qint32>::max())

@@ -109,6 +109,20 @@ protected:
 
     const QString &keyColumn() const { return m_keyColumn; }
 
+    // The stored row a later save of this document starts from: the recordset's current row (the
+    // table's own columns, as a SELECT * gives them), remembered with its key.
+    void rememberRow(const Recordset &row);
+    // The table's row with that key as stored now, read inside the save's transaction so that it
+    // can be remembered once the save commits.
+    Recordset storedRow(const Connection &connection, const QString &table, const Value &key) const;
+    // Inside a save's transaction: Gone when the row is no longer stored, Changed when another
+    // workstation saved it since it was remembered (every column compared, so two saves within one
+    // second count), Unchanged otherwise or when no row of that key was remembered.
+    enum class RowSince { Unchanged, Changed, Gone };
+    RowSince rowSince(const Connection &connection, const QString &table, const Value &key) const;
+    // The refusal of a save whose document another workstation changed since it was opened.
+    static QString changedRefusal();
+
 private:
     struct Property {
         QString name;
@@ -126,4 +140,7 @@ private:
     QString m_tagProperty;
     QString m_tagEmptyValue;
     QStringList m_unreadable;
+    Value m_rememberedKey;
+    QStringList m_rememberedColumns;
+    QList<Value> m_rememberedValues;
 };
