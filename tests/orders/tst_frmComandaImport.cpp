@@ -517,7 +517,9 @@ private slots:
         QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
         QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105,00"));
 
+        // The cleared editor, dated today, asks for its fields instead of making a second note.
         msgs->clear();
+        child<QDateEdit>("dtDataNC")->setDate(Clock::today());
         click("cmdGenNT");
         QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Va rog completati")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 1);
