@@ -42,6 +42,7 @@ const QString kLista = QStringLiteral(
 const QString kHasComenzi = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii d "
     "INNER JOIN CV_Comanda_Import o ON o.ID_CerereTransfer = d.ID_CerereTransfer WHERE d.ID_CTAntet = ?)");
+const QString kExista = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?)");
 const QString kHasLinii = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii WHERE ID_CTAntet = ?)");
 
 const QString kRefuzComenzi = QStringLiteral("Cererea de transfer are comenzi, trebuie mai intai sa stergeti comenzile");
@@ -242,8 +243,7 @@ bool cBLLCerereTransfer::Delete()
         line = 30;
         // Another workstation may have added a line or an order while the question was up.
         Transaction t;
-        if (t.connection().scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?)"),
-                                  {Value(m_Pk)}).toInt() == 0) {
+        if (t.connection().scalar(kExista, {Value(m_Pk)}).toInt() == 0) {
             t.rollback();
             MsgBoxEx(kStearsa, vbExclamation);
             return false;
@@ -289,8 +289,7 @@ UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk)
         return linii;
     // Another workstation may have deleted the request, or made a shown line into an order.
     linii.setWriteCheck([pk](const Connection &cn) {
-        if (cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?)"),
-                      {Value(pk)}).toInt() == 0)
+        if (cn.scalar(kExista, {Value(pk)}).toInt() == 0)
             throw TvError(DataError::WriteRefused, kStearsa);
     });
     linii.setDeleteCheck([](const Connection &cn, const QList<Value> &key) {
