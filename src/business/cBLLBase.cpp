@@ -366,38 +366,32 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
 
 void cBLLBase::rememberRow(const Recordset &row)
 {
-    m_rememberedKey = Value();
-    m_rememberedColumns.clear();
-    m_rememberedValues.clear();
-    if (row.isNone() || row.bof() || row.eof())
-        return;
-    for (int i = 0; i < row.fieldCount(); ++i) {
-        const QString name = row.field(i).name;
-        if (name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
-            m_rememberedKey = row.value(i);
-        m_rememberedColumns.append(name);
-        m_rememberedValues.append(row.value(i));
+    QList<Value> values;
+    Value key;
+    if (!row.isNone() && !row.bof() && !row.eof()) {
+        for (int i = 0; i < row.fieldCount(); ++i) {
+            values.append(row.value(i));
+            if (row.field(i).name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+                key = row.value(i);
+        }
     }
+    rememberRow(key, values);
 }
 
-Recordset cBLLBase::storedRow(const Connection &connection, const QString &table, const Value &key) const
+void cBLLBase::rememberRow(const Value &key, const QList<Value> &row)
 {
-    return connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(m_keyColumn)), {key});
+    m_rememberedKey = row.isEmpty() ? Value() : key;
+    m_rememberedRow = row;
 }
 
 cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QString &table, const Value &key) const
 {
-    const Recordset now = storedRow(connection, table, key);
-    if (now.eof())
+    const QList<Value> now = storedRow(connection, table, key);
+    if (now.isEmpty())
         return RowSince::Gone;
     if (m_rememberedKey.isEmpty() || m_rememberedKey != key)
         return RowSince::Unchanged;
-    for (int i = 0; i < m_rememberedColumns.size(); ++i) {
-        const int at = now.fieldIndex(m_rememberedColumns.at(i));
-        if (at < 0 || now.value(at) != m_rememberedValues.at(i))
-            return RowSince::Changed;
-    }
-    return RowSince::Unchanged;
+    return now == m_rememberedRow ? RowSince::Unchanged : RowSince::Changed;
 }
 
 QString cBLLBase::changedRefusal()
@@ -446,4 +440,15 @@ void cBLLBase::updateRow(const Connection &connection, const QString &table, con
                             .arg(quoted(table), sets.join(QLatin1Char(',')), quoted(m_keyColumn));
     if (connection.execute(sql, values) == 0)
         throw TvError(3021, QStringLiteral("Nu exista inregistrarea curenta."));
+}
+
+QList<Value> cBLLBase::storedRow(const Connection &connection, const QString &table, const Value &key) const
+{
+    const Recordset row = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(quoted(table), quoted(m_keyColumn)), {key});
+    QList<Value> values;
+    if (row.recordCount() == 0)
+        return values;
+    for (int i = 0; i < row.fieldCount(); ++i)
+        values.append(row.valueAt(0, i));
+    return values;
 }

@@ -109,12 +109,14 @@ protected:
 
     const QString &keyColumn() const { return m_keyColumn; }
 
-    // The stored row a later save of this document starts from: the recordset's current row (the
-    // table's own columns, as a SELECT * gives them), remembered with its key.
+    // The stored row of the table whose key column equals key, every column in the table's order;
+    // empty when there is none. Kept at a load and read again inside the save's transaction, it
+    // tells a save whether another workstation changed or deleted the row since.
+    QList<Value> storedRow(const Connection &connection, const QString &table, const Value &key) const;
+    // The stored row a later save of this document starts from, with its key: the recordset's
+    // current row (a SELECT * of the table, as loaded), or a row storedRow read inside the save.
     void rememberRow(const Recordset &row);
-    // The table's row with that key as stored now, read inside the save's transaction so that it
-    // can be remembered once the save commits.
-    Recordset storedRow(const Connection &connection, const QString &table, const Value &key) const;
+    void rememberRow(const Value &key, const QList<Value> &row);
     // Inside a save's transaction: Gone when the row is no longer stored, Changed when another
     // workstation saved it since it was remembered (every column compared, so two saves within one
     // second count), Unchanged otherwise or when no row of that key was remembered.
@@ -141,6 +143,5 @@ private:
     QString m_tagEmptyValue;
     QStringList m_unreadable;
     Value m_rememberedKey;
-    QStringList m_rememberedColumns;
-    QList<Value> m_rememberedValues;
+    QList<Value> m_rememberedRow;
 };

@@ -176,10 +176,10 @@ BllResult cBLLCerereTransfer::Save()
             m_Pk = insertRow(cn, kTable);
         else
             updateRow(cn, kTable, Value(m_Pk));
-        const Recordset saved = storedRow(cn, kTable, Value(m_Pk));
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 50;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(m_Pk), saved);
         return BllResult::done();
     } catch (const std::exception &e) {
         m_Pk = oldPk;

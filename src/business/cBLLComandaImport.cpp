@@ -184,10 +184,10 @@ bool cBLLComandaImport::Add(bool bFromCT)
             m_Nr = Value(QString::number(m_Pk));
             cn.execute(QStringLiteral("UPDATE CV_Comanda_Import SET Nr = ? WHERE ID_Comanda = ?"), {m_Nr, Value(m_Pk)});
         }
-        const Recordset saved = storedRow(cn, kTable, Value(m_Pk));
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 50;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(m_Pk), saved);
         return true;
     } catch (const std::exception &e) {
         m_Pk = oldPk;
@@ -279,10 +279,10 @@ bool cBLLComandaImport::Update(bool bShowMsg)
             values);
         if (changed == 0)
             throw TvError(3021, kComandaStearsa);
-        const Recordset saved = storedRow(cn, kTable, Value(m_Pk));
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 60;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(m_Pk), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);

@@ -244,10 +244,10 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         const qint32 key = insertRow(cn, kTable);
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
                    {Value(gUserName), Value(key)});
-        const Recordset saved = storedRow(cn, kTable, Value(key));
+        const QList<Value> saved = storedRow(cn, kTable, Value(key));
         line = 100;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(key), saved);
         m_v.Pk = key;
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
@@ -328,7 +328,7 @@ bool cBLLNotaCalculatie::schimbataRefuz(Transaction &t) const
     return true;
 }
 
-Recordset cBLLNotaCalculatie::scrieAntet(const Connection &cn)
+QList<Value> cBLLNotaCalculatie::scrieAntet(const Connection &cn)
 {
     updateRow(cn, kTable, Value(m_v.Pk));
     cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
@@ -346,10 +346,10 @@ bool cBLLNotaCalculatie::Update()
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation) || schimbataRefuz(t))
             return false;
         line = 20;
-        const Recordset saved = scrieAntet(t.connection());
+        const QList<Value> saved = scrieAntet(t.connection());
         line = 30;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(m_v.Pk), saved);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {
@@ -375,11 +375,11 @@ bool cBLLNotaCalculatie::UpdateArticole2DVI()
             return false;
         }
         line = 20;
-        const Recordset saved = scrieAntet(t.connection());
+        const QList<Value> saved = scrieAntet(t.connection());
         scrieDVI(t.connection(), line);
         line = 60;
         t.commit();
-        rememberRow(saved);
+        rememberRow(Value(m_v.Pk), saved);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {

@@ -130,7 +130,7 @@ private:
     bool schimbataRefuz(Transaction &t) const;
     // The writes of Update and Articole2DVI, inside the caller's transaction; scrieAntet gives
     // the header as stored, to be remembered once the save commits.
-    Recordset scrieAntet(const Connection &cn);
+    QList<Value> scrieAntet(const Connection &cn);
     void scrieDVI(const Connection &cn, int &line);
     UpdatableRecordset randuri(const QString &table) const;
     struct Valori {

@@ -77,11 +77,11 @@ bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(
         }
         line = 40;
         write(cn);
-        const Recordset saved = wholeRow ? storedRow(cn, kTable, Value(m_id)) : Recordset();
+        const QList<Value> saved = wholeRow ? storedRow(cn, kTable, Value(m_id)) : QList<Value>();
         line = 50;
         tx.commit();
         if (wholeRow)
-            rememberRow(saved);
+            rememberRow(Value(m_id), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, proc, kWhere, line);
@@ -100,11 +100,11 @@ bool cBLLTarif::Add()
         const qint32 id = insertRow(cn, kTable);
         line = 40;
         AddArticoleTarif(cn, id);
-        const Recordset saved = storedRow(cn, kTable, Value(id));
+        const QList<Value> saved = storedRow(cn, kTable, Value(id));
         line = 50;
         tx.commit();
         m_id = id;
-        rememberRow(saved);
+        rememberRow(Value(id), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
