@@ -1,21 +1,27 @@
 #include "BenchCompany.h"
 #include "BenchProcess.h"
 #include "BenchRatio.h"
+#include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "Session.h"
+#include "TemplateDb.h"
 #include "WhereBuilder.h"
 #include "business/cBLLCerereTransfer.h"
 #include "transfer/frmListaCereriTransfer.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 // The transfer-request list opened on 50,000 requests with 200,000 lines and filtered on one
-// intermediary, against the bare bound queries it runs; the ratio is printed at the end.
+// intermediary, against the bare bound queries it runs; and the save of a new request numbered by
+// its year among 33,000 requests of the year against the same save among 300. The ratios are
+// printed at the end.
 namespace {
 
 constexpr int kRequests = 50000;
@@ -92,13 +98,66 @@ void BM_ListWindowOpenAndFilter(benchmark::State &state)
 }
 BENCHMARK(BM_ListWindowOpenAndFilter)->Unit(benchmark::kMillisecond);
 
+// A company of its own whose year 2026 holds that many numbered requests (a few numbers written
+// otherwise among them), beside as many of 2025; made once, then the session database.
+void numberingCompany(int ofTheYear)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Numerotare%1.mdb").arg(ofTheYear));
+    if (!QFile::exists(path)) {
+        TemplateDb::create(path);
+        Connection::open(path).executeScript(QStringLiteral(
+            "INSERT INTO KO_TER (COD, NUME, TIP) VALUES (1, 'Intermediar', 'C');"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO CV_Cerere_Transfer (Nr, Data, ID_Intermediar, IsAer, UserName, DataValidare)"
+            " SELECT CASE WHEN i % 500 = 0 THEN 'A' || i ELSE i END, y || '-' || printf('%02d', 1 + i % 12) || '-15',"
+            " 1, 1, 'ION', '2026-01-01 10:00:00' FROM n CROSS JOIN (SELECT '2025' AS y UNION ALL SELECT '2026');")
+                                                 .arg(ofTheYear));
+    }
+    gConnectionString = Connection::makeConnectionString(path);
+}
+
+// Saves new requests of 2026 with an empty number, as the editor does: each is numbered the
+// year's largest number + 1 in its write. The fixed count keeps the year near its size.
+void saveNumbered(benchmark::State &state, int ofTheYear)
+{
+    numberingCompany(ofTheYear);
+    cBLLCerereTransfer c;
+    QString last;
+    for (auto _ : state) {
+        c.setPk(0);
+        c.setNr(QString());
+        c.setData(QDate(2026, 6, 1));
+        c.setID_Intermediar(Value(1));
+        c.setIsAer(true);
+        if (!c.Save())
+            state.SkipWithError("save refused");
+        last = c.Nr();
+    }
+    state.counters["nr"] = last.toDouble();
+}
+
+void BM_SaveNumberedAmong300(benchmark::State &state)
+{
+    saveNumbered(state, 300);
+}
+BENCHMARK(BM_SaveNumberedAmong300)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveNumberedAmong33000(benchmark::State &state)
+{
+    saveNumbered(state, 33000);
+}
+BENCHMARK(BM_SaveNumberedAmong33000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 }
 
 int main(int argc, char **argv)
 {
     const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_ListWindowOpenAndFilter", "BM_BareQueries", 1.5}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_ListWindowOpenAndFilter", "BM_BareQueries", 1.5},
+                            {"BM_SaveNumberedAmong33000", "BM_SaveNumberedAmong300", 2.0}},
+                           RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

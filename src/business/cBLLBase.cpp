@@ -375,6 +375,42 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
         throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
 }
 
+void cBLLBase::rememberRow(const Recordset &row)
+{
+    QList<Value> values;
+    Value key;
+    if (!row.isNone() && !row.bof() && !row.eof()) {
+        for (int i = 0; i < row.fieldCount(); ++i) {
+            values.append(row.value(i));
+            if (row.field(i).name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
+                key = row.value(i);
+        }
+    }
+    rememberRow(key, values);
+}
+
+void cBLLBase::rememberRow(const Value &key, const QList<Value> &row)
+{
+    m_rememberedKey = row.isEmpty() ? Value() : key;
+    m_rememberedRow = row;
+}
+
+cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QString &table, const Value &key) const
+{
+    const QList<Value> now = storedRow(connection, table, key);
+    if (now.isEmpty())
+        return RowSince::Gone;
+    if (m_rememberedKey.isEmpty() || m_rememberedKey != key)
+        return RowSince::Unchanged;
+    return now == m_rememberedRow ? RowSince::Unchanged : RowSince::Changed;
+}
+
+QString cBLLBase::changedRefusal()
+{
+    return QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au fost "
+                          "salvate. Redeschideti documentul si refaceti modificarile.");
+}
+
 qint32 cBLLBase::fitKey(qint64 key)
 {
     if (key < 1 || key > std::numeric_limits<qint32>::max())

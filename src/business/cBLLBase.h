@@ -113,6 +113,17 @@ protected:
     // empty when there is none. Kept at a load and read again inside the save's transaction, it
     // tells a save whether another workstation changed or deleted the row since.
     QList<Value> storedRow(const Connection &connection, const QString &table, const Value &key) const;
+    // The stored row a later save of this document starts from, with its key: the recordset's
+    // current row (a SELECT * of the table, as loaded), or a row storedRow read inside the save.
+    void rememberRow(const Recordset &row);
+    void rememberRow(const Value &key, const QList<Value> &row);
+    // Inside a save's transaction: Gone when the row is no longer stored, Changed when another
+    // workstation saved it since it was remembered (every column compared, so two saves within one
+    // second count), Unchanged otherwise or when no row of that key was remembered.
+    enum class RowSince { Unchanged, Changed, Gone };
+    RowSince rowSince(const Connection &connection, const QString &table, const Value &key) const;
+    // The refusal of a save whose document another workstation changed since it was opened.
+    static QString changedRefusal();
 
 private:
     struct Property {
@@ -131,4 +142,6 @@ private:
     QString m_tagProperty;
     QString m_tagEmptyValue;
     QStringList m_unreadable;
+    Value m_rememberedKey;
+    QList<Value> m_rememberedRow;
 };

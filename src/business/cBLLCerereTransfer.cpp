@@ -1,6 +1,7 @@
 #include "cBLLCerereTransfer.h"
 
 #include "Connection.h"
+#include "DataError.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
@@ -8,6 +9,8 @@
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
+
+#include <limits>
 
 namespace {
 
@@ -39,10 +42,12 @@ const QString kLista = QStringLiteral(
 const QString kHasComenzi = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii d "
     "INNER JOIN CV_Comanda_Import o ON o.ID_CerereTransfer = d.ID_CerereTransfer WHERE d.ID_CTAntet = ?)");
+const QString kExista = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?)");
 const QString kHasLinii = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii WHERE ID_CTAntet = ?)");
 
 const QString kRefuzComenzi = QStringLiteral("Cererea de transfer are comenzi, trebuie mai intai sa stergeti comenzile");
 const QString kRefuzLinii = QStringLiteral("Trebuie mai intai sa stergeti detaliile");
+const QString kStearsa = QStringLiteral("Cererea de transfer nu mai exista.");
 
 Connection sessionConnection()
 {
@@ -147,12 +152,21 @@ BllResult cBLLCerereTransfer::Save()
         Transaction t;
         const Connection cn = t.connection();
         line = 30;
+        // Another workstation may have deleted or saved the request since it was opened here.
+        if (m_Pk != 0) {
+            if (const RowSince since = rowSince(cn, kTable, Value(m_Pk)); since != RowSince::Unchanged) {
+                t.rollback();
+                return BllResult::refused(since == RowSince::Gone ? kStearsa : changedRefusal(), vbExclamation);
+            }
+        }
         if (m_Nr.trimmed().isEmpty()) {
             const std::optional<qint32> max = Module1::GetMaxNrCerere(qint16(m_Data.year()), m_Pk);
-            if (!max) {
+            if (!max || *max == std::numeric_limits<qint32>::max()) {
                 t.rollback();
                 m_Nr = oldNr;
-                return BllResult::refused(QStringLiteral("Numarul cererii nu a putut fi stabilit; cererea nu a fost salvata."),
+                return BllResult::refused(max ? QStringLiteral("Numarul urmator al cererii ar depasi %1; cererea nu a fost salvata.")
+                                                    .arg(std::numeric_limits<qint32>::max())
+                                              : QStringLiteral("Numarul cererii nu a putut fi stabilit; cererea nu a fost salvata."),
                                           vbExclamation);
             }
             m_Nr = QString::number(*max + 1);
@@ -162,8 +176,10 @@ BllResult cBLLCerereTransfer::Save()
             m_Pk = insertRow(cn, kTable);
         else
             updateRow(cn, kTable, Value(m_Pk));
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 50;
         t.commit();
+        rememberRow(Value(m_Pk), saved);
         return BllResult::done();
     } catch (const std::exception &e) {
         m_Pk = oldPk;
@@ -180,6 +196,7 @@ bool cBLLCerereTransfer::Load(qint32 pk)
     if (rs.eof())
         return false;
     copyFromRecordset(rs);
+    rememberRow(rs);
     m_Pk = pk;
     return true;
 }
@@ -226,6 +243,11 @@ bool cBLLCerereTransfer::Delete()
         line = 30;
         // Another workstation may have added a line or an order while the question was up.
         Transaction t;
+        if (t.connection().scalar(kExista, {Value(m_Pk)}).toInt() == 0) {
+            t.rollback();
+            MsgBoxEx(kStearsa, vbExclamation);
+            return false;
+        }
         const QString refuz = refuzStergere(t.connection(), true);
         if (!refuz.isEmpty()) {
             t.rollback();
@@ -255,7 +277,7 @@ Recordset cBLLCerereTransfer::getCereriDeschise()
 UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk)
 {
     // The lines with their key first, so that a new row reads its key back.
-    return Module1::getUpdatableRecordset(
+    UpdatableRecordset linii = Module1::getUpdatableRecordset(
         QStringLiteral("SELECT ID_CerereTransfer, ID_CTAntet, ID_Beneficiar, ID_TipMarfa, Expeditor, Beneficiar, TipMarfa, "
                        "NrDocTransport, Valoare, ID_DevizaBeneficiar, NrColete, Greutate, NrDeclIntermediar, "
                        "DataDeclIntermediar, ValoareIntermediar, ID_DevizaIntermediar, DataExpirare, MANIPULARETERT "
@@ -263,6 +285,19 @@ UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk)
                        "(SELECT ID_CerereTransfer FROM CV_Comanda_Import WHERE ID_CerereTransfer IS NOT NULL) "
                        "ORDER BY ID_CerereTransfer"),
         {pk > 0 ? Value(pk) : Value::null()});
+    if (pk <= 0 || linii.isNone())
+        return linii;
+    // Another workstation may have deleted the request, or made a shown line into an order.
+    linii.setWriteCheck([pk](const Connection &cn) {
+        if (cn.scalar(kExista, {Value(pk)}).toInt() == 0)
+            throw TvError(DataError::WriteRefused, kStearsa);
+    });
+    linii.setDeleteCheck([](const Connection &cn, const QList<Value> &key) {
+        if (cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Comanda_Import WHERE ID_CerereTransfer = ?)"), key)
+                .toInt() != 0)
+            throw TvError(DataError::WriteRefused, QStringLiteral("Linia a devenit comanda de import; nu mai poate fi stearsa."));
+    });
+    return linii;
 }
 
 Recordset cBLLCerereTransfer::getListaCereri(const QString &where, const QList<Value> &params)

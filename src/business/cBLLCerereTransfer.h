@@ -54,24 +54,30 @@ public:
     BllResult Validare() const;
     // Checks, then writes the request in one write transaction: inserted when Pk is 0, else
     // changed. An empty number becomes one more than the year's largest whole number (the request
-    // itself not counted) before the one write, so two workstations never get one number. An air
-    // request stores no road fields. A refusal after an error has already been told (empty text).
+    // itself not counted; undated requests number among themselves) before the one write, so two
+    // workstations never get one number; a number beyond 32 bits is refused. An air request
+    // stores no road fields. A change is refused when another workstation deleted the request or
+    // saved it since Load (or the last save here). A refusal after an error has already been told
+    // (empty text).
     BllResult Save();
-    // Loads the request; false when there is none. Errors reach the caller.
+    // Loads the request, remembered as the base of the next Save; false when there is none.
+    // Errors reach the caller.
     bool Load(qint32 pk);
     // Whether any line of the request has an import order; false for none or after a reported error.
     bool HasComenzi() const;
     // Whether the request has any line. Errors reach the caller.
     bool HasLinii() const;
     // Refuses a request with import orders, asks, refuses one with lines, then deletes it; the
-    // guards are checked again in the delete's transaction. True when it was deleted.
+    // guards are checked again in the delete's transaction, where a request already deleted
+    // elsewhere is refused. True when it was deleted.
     bool Delete();
 
     // The editor's list: the requests not closed, most recent first (the lines' key breaking ties).
     // None after a reported error.
     static Recordset getCereriDeschise();
     // The open lines of a request (no import order yet), in order of entry, for the lines grid;
-    // with pk 0 none (an empty set on the same columns).
+    // with pk 0 none (an empty set on the same columns). A write is refused once the request is
+    // deleted, a delete once the line has become an import order.
     static UpdatableRecordset getCTDetalii(qint32 pk);
     // The request list: every request with at least one consumed line, its intermediary's name
     // (Intermediar), its kind TIP ('AER'/'AUTO') and its closed mark Inchisa ('DA'/'NU', compared

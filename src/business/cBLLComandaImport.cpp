@@ -52,7 +52,17 @@ cBLLComandaImport::cBLLComandaImport() : cBLLBase(QStringLiteral("ID_Comanda"), 
     bindMember(QStringLiteral("Greutate"), m_Greutate);
     bindMember(QStringLiteral("NrDVI"), m_NrDVI);
     bindMember(QStringLiteral("DataDVI"), m_DataDVI);
-    bindMember(QStringLiteral("ID_Agent"), m_ID_Agent);
+    // No intermediary agent (0) is stored as Null, the table's "none".
+    defineNumeric(QStringLiteral("ID_Agent"), [this] { return agentStocat(); }, [this](const Value &v) {
+        if (v.isNull())
+            throw TvError(94, QStringLiteral("Invalid use of Null"));
+        m_ID_Agent = v.isEmpty() || (v.isString() && v.toString().isEmpty()) ? 0 : v.toInt();
+    });
+}
+
+Value cBLLComandaImport::agentStocat() const
+{
+    return m_ID_Agent == 0 ? Value::null() : Value(m_ID_Agent);
 }
 
 cBLLComandaImport &cBLLComandaImport::getComandaByCriteria(const QString &sCriteria, const QList<Value> &params)
@@ -65,6 +75,7 @@ cBLLComandaImport &cBLLComandaImport::getComandaByCriteria(const QString &sCrite
         return *this;
     m_Recordset = rs.clone();
     Recordset2Prop(rs);
+    rememberRow(rs);
     return *this;
 }
 
@@ -124,13 +135,19 @@ QString cBLLComandaImport::RefuzNrColete(double colete)
     return QString();
 }
 
+QString cBLLComandaImport::RefuzValoare(double valoare)
+{
+    // An amount beyond the money range would be stored as a float no document can bill.
+    return Currency::canHold(valoare) ? QString() : QStringLiteral("Valoarea este prea mare");
+}
+
 bool cBLLComandaImport::refuzValori() const
 {
     QString refuz = RefuzGreutate(singleAsDouble(m_Greutate));
     if (refuz.isEmpty())
         refuz = RefuzNrColete(m_NrColete);
-    if (refuz.isEmpty() && !std::isfinite(m_Valoare))
-        refuz = QStringLiteral("Valoarea este prea mare");
+    if (refuz.isEmpty())
+        refuz = RefuzValoare(m_Valoare);
     if (refuz.isEmpty())
         return false;
     MsgBoxEx(refuz, vbExclamation);
@@ -167,8 +184,10 @@ bool cBLLComandaImport::Add(bool bFromCT)
             m_Nr = Value(QString::number(m_Pk));
             cn.execute(QStringLiteral("UPDATE CV_Comanda_Import SET Nr = ? WHERE ID_Comanda = ?"), {m_Nr, Value(m_Pk)});
         }
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 50;
         t.commit();
+        rememberRow(Value(m_Pk), saved);
         return true;
     } catch (const std::exception &e) {
         m_Pk = oldPk;
@@ -217,6 +236,11 @@ bool cBLLComandaImport::Update(bool bShowMsg)
         line = 40;
         if (refuz.isEmpty())
             refuz = refuzDeclarant();
+        // Another workstation may have deleted or saved the order since it was loaded here.
+        if (refuz.isEmpty()) {
+            if (const RowSince since = rowSince(cn, kTable, Value(m_Pk)); since != RowSince::Unchanged)
+                refuz = since == RowSince::Gone ? kComandaStearsa : changedRefusal();
+        }
         if (!refuz.isEmpty()) {
             t.rollback();   // no lock while the message is up
             if (!bShowMsg)
@@ -231,7 +255,7 @@ bool cBLLComandaImport::Update(bool bShowMsg)
             Value(m_DataIntrare),
             Value(m_Expeditor),
             Value(singleAsDouble(m_Greutate)),
-            Value(m_ID_Agent),
+            agentStocat(),
             Value(m_ID_Beneficiar),
             m_ID_CerereTransfer == 0 ? Value::null() : Value(m_ID_CerereTransfer),
             Value(m_ID_TipMarfa),
@@ -255,8 +279,10 @@ bool cBLLComandaImport::Update(bool bShowMsg)
             values);
         if (changed == 0)
             throw TvError(3021, kComandaStearsa);
+        const QList<Value> saved = storedRow(cn, kTable, Value(m_Pk));
         line = 60;
         t.commit();
+        rememberRow(Value(m_Pk), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);

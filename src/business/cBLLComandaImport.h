@@ -110,8 +110,11 @@ public:
     // beyond what its column holds; "" when it passes. Add and Update refuse the same.
     static QString RefuzGreutate(double kg);
     static QString RefuzNrColete(double colete);
+    // "Valoarea este prea mare" for an amount beyond the money range (or no number); "" else.
+    static QString RefuzValoare(double valoare);
 
 private:
+    Value agentStocat() const;
     void showValidare() const;
     // Shows the refusal of an absurd weight, package count or value; true when there was one.
     bool refuzValori() const;

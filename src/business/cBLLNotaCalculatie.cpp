@@ -209,6 +209,7 @@ void cBLLNotaCalculatie::getNotaCalculatie(qint32 Pk, Recordset &rs)
             return;
         m_v.Pk = Pk;
         copyFromRecordset(row);
+        rememberRow(row);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         rs = row;
     } catch (const std::exception &e) {
@@ -282,8 +283,10 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         const qint32 key = insertRow(cn, kTable);
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
                    {Value(gUserName), Value(key)});
+        const QList<Value> saved = storedRow(cn, kTable, Value(key));
         line = 100;
         t.commit();
+        rememberRow(Value(key), saved);
         m_v.Pk = key;
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
@@ -354,11 +357,22 @@ void cBLLNotaCalculatie::scrieDVI(const Connection &cn, int &line)
         insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
 }
 
-void cBLLNotaCalculatie::scrieAntet(const Connection &cn)
+bool cBLLNotaCalculatie::schimbataRefuz(Transaction &t) const
+{
+    const RowSince since = rowSince(t.connection(), kTable, Value(m_v.Pk));
+    if (since == RowSince::Unchanged)
+        return false;
+    t.rollback();
+    MsgBoxEx(since == RowSince::Gone ? kNotaStearsa : changedRefusal(), vbExclamation);
+    return true;
+}
+
+QList<Value> cBLLNotaCalculatie::scrieAntet(const Connection &cn)
 {
     updateRow(cn, kTable, Value(m_v.Pk));
     cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
                {Value(gUserName), Value(m_v.Pk)});
+    return storedRow(cn, kTable, Value(m_v.Pk));
 }
 
 bool cBLLNotaCalculatie::Update()
@@ -368,12 +382,13 @@ bool cBLLNotaCalculatie::Update()
         if (m_v.Pk <= 0)
             return false;
         Transaction t;
-        if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
+        if (inchisaRefuz(t, kNotaInchisa, vbExclamation) || schimbataRefuz(t))
             return false;
         line = 20;
-        scrieAntet(t.connection());
+        const QList<Value> saved = scrieAntet(t.connection());
         line = 30;
         t.commit();
+        rememberRow(Value(m_v.Pk), saved);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {
@@ -394,15 +409,16 @@ bool cBLLNotaCalculatie::UpdateArticole2DVI()
             return false;
         }
         Transaction t;
-        if (inchisaRefuz(t, kNotaInchisa, vbExclamation)) {
+        if (inchisaRefuz(t, kNotaInchisa, vbExclamation) || schimbataRefuz(t)) {
             m_v.NrArticoleDVI = m_nrArticoleDVIStocat;
             return false;
         }
         line = 20;
-        scrieAntet(t.connection());
+        const QList<Value> saved = scrieAntet(t.connection());
         scrieDVI(t.connection(), line);
         line = 60;
         t.commit();
+        rememberRow(Value(m_v.Pk), saved);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         return true;
     } catch (const std::exception &e) {

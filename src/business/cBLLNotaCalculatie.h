@@ -137,8 +137,12 @@ public:
 private:
     // Within a write: when the note is invoiced, rolls back, says the message and returns true.
     bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
-    // The writes of Update and Articole2DVI, inside the caller's transaction.
-    void scrieAntet(const Connection &cn);
+    // Refuses (told here, the transaction rolled back) a header deleted or saved elsewhere since
+    // it was loaded or last saved here.
+    bool schimbataRefuz(Transaction &t) const;
+    // The writes of Update and Articole2DVI, inside the caller's transaction; scrieAntet gives
+    // the header as stored, to be remembered once the save commits.
+    QList<Value> scrieAntet(const Connection &cn);
     void scrieDVI(const Connection &cn, int &line);
     UpdatableRecordset randuri(const QString &table) const;
     struct Valori {

@@ -12,12 +12,18 @@ namespace {
 
 const QString kWhere = QStringLiteral("Class cBLLRapoarte");
 
-// Dates are stored as ISO text, some with a time: the day after the last one is the bound.
-const QString kPerioadaFacturi = QStringLiteral("CV_Factura_Import.Data >= ? AND CV_Factura_Import.Data < ?");
+// Dates are stored as ISO text, some with a time: the last second of the last day is the bound,
+// which stays a date of the range even when the last day is 31/12/9999.
+const QString kPerioadaFacturi = QStringLiteral("CV_Factura_Import.Data >= ? AND CV_Factura_Import.Data <= ?");
+
+Value sfarsitZi(const QDate &zi)
+{
+    return Value(QDateTime(zi, QTime(23, 59, 59)));
+}
 
 QList<Value> perioada(const QDate &dela, const QDate &la)
 {
-    return {Value(dela), Value(la.addDays(1))};
+    return {Value(dela), sfarsitZi(la)};
 }
 
 }
@@ -30,7 +36,7 @@ bool cBLLRapoarte::getCereriTransfer(const QDate &dela, const QDate &panala, boo
     try {
         QString m = QStringLiteral(
             "SELECT CV.*, T.Nume FROM CV_Cerere_Transfer CV INNER JOIN KO_TER T ON CV.ID_Intermediar = T.COD "
-            "WHERE CV.Data >= ? AND CV.Data < ? "
+            "WHERE CV.Data >= ? AND CV.Data <= ? "
             "AND EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii L WHERE L.ID_CTAntet = CV.ID_CerereTransferAntet)");
         if (!toate)
             m += QStringLiteral(" AND CV.ID_CerereTransferAntet IN (") + cBLLCerereTransfer::cereriInchiseSql()
@@ -55,12 +61,12 @@ bool cBLLRapoarte::getCereriTransfer(const QDate &dela, const QDate &panala, boo
 
 Recordset cBLLRapoarte::getComenzi(const QDate &panala, Comenzi optiune, bool peClienti)
 {
-    QString s = QStringLiteral("DataIntrare < ?");
+    QString s = QStringLiteral("DataIntrare <= ?");
     if (optiune == Comenzi::Nefacturate)
         s += QStringLiteral(" AND Facturata = 'NU'");
     else if (optiune == Comenzi::Neinchise)
         s += QStringLiteral(" AND Inchisa = 'NU'");
-    Recordset r = cBLLComandaImport().getComenziByCriteria(s, {Value(panala.addDays(1))});
+    Recordset r = cBLLComandaImport().getComenziByCriteria(s, {sfarsitZi(panala)});
     if (!r.isNone())
         r.setSort(peClienti ? QStringLiteral("ID_Beneficiar, DataIntrare, ID_Comanda")
                             : QStringLiteral("ID_TipMarfa, DataIntrare, ID_Comanda"));

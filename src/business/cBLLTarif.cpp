@@ -52,12 +52,14 @@ QString cBLLTarif::refuzBlocare(const Connection &connection) const
 QString cBLLTarif::refuzBlocare(const Connection &connection, qint32 id)
 {
     const Recordset rs = connection.query(QStringLiteral("SELECT IsPublic, UserName FROM CV_TARIF WHERE ID_Tarif=?"), {Value(id)});
-    if (rs.eof() || !BlocatPentru(rs.value(0), rs.value(1), gUserName))
+    if (rs.eof())
+        return QStringLiteral("Tariful nu mai exista.");
+    if (!BlocatPentru(rs.value(0), rs.value(1), gUserName))
         return QString();
     return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
 }
 
-bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write)
+bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow)
 {
     int line = 10;
     try {
@@ -65,7 +67,9 @@ bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(
         line = 20;
         Transaction tx(cn);
         line = 30;
-        const QString refuz = refuzBlocare(cn);
+        QString refuz = refuzBlocare(cn);
+        if (refuz.isEmpty() && wholeRow && rowSince(cn, kTable, Value(m_id)) != RowSince::Unchanged)
+            refuz = changedRefusal();
         if (!refuz.isEmpty()) {
             tx.rollback();   // no lock held while the message is up
             MsgBoxEx(refuz, vbExclamation);
@@ -73,8 +77,11 @@ bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(
         }
         line = 40;
         write(cn);
+        const QList<Value> saved = wholeRow ? storedRow(cn, kTable, Value(m_id)) : QList<Value>();
         line = 50;
         tx.commit();
+        if (wholeRow)
+            rememberRow(Value(m_id), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, proc, kWhere, line);
@@ -93,9 +100,11 @@ bool cBLLTarif::Add()
         const qint32 id = insertRow(cn, kTable);
         line = 40;
         AddArticoleTarif(cn, id);
+        const QList<Value> saved = storedRow(cn, kTable, Value(id));
         line = 50;
         tx.commit();
         m_id = id;
+        rememberRow(Value(id), saved);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
@@ -120,7 +129,7 @@ void cBLLTarif::AddArticoleTarif(const Connection &connection, qint32 idTarif) c
 
 bool cBLLTarif::Update()
 {
-    return writeUnlessLocked(QStringLiteral("Update"), [this](const Connection &cn) { updateRow(cn, kTable, Value(m_id)); });
+    return writeUnlessLocked(QStringLiteral("Update"), [this](const Connection &cn) { updateRow(cn, kTable, Value(m_id)); }, true);
 }
 
 void cBLLTarif::Recordset2Prop(const Recordset &recordset)
@@ -138,6 +147,7 @@ void cBLLTarif::GetTarif(qint32 idTarif)
     if (rs.eof())
         return;
     Recordset2Prop(rs);
+    rememberRow(rs);
     m_id = idTarif;
 }
 

@@ -41,7 +41,8 @@ public:
     // stays and ID keeps its value.
     bool Add();
     // Writes the properties into the tariff ID. Refused (with a message) when the stored tariff is
-    // not public and belongs to another user than the session's.
+    // not public and belongs to another user than the session's, when it was deleted, or when
+    // another workstation saved it since GetTarif (or the last save here).
     bool Update();
     // The current row into the properties (ID from ID_Tarif); errors are reported.
     void Recordset2Prop(const Recordset &recordset);
@@ -54,7 +55,7 @@ public:
     // tariffs, by name. None when the query failed (the user has been told).
     static Recordset TarifeDeschise();
     // Deletes the tariff ID with its fixed rows and article lines, in one transaction; false for
-    // ID 0, and refused like Update for another user's private tariff.
+    // ID 0, and refused like Update for another user's private tariff or a tariff already deleted.
     bool Delete();
     // The seven fixed rows and the article lines of tariff ID, written back as a grid edits them;
     // a write is refused (TvError 3027) while the tariff is closed to the session user. Errors
@@ -82,13 +83,15 @@ public:
 
 private:
     void AddArticoleTarif(const Connection &connection, qint32 idTarif) const;
-    // The refusal text when the stored tariff is closed to the session user; "" when it is not.
+    // The refusal text when the stored tariff is closed to the session user or no longer exists;
+    // "" when it may be written.
     QString refuzBlocare(const Connection &connection) const;
     static QString refuzBlocare(const Connection &connection, qint32 id);
     UpdatableRecordset lockedLines(const QString &sql) const;
-    // Runs the write in one transaction unless another user's lock refuses it (said here, with no
-    // lock held); errors are reported as the procedure's.
-    bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write);
+    // Runs the write in one transaction unless a refusal of refuzBlocare (or, for a wholeRow save,
+    // a change made elsewhere since the load) stops it (said here, with no lock held); errors are
+    // reported as the procedure's.
+    bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow = false);
 
     QString m_userName;
     Value m_deviza = Value::null();

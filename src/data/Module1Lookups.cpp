@@ -404,19 +404,25 @@ std::optional<qint32> GetMaxNrCerere(qint16 An, qint64 exceptPk)
     try {
         line = 20;
         // Only positive numbers count: the placeholder "-1" of a request being saved is not a number
-        // of the year, so the first request of a year is 1. The year as a range of dates, so that
-        // the date's index finds its requests instead of every request of every year being read.
-        const QDate inceput(An, 1, 1);
+        // of the year, so the first request of a year is 1. The year is the first four characters
+        // of the stored date (an undated request counts among the undated ones), as the two indexes
+        // on the number hold it: the largest number written in digits is the first entry of its
+        // year, the few numbers written otherwise are each read as the number they are.
+        const Value an = An > 0 ? Value(QStringLiteral("%1").arg(int(An), 4, 10, QLatin1Char('0'))) : Value::null();
+        const QString numarAnului = QStringLiteral(" FROM CV_Cerere_Transfer WHERE substr(Data, 1, 4) IS ? AND ID_CerereTransferAntet <> ?");
         Recordset rs = getDisconectedRecordset(
-            QStringLiteral("SELECT MAX(INT(Nr)) FROM CV_Cerere_Transfer"
-                           " WHERE Data >= ? AND Data < ? AND ISNUMERIC(Nr) = 1 AND INT(Nr) > 0"
-                           " AND ID_CerereTransferAntet <> ?"),
-            {Value(DateUtil::toIso(inceput)), Value(DateUtil::toIso(inceput.addYears(1))), Value(exceptPk)});
+            QStringLiteral("SELECT MAX(n) FROM (SELECT * FROM (SELECT CAST(Nr AS INTEGER) AS n") + numarAnului
+                + QStringLiteral(" AND Nr NOT GLOB '*[^0-9]*' AND CAST(Nr AS INTEGER) COLLATE BINARY > 0"
+                                 " ORDER BY CAST(Nr AS INTEGER) COLLATE BINARY DESC LIMIT 1)"
+                                 " UNION ALL SELECT INT(Nr)")
+                + numarAnului + QStringLiteral(" AND Nr GLOB '*[^0-9]*' AND ISNUMERIC(Nr) = 1 AND INT(Nr) > 0)"),
+            {an, Value(exceptPk), an, Value(exceptPk)});
         line = 30;
         if (rs.eof() || rs.value(0).isNull())
             return 0;
         line = 40;
-        return VbMath::CLng(rs.value(0).toDouble());
+        const double cel = rs.value(0).toDouble();
+        return VbMath::CLng(cel);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("GetMaxNrCerere"), kWhere, line);
         return std::nullopt;

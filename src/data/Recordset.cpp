@@ -766,14 +766,18 @@ bool Recordset::rowPending(int viewRow) const
 namespace {
 
 // A write of an attached recordset, inside one transaction with its write check when it has one.
-void checkedWrite(RecordsetData &rd, const std::function<void()> &write)
+void checkedWrite(RecordsetData &rd, const std::function<void()> &write, const QList<Value> *deletedKey = nullptr)
 {
-    if (!rd.writeCheck) {
+    const bool deleteChecked = deletedKey && rd.deleteCheck;
+    if (!rd.writeCheck && !deleteChecked) {
         write();
         return;
     }
     Transaction t(rd.connection);
-    rd.writeCheck(rd.connection);
+    if (rd.writeCheck)
+        rd.writeCheck(rd.connection);
+    if (deleteChecked)
+        rd.deleteCheck(rd.connection, *deletedKey);
     write();
     t.commit();
 }
@@ -895,10 +899,13 @@ void Recordset::removeRow(int viewRow)
             keyParams.append(it != rd.originals.end() ? it->second[size_t(k)] : rd.cell(row, k));
         }
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
-        checkedWrite(rd, [&] {
-            if (rd.connection.execute(sql, keyParams) == 0)
-                throw conflict();
-        });
+        checkedWrite(
+            rd,
+            [&] {
+                if (rd.connection.execute(sql, keyParams) == 0)
+                    throw conflict();
+            },
+            &keyParams);
     }
     takeOutOfView(viewRow);
 }

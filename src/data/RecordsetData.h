@@ -35,6 +35,8 @@ struct RecordsetData {
     std::unordered_set<int> held;
     // Run inside the transaction of every row write or delete; throwing refuses the write.
     std::function<void(const Connection &)> writeCheck;
+    // Run inside the transaction of every row delete with the row's key values, after writeCheck.
+    std::function<void(const Connection &, const QList<Value> &)> deleteCheck;
 
     void indexNames();
     static QHash<QString, int> nameIndex(const QList<Field> &fields);

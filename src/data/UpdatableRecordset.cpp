@@ -48,6 +48,11 @@ void UpdatableRecordset::setWriteCheck(std::function<void(const Connection &)> c
     data().writeCheck = std::move(check);
 }
 
+void UpdatableRecordset::setDeleteCheck(std::function<void(const Connection &, const QList<Value> &)> check)
+{
+    data().deleteCheck = std::move(check);
+}
+
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const
 {
     if (bof() || eof())

@@ -37,6 +37,8 @@ public:
     // A check run inside the transaction of every row written or deleted from now on, by every
     // handle of these rows; a check that throws refuses the write, which changes nothing.
     void setWriteCheck(std::function<void(const Connection &)> check);
+    // The same for every row deleted, given the values of the row's key fields.
+    void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;

@@ -778,6 +778,12 @@ CREATE INDEX idx_CV_Nota_Calculatie_DVI_Nota ON CV_Nota_Calculatie_DVI (ID_NotaC
 CREATE INDEX idx_CV_Nota_Calculatie_Articole_Nota ON CV_Nota_Calculatie_Articole (ID_NotaCalculatie);
 CREATE INDEX idx_CV_Cerere_Transfer_Data ON CV_Cerere_Transfer (Data);
 CREATE INDEX idx_CV_Cerere_Transfer_Intermediar ON CV_Cerere_Transfer (ID_Intermediar);
+-- The next request number: the year's numbers written as plain digits are found through the first,
+-- in order of value; the few other texts through the second, each read as a number.
+CREATE INDEX idx_CV_Cerere_Transfer_AnNr ON CV_Cerere_Transfer (substr(Data, 1, 4), CAST(Nr AS INTEGER))
+    WHERE Nr NOT GLOB '*[^0-9]*';
+CREATE INDEX idx_CV_Cerere_Transfer_AnNrText ON CV_Cerere_Transfer (substr(Data, 1, 4))
+    WHERE Nr GLOB '*[^0-9]*';
 CREATE INDEX idx_CV_Cerere_Transfer_Detalii_Antet ON CV_Cerere_Transfer_Detalii (ID_CTAntet);
 CREATE INDEX idx_CV_Cerere_Transfer_Detalii_Expirare ON CV_Cerere_Transfer_Detalii (DataExpirare);
 CREATE INDEX idx_CV_Factura_Import_Nr_Data ON CV_Factura_Import (Nr, Data);

@@ -2,6 +2,7 @@
 #include "frmComandaImport.h"
 
 #include "ActivationWatcher.h"
+#include "Clock.h"
 #include "DateUtil.h"
 #include "DbGrid.h"
 #include "LeaveValidator.h"
@@ -297,8 +298,8 @@ void frmComandaImport::watchValues()
     };
     m_checks->watch(bGreutate, counted(bGreutate, &cBLLComandaImport::RefuzGreutate));
     m_checks->watch(bNrColete, counted(bNrColete, &cBLLComandaImport::RefuzNrColete));
-    m_checks->watch(bValoare, [this, numeric] {
-        if (!numeric(bValoare)())
+    m_checks->watch(bValoare, [this, counted] {
+        if (!counted(bValoare, &cBLLComandaImport::RefuzValoare)())
             return false;
         rewriteStandard(bValoare);
         return true;
@@ -310,6 +311,11 @@ void frmComandaImport::watchValues()
         }
         if (!Module1::ValidareValoare(bValoareIntermediar->text(), Module1::ValidareNumeric)) {
             MsgBoxEx(QStringLiteral("Va rog introduceti o valoare numerica!"));
+            return false;
+        }
+        double x = 0;
+        if (VbMath::parseLocaleNumber(bValoareIntermediar->text(), &x) && !cBLLComandaImport::RefuzValoare(x).isEmpty()) {
+            MsgBoxEx(cBLLComandaImport::RefuzValoare(x), vbExclamation);
             return false;
         }
         rewriteStandard(bValoareIntermediar);
@@ -659,8 +665,11 @@ void frmComandaImport::cmdGenNT_Click()
         nota.setID_Tarif(tarif.toInt());
         const bool created = nota.AddFromComanda(m_comanda.Pk(), dtDataNC->date(), true);
         line = 70;
-        if (created)
+        if (created) {
             cBound->Bound(true);
+            // The empty record's date is no date of this order: the cleared editor shows today.
+            bDataIntrare->setDate(Clock::today());
+        }
         RefreshLista(false);
         line = 80;
         WindowHost::open(QStringLiteral("frmNotaCalculatie"), {{QStringLiteral("NotaID"), nota.Pk()}}, OpenMode::NewChild);

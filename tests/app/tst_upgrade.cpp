@@ -33,6 +33,7 @@ DROP TABLE CV_TipMarfa;
 DROP TRIGGER trg_KO_INFO_un_rand;
 DROP INDEX idx_KO_TER_NUME;
 DROP INDEX idx_CV_Comanda_Import_Cerere;
+DROP INDEX idx_CV_Cerere_Transfer_AnNr;
 ALTER TABLE KO_INFO DROP COLUMN PlanC;
 DROP TABLE KO_VAL;
 CREATE TABLE ko_val (COD TEXT(3) NOT NULL COLLATE NOCASE PRIMARY KEY, TITLU TEXT(10) COLLATE NOCASE);
@@ -271,6 +272,8 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
                                                 "VALUES (5, '2026-01-01', '2026-01-01')"));
     QVERIFY(schema.view("qryTertiLinii"));
     QCOMPARE(c.scalar("SELECT count(*) FROM qryTertiLinii").toInt(), 0);
+    // The index the next request number is found through, an expression index with a condition.
+    QVERIFY(schema.table("CV_Cerere_Transfer")->index("idx_CV_Cerere_Transfer_AnNr"));
 
     // A missing field, added to the row already there with its default.
     QCOMPARE(c.scalar("SELECT PlanC FROM KO_INFO").toInt(), 0);

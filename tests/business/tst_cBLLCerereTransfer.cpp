@@ -4,6 +4,8 @@
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "TvError.h"
+#include "UpdatableRecordset.h"
 #include "cBLLCerereTransfer.h"
 #include "cBLLCerereTransferDetalii.h"
 
@@ -133,6 +135,137 @@ private slots:
                                            "WHERE strftime('%Y', Data) = '2026' ORDER BY ID_CerereTransferAntet)")).toString(),
                  QStringLiteral("1,2,A12,2,3"));
         QVERIFY(msgs.shown.isEmpty());
+    }
+
+    // The next number at the edges of the rule: beyond 32 bits it is refused, a year of 9999 and
+    // undated requests number among themselves, and numbers written otherwise than in plain digits
+    // still count by their value.
+    void numberingAtTheEdges_data()
+    {
+        QTest::addColumn<QStringList>("stored");   // "Nr|Data", no date for an empty one
+        QTest::addColumn<QDate>("data");
+        QTest::addColumn<QString>("expected");     // "" when refused
+        QTest::newRow("after 2147483647") << QStringList{"2147483647|2026-01-01"} << QDate(2026, 5, 20) << QString();
+        QTest::newRow("just below") << QStringList{"2147483646|2026-01-01"} << QDate(2026, 5, 20) << "2147483647";
+        QTest::newRow("year 9999") << QStringList{"7|9999-12-31", "9|9998-01-01"} << QDate(9999, 12, 31) << "8";
+        QTest::newRow("undated") << QStringList{"5|", "9|2026-01-01"} << QDate() << "6";
+        QTest::newRow("dated among dated") << QStringList{"5|", "9|2026-01-01"} << QDate(2026, 5, 20) << "10";
+        QTest::newRow("other writings") << QStringList{"0009|2026-01-01", "12.7|2026-02-01", "1e1|2026-03-01", "A40|2026-03-01"}
+                                        << QDate(2026, 5, 20) << "13";
+    }
+    void numberingAtTheEdges()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QDate, data);
+        QFETCH(QString, expected);
+        for (const QString &s : stored) {
+            const QString d = s.section('|', 1);
+            m_c.execute(QStringLiteral("INSERT INTO CV_Cerere_Transfer (Nr, Data, ID_Intermediar) VALUES (?, ?, 20)"),
+                        {Value(s.section('|', 0, 0)), d.isEmpty() ? Value::null() : Value(d)});
+        }
+        RecordingPresenter msgs;
+        cBLLCerereTransfer c;
+        air(c, QString(), data);
+        const BllResult r = c.Save();
+        QCOMPARE(bool(r), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QVERIFY(r.message.contains(QStringLiteral("2147483647")));
+            QCOMPARE(c.Pk(), 0);
+            QCOMPARE(c.Nr(), QString());
+            QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), stored.size());
+            return;
+        }
+        QCOMPARE(c.Nr(), expected);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Nr FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(c.Pk())})
+                     .toString(),
+                 expected);
+        QVERIFY(msgs.shown.isEmpty());
+    }
+
+    // A save over what another workstation saved since the load is refused, also within the same
+    // second (the clock stands still here); reopened, the request saves, and saves again. A
+    // request deleted elsewhere is neither written nor deleted.
+    void saveRefusedOverAnotherWorkstationsChange()
+    {
+        RecordingPresenter msgs;
+        cBLLCerereTransfer a;
+        air(a, QStringLiteral("5"));
+        QVERIFY(a.Save());
+        const qint32 pk = a.Pk();
+        cBLLCerereTransfer b;
+        QVERIFY(b.Load(pk));
+        b.setNrJrVama(QStringLiteral("J-B"));
+        QVERIFY(b.Save());
+        const auto stored = [&] {
+            return m_c.scalar(QStringLiteral("SELECT NrJrVama FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(pk)})
+                .toString();
+        };
+
+        a.setNrJrVama(QStringLiteral("J-A"));
+        BllResult r = a.Save();
+        QVERIFY(!r);
+        QVERIFY2(r.message.contains(QStringLiteral("Redeschideti")), qPrintable(r.message));
+        QCOMPARE(stored(), QStringLiteral("J-B"));
+
+        QVERIFY(a.Load(pk));
+        a.setNrJrVama(QStringLiteral("J-A"));
+        QVERIFY(a.Save());
+        a.setNrAuto(QString());
+        QVERIFY(a.Save());
+        QCOMPARE(stored(), QStringLiteral("J-A"));
+        // b's view is now the stale one.
+        QVERIFY(!b.Save());
+        QCOMPARE(stored(), QStringLiteral("J-A"));
+
+        m_c.execute(QStringLiteral("DELETE FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(pk)});
+        a.setNrJrVama(QStringLiteral("J-C"));
+        r = a.Save();
+        QVERIFY(!r);
+        QCOMPARE(r.message, QStringLiteral("Cererea de transfer nu mai exista."));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), 0);
+        QVERIFY(msgs.shown.isEmpty());
+        msgs.defaultAnswer = vbYes;
+        QVERIFY(!a.Delete());
+        QCOMPARE(msgs.lastPrompt(), QStringLiteral("Cererea de transfer nu mai exista."));
+    }
+
+    // The lines grid's rows: a line another workstation made into an order after the grid read
+    // it is not deleted; once the request is deleted no line is written.
+    void linesChangedElsewhere()
+    {
+        const qint64 antet = request(QStringLiteral("1"), QStringLiteral("2026-05-01"));
+        const qint64 ordered = line(antet);
+        const qint64 other = line(antet);
+        UpdatableRecordset rs = cBLLCerereTransfer::getCTDetalii(qint32(antet));
+        QCOMPARE(rs.recordCount(), 2);
+        order(ordered);
+        const auto refusal = [](const std::function<void()> &write) {
+            try {
+                write();
+            } catch (const TvError &e) {
+                return e.description();
+            }
+            return QString();
+        };
+        QCOMPARE(refusal([&] { rs.deleteRow(0); }), QStringLiteral("Linia a devenit comanda de import; nu mai poate fi stearsa."));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer_Detalii WHERE ID_CerereTransfer = ?"),
+                            {Value(ordered)}).toInt(),
+                 1);
+
+        rs = cBLLCerereTransfer::getCTDetalii(qint32(antet));
+        QCOMPARE(rs.recordCount(), 1);
+        m_c.execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        m_c.execute(QStringLiteral("DELETE FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(antet)});
+        rs.moveFirst();
+        QCOMPARE(rs.value(QStringLiteral("ID_CerereTransfer")).toLongLong(), other);
+        rs.setValue(QStringLiteral("Expeditor"), Value(QStringLiteral("y")));
+        QCOMPARE(refusal([&] { rs.update(); }), QStringLiteral("Cererea de transfer nu mai exista."));
+        rs.abandonEdit();
+        rs.addNew();
+        rs.setValue(QStringLiteral("ID_CTAntet"), Value(antet));
+        QCOMPARE(refusal([&] { rs.update(); }), QStringLiteral("Cererea de transfer nu mai exista."));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT group_concat(Expeditor) FROM CV_Cerere_Transfer_Detalii")).toString(),
+                 QStringLiteral("x,x"));
     }
 
     void airRequestStoresNoRoadFields()
@@ -343,7 +476,7 @@ private slots:
         QCOMPARE(o.value(13).toString(), QStringLiteral("EUR"));
         QCOMPARE(o.value(14).toDouble(), 0.0);
         QVERIFY(o.value(15).isNull());
-        QCOMPARE(o.value(16).toInt(), 0);   // no intermediary agent
+        QVERIFY(o.value(16).isNull());   // no intermediary agent
         QCOMPARE(o.value(17).toString(), o.value(18).toString());
         QVERIFY(msgs.shown.isEmpty());
 

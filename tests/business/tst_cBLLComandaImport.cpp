@@ -7,6 +7,7 @@
 #include "cBLLComandaImport.h"
 
 #include <QObject>
+#include <limits>
 #include <QtTest>
 
 namespace {
@@ -214,8 +215,66 @@ private slots:
         cBLLComandaImport fresh;
         QVERIFY(!fresh.Update(true));   // no order loaded: nothing to save
         m_c.execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
-        QVERIFY(!o.Update(true));       // a vanished order is an error, not a success
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("in procedura Update din Class Module cBLLComandaImport")));
+        QVERIFY(!o.Update(true));       // a vanished order is refused, not a success
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("Comanda nu mai exista.")));
+    }
+
+    // A save over what another workstation saved since the load is refused, within one second
+    // too (the clock stands still); reloaded, the order saves, and saves again.
+    void updateRefusedOverAnotherWorkstationsChange()
+    {
+        const qint32 id = OrderFixture::comanda(m_c, {});
+        gUserName = QStringLiteral("ION");
+        cBLLComandaImport a;
+        a.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(id)});
+        cBLLComandaImport b;
+        b.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(id)});
+        RecordingPresenter boxes;
+        b.setNrDVI(QStringLiteral("DVI-B"));
+        QVERIFY(b.Update(true));
+        a.setExpeditor(QStringLiteral("Altul"));
+        QVERIFY(!a.Update(true));
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("Redeschideti")), qPrintable(boxes.lastPrompt()));
+        QVERIFY(!a.Update(false));
+        const auto stored = [&] {
+            return m_c.scalar(QStringLiteral("SELECT NrDVI || '/' || Expeditor FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(id)})
+                .toString();
+        };
+        QCOMPARE(stored(), QStringLiteral("DVI-B/Expeditor SRL"));
+        a.getComandaByCriteria(QStringLiteral("ID_Comanda = ?"), {Value(id)});
+        a.setExpeditor(QStringLiteral("Altul"));
+        QVERIFY(a.Update(true));
+        QVERIFY(a.Update(true));
+        QCOMPARE(stored(), QStringLiteral("DVI-B/Altul"));
+        QVERIFY(!b.Update(true));
+        QCOMPARE(stored(), QStringLiteral("DVI-B/Altul"));
+    }
+
+    // An amount the money type cannot hold is refused before any write, as the grids refuse it.
+    void valueBeyondTheMoneyRangeRefused_data()
+    {
+        QTest::addColumn<double>("valoare");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("1e21") << 999999999999999999999.0 << true;
+        QTest::newRow("-1e21") << -1e21 << true;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << true;
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << true;
+        QTest::newRow("largest amount") << 900000000000000.0 << false;
+        QTest::newRow("ordinary") << 1500.25 << false;
+    }
+    void valueBeyondTheMoneyRangeRefused()
+    {
+        QFETCH(double, valoare);
+        QFETCH(bool, refused);
+        QCOMPARE(!cBLLComandaImport::RefuzValoare(valoare).isEmpty(), refused);
+        RecordingPresenter boxes;
+        cBLLComandaImport o;
+        fill(o);
+        o.setValoare(valoare);
+        QCOMPARE(o.Add(false), !refused);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), refused ? 0 : 1);
+        if (refused)
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Valoarea este prea mare"));
     }
 
     void closedOrderRefusesChanges()

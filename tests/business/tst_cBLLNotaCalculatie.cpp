@@ -490,6 +490,47 @@ private slots:
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT Comision FROM CV_Nota_Calculatie")).toDouble(), 1500.1234);
     }
 
+    // A header save over what another workstation saved since the load is refused, within one
+    // second too, by Update and by the declarations' count alike; reloaded, the note saves, and
+    // again. A note deleted elsewhere is not written back.
+    void saveRefusedOverAnotherWorkstationsChange()
+    {
+        const qint32 tarif = OrderFixture::tarif(m_c, {});
+        cBLLNotaCalculatie a;
+        a.setID_Tarif(tarif);
+        QVERIFY(a.AddFromComanda(OrderFixture::comanda(m_c, {}), QDate(2026, 3, 5)));
+        const qint32 key = a.Pk();
+        Recordset rs;
+        cBLLNotaCalculatie b;
+        b.getNotaCalculatie(key, rs);
+        RecordingPresenter boxes;
+        b.setComision(money("7"));
+        QVERIFY(b.Update());
+        const auto stored = [&] { return m_c.scalar(QStringLiteral("SELECT Comision FROM CV_Nota_Calculatie")).toDouble(); };
+        a.setComision(money("9"));
+        QVERIFY(!a.Update());
+        QVERIFY2(boxes.lastPrompt().contains(QStringLiteral("Redeschideti")), qPrintable(boxes.lastPrompt()));
+        a.setNrArticoleDVI(4);
+        QVERIFY(!a.UpdateArticole2DVI());
+        QCOMPARE(stored(), 7.0);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI")).toInt(), 0);
+
+        a.getNotaCalculatie(key, rs);
+        a.setComision(money("9"));
+        QVERIFY(a.Update());
+        QVERIFY(a.Update());
+        QCOMPARE(stored(), 9.0);
+        boxes.clear();
+        QVERIFY(!b.Update());
+        QCOMPARE(stored(), 9.0);
+
+        m_c.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie"));
+        boxes.clear();
+        QVERIFY(!a.Update());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Nota de calculatie nu mai exista."));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 0);
+    }
+
     void deleteAsksRefusesAndRollsBack()
     {
         const qint32 tarif = OrderFixture::tarif(m_c, {});

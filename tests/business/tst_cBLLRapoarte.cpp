@@ -90,6 +90,29 @@ private slots:
         QVERIFY(d.fieldIndex("NrDocTransport") >= 0 && d.fieldIndex("Data") >= 0);
     }
 
+    // A period ending on 31/12/9999 finds what lies in it: requests, orders, sales and statistics.
+    void periodEndingOnTheLastDayOfTheCalendar()
+    {
+        const QDate end(9999, 12, 31);
+        ReportFixture::cerere(m_c, "1", "2026-03-01", 1, 1);
+        ReportFixture::cerere(m_c, "2", "9999-12-31 10:00:00", 1, 1);
+        Recordset m, d;
+        QVERIFY(cBLLRapoarte::getCereriTransfer(kMartie1, end, true, m, d));
+        QCOMPARE(column(m, "Nr"), (QStringList{"1", "2"}));
+        QCOMPARE(column(d, "Nr"), (QStringList{"1", "2"}));
+
+        ReportFixture::factura(m_c, 10, "f1", "2026-03-01", 100, 0);
+        ReportFixture::factura(m_c, 10, "f9", "9999-12-31 18:00:00", 100, 0);
+        QCOMPARE(column(cBLLRapoarte::getVanzari(kMartie1, end), "Nr").size(), 2);
+        QCOMPARE(column(cBLLRapoarte::getStatisticiClienti(kMartie1, end, {}, {}, false), "Nr").size(), 2);
+
+        OrderFixture::Comanda o;
+        o.nr = "o9";
+        o.dataIntrare = end;
+        OrderFixture::comanda(m_c, o);
+        QVERIFY(column(cBLLRapoarte::getComenzi(end, cBLLRapoarte::Comenzi::Toate, true), "Nr").contains(QStringLiteral("o9")));
+    }
+
     void ordersUpToADayByClientOrKindOfGoods_data()
     {
         QTest::addColumn<int>("optiune");

@@ -268,10 +268,63 @@ private slots:
         QCOMPARE(t.ID(), id);
         QVERIFY(t.Inchis());
 
-        // An update of no row is reported and fails.
+        // An update of no row is refused and fails.
         t.setID(id + 100);
         QVERIFY(!t.Update());
-        QVERIFY(m_presenter.lastPrompt().contains(QStringLiteral(" in procedura Update din Class cBLLTarif")));
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Tariful nu mai exista."));
+    }
+
+    // A save over what another workstation saved since the load is refused, within one second
+    // too; reloaded, the tariff saves, and again. A tariff deleted elsewhere is neither saved nor
+    // deleted, and no line of it is written.
+    void changedOrDeletedElsewhere()
+    {
+        const Connection c = m_db.fresh();
+        article(c, QStringLiteral("A1"), QStringLiteral("Vamuire"));
+        gUserName = QStringLiteral("ION");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0)));
+        const qint32 id = addTariff(QStringLiteral("Aerian"), QDate(2026, 3, 1));
+        const auto stored = [&] {
+            return c.scalar(QStringLiteral("SELECT Observatii FROM CV_TARIF WHERE ID_Tarif=?"), {Value(id)}).toString();
+        };
+        cBLLTarif a;
+        a.GetTarif(id);
+        cBLLTarif b;
+        b.GetTarif(id);
+        b.setObservatii(QStringLiteral("B"));
+        QVERIFY(b.Update());
+        a.setObservatii(QStringLiteral("A"));
+        QVERIFY(!a.Update());
+        QVERIFY2(m_presenter.lastPrompt().contains(QStringLiteral("Redeschideti")), qPrintable(m_presenter.lastPrompt()));
+        QCOMPARE(stored(), QStringLiteral("B"));
+        a.GetTarif(id);
+        a.setObservatii(QStringLiteral("A"));
+        QVERIFY(a.Update());
+        QVERIFY(a.Update());
+        QCOMPARE(stored(), QStringLiteral("A"));
+
+        UpdatableRecordset lines = a.GetArticole();
+        m_presenter.clear();
+        cBLLTarif d;
+        d.GetTarif(id);
+        QVERIFY(d.Delete());
+        QVERIFY(!a.Update());
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Tariful nu mai exista."));
+        m_presenter.clear();
+        QVERIFY(!a.Delete());
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Tariful nu mai exista."));
+        lines.addNew();
+        lines.setValue(QStringLiteral("ID_Tarif"), Value(id));
+        lines.setValue(QStringLiteral("ID_Articol"), Value(QStringLiteral("A1")));
+        try {
+            lines.update();
+            QFAIL("a line of a deleted tariff was written");
+        } catch (const TvError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Tariful nu mai exista."));
+        }
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE ID_Tarif=?"), {Value(id)}), 0);
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_TARIF")), 0);
+        Clock::reset();
     }
 
     void lockRefusesAnotherUsersPrivateTariff()

@@ -140,6 +140,11 @@ private slots:
         QTest::newRow("placeholder beside 4") << QStringList{"-1|2008-02-01", "4|2008-01-01"} << 4;
         QTest::newRow("date with a time of day") << QStringList{"9|2008-12-31 23:59:00"} << 9;
         QTest::newRow("no number") << QStringList{"|2008-02-01"} << 0;
+        QTest::newRow("leading zeros") << QStringList{"0012|2008-02-01", "9|2008-03-01"} << 12;
+        QTest::newRow("zero") << QStringList{"0|2008-02-01", "000|2008-02-01"} << 0;
+        QTest::newRow("digits after text") << QStringList{"99A|2008-02-01", "7|2008-02-01"} << 7;
+        QTest::newRow("written otherwise, larger") << QStringList{"1e2|2008-02-01", "99|2008-02-01"} << 100;
+        QTest::newRow("spaces around") << QStringList{" 15 |2008-02-01", "14|2008-02-01"} << 15;
     }
 
     void getMaxNrCerere()

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "OrderFixture.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
@@ -289,10 +290,21 @@ private slots:
         leave();
         msgs->clear();
 
+        // An amount beyond the money range is refused where it is typed.
+        type("bValoare", "999999999999999999999");
+        leave();
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Valoarea este prea mare"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bValoare"));
+        msgs->clear();
         type("bValoare", "1234");
         leave();
         QCOMPARE(child<QLineEdit>("bValoare")->text(), QStringLiteral("1.234,00"));
         QVERIFY(msgs->shown.isEmpty());
+        type("bValoareIntermediar", "1000000000000000");
+        leave();
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Valoarea este prea mare"));
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("bValoareIntermediar"));
+        msgs->clear();
 
         type("bValoareIntermediar", "");
         leave();
@@ -496,6 +508,7 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("Depozitare")).toDouble(), 105.0);
         QCOMPARE(note.value(QStringLiteral("Manipulare")).toDouble(), 70.0);
         QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QString());
+        QCOMPARE(child<QDateEdit>("bDataIntrare")->date(), Clock::today());   // not the empty record's 03/03/2003
         QCOMPARE(GridDriver::cellValue(list(), 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
         QCOMPARE(host->opened.last(), QStringLiteral("frmNotaCalculatie"));
         QCOMPARE(host->lastArgs.value(QStringLiteral("NotaID")).toInt(), note.value(QStringLiteral("ID_NotaCalculatie")).toInt());
@@ -504,7 +517,9 @@ private slots:
         QCOMPARE(TestSupport::child<QTabWidget>(noteWindow, QStringLiteral("SSTab"))->currentIndex(), 1);
         QCOMPARE(TestSupport::child<QLineEdit>(noteWindow, QStringLiteral("bDepozitare"))->text(), QStringLiteral("105,00"));
 
+        // The cleared editor, dated today, asks for its fields instead of making a second note.
         msgs->clear();
+        child<QDateEdit>("dtDataNC")->setDate(Clock::today());
         click("cmdGenNT");
         QVERIFY(msgs->lastPrompt().startsWith(QStringLiteral("Va rog completati")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 1);

@@ -242,6 +242,21 @@ private slots:
         QCOMPARE(variable(*engine, "ParamDetaliu"), QStringLiteral("False boolean"));
     }
 
+    // A request's total counts its lines, those without a transport document among them.
+    void transferRequestTotalCountsEveryLine()
+    {
+        m_c.execute(QStringLiteral("UPDATE CV_Cerere_Transfer_Detalii SET NrDocTransport = NULL WHERE NrDocTransport IN ('AWB-1-2', 'AWB-2-1')"));
+        auto w = open("frmRapcereriTR");
+        typeDate(w.get(), "dtDela", kMartie1);
+        pdfEngine(w.get());
+        RecordingPresenter presenter;
+        click(w.get(), "cmdVisualizare");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        const QString text = TestSupport::pdfText(m_pdf).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Total cerere (3 linii)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Total cerere (2 linii)")), qPrintable(text));
+    }
+
     // Each request is printed with its own lines, not all lines under the first request.
     void transferRequestsCarryTheirOwnLines()
     {
