@@ -1,7 +1,6 @@
 #include "BenchCompany.h"
 #include "BenchProcess.h"
 #include "BenchRatio.h"
-#include "Clock.h"
 #include "Connection.h"
 #include "DbGrid.h"
 #include "Session.h"
