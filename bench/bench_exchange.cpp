@@ -1,6 +1,7 @@
 #include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Connection.h"
+#include "DeclType.h"
 #include "ExportIE.h"
 #include "ImportIE.h"
 #include "Clock.h"

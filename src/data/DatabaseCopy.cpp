@@ -114,8 +114,9 @@ void DatabaseCopy::compact(const QString &path)
 {
     NewDatabaseFile::replace(path, [&](const QString &scratch) {
         DbPtr from = openDb(path, SQLITE_OPEN_READONLY);
-        // The rebuilt file is a scratch file (see backupInto); the source is mapped as there.
-        sqlite3_exec(from.get(), "PRAGMA synchronous=OFF; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+        // The rebuilt file is a scratch file (see backupInto), made durable once, whole. The
+        // source is read as VACUUM reads it: a mapping of it costs more than it saves here.
+        sqlite3_exec(from.get(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         int rc = sqlite3_prepare_v2(from.get(), "VACUUM INTO ?", -1, &st, nullptr);
         if (rc == SQLITE_OK) {
