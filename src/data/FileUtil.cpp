@@ -94,6 +94,8 @@ QString sqliteErrorText(int resultCode)
     case SQLITE_IOERR: return QStringLiteral("Eroare de citire sau scriere pe disc");
     case SQLITE_NOTADB: return QStringLiteral("Fisierul nu este o baza de date");
     case SQLITE_CORRUPT: return QStringLiteral("Baza de date este deteriorata");
+    case SQLITE_BUSY: case SQLITE_LOCKED:
+        return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente");
     default: return QString();
     }
 }

@@ -22,7 +22,7 @@ QString errorText(const QString &systemText);
 QString errorText(const QFileDevice &file);
 
 // The Romanian text of a SQLite result code about a database file (cannot open, read-only, full
-// disk, I/O, not a database); "" for any other code.
+// disk, I/O, not a database, busy); "" for any other code.
 QString sqliteErrorText(int resultCode);
 
 // Writes out what the file still holds and commits it: "" when it stands, else the reason in
