@@ -1,6 +1,7 @@
 #include "BenchCompany.h"
 #include "BenchRatio.h"
 #include "Connection.h"
+#include "DeclType.h"
 #include "ExportIE.h"
 #include "ImportIE.h"
 #include "Clock.h"
@@ -9,6 +10,7 @@
 #include "Statement.h"
 #include "TemplateDb.h"
 #include "Transaction.h"
+#include "XmlRowset.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -388,6 +390,76 @@ void BM_Import(benchmark::State &state)
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A partners' rowset of 100,000 rows, and the same rows ten times over in one file: reading the
+// large file should cost what ten reads of the small one do, whatever the number of rows.
+struct RowsetFiles {
+    QTemporaryDir dir;
+    QString small = dir.filePath("terti100k.xml");
+    QString large = dir.filePath("terti1M.xml");
+
+    RowsetFiles()
+    {
+        using namespace AdoType;
+        QList<Field> fields;
+        for (const auto &[name, type] : std::vector<std::pair<const char *, int>>{
+                 {"COD", Integer}, {"NUME", VarWChar}, {"CODFISCAL", VarWChar}, {"AD", VarWChar}, {"ORAS", VarWChar},
+                 {"TELEFON", VarWChar}, {"SOLD", AdoType::Currency}, {"PlatesteTVA", Boolean}}) {
+            Field f;
+            f.name = QString::fromLatin1(name);
+            f.type = type;
+            f.size = type == VarWChar ? 50 : 0;
+            fields.append(f);
+        }
+        Recordset rs(fields);
+        for (int i = 1; i <= 100000; ++i)
+            rs.appendRow({Value(i), Value(QStringLiteral("Client %1 SRL").arg(i)), Value(QStringLiteral("RO%1").arg(1000000 + i)),
+                          Value(QStringLiteral("Str. Lunga nr. %1").arg(i % 300)), Value(QStringLiteral("Bucuresti")),
+                          Value(QStringLiteral("021 123 45 67")), Value(::Currency::fromDouble(i * 1.25)), Value(i % 2 == 0)});
+        XmlRowset::write(rs, small, QStringLiteral("KO_TER"));
+        QFile in(small);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray text = in.readAll();
+        const qsizetype begin = text.indexOf("<rs:data>") + qsizetype(sizeof("<rs:data>") - 1);
+        const qsizetype end = text.indexOf("</rs:data>");
+        QFile out(large);
+        out.open(QIODevice::WriteOnly);
+        out.write(text.left(begin));
+        for (int copy = 0; copy < 10; ++copy)
+            out.write(text.mid(begin, end - begin));
+        out.write(text.mid(end));
+    }
+};
+
+RowsetFiles &rowsetFiles()
+{
+    static RowsetFiles f;
+    return f;
+}
+
+void readRowset(benchmark::State &state, const QString &path, int expected)
+{
+    const Recordset rs = XmlRowset::read(path);
+    if (rs.recordCount() != expected)
+        state.SkipWithError("the rowset was not read whole");
+}
+
+void BM_ReadRowset100kTenTimes(benchmark::State &state)
+{
+    const QString path = rowsetFiles().small;
+    for (auto _ : state)
+        for (int i = 0; i < 10; ++i)
+            readRowset(state, path, 100000);
+}
+BENCHMARK(BM_ReadRowset100kTenTimes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReadRowset1M(benchmark::State &state)
+{
+    const QString path = rowsetFiles().large;
+    for (auto _ : state)
+        readRowset(state, path, 1000000);
+}
+BENCHMARK(BM_ReadRowset1M)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }
 
 int main(int argc, char **argv)
@@ -397,7 +469,8 @@ int main(int argc, char **argv)
     Clock::readZoneOnce();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_Export", "BM_ExportBare", 2}, {"BM_Import", "BM_ImportBare", 2}});
+    RatioReporter reporter({{"BM_Export", "BM_ExportBare", 2}, {"BM_Import", "BM_ImportBare", 2},
+                            {"BM_ReadRowset1M", "BM_ReadRowset100kTenTimes", 2}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -13,11 +13,13 @@
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 // The backup and the compaction of a company with 10,000 invoices (their lines, fixed lines, notes
 // with articles and declarations, orders and ledger entries), each beside a plain copy of the same
-// file made durable on the disk as they make theirs. Wall time: the disk is most of the work.
+// file made durable on the disk as they make theirs, and the compaction beside SQLite's own VACUUM
+// INTO of the same file. Wall time: the disk is most of the work.
 namespace {
 
 constexpr int kInvoices = 10000;
@@ -133,6 +135,34 @@ void BM_Backup(benchmark::State &state)
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// SQLite's own rebuild of the same file into a new one, made durable: the work a compaction
+// cannot avoid.
+void BM_VacuumInto(benchmark::State &state)
+{
+    const QString db = company();
+    const QString to = db + QStringLiteral(".vacuum");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(to);
+        state.ResumeTiming();
+        sqlite3 *raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw, "VACUUM INTO ?", -1, &st, nullptr);
+        const QByteArray name = QFile::encodeName(to);
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            state.SkipWithError("VACUUM INTO failed");
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        QFile f(to);
+        f.open(QIODevice::ReadOnly);
+        ::fsync(f.handle());
+    }
+    QFile::remove(to);
+}
+BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_Compaction(benchmark::State &state)
 {
     const QString db = company();
@@ -147,7 +177,7 @@ int main(int argc, char **argv)
 {
     const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 2}, {"BM_Compaction", "BM_PlainCopy", 2}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 1.2}, {"BM_Compaction", "BM_VacuumInto", 1.1}}, RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

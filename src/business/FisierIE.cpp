@@ -132,8 +132,9 @@ void Scriitor::commit()
     d->w.writeEndElement();
     d->w.writeEndDocument();
     d->flush();
-    if (d->w.hasError() || !d->file.commit())
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(d->file.fileName(), FileUtil::errorText(d->file)));
+    const QString why = d->w.hasError() ? FileUtil::errorText(d->file) : FileUtil::commit(d->file);
+    if (!why.isEmpty())
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(d->file.fileName(), why));
 }
 
 namespace {
@@ -226,11 +227,15 @@ Continut Citeste(QIODevice *device, const QStringList &tabele, const Progres &pr
                 const QString element = r.xml().name().toString();
                 const bool wanted = tabele.contains(element) && !c.tabele.contains(element);
                 if (r.readNextStartElement()) {
-                    if (wanted)
+                    if (wanted) {
                         c.tabele.insert(element, XmlRowset::read(r));
-                    else
+                        // Rows in a second rowset would be passed over without a word.
+                        if (r.readNextStartElement())
+                            throw fisierGresit(QStringLiteral("tabela IE/Tables/%1 are mai multe seturi de randuri").arg(element));
+                    } else {
                         r.skipCurrentElement();
-                    r.skipCurrentElement();   // anything after the rowset, and the table's end
+                        r.skipCurrentElement();   // anything after the rowset, and the table's end
+                    }
                 }
             }
         } else {

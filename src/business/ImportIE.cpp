@@ -11,6 +11,7 @@
 #include "TvError.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -229,11 +230,11 @@ void incarcaTemp(const Connection &c, const Prepared &p)
 }
 
 // The columns both tables have, named as in the first, in its order; the key left out when asked.
-QStringList comune(const TableInfo &a, const TableInfo &b, const QString &except = QString())
+QStringList comune(const TableInfo &a, const TableInfo &b, const QStringList &except = {})
 {
     QStringList out;
     for (const ColumnInfo &col : a.columns)
-        if (b.column(col.name) && col.name.compare(except, Qt::CaseInsensitive) != 0)
+        if (b.column(col.name) && !except.contains(col.name, Qt::CaseInsensitive))
             out.append(quoted(col.name));
     return out;
 }
@@ -252,8 +253,9 @@ void PrelTerti(const Connection &c, const QString &codCC, const Schema &schema)
     // nameless partner of ours hides no file partner.
     const Recordset noi = c.query(QStringLiteral("SELECT t.rowid, t.COD FROM tmp_Ter t WHERE t.NUME IS NOT NULL AND "
                                                  "NOT EXISTS (SELECT 1 FROM KO_TER k WHERE k.NUME = t.NUME) ORDER BY t.rowid"));
+    // The file's tariff key points into the other office's tariffs: a new partner starts with none.
     const QStringList cols = comune(schema.value(QStringLiteral("tmp_Ter")), schema.value(QStringLiteral("KO_TER")),
-                                    QStringLiteral("COD"));
+                                    {QStringLiteral("COD"), QStringLiteral("ID_Tarif")});
     Statement adauga(c, QStringLiteral("INSERT INTO KO_TER (COD, %1) SELECT ?, %1 FROM tmp_Ter WHERE rowid = ?").arg(cols.join(u',')));
     Statement asociaza(c, kAsociere + QStringLiteral("VALUES (?, ?, ?)"));
     for (int r = 0; r < noi.recordCount(); ++r) {
@@ -328,6 +330,10 @@ BllResult Importa(const FisierIE::Continut &continut, const FisierIE::Progres &p
             return ok;
         prepared.append(p);
     }
+    // Rows the reader could not take as rows (another namespace, outside the data) leave the
+    // tables empty: such a file is no office's export, and importing it would say nothing.
+    if (std::all_of(prepared.cbegin(), prepared.cend(), [](const Prepared &p) { return p.rows.isEmpty(); }))
+        return refuz(QStringLiteral("Fisierul nu contine niciun rand in tabelele Terti, PlanConturi si CC. Importul nu s-a facut."));
     spune(100);
 
     Transaction tx(c);

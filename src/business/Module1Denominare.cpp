@@ -1,6 +1,7 @@
 #include "Module1Denominare.h"
 
 #include "Connection.h"
+#include "Lei.h"
 #include "Module1.h"
 #include "Session.h"
 #include "Transaction.h"
@@ -25,11 +26,6 @@ QString nouDaca(const QString &column, const QString &condition)
     return QStringLiteral("%1 = CASE WHEN %2 THEN ROUND(%1, 0) / 10000.0 ELSE %1 END").arg(column, condition);
 }
 
-QString lei(const QString &column)
-{
-    return QStringLiteral("(%1 IS NULL OR %1 = 'LEI')").arg(column);
-}
-
 // Documents dated before 1 July 2005 (dates are ISO text; a date-time of the day before counts).
 const QString kInainte = QStringLiteral("< '2005-07-01'");
 
@@ -40,8 +36,8 @@ QStringList conversii()
     const QString tarife = QStringLiteral("SELECT ID_Tarif FROM CV_TARIF");
     return {
         QStringLiteral("UPDATE CV_Comanda_Import SET %1, %2 WHERE DataIntrare %3")
-            .arg(nouDaca(QStringLiteral("Valoare"), lei(QStringLiteral("ID_Deviza"))),
-                 nouDaca(QStringLiteral("ValoareIntermediar"), lei(QStringLiteral("ID_DevizaIntermediar"))), kInainte),
+            .arg(nouDaca(QStringLiteral("Valoare"), Lei::sqlEsteLei(QStringLiteral("ID_Deviza"))),
+                 nouDaca(QStringLiteral("ValoareIntermediar"), Lei::sqlEsteLei(QStringLiteral("ID_DevizaIntermediar"))), kInainte),
         QStringLiteral("UPDATE CV_Factura_Import SET %1 WHERE Data %2").arg(nou(QStringLiteral("Curs")), kInainte),
         QStringLiteral("UPDATE CV_Factura_Import_Detalii SET %1, %2, %3, %4 WHERE ID_FacturaImport IN (%5)")
             .arg(nou(QStringLiteral("PretFT")), nou(QStringLiteral("PretTFT")), nou(QStringLiteral("TVA")),
@@ -50,8 +46,8 @@ QStringList conversii()
             .arg(nou(QStringLiteral("PretFT")), nou(QStringLiteral("PretTFT")), nou(QStringLiteral("TVA")), facturi),
         QStringLiteral("UPDATE CV_Nota_Calculatie_Articole SET %1, %2 WHERE EXISTS (SELECT 1 FROM CV_Nota_Calculatie n "
                        "WHERE n.ID_NotaCalculatie = CV_Nota_Calculatie_Articole.ID_NotaCalculatie AND n.Data %3 "
-                       "AND (n.ID_Deviza IS NULL OR IFNULL(CV_Nota_Calculatie_Articole.HDDeviza, 0) = 0))")
-            .arg(nou(QStringLiteral("Pret")), nou(QStringLiteral("PretTotal")), kInainte),
+                       "AND (%4 OR IFNULL(CV_Nota_Calculatie_Articole.HDDeviza, 0) = 0))")
+            .arg(nou(QStringLiteral("Pret")), nou(QStringLiteral("PretTotal")), kInainte, Lei::sqlEsteLei(QStringLiteral("n.ID_Deviza"))),
         QStringLiteral("UPDATE CV_Nota_Calculatie SET %1, %2, %3, %4 WHERE Data %5")
             .arg(nouDaca(QStringLiteral("Depozitare"), QStringLiteral("IFNULL(HDDepozitare, 0) = 0")),
                  nouDaca(QStringLiteral("Comision"), QStringLiteral("IFNULL(HDComision, 0) = 0")),
@@ -59,7 +55,7 @@ QStringList conversii()
                  nouDaca(QStringLiteral("Manipulare"), QStringLiteral("IFNULL(HDManipulare, 0) = 0")), kInainte),
         // Each declaration row by its own currency: a note in a foreign currency may hold rows in lei.
         QStringLiteral("UPDATE CV_Nota_Calculatie_DVI SET %1, %2 WHERE %3 AND ID_NotaCalculatie IN (%4)")
-            .arg(nou(QStringLiteral("Valoare")), nou(QStringLiteral("Total")), lei(QStringLiteral("ID_Deviza")), note),
+            .arg(nou(QStringLiteral("Valoare")), nou(QStringLiteral("Total")), Lei::sqlEsteLei(QStringLiteral("ID_Deviza")), note),
         QStringLiteral("UPDATE CV_Tarife_Articole SET %1, %2 WHERE IFNULL(InValuta, 0) = 0 AND ID_Tarif IN (%3)")
             .arg(nou(QStringLiteral("PretStandard")), nou(QStringLiteral("Tarif")), tarife),
         QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET %1, %2 WHERE IFNULL(InValuta, 0) = 0 AND ID_Tarif IN (%3)")

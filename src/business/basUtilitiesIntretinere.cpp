@@ -1,18 +1,19 @@
 #include "basUtilitiesIntretinere.h"
 
 #include "Clock.h"
-#include "Connection.h"
 #include "DataError.h"
 #include "DatabaseCopy.h"
 #include "FileUtil.h"
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
+#include "ReadOnlyDatabase.h"
 #include "TvError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <filesystem>
 
 namespace basUtilities {
 
@@ -63,7 +64,12 @@ QString FolderSalvari(const QString &folder)
 
 QString NumeSalvare(const QString &denumireSocietate, const QString &numeBD, const QDateTime &moment)
 {
-    return safeForFileName(denumireSocietate.left(10)) + QLatin1Char('_') + numeBD.chopped(qMin(qsizetype(4), numeBD.size()))
+    // Whole characters: a character beyond the 16-bit range is two code units.
+    qsizetype cut = qMin(qsizetype(10), denumireSocietate.size());
+    if (cut > 0 && cut < denumireSocietate.size() && denumireSocietate.at(cut - 1).isHighSurrogate()
+        && denumireSocietate.at(cut).isLowSurrogate())
+        --cut;
+    return safeForFileName(denumireSocietate.left(cut)) + QLatin1Char('_') + numeBD.chopped(qMin(qsizetype(4), numeBD.size()))
            + QLatin1Char('_') + moment.toString(QStringLiteral("dd.MM.yyyy_HH.mm")) + kExtension;
 }
 
@@ -102,8 +108,13 @@ void SalvareSabloane(const QString &programFolder)
         if (!in.open(QIODevice::ReadOnly))
             throw TvError(75, FileUtil::errorText(in) + QStringLiteral(": ") + QDir::toNativeSeparators(in.fileName()));
         QSaveFile out(inFolder(to, name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.commit())
-            throw TvError(75, FileUtil::errorText(out) + QStringLiteral(": ") + QDir::toNativeSeparators(out.fileName()));
+        QString why;
+        if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0)
+            why = FileUtil::errorText(out);
+        else
+            why = FileUtil::commit(out);
+        if (!why.isEmpty())
+            throw TvError(75, why + QStringLiteral(": ") + QDir::toNativeSeparators(out.fileName()));
     }
 }
 
@@ -115,34 +126,37 @@ void CompactareBazaDate(const QString &path)
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram)
 {
     const QString shown = QDir::toNativeSeparators(source);
-    const QFileInfo chosen(source), live(livePath);
-    if (chosen.exists() && live.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
-        return BllResult::refused(QStringLiteral("Fisierul: ") + shown
-                                      + QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"),
-                                  vbExclamation);
-    const BllResult notOurs = BllResult::refused(QStringLiteral("Fisierul: ") + shown
-                                                     + QStringLiteral(" nu este o baza de date a programului!"),
-                                                 vbExclamation);
-    Value versiune;
+    const auto refuz = [&](const QString &why) { return BllResult::refused(QStringLiteral("Fisierul: ") + shown + why, vbExclamation); };
+    // The same file under any name (a link, another path): compared by device and inode.
+    std::error_code ec;
+    if (std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                                    std::filesystem::path(QFile::encodeName(livePath).toStdString()), ec))
+        return refuz(QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"));
+    const BllResult notOurs = refuz(QStringLiteral(" nu este o baza de date a programului!"));
+    // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit.
+    int versiune = 0;
     try {
-        const Connection cn = Connection::open(source);
-        const bool whole = cn.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
-        const int tables = cn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+        ReadOnlyDatabase db(source);
+        if (db.hotJournal())
+            return refuz(QStringLiteral(" are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!"));
+        const bool whole = db.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+        const int tables = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                                     "name COLLATE NOCASE IN ('KO_INFO', 'KO_PAR', 'UTILIZATORI')"))
                                .toInt();
-        if (whole && tables == 3)
-            versiune = cn.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
-        Connection::closeFile(source);
         if (!whole || tables != 3)
             return notOurs;
+        versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 0 "
+                                            "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "
+                                            "WHEN VERSIUNE > ? THEN 1 ELSE 0 END FROM KO_INFO"),
+                             {Value(revizieProgram)})
+                       .toInt();
     } catch (const std::exception &) {
-        Connection::closeFile(source);
         return notOurs;
     }
-    if (!versiune.isNull() && versiune.toInt() > revizieProgram)
-        return BllResult::refused(QStringLiteral("Fisierul: ") + shown
-                                      + QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"),
-                                  vbExclamation);
+    if (versiune < 0)
+        return notOurs;
+    if (versiune > 0)
+        return refuz(QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"));
     return BllResult::done();
 }
 

@@ -3,8 +3,9 @@
 #include <QString>
 #include <functional>
 
-// Copies a database file through SQLite's backup API, so a source that another connection has
-// open is copied consistently, and the copy appears whole or not at all.
+// Copies a database file consistently while other connections may have it open, and the copy
+// appears whole or not at all: the file's bytes under a read transaction in the rollback journal
+// mode, SQLite's backup API in any other.
 class DatabaseCopy {
 public:
     // Copies source to target. The target must not exist (an existing database is never
@@ -22,5 +23,7 @@ public:
     static void replaceWith(const QString &path, const QString &source, const std::function<void()> &beforeCopy = {});
 
 private:
-    static void backupInto(const QString &source, const QString &scratch);
+    // The scratch file becomes target: failures to write it name target.
+    static bool copyBytes(const QString &source, const QString &scratch, const QString &target);
+    static void backupInto(const QString &source, const QString &scratch, const QString &target);
 };

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace FileUtil {
 
@@ -60,12 +62,15 @@ const FileErrorText kFileErrors[] = {
     {0, "Destination file exists", "Fisierul destinatie exista deja"},
     {0, "Filename refers to a directory", "Numele este al unui dosar, nu al unui fisier"},
     {0, "Unknown error", "Eroare necunoscuta"},
+    {0, "Partial write. Partition full?", "Nu mai este spatiu pe disc"},
 };
 
 }
 
 QString errorText(const QString &systemText)
 {
+    if (systemText.startsWith(QLatin1String("Existing file ")) && systemText.endsWith(QLatin1String(" is not writable")))
+        return QStringLiteral("Fisierul exista si poate fi doar citit");
     for (const FileErrorText &e : kFileErrors) {
         if (systemText == QLatin1String(e.english)
             || (e.code != 0 && systemText == QString::fromLocal8Bit(std::strerror(e.code))))
@@ -77,6 +82,33 @@ QString errorText(const QString &systemText)
 QString errorText(const QFileDevice &file)
 {
     return errorText(file.errorString());
+}
+
+QString sqliteErrorText(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CANTOPEN: return QStringLiteral("Fisierul nu poate fi deschis sau creat (dosarul nu exista sau poate fi doar citit)");
+    case SQLITE_READONLY: return QStringLiteral("Fisierul sau dosarul poate fi doar citit");
+    case SQLITE_PERM: case SQLITE_AUTH: return QStringLiteral("Acces interzis");
+    case SQLITE_FULL: return QStringLiteral("Nu mai este spatiu pe disc");
+    case SQLITE_IOERR: return QStringLiteral("Eroare de citire sau scriere pe disc");
+    case SQLITE_NOTADB: return QStringLiteral("Fisierul nu este o baza de date");
+    case SQLITE_CORRUPT: return QStringLiteral("Baza de date este deteriorata");
+    case SQLITE_BUSY: case SQLITE_LOCKED:
+        return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente");
+    default: return QString();
+    }
+}
+
+QString commit(QSaveFile &file)
+{
+    // An uncommitted QSaveFile leaves the old file as it was when it goes.
+    if (!file.flush())
+        return errorText(file);
+    if (file.commit())
+        return QString();
+    const QString why = errorText(file);
+    return why == QLatin1String("Eroare necunoscuta") || why.isEmpty() ? QStringLiteral("Fisierul nu a putut fi scris pe disc") : why;
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QFileDevice;
+class QSaveFile;
 
 // File names are matched without regard to letter case (files copied from another system keep
 // whatever case they had); new files are created with the canonical spelling.
@@ -19,5 +20,14 @@ QString resolvePath(const QString &path);
 // or Qt's own); any other text is kept as it is.
 QString errorText(const QString &systemText);
 QString errorText(const QFileDevice &file);
+
+// The Romanian text of a SQLite result code about a database file (cannot open, read-only, full
+// disk, I/O, not a database, busy); "" for any other code.
+QString sqliteErrorText(int resultCode);
+
+// Writes out what the file still holds and commits it: "" when it stands, else the reason in
+// Romanian. QSaveFile::commit forgets why its last bytes could not be written (a full disk
+// became "Unknown error"), so they are flushed first, while the reason can still be read.
+QString commit(QSaveFile &file);
 
 }

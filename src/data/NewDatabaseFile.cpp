@@ -165,7 +165,9 @@ public:
 private:
     [[noreturn]] void fail(int rc)
     {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString message = FileUtil::sqliteErrorText(rc);
+        if (message.isEmpty())
+            message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : QString::fromUtf8(sqlite3_errstr(rc));
         throw TvError(rc & 0xff, message);
     }
     std::unique_ptr<sqlite3, DbCloser> m_db;

@@ -530,13 +530,20 @@ int Recordset::addRowAtEnd()
     syncView();
     const int row = rd.appendEmptyRow();
     ++rd.generation;
-    auto view = std::make_shared<std::vector<int>>(*m_view);
-    view->push_back(row);
-    m_view = std::move(view);
+    ownView().push_back(row);
     m_viewGeneration = rd.generation;
     if (rd.updatable)
         rd.added.emplace(row, true);
     return int(m_view->size()) - 1;
+}
+
+// The view this handle alone holds, copied first when a copy of the recordset shares it, so a loop
+// of appends grows one vector instead of copying it on every row.
+std::vector<int> &Recordset::ownView()
+{
+    if (m_view.use_count() != 1)
+        m_view = std::make_shared<std::vector<int>>(*m_view);
+    return *m_view;
 }
 
 void Recordset::appendRow(const QList<Value> &values)
@@ -750,9 +757,8 @@ void Recordset::takeOutOfView(int viewRow)
     rd.originals.erase(row);
     rd.added.erase(row);
     ++rd.generation;
-    auto view = std::make_shared<std::vector<int>>(*m_view);
-    view->erase(view->begin() + viewRow);
-    m_view = std::move(view);
+    std::vector<int> &view = ownView();
+    view.erase(view.begin() + viewRow);
     m_viewGeneration = rd.generation;
     if (m_pos > int(m_view->size()))
         m_pos = int(m_view->size());

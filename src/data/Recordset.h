@@ -163,9 +163,11 @@ protected:
     void cancelRow(int viewRow);
     bool rowPending(int viewRow) const;
     int addRowAtEnd();
+    std::vector<int> &ownView();
 
     std::shared_ptr<RecordsetData> d;
-    mutable std::shared_ptr<const std::vector<int>> m_view;   // storage rows in view order
+    // Storage rows in view order; copies share it until one of them changes it.
+    mutable std::shared_ptr<std::vector<int>> m_view;
     mutable quint64 m_viewGeneration = 0;
     mutable int m_pos = 0;          // -1 BOF, view size EOF
     RowPredicate m_filter;

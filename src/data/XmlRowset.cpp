@@ -9,6 +9,7 @@
 #include "TvError.h"
 
 #include <QFile>
+#include <QDir>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -487,11 +488,18 @@ void XmlRowset::write(const Connection &connection, const QString &sql, const QL
 void XmlRowset::write(const Recordset &recordset, const QString &path, const QString &baseTable)
 {
     QSaveFile file(path);
+    const auto failed = [&](const QString &why) {
+        return TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(file)));
-    write(recordset, &file, baseTable);
-    if (!file.commit())
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(file)));
+        throw failed(FileUtil::errorText(file));
+    try {
+        write(recordset, &file, baseTable);
+    } catch (const TvError &) {
+        throw failed(FileUtil::errorText(file));
+    }
+    if (const QString why = FileUtil::commit(file); !why.isEmpty())
+        throw failed(why);
 }
 
 namespace {
@@ -499,6 +507,36 @@ namespace {
 TvError beyondLimit(const QString &what)
 {
     return TvError(kBadFile, QStringLiteral("Fisierul XML nu poate fi citit: ") + what);
+}
+
+// The parser's reason in Romanian: its own texts are English.
+QString parserReason(const QXmlStreamReader &r)
+{
+    static const struct {
+        const char *english;   // how Qt's text begins
+        const char *romanian;
+    } kReasons[] = {
+        {"Opening and ending tag mismatch", "eticheta de inceput si cea de sfarsit nu se potrivesc"},
+        {"Entity '", "o entitate nu este declarata sau nu poate fi folosita"},
+        {"Reference to unparsed entity", "o entitate nu este declarata sau nu poate fi folosita"},
+        {"Recursive entity", "o entitate nu este declarata sau nu poate fi folosita"},
+        {"Namespace prefix '", "un prefix de spatiu de nume nu este declarat"},
+        {"Illegal namespace declaration", "o declaratie de spatiu de nume este gresita"},
+        {"Attribute '", "un atribut apare de doua ori in acelasi element"},
+        {"Invalid XML character", "fisierul contine un caracter nepermis"},
+        {"Encountered incorrectly encoded content", "fisierul contine text codificat gresit"},
+        {"Invalid character reference", "fisierul contine o referinta de caracter gresita"},
+        {"Extra content at end of document", "dupa sfarsitul documentului mai urmeaza continut"},
+        {"Start tag expected", "documentul nu incepe cu un element"},
+        {"XML declaration not at start of document", "declaratia XML nu este la inceputul documentului"},
+        {"Invalid XML name", "un nume de element sau de atribut nu este permis"},
+        {"Premature end of document", "fisierul se termina inainte de sfarsitul documentului"},
+    };
+    const QString text = r.errorString();
+    for (const auto &reason : kReasons)
+        if (text.startsWith(QLatin1String(reason.english)))
+            return QString::fromLatin1(reason.romanian);
+    return QStringLiteral("textul nu este XML corect");
 }
 
 TvError notWellFormed(const QXmlStreamReader &r, const QString &what)
@@ -561,7 +599,7 @@ QXmlStreamReader::TokenType XmlRowset::Reader::readNext()
                     return QXmlStreamReader::EndDocument;
                 throw notWellFormed(m_xml, QStringLiteral("fisierul se termina inainte de sfarsitul documentului"));
             }
-            throw notWellFormed(m_xml, m_xml.errorString());
+            throw notWellFormed(m_xml, parserReason(m_xml));
         }
         if (t == QXmlStreamReader::DTD)
             throw notWellFormed(m_xml, QStringLiteral("declaratiile DTD nu sunt acceptate"));

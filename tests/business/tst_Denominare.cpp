@@ -34,6 +34,8 @@ class tst_Denominare : public QObject {
         o("par", "2005-01-10", Value(QStringLiteral("lei")), 15000.5, Value(15001.5), Value(QStringLiteral("LEI")));
         o("valuta", "2005-01-10", Value(QStringLiteral("EUR")), 5000, Value(30000), Value(QStringLiteral("USD")));
         o("ora", "2005-06-30 23:59:00", null, 50000, null, null);
+        const Value blank(QStringLiteral(" "));
+        o("gol", "2005-01-10", Value(QString()), 987, Value(20000), blank);
 
         c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Deviza, Curs) VALUES "
                                  "(1, 'lei', '2005-03-01', '2005-04-01', NULL, 1), "
@@ -53,15 +55,16 @@ class tst_Denominare : public QObject {
                                  "Comision, HDComision, ValoriPlatite, HDValoriPlatite, Manipulare, HDManipulare, Asistenta) VALUES "
                                  "(1, 'eur', '2005-05-05', 'EUR', 10000, 0, 50, 1, 30000, 0, 70, 1, 40000), "
                                  "(2, 'lei', '2005-05-05', NULL, 10000, 0, 20000, 0, 30000, 0, 40000, 0, 40000), "
-                                 "(3, 'dupa', '2005-07-02', NULL, 10000, 0, 20000, 0, 30000, 0, 40000, 0, 40000)"));
-        for (int n = 1; n <= 3; ++n) {
+                                 "(3, 'dupa', '2005-07-02', NULL, 10000, 0, 20000, 0, 30000, 0, 40000, 0, 40000), "
+                                 "(4, 'gol', '2005-05-05', '', 10000, 0, 20000, 0, 30000, 0, 40000, 0, 40000)"));
+        for (int n = 1; n <= 4; ++n) {
             c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Pret, PretTotal, HDDeviza) "
                                      "VALUES (?, 'LEI', 25000, 50000, 0), (?, 'VAL', 25, 50, 1)"),
                       {Value(n), Value(n)});
             c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, TipDVI, ID_Deviza, Valoare, NrArticole, Total) "
                                      "VALUES (?, 'lei', NULL, 300000, 2, 600000), (?, 'leiText', 'LEI', 300000, 2, 600000), "
-                                     "(?, 'eur', 'EUR', 30, 2, 60)"),
-                      {Value(n), Value(n), Value(n)});
+                                     "(?, 'eur', 'EUR', 30, 2, 60), (?, 'leiGol', '', 300000, 2, 600000)"),
+                      {Value(n), Value(n), Value(n), Value(n)});
         }
 
         c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, DataInceput) VALUES (1, 'Vechi', '2004-01-01'), "
@@ -125,6 +128,7 @@ private slots:
         QTest::newRow("halves to even") << order("par") << "1.5 1.5002";
         QTest::newRow("order in a foreign currency") << order("valuta") << "5000 30000";
         QTest::newRow("date with a time") << order("ora") << "5 Null";
+        QTest::newRow("blank currency codes are lei") << order("gol") << "0.0987 2";
         QTest::newRow("invoice rate in lei") << "SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = 1" << "0.0001";
         QTest::newRow("invoice rate in EUR") << "SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = 2" << "3.6";
         QTest::newRow("new invoice rate") << "SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = 3" << "3.6";
@@ -152,12 +156,16 @@ private slots:
             << "SELECT group_concat(printf('%g/%g', Pret, PretTotal), ' ') FROM (SELECT * FROM CV_Nota_Calculatie_Articole "
                "WHERE ID_NotaCalculatie = 2 ORDER BY ID_Articol)"
             << "2.5/5 0.0025/0.005";
+        QTest::newRow("blank-coded note's articles, whatever their flag")
+            << "SELECT group_concat(printf('%g/%g', Pret, PretTotal), ' ') FROM (SELECT * FROM CV_Nota_Calculatie_Articole "
+               "WHERE ID_NotaCalculatie = 4 ORDER BY ID_Articol)"
+            << "2.5/5 0.0025/0.005";
         QTest::newRow("EUR note's declarations, each by its own currency")
             << "SELECT group_concat(printf('%g/%g', Valoare, Total), ' ') FROM (SELECT * FROM CV_Nota_Calculatie_DVI "
                "WHERE ID_NotaCalculatie = 1 ORDER BY TipDVI)"
-            << "30/60 30/60 30/60";
+            << "30/60 30/60 30/60 30/60";
         QTest::newRow("declarations after the cut-off")
-            << "SELECT group_concat(printf('%g', Valoare), ' ') FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = 3" << "300000 300000 30";
+            << "SELECT group_concat(printf('%g', Valoare), ' ') FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = 3" << "300000 300000 30 300000";
         QTest::newRow("tariff prices in lei, old and new tariff")
             << "SELECT group_concat(printf('%g/%g', Tarif, PretStandard), ' ') FROM (SELECT * FROM CV_Tarife_Articole "
                "WHERE ID_Articol = 'LEI' AND ID_Tarif IN (1, 2) ORDER BY ID_Tarif)"

@@ -4,6 +4,7 @@
 #include "ImportIE.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "TvError.h"
 
@@ -24,6 +25,7 @@ class tst_ExchangeFile : public QObject {
     static QString exported()
     {
         const Connection a = ExchangeFixture::office01();
+        a.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = 5 WHERE COD IN (3, 4)"));
         const QString path = ExportIE::FisierExport();
         ExportIE::GenerateXML(QStringLiteral("01"), QDate(2026, 1, 1), QDate(2026, 12, 31), 1, false, path);
         return path;
@@ -135,6 +137,49 @@ private slots:
         QCOMPARE(c.tabele.value("CC").valueAt(0, 1).toString(), QString("Centru 1"));
     }
 
+    // A full disk: the export says so and names its file; the old file and the marks stay.
+    void exportOnAFullDiskSaysSo()
+    {
+        const Connection a = ExchangeFixture::office01();
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QStringLiteral("plin"));
+        const SmallDisk disk(folder, 64);
+        if (!disk.mounted())
+            QSKIP("no small file system can be mounted here");
+        const QString path = QDir(folder).filePath(QStringLiteral("Export.xml"));
+        disk.fillUp();
+        try {
+            ExportIE::GenerateXML(QStringLiteral("01"), QDate(2026, 1, 1), QDate(2026, 12, 31), 1, false, path);
+            QFAIL("the export fitted");
+        } catch (const TvError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Fisierul %1 nu poate fi scris: Nu mai este spatiu pe disc").arg(path));
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(a.scalar("SELECT count(*) FROM KO_LINII WHERE CodIE IS NOT NULL").toInt(), 1);
+    }
+
+    // A file that cannot be replaced on a disk that can only be read: the reason in Romanian.
+    void exportOverAReadOnlyFileSaysWhy()
+    {
+        ExchangeFixture::office01();
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QStringLiteral("doar-citire"));
+        const SmallDisk disk(folder, 64);
+        if (!disk.mounted())
+            QSKIP("no small file system can be mounted here");
+        const QString path = QDir(folder).filePath(QStringLiteral("Export.xml"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("vechi");
+        old.close();
+        QVERIFY(disk.makeReadOnly());
+        try {
+            ExportIE::GenerateXML(QStringLiteral("01"), QDate(2026, 1, 1), QDate(2026, 12, 31), 1, false, path);
+            QFAIL("the export was written");
+        } catch (const TvError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Fisierul %1 nu poate fi scris: Fisierul exista si poate fi doar citit").arg(path));
+        }
+        QCOMPARE(bytesOf(path), QByteArray("vechi"));
+    }
+
     void exportOfAReversedIntervalCarriesNoLines()
     {
         ExchangeFixture::office01();
@@ -172,6 +217,9 @@ private slots:
         QCOMPARE(rows(b, "SELECT COD, NUME, TIP, ORAS, SOLD, PlatesteTVA FROM KO_TER ORDER BY COD"),
                  QString("1,alfa srl,C,-,12.5,True;7,BETA SA,C,-,12.5,True;8,beta sa,C,-,12.5,True;9,Zeta,C,-,12.5,True;"
                          "20,-,-,-,-,-;21,GAMMA,C,Cluj,12.5,True;22,DELTA,C,-,12.5,True;23,Epsilon,C,-,12.5,True"));
+        // The file's tariff keys are the other office's: the new partners get none.
+        QCOMPARE(rows(b, "SELECT COD, ID_Tarif FROM tmp_Ter WHERE COD IN (3, 4) ORDER BY COD"), QString("3,5;4,5"));
+        QCOMPARE(b.scalar("SELECT count(*) FROM KO_TER WHERE ID_Tarif IS NOT NULL").toInt(), 0);
         const QString links = "2,7,01;2,8,01;3,21,01;4,22,01;5,23,01";
         QCOMPARE(rows(b, "SELECT ID_TertSucursala, ID_TertCentru, CodSucursala FROM \"Terti - Asocieri CS\" ORDER BY rowid"), links);
         // A known account keeps its own title and amounts; a new one comes with cleared ones.
@@ -218,6 +266,10 @@ private slots:
         QTest::newRow("no header") << "no header" << "IE/HEADER";
         QTest::newRow("branch code too long") << "branch code too long" << "mai mult de 2 caractere";
         QTest::newRow("not an exchange file") << "not an exchange file" << "radacina";
+        const char *noRows = "nu contine niciun rand in tabelele Terti, PlanConturi si CC";
+        QTest::newRow("rows in another namespace") << "rows in another namespace" << noRows;
+        QTest::newRow("rows outside the data") << "rows outside the data" << noRows;
+        QTest::newRow("rows in a second rowset") << "rows in a second rowset" << "IE/Tables/Terti are mai multe seturi de randuri";
     }
 
     void badFilesChangeNothing()
@@ -263,6 +315,13 @@ private slots:
             after("<HEADER>", "<CodCC>01", "<CodCC>011");
         else if (mutation == "not an exchange file")
             x = x.left(prolog) + "<xml/>";
+        else if (mutation == "rows in another namespace")
+            x.replace("xmlns:z=\"#RowsetSchema\"", "xmlns:z=\"#AltaSchema\"");
+        else if (mutation == "rows outside the data")
+            x.replace("<rs:data>", "").replace("</rs:data>", "");
+        else if (mutation == "rows in a second rowset")
+            after("<Terti>", "</s:Schema>", "</s:Schema></xml><xml xmlns:rs=\"urn:schemas-microsoft-com:rowset\" "
+                                            "xmlns:z=\"#RowsetSchema\">");
         const QString path = writeFile(x);
         x.clear();
 

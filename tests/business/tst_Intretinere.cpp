@@ -6,6 +6,7 @@
 #include "Module1Denominare.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
@@ -13,6 +14,7 @@
 
 #include <QtTest>
 #include <sqlite3.h>
+#include <unistd.h>
 
 // Backup, compaction, restore and the redenomination's conversion, on real company files.
 class tst_Intretinere : public QObject {
@@ -68,6 +70,10 @@ private slots:
         QTest::newRow("no name") << "" << QTime(14, 30) << "_Zelmar01_05.07.2007_14.30.mdb";
         QTest::newRow("leading dot") << ".ascuns" << QTime(14, 30) << "_ascuns_Zelmar01_05.07.2007_14.30.mdb";
         QTest::newRow("Romanian letters kept") << "Ţară Şi" << QTime(14, 30) << "Ţară Şi_Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("no half of a character") << QStringLiteral("ABCDEFGHI\U0001F600Z") << QTime(14, 30)
+                                                << "ABCDEFGHI_Zelmar01_05.07.2007_14.30.mdb";
+        QTest::newRow("a whole character at the end") << QStringLiteral("ABCDEFGH\U0001F600Z") << QTime(14, 30)
+                                                      << QStringLiteral("ABCDEFGH\U0001F600_Zelmar01_05.07.2007_14.30.mdb");
     }
 
     void backupName()
@@ -98,6 +104,25 @@ private slots:
         QCOMPARE(MaintenanceFixture::signature(second), MaintenanceFixture::signature(db));
         QVERIFY(MaintenanceFixture::signature(second) != before);
         QCOMPARE(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A disk that fills up during the backup: the message says so and names the backup, not the
+    // live database; nothing is left in the backups' folder.
+    void backupOnAFullDiskNamesTheBackup()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 400);
+        const SmallDisk disk(gCaleBazaDate + QStringLiteral("Salv_Zelmar"), 64);
+        if (!disk.mounted())
+            QSKIP("no small file system can be mounted here");
+        try {
+            basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+            QFAIL("the backup fitted");
+        } catch (const TvError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Nu mai este spatiu pe disc: ")
+                                          + QDir::toNativeSeparators(gCaleBazaDate + QStringLiteral("Salv_Zelmar/SOCIETATE_Zelmar01_05.07.2007_14.30.mdb")));
+        }
+        QCOMPARE(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void backupOfMissingDatabaseFails()
@@ -207,6 +232,11 @@ private slots:
         QTest::newRow("not a database") << "text" << " nu este o baza de date a programului!";
         QTest::newRow("another program's database") << "foreign" << " nu este o baza de date a programului!";
         QTest::newRow("a newer structure") << "newer" << " are structura unei versiuni mai noi a programului si nu poate fi restaurat!";
+        QTest::newRow("a version beyond any number") << "1e20" << " are structura unei versiuni mai noi a programului si nu poate fi restaurat!";
+        QTest::newRow("a version that is text") << "version text" << " nu este o baza de date a programului!";
+        QTest::newRow("a hard link to the live file") << "link" << " este chiar baza de date curenta si nu poate fi restaurat peste ea!";
+        QTest::newRow("a journal of an unfinished write") << "hot journal"
+                                                          << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
     }
 
     void restoreRefusals()
@@ -228,18 +258,56 @@ private slots:
             sqlite3_open(QFile::encodeName(source).constData(), &other);
             sqlite3_exec(other, "CREATE TABLE KO_INFO (VERSIUNE INTEGER)", nullptr, nullptr, nullptr);
             sqlite3_close(other);
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(source).constData()) == 0);
+        } else if (kind == QLatin1String("hot journal")) {
+            // The files as a writer stopped in the middle leaves them: the database and its journal.
+            const QString writing = source + QStringLiteral(".w");
+            QFile::copy(db, writing);
+            sqlite3 *writer = nullptr;
+            sqlite3_open(QFile::encodeName(writing).constData(), &writer);
+            sqlite3_exec(writer, "CREATE TABLE pad (x); INSERT INTO pad WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                                 "WHERE i < 300) SELECT randomblob(1000) FROM r; PRAGMA cache_size = 2; BEGIN; "
+                                 "UPDATE pad SET x = randomblob(1000)",
+                         nullptr, nullptr, nullptr);
+            QVERIFY(QFile::exists(writing + QStringLiteral("-journal")));
+            QFile::copy(writing + QStringLiteral("-journal"), source + QStringLiteral("-journal"));
+            QFile::copy(writing, source);
+            sqlite3_close(writer);
         } else {
             QFile::copy(db, source);
-            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 200"));
+            const char *version = kind == QLatin1String("1e20") ? "1e20" : kind == QLatin1String("version text") ? "'noua'" : "200";
+            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = %1").arg(QLatin1String(version)));
             Connection::closeFile(source);
         }
+        const QByteArray chosen = bytes(source);
         const QByteArray live = bytes(db);
         const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
         QVERIFY(!check.ok);
         QCOMPARE(check.message, QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + message);
         QCOMPARE(errorOf([&] { basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150); }), 3051L);
         QCOMPARE(bytes(db), live);
+        QCOMPARE(bytes(source), chosen);
         QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
+    }
+
+    // Looking at a backup changes nothing in it or beside it: a backup in WAL mode keeps its mode
+    // and its bytes, and no file is left next to it.
+    void restoreCheckLeavesTheBackupAsItWas()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 5);
+        const QString source = gCaleBazaDate + QStringLiteral("Zelmar01_wal.mdb");
+        QFile::copy(db, source);
+        sqlite3 *other = nullptr;
+        sqlite3_open(QFile::encodeName(source).constData(), &other);
+        sqlite3_exec(other, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        const QStringList beside = QDir(gCaleBazaDate).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray before = bytes(source);
+        QVERIFY(basUtilities::VerificareRestaurare(source, db, 9999).ok);
+        QCOMPARE(bytes(source), before);
+        QCOMPARE(QDir(gCaleBazaDate).entryList(QDir::Files | QDir::Hidden), beside);
     }
 };
 

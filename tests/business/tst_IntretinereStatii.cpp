@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sqlite3.h>
 #include <iostream>
 #include <string>
 
@@ -143,6 +144,83 @@ private slots:
         QCOMPARE(writer->exitCode(), 0);
         checkWrites(db, answers, replaced);
         QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // Backups taken while another workstation commits without pause: each opens whole and holds
+    // the writer's commits up to some point, none half and none out of order.
+    void backupsTakenWhileAWriterCommitsAreWhole()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 3000);
+        Connection::closeAll();
+        QProcess *writer = start({QStringLiteral("--writer"), db});
+        writer->write("loop stop\n");
+        QVERIFY(writer->waitForReadyRead(30000));
+        QStringList backups;
+        int busy = 0;
+        for (int i = 0; i < 8; ++i) {
+            QTest::qWait(QRandomGenerator::global()->bounded(20));
+            try {
+                backups << basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate + QString::number(i));
+            } catch (const TvError &e) {
+                // A writer that never lets go is answered "busy, try again", never with a torn copy.
+                QCOMPARE(e.number(), long(DataError::Busy));
+                ++busy;
+            }
+        }
+        QVERIFY2(backups.size() >= 4, qPrintable(QStringLiteral("%1 backups refused as busy").arg(busy)));
+        QFile(gCaleBazaDate + QStringLiteral("stop")).open(QIODevice::WriteOnly);
+        QStringList answers;
+        for (bool done = false; !done;) {
+            QVERIFY(writer->waitForReadyRead(30000));
+            while (writer->canReadLine()) {
+                const QString line = QString::fromUtf8(writer->readLine()).trimmed();
+                done = done || line == QLatin1String("done");
+                if (!done)
+                    answers << line;
+            }
+        }
+        writer->write("q\n");
+        QVERIFY(writer->waitForFinished(30000));
+        QVERIFY(answers.filter(QStringLiteral("ok ")).size() > 8);
+        checkWrites(db, answers);
+
+        int previous = 0;
+        for (const QString &b : backups) {
+            const Connection c = Connection::open(b);
+            QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            // The writes are numbered in order: a whole backup holds loop0 .. loop(n-1), nothing else.
+            const int n = c.scalar(QStringLiteral("SELECT count(*) FROM CV_TipMarfa WHERE Denumire LIKE 'loop%'")).toInt();
+            const int last = c.scalar(QStringLiteral("SELECT IFNULL(max(CAST(substr(Denumire, 5) AS INTEGER)) + 1, 0) FROM CV_TipMarfa "
+                                                     "WHERE Denumire LIKE 'loop%'"))
+                                 .toInt();
+            QCOMPARE(n, last);
+            QVERIFY(n >= previous);
+            previous = n;
+            Connection::closeAll();
+        }
+        qInfo("%lld writes; %lld backups, %d refused as busy; they hold %d writes at most", qint64(answers.size()),
+              qint64(backups.size()), busy, previous);
+    }
+
+    // A workstation killed in the middle of a write leaves its journal beside the database: the
+    // backup holds the database as it was before that write, whole.
+    void backupAfterAWriterDiedInTheMiddleIsWhole()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 500);
+        const QString before = MaintenanceFixture::signature(db);
+        Connection::closeAll();
+        QProcess *half = start({QStringLiteral("--half"), db});
+        QCOMPARE(answer(half), QStringLiteral("mid"));
+        QVERIFY(killWorkstation(half, 30000));
+        delete half;
+        QVERIFY(QFile::exists(db + QStringLiteral("-journal")));
+
+        const QString backup = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        QCOMPARE(Connection::open(backup).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(MaintenanceFixture::signature(backup), before);
+        QCOMPARE(MaintenanceFixture::signature(db), before);
     }
 
     // 50 compactions, restores and redenominations, each killed at a random moment: the company
@@ -273,6 +351,20 @@ int writerMain(char **argv)
     return window.isOpen() ? 0 : 1;
 }
 
+// A workstation stopped in the middle of a write: its changes are in the database file and its
+// journal beside it when it is killed.
+int halfMain(char **argv)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(argv[2], &db);
+    sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE CV_Comanda_Import SET Valoare = Valoare + 1, Expeditor = 'jumatate'",
+                 nullptr, nullptr, nullptr);
+    say(QStringLiteral("mid"));
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
 int maintainMain(char **argv)
 {
     session(QString::fromLocal8Bit(argv[2]));
@@ -297,6 +389,6 @@ int maintainMain(char **argv)
 
 }
 
-WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--maintain", 4, maintainMain})
+WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain})
 
 #include "tst_IntretinereStatii.moc"

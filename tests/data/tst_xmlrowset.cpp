@@ -193,17 +193,24 @@ private slots:
         QVERIFY(rs.valueAt(2, 1).isNull());
     }
 
+    // Each refusal says in Romanian what is wrong, never in the parser's English.
     void malformedFilesThrow_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("not xml") << QByteArray("COD;DENUMIRE;NUMEBD\n01;SOCIETATE;Zelmar01.mdb\n");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << QByteArray() << "se termina inainte de sfarsitul documentului";
+        QTest::newRow("not xml") << QByteArray("COD;DENUMIRE;NUMEBD\n01;SOCIETATE;Zelmar01.mdb\n")
+                                 << "documentul nu incepe cu un element";
         QTest::newRow("cut short") << QByteArray(
             "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset'"
-            " xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'><s:ElementType name='row'>");
-        QTest::newRow("undeclared prefix") << QByteArray("<xml><s:Schema id='RowsetSchema'/><rs:data/></xml>");
-        QTest::newRow("no schema") << QByteArray("<xml><data/></xml>");
-        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5);
+            " xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'><s:ElementType name='row'>")
+                                   << "se termina inainte de sfarsitul documentului";
+        QTest::newRow("undeclared prefix") << QByteArray("<xml><s:Schema id='RowsetSchema'/><rs:data/></xml>")
+                                           << "un prefix de spatiu de nume nu este declarat";
+        QTest::newRow("no schema") << QByteArray("<xml><data/></xml>") << "nu contine descrierea coloanelor";
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5) << "Fisierul XML nu este valid";
+        QTest::newRow("tags crossed") << QByteArray("<xml><a></xml></a>") << "eticheta de inceput si cea de sfarsit nu se potrivesc";
+        QTest::newRow("attribute twice") << QByteArray("<xml a='1' a='2'/>") << "un atribut apare de doua ori";
     }
 
     // A query written row by row, straight from the database, reads back as the recordset of the
@@ -288,7 +295,13 @@ private slots:
     void malformedFilesThrow()
     {
         QFETCH(QByteArray, text);
-        QVERIFY_THROWS_EXCEPTION(TvError, readBytes(text));
+        QFETCH(QString, says);
+        try {
+            readBytes(text);
+            QFAIL("the file was read");
+        } catch (const TvError &e) {
+            QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+        }
     }
 
     void missingFileThrowsAndFailedWriteLeavesNothing()

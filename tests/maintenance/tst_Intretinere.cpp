@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <sqlite3.h>
 
 // The maintenance menu's commands and the restore window, used as a clerk uses them.
 class tst_Intretinere : public QObject {
@@ -261,6 +262,21 @@ private slots:
         const QByteArray before = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(m_presenter.lastPrompt().endsWith(QLatin1String(" este chiar baza de date curenta si nu poate fi restaurat peste ea!")));
+        QVERIFY(w.isVisible());
+
+        // A backup whose version is no number: refused as no database of the program, not an error.
+        chosen = backups() + QStringLiteral("/text_Zelmar01.mdb");
+        QFile::copy(m_db, chosen);
+        {
+            sqlite3 *raw = nullptr;
+            sqlite3_open(QFile::encodeName(chosen).constData(), &raw);
+            sqlite3_exec(raw, "UPDATE KO_INFO SET VERSIUNE = 'noua'", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
+                                               + QStringLiteral(" nu este o baza de date a programului!"));
         QVERIFY(w.isVisible());
 
         // A window of this program that holds the database: refused, nothing replaced, no backup.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+// A database file looked at without being changed: opened read-only on its own, apart from the
+// shared connections and without their settings, so no journal mode is switched and no journal
+// beside it is rolled into it. Meant for a file that is not the program's database yet (a backup
+// about to be restored). Failures throw TvError.
+class ReadOnlyDatabase {
+public:
+    explicit ReadOnlyDatabase(const QString &path);
+    ~ReadOnlyDatabase();
+    ReadOnlyDatabase(const ReadOnlyDatabase &) = delete;
+    ReadOnlyDatabase &operator=(const ReadOnlyDatabase &) = delete;
+
+    // Whether a journal of an unfinished write stands beside the file: reading it would need that
+    // write rolled back, which a look never does.
+    bool hotJournal();
+    // The first column of the first row; Null when there is no row.
+    Value scalar(const QString &sql, const QList<Value> &params = {});
+
+private:
+    struct Closer {
+        void operator()(sqlite3 *db) const;
+    };
+    QString m_path;
+    std::unique_ptr<sqlite3, Closer> m_db;
+    bool m_walBefore = false;
+    bool m_shmBefore = false;
+};
