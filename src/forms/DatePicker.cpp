@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QWheelEvent>
 
 #include <utility>
@@ -168,7 +169,10 @@ void DatePicker::typeKey(QKeyEvent *event)
         return;
     }
     const int before = currentSectionIndex();
-    QDateEdit::keyPressEvent(event);
+    {
+        const QScopedValueRollback typing(m_inKey, true);
+        QDateEdit::keyPressEvent(event);
+    }
     m_movedOn = isDigit(event) && currentSectionIndex() != before;
 }
 
@@ -247,7 +251,8 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 
 bool DatePicker::focusNextPrevChild(bool next)
 {
-    if (!finishOrRefuse())
+    // The box moves on to its next part by this same call when a separator is typed.
+    if (!m_inKey && !finishOrRefuse())
         return true;
     return QDateEdit::focusNextPrevChild(next);
 }

@@ -49,6 +49,7 @@ private:
     void backToStart();
 
     bool m_movedOn = false;
+    bool m_inKey = false;
     QString m_typed;
     QDate m_startDate;
     int m_start = 0;

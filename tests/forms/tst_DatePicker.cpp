@@ -89,18 +89,22 @@ private slots:
     // the focus then leaves the box on Tab; nothing is refused.
     void wholeDateWhereverTheClickLanded_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<double>("where");
         QTest::addColumn<QString>("typed");
         const QList<QPair<const char *, double>> parts{{"day", 0.05}, {"month", 0.4}, {"year", 0.85}};
-        for (const auto &[part, where] : parts)
-            for (const char *typed : {"01.12.2026", "1.12.2026", "01122026", "01/12/2026", "1.12.26"})
-                QTest::addRow("%s, %s", part, typed) << where << QString::fromLatin1(typed);
+        for (const char *format : {"dd/MM/yyyy", "dd.MM.yyyy"})
+            for (const auto &[part, where] : parts)
+                for (const char *typed : {"01.12.2026", "1.12.2026", "01122026", "01/12/2026", "1.12.26"})
+                    QTest::addRow("%s, %s, %s", format, part, typed) << QString::fromLatin1(format) << where << QString::fromLatin1(typed);
     }
     void wholeDateWhereverTheClickLanded()
     {
+        QFETCH(QString, format);
         QFETCH(double, where);
         QFETCH(QString, typed);
         Box box;
+        box.picker->setDisplayFormat(format);
         box.clickAt(where);
         box.type(typed);
         QTest::keyClick(box.picker, Qt::Key_Tab);
