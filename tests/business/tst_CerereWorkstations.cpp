@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -75,29 +74,17 @@ private slots:
         const Connection c = m_fixture.fresh();
         const QString db = c.path();
         OrderFixture::parties(c);
-        Connection::closeAll();
-        QProcess *holder = startWorkstation(this, {"--hold", db}, true);
-        QVERIFY(holder->waitForReadyRead(20000));
+        // The lock is held here until the saver has ended, however slowly a loaded machine starts it.
+        const Connection holder = Connection::open(db);
+        holder.execute(QStringLiteral("BEGIN IMMEDIATE"));
         QProcess *saver = start({"--once", db});
         QVERIFY(saver->waitForFinished(60000));
+        holder.execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
         QCOMPARE(saver->exitCode(), 1);
-        QVERIFY(holder->waitForFinished(30000));
         QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), 0);
     }
 };
-
-// Holds the write lock longer than a workstation waits for it.
-static int holdMain(char **argv)
-{
-    const Connection c = Connection::open(QString::fromLocal8Bit(argv[2]));
-    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    std::fputs("held\n", stdout);
-    std::fflush(stdout);
-    QThread::msleep(7000);
-    c.execute(QStringLiteral("ROLLBACK"));
-    return 0;
-}
 
 // One save: 0 when done, 1 when refused with a message, 2 when refused silently.
 static int onceMain(char **argv)
@@ -138,6 +125,6 @@ static int saveMain(char **argv)
     return saved;
 }
 
-WORKSTATION_TEST_MAIN(tst_CerereWorkstations, {"--save", 5, saveMain}, {"--hold", 3, holdMain}, {"--once", 3, onceMain})
+WORKSTATION_TEST_MAIN(tst_CerereWorkstations, {"--save", 5, saveMain}, {"--once", 3, onceMain})
 
 #include "tst_CerereWorkstations.moc"
