@@ -261,7 +261,7 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
 {
     m_refusedLeaving = false;
     const bool digit = isDigit(event);
-    if (digit || (isSeparator(event) && !m_typed.isEmpty())) {
+    if (!isReadOnly() && (digit || (isSeparator(event) && !m_typed.isEmpty()))) {
         if (m_typed.isEmpty()) {
             m_startDate = date();
             m_start = currentSectionIndex();
@@ -330,6 +330,7 @@ void DatePicker::focusOutEvent(QFocusEvent *event)
     // A grid that refused the cell has already put the focus back.
     if (hasFocus())
         return;
+    m_refusedLeaving = false;
     const Qt::FocusReason reason = event->reason();
     if (!m_typed.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         QString refusal;

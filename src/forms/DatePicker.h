@@ -24,8 +24,8 @@ public:
     // Off in a grid cell: the grid reads the pending text itself and refuses it when the focus
     // leaves, keeping the cell in edit.
     void setRefuseOnLeave(bool on) { m_refuseOnLeave = on; }
-    // True from a refusal on leaving until the clerk types or clicks in the box again: a button
-    // pressed as the focus left must not act on the date that was refused.
+    // True from a refusal on leaving until the clerk types or clicks in the box again, or leaves
+    // it once more: a button pressed as the focus left must not act on the refused date.
     bool refusedLeaving() const { return m_refusedLeaving; }
 
 protected:

@@ -229,6 +229,23 @@ private slots:
         QCOMPARE(checked, 0);
         QCOMPARE(box.msgs.shown.size(), 1);
         QCOMPARE(box.picker->date(), QDate(2025, 6, 13));
+        // Pressed again, the button acts on the date the box shows.
+        QTest::mouseClick(box.button, Qt::LeftButton);
+        QVERIFY(!checks.refused());
+        QCOMPARE(checked, 1);
+        QCOMPARE(box.msgs.shown.size(), 1);
+    }
+
+    // A box that may not be changed takes no typing.
+    void readOnlyBoxTakesNoTyping()
+    {
+        Box box;
+        box.picker->setReadOnly(true);
+        box.clickAt(0.05);
+        box.type(QStringLiteral("01.12.2026"));
+        QTest::keyClick(box.picker, Qt::Key_Tab);
+        QCOMPARE(box.picker->date(), QDate(2025, 6, 13));
+        QVERIFY(box.msgs.shown.isEmpty());
     }
 
 private:
