@@ -405,3 +405,14 @@ void cBLLBase::updateRow(const Connection &connection, const QString &table, con
     if (connection.execute(sql, values) == 0)
         throw TvError(3021, QStringLiteral("Nu exista inregistrarea curenta."));
 }
+
+QList<Value> cBLLBase::storedRow(const Connection &connection, const QString &table, const Value &key) const
+{
+    const Recordset row = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(quoted(table), quoted(m_keyColumn)), {key});
+    QList<Value> values;
+    if (row.recordCount() == 0)
+        return values;
+    for (int i = 0; i < row.fieldCount(); ++i)
+        values.append(row.valueAt(0, i));
+    return values;
+}

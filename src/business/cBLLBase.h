@@ -109,6 +109,11 @@ protected:
 
     const QString &keyColumn() const { return m_keyColumn; }
 
+    // The stored row of the table whose key column equals key, every column in the table's order;
+    // empty when there is none. Kept at a load and read again inside the save's transaction, it
+    // tells a save whether another workstation changed or deleted the row since.
+    QList<Value> storedRow(const Connection &connection, const QString &table, const Value &key) const;
+
 private:
     struct Property {
         QString name;

@@ -1,6 +1,7 @@
 #include "cBLLFacturaImport.h"
 
 #include "Clock.h"
+#include "CursValutar.h"
 #include "Lei.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -40,6 +41,9 @@ const QString kTable = QStringLiteral("CV_Factura_Import");
 const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
 const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
 const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
+const QString kStornoCopie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti "
+                                            "doar valida sau sterge");
+const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu poate fi stornata");
 
 bool isEmptyText(const Value &v)
 {
@@ -95,6 +99,82 @@ void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
         Valoare += money(linii.valueAt(i, valoare));
         TVA += money(linii.valueAt(i, tva));
     }
+}
+
+// A lei amount of an invoice line, to the ban, halves away from zero: the lines, their totals, the
+// print and the ledger then agree. An amount times a rate comes from the database as a double
+// whose exact product has at most eight decimals (45.045 may arrive as 45.044999999999995): it is
+// read to eight decimals first, never through the money's four.
+Currency laBan(Currency suma)
+{
+    const qint64 raw = suma.raw();
+    const qint64 bani = (raw >= 0 ? raw + 50 : raw - 50) / 100;
+    return Currency::fromRaw(bani * 100);
+}
+
+Currency laBan(const Value &v)
+{
+    if (v.isNull() || isEmptyText(v))
+        return Currency();
+    if (v.kind() == Value::Kind::Currency)
+        return laBan(v.toCurrency());
+    const double exact = VbMath::roundDecimal(v.toDouble(), 8, VbMath::RoundMode::HalfEven);
+    return Currency::fromDouble(VbMath::roundDecimal(exact, 2, VbMath::RoundMode::HalfAwayFromZero));
+}
+
+// A header's rate is none (Null, empty, 0 as older rows keep it) or a rate; anything else is
+// refused with the rate's message.
+bool cursRefuzat(const Value &curs)
+{
+    if (curs.isNull() || isEmptyText(curs) || curs.toDouble() == 0)
+        return false;
+    const QString refuz = CursValutar::Refuz(curs.toDouble());
+    if (refuz.isEmpty())
+        return false;
+    MsgBoxEx(refuz, vbExclamation);
+    return true;
+}
+
+// The currencies of the attached notes' amounts that are billed at the invoice's rate: amounts
+// flagged in the note's currency, its assistance, the order's intermediary value in a currency and
+// the declarations in a currency ("EUR, USD"); "" when every amount is in lei.
+QString valuteDeConvertit(const Connection &cn, const Value &key)
+{
+    const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                                        "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
+    QStringList coduri;
+    eachRow(cn,
+            QStringLiteral("SELECT DISTINCT upper(trim(cod)) FROM ("
+                           "SELECT n.ID_Deviza AS cod") + note
+                + QStringLiteral("WHERE l.ID_Factura = ?1 AND NOT %1 AND ((n.HDDepozitare AND coalesce(n.Depozitare, 0) <> 0) "
+                                 "OR (n.HDComision AND coalesce(n.Comision, 0) <> 0) OR (n.HDManipulare AND coalesce(n.Manipulare, 0) <> 0) "
+                                 "OR coalesce(n.Asistenta, 0) <> 0 OR EXISTS (SELECT 1 FROM CV_Nota_Calculatie_Articole a "
+                                 "WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie AND a.HDDeviza AND coalesce(a.PretTotal, 0) <> 0)) "
+                                 "UNION ALL SELECT o.ID_DevizaIntermediar")
+                      .arg(lei("n.ID_Deviza"))
+                + note
+                + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda WHERE l.ID_Factura = ?1 AND NOT %1 "
+                                 "AND coalesce(o.ValoareIntermediar, 0) <> 0 UNION ALL SELECT d.ID_Deviza")
+                      .arg(lei("o.ID_DevizaIntermediar"))
+                + note
+                + QStringLiteral("JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie WHERE l.ID_Factura = ?1 "
+                                 "AND NOT %1 AND coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0) <> 0) ORDER BY 1")
+                      .arg(lei("d.ID_Deviza")),
+            {key}, [&](const Statement &st) { coduri << st.column(0).toString(); });
+    return coduri.join(QStringLiteral(", "));
+}
+
+// Amounts to convert and no rate to convert them at: refused, with the transaction rolled back.
+bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare)
+{
+    if (CursValutar::esteCurs(curs))
+        return false;
+    const QString coduri = valuteDeConvertit(t.connection(), key);
+    if (coduri.isEmpty())
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare), vbExclamation);
+    return true;
 }
 
 // The fixed invoice articles that the regeneration writes, in the order it writes them.
@@ -172,6 +252,9 @@ void cBLLFacturaImport::GetFactura(qint32 Pk)
     m_recordset = sessionConnection().query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
                                             {Value(Pk)});
     Reset();
+    m_incarcat.clear();
+    for (int i = 0; m_recordset.recordCount() > 0 && i < m_recordset.fieldCount(); ++i)
+        m_incarcat.append(m_recordset.valueAt(0, i));
     Recordset2Prop(m_recordset);
 }
 
@@ -197,6 +280,7 @@ void cBLLFacturaImport::Reset()
     m_v.Explicatie.clear();
     m_v.InLei = true;
     m_v.Nr.clear();
+    m_v.IsStorno = false;
     m_v.Pk = 0;
 }
 
@@ -209,14 +293,18 @@ bool cBLLFacturaImport::Add()
 {
     int line = 10;
     try {
+        if (!m_v.IsStorno && cursRefuzat(m_v.Curs))
+            return false;
         Transaction t;
         const Connection cn = t.connection();
         const qint32 key = insertRow(cn, kTable);
         line = 20;
         kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
              {Value(gUserName), Value(key)});
+        QList<Value> scris = storedRow(cn, kTable, Value(key));
         t.commit();
         m_v.Pk = key;
+        m_incarcat = std::move(scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
@@ -226,10 +314,44 @@ bool cBLLFacturaImport::Add()
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
 {
+    if (stearsaRefuz(t))
+        return true;
     if (!validata(t.connection()))
         return false;
     t.rollback();
     MsgBoxEx(message, vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
+{
+    if (scalarKept(t.connection(), QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import WHERE ID_FacturaImport = ?)"),
+                   {Value(m_v.Pk)})
+            .toBool())
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Factura nu mai exista."), vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
+{
+    if (!scalarKept(t.connection(), QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                    {Value(m_v.Pk)})
+             .toBool())
+        return false;
+    t.rollback();
+    MsgBoxEx(kStornoCopie, vbExclamation);
+    return true;
+}
+
+bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
+{
+    if (storedRow(t.connection(), kTable, Value(m_v.Pk)) == m_incarcat)
+        return false;
+    t.rollback();
+    MsgBoxEx(QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura."),
+             vbExclamation);
     return true;
 }
 
@@ -247,6 +369,8 @@ bool cBLLFacturaImport::Update()
 {
     int line = 10;
     try {
+        if (cursRefuzat(m_v.Curs))
+            return false;
         if (Validata()) {
             MsgBoxEx(kValidataNuModificati, vbExclamation);
             return false;
@@ -258,12 +382,16 @@ bool cBLLFacturaImport::Update()
         const Connection cn = t.connection();
         if (validataRefuz(t, kValidataNuModificati))   // posted at another workstation meanwhile
             return false;
+        if (stornoRefuz(t) || schimbataRefuz(t))
+            return false;
         line = 30;
         updateRow(cn, kTable, Value(m_v.Pk));
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
                    {Value(gUserName), Value(m_v.Pk)});
+        QList<Value> scris = storedRow(cn, kTable, Value(m_v.Pk));
         line = 40;
         t.commit();
+        m_incarcat = std::move(scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
@@ -317,7 +445,10 @@ bool cBLLFacturaImport::Delete()
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        // Checked again under the write lock: another workstation may have posted or stornoed it.
+        // Checked again under the write lock: another workstation may have deleted, posted or
+        // stornoed it.
+        if (stearsaRefuz(t))
+            return false;
         if (!m_v.IsStorno && validataRefuz(t, QStringLiteral("Factura este validata")))
             return false;
         if (stornataRefuz(&t, kStornataNuStergeti))
@@ -424,7 +555,7 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
         }
         line = 30;
         Transaction t;
-        if (validataRefuz(t, kValidataNuModificati))
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
             return false;
         t.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"),
                                {Value(m_v.Pk), Value(lIDNotaCalculatie)});
@@ -461,7 +592,7 @@ bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::fun
         if (m_v.Pk == 0)
             return false;
         Transaction t;
-        if (validataRefuz(t, kValidataNuModificati))
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
             return false;
         if (!scrie(t, line))
             return false;
@@ -484,6 +615,8 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
         const Value key(m_v.Pk);
         const Value rate(curs());
         const int cota = m_v.CotaTVA;
+        if (faraCursRefuz(t, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")))
+            return false;
         line = 20;
         kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
         kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND NOT Modificabil"), {key});
@@ -500,7 +633,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
         const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
                                             "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
         const auto suma = [&](const QString &expression, const QString &more = QString()) {
-            return money(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
+            return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
                                             + QStringLiteral(" WHERE l.ID_Factura = ?1"),
                                     {key, rate}));
         };
@@ -541,7 +674,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
             st.bind({key, rate});
             QList<std::pair<Currency, bool>> randuri;
             while (st.step())
-                randuri.append({money(st.column(0)), st.column(1).toBool()});
+                randuri.append({laBan(st.column(0)), st.column(1).toBool()});
             st.reset();
             for (const auto &[valoare, platesteTVA] : randuri)
                 fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
@@ -569,7 +702,7 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
             };
             QList<Articol> articole;
             while (st.step())
-                articole.append({st.column(0), st.column(1), money(st.column(2))});
+                articole.append({st.column(0), st.column(1), laBan(st.column(2))});
             st.reset();
             for (const Articol &a : articole) {
                 if (a.total == Currency())
@@ -593,13 +726,25 @@ bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
     }
 }
 
-bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
+bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
 {
+    if (cota >= 0 && cota <= 255)
+        return true;
+    MsgBoxEx(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"), vbExclamation);
+    return false;
+}
+
+bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+{
+    if (!CotaTVAAdmisa(cota))
+        return false;
     return scrieNevalidata(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
         const Connection cn = t.connection();
+        if (schimbataRefuz(t))
+            return false;
         line = 20;
         const quint8 before = m_v.CotaTVA;
-        m_v.CotaTVA = cota;
+        m_v.CotaTVA = quint8(cota);
         Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
                                    {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
@@ -613,10 +758,37 @@ bool cBLLFacturaImport::SchimbaCotaTVA(quint8 cota)
             m_v.CotaTVA = before;
             return false;
         }
-        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ? WHERE ID_FacturaImport = ?"),
-                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.Pk)});
+        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
+                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
+        m_incarcat = storedRow(cn, kTable, Value(m_v.Pk));
         return true;
     });
+}
+
+bool cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
+{
+    const Valori inainte = m_v;
+    const QList<Value> incarcat = m_incarcat;
+    const auto refuz = [&] {
+        m_v = inainte;
+        m_incarcat = incarcat;
+        return false;
+    };
+    try {
+        Transaction t;
+        if (cota != m_v.CotaTVA && !SchimbaCotaTVA(cota))
+            return refuz();
+        if (!RegulaTAROM(tarom))
+            return refuz();
+        Controls2Prop(form);
+        if (!Update())
+            return refuz();
+        t.commit();
+        return true;
+    } catch (...) {
+        refuz();
+        throw;
+    }
 }
 
 bool cBLLFacturaImport::RegulaTAROM(bool bifat)
@@ -732,6 +904,11 @@ bool cBLLFacturaImport::DeleteNoteContabile()
             return false;
         line = 20;
         Transaction t;
+        if (stearsaRefuz(t))
+            return false;
+        // The storno's reversal would stand alone in the ledger.
+        if (stornataRefuz(&t, QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea")))
+            return false;
         stergeNote(t.connection());
         t.commit();
         return true;
@@ -759,6 +936,8 @@ bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
         line = 20;
         Transaction t;
         if (validataRefuz(t, QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data")))
+            return false;
+        if (faraCursRefuz(t, curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata")))
             return false;
         line = 30;
         if (!posteaza(t, rstDetalii))
@@ -909,7 +1088,7 @@ bool cBLLFacturaImport::Stornare()
             return false;
         }
         if (!Validata()) {
-            MsgBoxEx(QStringLiteral("Factura nu este validata, nu poate fi stornata"), vbExclamation);
+            MsgBoxEx(kNevalidataStornare, vbExclamation);
             return false;
         }
         if (stornataRefuz(nullptr, kStornataDeja))
@@ -919,15 +1098,25 @@ bool cBLLFacturaImport::Stornare()
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        if (stornataRefuz(&t, kStornataDeja))   // at another workstation meanwhile
+        // Again under the write lock: another workstation may have deleted, un-posted or stornoed it.
+        if (stearsaRefuz(t))
+            return false;
+        if (!validata(cn)) {
+            t.rollback();
+            MsgBoxEx(kNevalidataStornare, vbExclamation);
+            return false;
+        }
+        if (stornataRefuz(&t, kStornataDeja))
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
+        const QList<Value> incarcat = m_incarcat;
         m_v.IsStorno = true;
         const bool added = Add();
         const qint32 storno = m_v.Pk;
         m_v.Pk = original;
         m_v.IsStorno = false;
+        m_incarcat = incarcat;
         if (!added) {
             t.rollback();
             return false;
@@ -986,10 +1175,10 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
     const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
     if (p.InValuta) {
         p.PretValutaFT = unitar;
-        p.PretTFT = valoare * curs;
+        p.PretTFT = laBan(Value(valoare.toDouble() * curs.toDouble()));
         p.PretFT = curs * unitar;
     } else {
-        p.PretTFT = valoare;
+        p.PretTFT = laBan(valoare);
         p.PretFT = unitar;
     }
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(Value(ID_Articol)) ? cota : 0);
@@ -1002,7 +1191,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     PretLinie p;
     p.Found = true;
     p.PretFT = pretFT;
-    p.PretTFT = Currency::fromDouble(VbMath::Round(pretFT.toDouble() * cant, 2));
+    p.PretTFT = laBan(Value(pretFT.toDouble() * cant));
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
     p.Total = p.PretTFT + p.TVA;
     return p;
@@ -1016,8 +1205,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Ar
     p.InValuta = true;
     p.PretValutaFT = Currency::fromDouble(pretValuta);
     p.PretFT = Currency::fromDouble(VbMath::roundDecimal(curs * pretValuta, 2, VbMath::RoundMode::HalfAwayFromZero));
-    // The value keeps the cents of price x quantity as they fall; only the VAT is rounded.
-    p.PretTFT = Currency::fromDouble(p.PretFT.toDouble() * cant);
+    p.PretTFT = laBan(Value(p.PretFT.toDouble() * cant));
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
     p.Total = Currency::fromDouble(VbMath::roundDecimal((p.PretTFT + p.TVA).toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
     return p;

@@ -68,13 +68,17 @@ public:
     // The current row into the properties (Pk from ID_FacturaImport); errors are reported.
     void Recordset2Prop(const Recordset &recordset);
     // Clears the object for a new invoice: CotaTVA 0, Curs Null, Data today, ID_Client 0,
-    // ID_Deviza, Explicatie and Nr empty, InLei true, Pk 0; the other properties stay.
+    // ID_Deviza, Explicatie and Nr empty, InLei true, IsStorno false (a new invoice is never a
+    // storno), Pk 0; the other properties stay.
     void Reset();
     // Inserts the invoice from the properties (empty texts as Null), stamped with the session user
-    // and now, and sets Pk. Joins the caller's open transaction. False after a reported error.
+    // and now, and sets Pk. Joins the caller's open transaction. False after a reported error,
+    // or for a rate that is neither none (Null, 0) nor a rate (CursValutar), storno copies aside.
     bool Add();
     // Writes the properties into the invoice Pk. Refuses a validated invoice ("Factura a fost
-    // validata, nu o mai puteti modifica"); false without a message for Pk 0.
+    // validata, nu o mai puteti modifica"), one deleted or changed at another workstation since it
+    // was loaded or last written here, a storno invoice, and a rate as Add does; false without a
+    // message for Pk 0.
     bool Update();
     // Deletes the invoice with its lines, note links and recorded notes in one transaction; a
     // storno invoice also loses its ledger rows and its storno link. Refusals: a validated
@@ -109,13 +113,22 @@ public:
     bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie);
     // Regenerates the fixed lines and the note article lines of the invoice inside the caller's
     // transaction, at the object's rate and VAT percent (an Export/Transport invoice gets VAT 0);
-    // typed lines stay, and lines of articles without VAT lose theirs. Curs becomes a number (0
-    // for none). On failure rolls t back, reports, and returns false.
+    // typed lines stay, and lines of articles without VAT lose theirs. Every line's value is
+    // rounded to the ban (halves away from zero) before its VAT. Curs becomes a number (0 for
+    // none). Refuses, with a message naming the currency, amounts of the notes in a currency when
+    // the invoice has no rate. On failure rolls t back, reports, and returns false.
     bool InsertDetFIXE(Transaction &t);
     // A new VAT percent for a stored invoice: every article line's VAT and total at that percent,
-    // the generated lines regenerated, the percent saved, in one transaction. Refuses a validated
-    // invoice.
-    bool SchimbaCotaTVA(quint8 cota);
+    // the generated lines regenerated, the percent and the kind saved, in one transaction. Refuses
+    // a percent the invoice cannot hold, a validated or storno invoice, one deleted or changed at
+    // another workstation since it was loaded.
+    bool SchimbaCotaTVA(int cota);
+    // False, with its message, for a VAT percent the invoice cannot hold (0 to 255).
+    static bool CotaTVAAdmisa(int cota);
+    // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule and
+    // the header from the form's bound controls, in one transaction: a refusal or a failure leaves
+    // the database and the object as they were. Errors reach the caller.
+    bool SalveazaAntet(const QObject *form, int cota, bool tarom);
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
     // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
     bool RegulaTAROM(bool bifat);
@@ -134,8 +147,9 @@ public:
     // Posts the invoice into KO_LINII as one balanced note, records its NDI in CV_Factura_NDI and
     // stamps DataValidare, all in one transaction (joined when the caller has one open). Refuses,
     // with a message and nothing written: no invoice, an invoice already validated, a month
-    // closed, a date outside the data-entry period (ordinary invoices), a blank account, a note
-    // that does not balance. True when posted.
+    // closed, a date outside the data-entry period (ordinary invoices), amounts of the notes in a
+    // currency while the invoice has no rate, a blank account, a note that does not balance. True
+    // when posted.
     bool AddNoteContabile(const Recordset *rstDetalii = nullptr);
     // Makes the storno of the loaded invoice: a copy with IsStorno, its lines, the link and its
     // posting, all in one transaction. Refusals: a storno invoice, not validated, already
@@ -147,7 +161,8 @@ public:
     // Whether a storno invoice reverses it. Errors reach the caller.
     bool Stornata() const;
     // Un-posts: deletes the invoice's own ledger rows (never those of its storno or original) in
-    // one transaction. Refuses an invoice in a closed month. True when the rows are gone.
+    // one transaction. Refuses an invoice in a closed month, one whose storno stands (that is
+    // deleted first) and one deleted meanwhile. True when the rows are gone.
     bool DeleteNoteContabile();
 
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
@@ -214,13 +229,15 @@ public:
         Currency Total;
     };
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
-    // into lei at curs; VAT at cota unless the article carries none. Errors reach the caller.
+    // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
+    // article carries none. Errors reach the caller.
     static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
-    // halves to even) and its VAT as above.
+    // halves away from zero) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
     // A unit price typed in the invoice's currency, before the line takes it: the lei price is
-    // curs x pretValuta (two decimals, halves away from zero), the value cant x that price, its
+    // curs x pretValuta (two decimals, halves away from zero), the value cant x that price (the
+    // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
     static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
@@ -256,8 +273,16 @@ private:
     bool posteaza(Transaction &t, const Recordset *rstDetalii);
     // The closed-month refusal of an operation (its message shown), or false when the month is open.
     bool lunaInchisa(const QString &ce) const;
-    // Refuses a write on a validated invoice inside t: rolls back, shows the message, true.
+    // Refuses a write on an invoice deleted or validated meanwhile inside t: rolls back, shows the
+    // message, true.
     bool validataRefuz(Transaction &t, const QString &message) const;
+    // Refuses, inside t, a write on an invoice another workstation deleted: rolls back, says so.
+    bool stearsaRefuz(Transaction &t) const;
+    // Refuses, inside t, a change to a storno invoice, which stays a copy of its original.
+    bool stornoRefuz(Transaction &t) const;
+    // Refuses, inside t, a header write over another workstation's change made since this object
+    // loaded or last wrote the row.
+    bool schimbataRefuz(Transaction &t) const;
     // Refuses an operation on a stornoed invoice: rolls t back when given, shows the message, true.
     bool stornataRefuz(Transaction *t, const QString &message) const;
     // A write on an invoice not yet validated, in one transaction that commits when `scrie` answers
@@ -272,4 +297,5 @@ private:
 
     Valori m_v;
     Recordset m_recordset;
+    QList<Value> m_incarcat;   // the row as loaded or last written here
 };

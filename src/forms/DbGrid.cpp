@@ -447,6 +447,11 @@ bool integerFits(int type, double x)
 
 }
 
+QString DbGrid::valoareRefuzata(const QString &text, const QString &caption)
+{
+    return QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(text, caption);
+}
+
 Value DbGrid::parseCell(int col, const QString &text, bool *ok) const
 {
     *ok = true;
@@ -486,7 +491,7 @@ Value DbGrid::parseCell(int col, const QString &text, bool *ok) const
             }
             return Value(Currency::fromDouble(x));
         default:
-            if (!std::isfinite(x)) {
+            if (!std::isfinite(x) || (m_columns[size_t(col)]->moneyRange() && !Currency::canHold(x))) {
                 *ok = false;
                 return Value(text);
             }
@@ -661,8 +666,7 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
         if (cancel)
             return Commit::KeepEditing;
         if (!ok) {
-            raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch,
-                       QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(text, column(c).caption()));
+            raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch, valoareRefuzata(text, column(c).caption()));
             return Commit::KeepEditing;
         }
         m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(newValue), RecordsetModel::ValueRole);

@@ -134,6 +134,10 @@ public:
     QTableView *view() const;
     RecordsetModel *recordsetModel() const { return m_rsModel; }
 
+    // The message of a typed value the column cannot take; a handler refusing a value the
+    // column would take but the row cannot (an amount that overflows) says it the same way.
+    static QString valoareRefuzata(const QString &text, const QString &caption);
+
 signals:
     void beforeColEdit(int col, int &cancel);
     void beforeColUpdate(int col, const Value &oldValue, int &cancel);

@@ -21,6 +21,7 @@ void DbGridColumn::copySettings(const DbGridColumn &o)
     m_backColor = o.m_backColor;
     m_footerText = o.m_footerText;
     m_footerTotal = o.m_footerTotal;
+    m_moneyRange = o.m_moneyRange;
     m_userWidth = o.m_userWidth;
     m_dropDown = o.m_dropDown;
 }

@@ -37,6 +37,10 @@ public:
     void setFooterText(const QString &text);
     bool footerTotal() const { return m_footerTotal; }
     void setFooterTotal(bool on);
+    // A number column that holds money, or a quantity that multiplies it: a typed number the
+    // money type cannot hold is refused as in a currency column.
+    bool moneyRange() const { return m_moneyRange; }
+    void setMoneyRange(bool on) { m_moneyRange = on; }
     // A two-column drop-down shown over the cell when it is edited (not owned).
     DbDropDown *dropDown() const { return m_dropDown; }
     void setDropDown(DbDropDown *dropDown) { m_dropDown = dropDown; }
@@ -68,6 +72,7 @@ private:
     QColor m_backColor;
     QString m_footerText;
     bool m_footerTotal = false;
+    bool m_moneyRange = false;
     bool m_userWidth = false;   // the user resized it: a reload no longer fits it to its contents
     QPointer<DbDropDown> m_dropDown;
 };

@@ -70,6 +70,12 @@ QModelIndex DbGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 void DbGridView::commitData(QWidget *editor)
 {
+    // The message box of a commit under way takes the focus from the editor: that commit, not
+    // the focus leaving, decides whether the editor stays.
+    if (m_grid->m_committing && editor == m_grid->m_editor) {
+        m_keepEditor = true;
+        return;
+    }
     m_keepEditor = m_grid->commitEditor(editor) == DbGrid::Commit::KeepEditing;
 }
 

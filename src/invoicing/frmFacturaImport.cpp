@@ -2,9 +2,11 @@
 
 #include "ActivationWatcher.h"
 #include "Clock.h"
+#include "CursValutar.h"
 #include "DatePicker.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
+#include "DataError.h"
 #include "DbGrid.h"
 #include "LeaveValidator.h"
 #include "ListGrids.h"
@@ -59,29 +61,39 @@ bool isEmpty(const Value &v)
     return v.isNull() || v.isEmpty() || (v.kind() == Value::Kind::String && v.toString().trimmed().isEmpty());
 }
 
+// Typed text is a number as the program reads numbers: "NaN" and "inf" are not.
 bool isNumber(const Value &v)
 {
     if (v.isNull())
         return false;
     if (v.isNumeric())
         return true;
-    bool ok = false;
-    QLocale().toDouble(v.toString().trimmed(), &ok);
-    if (!ok)
-        v.toString().trimmed().toDouble(&ok);
-    return ok;
+    return VbMath::parseLocaleNumber(v.toString(), nullptr);
 }
 
 double number(const Value &v)
 {
-    if (isEmpty(v))
+    if (isEmpty(v) || !isNumber(v))
         return 0;
     if (v.isNumeric())
         return v.toDouble();
-    bool ok = false;
-    const double d = QLocale().toDouble(v.toString().trimmed(), &ok);
-    return ok ? d : v.toString().trimmed().toDouble();
+    double d = 0;
+    VbMath::parseLocaleNumber(v.toString(), &d);
+    return d;
 }
+
+// A number as the clerk typed it into a cell.
+QString typed(const Value &v)
+{
+    if (!v.isNumeric())
+        return v.toDisplayString();
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+}
+
+// A line without its article bills nothing the ledger can credit: it is asked for, as on the note.
+const QString kCompletatiArticolul = QStringLiteral("Va rog completati articolul in lista de articole");
 
 Currency money(const Value &v)
 {
@@ -307,9 +319,16 @@ void frmFacturaImport::buildLayout()
         return false;
     });
     m_checks->watch(bCurs, [this] {
-        if (bCurs->text().trimmed().isEmpty() || isNumber(Value(bCurs->text())))
+        if (bCurs->text().trimmed().isEmpty())
             return true;
-        MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica"), vbExclamation);
+        if (!isNumber(Value(bCurs->text()))) {
+            MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica"), vbExclamation);
+            return false;
+        }
+        const QString refuz = CursValutar::Refuz(number(Value(bCurs->text())));
+        if (refuz.isEmpty())
+            return true;
+        MsgBoxEx(refuz, vbExclamation);
         return false;
     });
     m_checks->watch(bData, [this] {
@@ -440,6 +459,8 @@ void frmFacturaImport::bindLinii()
     for (const char *f : {"Denumire", "Total"})
         grdDetaliiFixe->column(QString::fromLatin1(f)).setLocked(true);
     grdDetalii->column(QStringLiteral("Total")).setLocked(true);
+    for (const char *f : {"Cant", "PretValutaFT", "PretFT", "PretTFT", "TVA"})
+        grdDetalii->column(QString::fromLatin1(f)).setMoneyRange(true);
     GetTotalFactura();
     scaleGrids();
 }
@@ -494,11 +515,16 @@ void frmFacturaImport::grdAntet_SelChange()
 {
     if (m_quiet)
         return;
+    arataFactura(current(grdAntet, cBLLFacturaImport::PkName()));
+}
+
+// The invoice of that key in the header and the grids, as when it is picked in the list.
+void frmFacturaImport::arataFactura(const Value &id)
+{
     int line = 10;
     try {
         if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
-        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
         if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua))
             return;
         if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
@@ -520,8 +546,9 @@ void frmFacturaImport::grdAntet_SelChange()
         line = 40;
         bindLinii();
         bFacturaNoua = false;
-        const bool validata = oFactura.Validata();
-        setGridsEnabled(!validata, !validata, !validata);
+        // A storno stays a copy of the invoice it reverses: nothing of it is edited here.
+        const bool blocata = oFactura.Validata() || oFactura.IsStorno();
+        setGridsEnabled(!blocata, !blocata, !blocata);
         line = 50;
         {
             QSignalBlocker a(optImport), b(optExport);
@@ -554,8 +581,6 @@ void frmFacturaImport::chkDeviza_Click()
 {
     try {
         const bool on = chkDeviza->isChecked();
-        if (on && bCurs->text().isEmpty())
-            bCurs->setText(QStringLiteral("0"));
         if (!on) {
             bID_Deviza->setCurrentIndex(-1);
             bCurs->clear();
@@ -595,7 +620,9 @@ void frmFacturaImport::bID_Deviza_Click()
         const Value cod = Module1::comboBoundValue(bID_Deviza);
         if (isEmpty(cod))
             return;
-        bCurs->setText(QLocale().toString(Module1::GetCurs(cod.toString(), bData->date()), 'g', 10));
+        // A day without a rate proposes none: the clerk types it.
+        const double curs = Module1::GetCurs(cod.toString(), bData->date());
+        bCurs->setText(CursValutar::esteCurs(curs) ? QLocale().toString(curs, 'g', 10) : QString());
     } catch (const std::exception &e) {
         report(e, "bID_Deviza_Click", 10);
     }
@@ -677,10 +704,13 @@ void frmFacturaImport::cmdSalvare_Click()
         oFactura.setIsImport(optImport->isChecked());
         if (bFacturaNoua) {
             line = 30;
+            if (!oFactura.CotaTVAAdmisa(cotaTVA()))
+                return;
             oFactura.Controls2Prop(this);
-            oFactura.Add();
-            bindNote();
-            bFacturaNoua = false;
+            if (!oFactura.Add())
+                return;
+            // From its first save the invoice is the one shown, its grids bound, as when picked.
+            arataFactura(Value(oFactura.Pk()));
         } else {
             line = 40;
             if (Module1::comboBoundValue(bID_Client).toInt() != oFactura.ID_Client()) {
@@ -689,15 +719,12 @@ void frmFacturaImport::cmdSalvare_Click()
             }
             const int r = cotaTVA();
             line = 50;
-            if (r != oFactura.CotaTVA() && !oFactura.SchimbaCotaTVA(quint8(r)))
-                return;
+            const bool salvata = oFactura.SalveazaAntet(this, r, CheckTAROM->isChecked());
             line = 60;
-            oFactura.RegulaTAROM(CheckTAROM->isChecked());
             // Both grids as they now stand, shown as when the invoice was chosen.
             bindLinii();
-            line = 70;
-            oFactura.Controls2Prop(this);
-            oFactura.Update();
+            if (!salvata)
+                return;
         }
         line = 80;
         bindFacturi();
@@ -862,13 +889,15 @@ void frmFacturaImport::schimbaTip(bool import)
             oFactura.setIsImport(import);
             return;
         }
-        const quint8 cota = import ? quint8(cotaTVA()) : 0;
+        const int cota = import ? cotaTVA() : 0;
         oFactura.setIsImport(import);
         if (!oFactura.SchimbaCotaTVA(cota)) {
-            // The record left the lines as they were: so must the kind shown.
+            // The record left the lines as they were: so must the kind and the rate shown.
             oFactura.setIsImport(!import);
             QSignalBlocker a(optImport), b(optExport);
             (import ? optExport : optImport)->setChecked(true);
+            if (!import)
+                arataCotaFacturii(int(oFactura.CotaTVA()));
             return;
         }
         bindLinii();
@@ -916,6 +945,9 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
         cancel = 1;
         return;
     }
+    // A number the column refuses (beyond the money range) is the grid's to refuse.
+    if (!v.isNumeric())
+        return;
     if (field == QLatin1String("PRETVALUTAFT") && chkDeviza->isChecked()) {
         try {
             const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretDinValuta(
@@ -925,6 +957,12 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
             grdDetalii->column(QStringLiteral("PretTFT")).setValue(Value(p.PretTFT));
             grdDetalii->column(QStringLiteral("TVA")).setValue(Value(p.TVA));
             grdDetalii->column(QStringLiteral("Total")).setValue(Value(p.Total));
+        } catch (const TvError &e) {
+            if (e.number() == DataError::Overflow)
+                MsgBoxEx(DbGrid::valoareRefuzata(typed(v), grdDetalii->column(col).caption()), vbExclamation);
+            else
+                report(e, "grdDetalii_BeforeColUpdate", 20);
+            cancel = 1;
         } catch (const std::exception &e) {
             report(e, "grdDetalii_BeforeColUpdate", 20);
             cancel = 1;
@@ -939,6 +977,9 @@ int frmFacturaImport::cotaLinie() const
     return oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
 }
 
+// The line is priced whole before any cell takes a value: an amount the money type cannot hold
+// refuses the typed value with the grid's own message (the grid takes the value back and keeps
+// the editor), and the line keeps what it had.
 void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
 {
     int line = 10;
@@ -949,33 +990,40 @@ void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
         const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
         const double cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
         const int cota = cotaLinie();
+        cBLLFacturaImport::PretLinie p;
         if (field == QLatin1String("CANT")) {
             line = 20;
-            const Value tarif = Module1::comboBoundValue(bID_Tarif);
-            if (isEmpty(tarif))
-                throw TvError(94, QStringLiteral("Invalid use of Null"));
-            if (isEmpty(articol))
-                throw TvError(94, QStringLiteral("Invalid use of Null"));
-            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PreteazaLinie(
-                tarif.toInt(), articol.toString(), cant, money(Value(bCurs->text())), cota);
-            line = 30;
-            if (p.Found) {
-                if (p.InValuta)
-                    grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(p.PretValutaFT));
-                grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
-                pretTFT.setValue(Value(p.PretTFT));
-                tva.setValue(Value(p.TVA));
+            if (isEmpty(articol)) {
+                MsgBoxEx(kCompletatiArticolul, vbInformation);
+            } else {
+                const Value tarif = Module1::comboBoundValue(bID_Tarif);
+                if (isEmpty(tarif))
+                    throw TvError(94, QStringLiteral("Invalid use of Null"));
+                p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(), cant, money(Value(bCurs->text())), cota);
             }
         } else if ((field == QLatin1String("PRETFT") || field == QLatin1String("PRETVALUTAFT")) && oFactura.EsteTarifPublic()) {
             line = 40;
-            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretManual(
-                articol, cant, money(grdDetalii->column(QStringLiteral("PretFT")).value()), cota);
+            p = cBLLFacturaImport::PretManual(articol, cant, money(grdDetalii->column(QStringLiteral("PretFT")).value()), cota);
+        }
+        line = 50;
+        const Currency total = p.Found ? p.PretTFT + p.TVA : money(pretTFT.value()) + money(tva.value());
+        if (p.Found) {
+            if (p.InValuta)
+                grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(p.PretValutaFT));
+            if (field == QLatin1String("CANT"))
+                grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
             pretTFT.setValue(Value(p.PretTFT));
             tva.setValue(Value(p.TVA));
         }
-        line = 50;
-        grdDetalii->column(QStringLiteral("Total")).setValue(Value(money(pretTFT.value()) + money(tva.value())));
+        grdDetalii->column(QStringLiteral("Total")).setValue(Value(total));
         GetTotalFactura();
+    } catch (const TvError &e) {
+        if (e.number() != DataError::Overflow) {
+            report(e, "grdDetalii_AfterColUpdate", line);
+            return;
+        }
+        DbGridColumn &c = grdDetalii->column(col);
+        throw TvError(DataError::Overflow, DbGrid::valoareRefuzata(typed(c.value()), c.caption()));
     } catch (const std::exception &e) {
         report(e, "grdDetalii_AfterColUpdate", line);
     }
@@ -989,6 +1037,11 @@ void frmFacturaImport::grdDetalii_BeforeUpdate(int &cancel)
         return;
     }
     if (oFactura.Pk() <= 0) {
+        cancel = 1;
+        return;
+    }
+    if (isEmpty(grdDetalii->column(QStringLiteral("ID_Articol")).value())) {
+        MsgBoxEx(kCompletatiArticolul, vbInformation);
         cancel = 1;
         return;
     }

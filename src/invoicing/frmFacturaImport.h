@@ -40,6 +40,7 @@ private:
     void cmdValidare_Click();
     void cmdSterge_Click();
     void grdAntet_SelChange();
+    void arataFactura(const Value &id);
     void grdNoteCalculatie_SelChange();
     void bID_Client_Click();
     void bID_Deviza_Click();

@@ -159,6 +159,12 @@ void frmCoteTVA::cmdAdauga_Click()
         txtProcent->setFocus();
         return;
     }
+    // An invoice keeps its rate in one byte: a larger one would be billed as another.
+    if (procent > 255) {
+        MsgBoxEx(QStringLiteral("Va rugam introduceti o cota TVA de cel mult 255 !"), vbCritical);
+        txtProcent->setFocus();
+        return;
+    }
     const QString text = cboCont->currentText();
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     const QString cont = dash < 0 ? QString() : text.left(dash).trimmed();

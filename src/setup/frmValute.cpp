@@ -3,6 +3,7 @@
 #include "DatePicker.h"
 #include "OpenMaximized.h"
 #include "Clock.h"
+#include "CursValutar.h"
 #include "DateUtil.h"
 #include "DbGrid.h"
 #include "MessagePresenter.h"
@@ -306,6 +307,11 @@ void frmValute::addRate()
     double curs = 0;
     if (!VbMath::parseLocaleNumber(txtCurs->text().trimmed(), &curs)) {
         MsgBoxEx(QStringLiteral("Va rugam introduceti o valoare numerica !"), vbCritical);
+        txtCurs->setFocus();
+        return;
+    }
+    if (const QString refuz = CursValutar::Refuz(curs); !refuz.isEmpty()) {
+        MsgBoxEx(refuz, vbCritical);
         txtCurs->setFocus();
         return;
     }

@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("article without VAT") << "B0" << 15.0 << 0.0 << "0|2|110|0|110";
         QTest::newRow("currency, no rate") << "A2" << 5.0 << 0.0 << "3|0|0|0|0";
         QTest::newRow("currency at 4.9") << "A2" << 5.0 << 4.9 << "3|14.7|73.5|13.97|87.47";
+        // 15 euro at 4.9751 are 74.6265 lei: the value is billed to the ban.
+        QTest::newRow("currency, value to the ban") << "A2" << 5.0 << 4.9751 << "3|14.9253|74.63|14.18|88.81";
     }
     void pricing()
     {
@@ -73,6 +75,7 @@ private slots:
         QTest::newRow("4.9 x 10, 3 pieces") << "A1" << 3.0 << 4.9 << 10.0 << 19 << "49|147|27.93|174.93";
         QTest::newRow("lei price half away") << "A1" << 1.0 << 4.5 << 0.11 << 19 << "0.5|0.5|0.1|0.6";
         QTest::newRow("value keeps its cents") << "A1" << 2.5 << 4.1234 << 1.0 << 19 << "4.12|10.3|1.96|12.26";
+        QTest::newRow("value to the ban, half away") << "A1" << 2.5 << 4.13 << 1.0 << 19 << "4.13|10.33|1.96|12.29";
         QTest::newRow("article without VAT") << "B0" << 2.0 << 5.0 << 10.0 << 19 << "50|100|0|100";
         QTest::newRow("no line article yet") << "" << 1.0 << 5.0 << 10.0 << 19 << "50|50|9.5|59.5";
         QTest::newRow("no rate") << "A1" << 3.0 << 0.0 << 10.0 << 19 << "0|0|0|0";
@@ -93,12 +96,12 @@ private slots:
     }
 
     // No tariff line: the invoice leaves the prices to the clerk; a typed price on a public
-    // tariff rounds its value halves to even; an unknown article is an error.
+    // tariff rounds its value to the ban, halves away from zero; an unknown article is an error.
     void freePricesAndTypedPrice()
     {
         QVERIFY(!cBLLFacturaImport::PreteazaLinie(1, QStringLiteral("B9"), 3, Currency(), 19).Found);
         const auto p = cBLLFacturaImport::PretManual(Value(QStringLiteral("A1")), 1, Currency::fromString(QStringLiteral("0.125")), 19);
-        QCOMPARE(p.PretTFT.toString(), QStringLiteral("0.12"));
+        QCOMPARE(p.PretTFT.toString(), QStringLiteral("0.13"));
         QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaImport::ArticolAreTVA(Value(QStringLiteral("ZZ"))));
         QVERIFY(cBLLFacturaImport::ArticolAreTVA(Value::null()));
         QCOMPARE(cBLLFacturaImport::TarifClient(10).isNull(), db.scalar(QStringLiteral("SELECT ID_TARIF FROM KO_TER WHERE COD = 10")).isNull());

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "CursValutar.h"
 #include "FacturaFixture.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -10,7 +11,12 @@
 #include "cBLLNoteContabile.h"
 
 #include <QObject>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -166,7 +172,8 @@ private slots:
         facturaExemplu(f);
         const QStringList fixe = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ? ORDER BY rowid"),
                                          {"ID_Articol", "Denumire", "Cant", "PretFT", "PretTFT", "TVA"}, {Value(f.Pk())});
-        QCOMPARE(fixe, (QStringList{"1|Depozitare|1|100.005|100.005|19",
+        // Storage of 100.005 bills 100.01: a line's value is whole bani, halves away from zero.
+        QCOMPARE(fixe, (QStringList{"1|Depozitare|1|100.01|100.01|19",
                                     "8|Valori platite in vama|1|1000|1000|0",
                                     "2|Comision vamal|1|50|50|9.5",
                                     "3|Manipulare|1|50|50|9.5",
@@ -179,10 +186,10 @@ private slots:
         QCOMPARE(articole, (QStringList{"A1|Expertiza|1|200|200|38|0|238", "A2|Fotocopii|1|30|30|5.7|0|35.7"}));
         Currency v, t;
         QVERIFY(f.GetTotalFactura(v, t));
-        QCOMPARE(v, money("1667.505"));
+        QCOMPARE(v, money("1667.51"));
         QCOMPARE(t, money("126.83"));
         const Recordset fix = f.GetDetaliiFIXE();
-        QCOMPARE(fix.valueAt(0, fix.fieldIndex(QStringLiteral("Total"))).toCurrency(), money("119.005"));
+        QCOMPARE(fix.valueAt(0, fix.fieldIndex(QStringLiteral("Total"))).toCurrency(), money("119.01"));
     }
 
     void generationMergesArticlesAndDropsVatOfFreeArticles()
@@ -262,6 +269,187 @@ private slots:
                  (QStringList{"1|45", "3|10", "7|10"}));
     }
 
+    // A rate is a positive number up to a million lei a unit; a header keeps none (Null, or the
+    // 0 of older rows) or a rate, and is refused otherwise with nothing written.
+    void ratesOutsideTheirRangeAreRefused_data()
+    {
+        QTest::addColumn<double>("curs");
+        QTest::addColumn<bool>("esteCurs");
+        QTest::addColumn<bool>("salvata");
+        QTest::newRow("4.5") << 4.5 << true << true;
+        QTest::newRow("smallest") << 0.0001 << true << true;
+        QTest::newRow("largest") << 1000000.0 << true << true;
+        QTest::newRow("none, as older rows keep it") << 0.0 << false << true;
+        QTest::newRow("negative") << -4.5 << false << false;
+        QTest::newRow("below the smallest") << 0.00009 << false << false;
+        QTest::newRow("above the largest") << 1000000.01 << false << false;
+        QTest::newRow("1e18") << 1e18 << false << false;
+        QTest::newRow("1e308") << 1e308 << false << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << false;
+    }
+    void ratesOutsideTheirRangeAreRefused()
+    {
+        QFETCH(double, curs);
+        QFETCH(bool, esteCurs);
+        QFETCH(bool, salvata);
+        QCOMPARE(CursValutar::esteCurs(curs), esteCurs);
+        QCOMPARE(CursValutar::Refuz(curs).isEmpty(), esteCurs);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("C-1")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(curs));
+        RecordingPresenter boxes;
+        QCOMPARE(f.Update(), salvata);
+        const Value stored = m_c.scalar(QStringLiteral("SELECT Curs FROM CV_Factura_Import"));
+        if (salvata) {
+            QVERIFY(boxes.shown.isEmpty());
+            QCOMPARE(stored.toDouble(), curs);
+            return;
+        }
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !"));
+        QVERIFY(stored.isNull());
+        QVERIFY(m_c.scalar(QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import")).isNull());
+        // A new invoice is refused the same way; nothing is inserted.
+        cBLLFacturaImport g;
+        g.setNr(QStringLiteral("C-2"));
+        g.setCurs(Value(curs));
+        QVERIFY(!g.Add());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // Amounts of a note billed at the invoice's rate are never billed at no rate: the attach is
+    // refused naming the currency, nothing attached and no line written.
+    void currencyAmountsNeedARate_data()
+    {
+        QTest::addColumn<QString>("curs");   // none, 0 (older rows), -2 (a rate no longer taken)
+        QTest::addColumn<QString>("suma");
+        QTest::addColumn<QString>("valuta");
+        QTest::newRow("storage flagged") << "none" << "depozitare" << "EUR";
+        QTest::newRow("handling flagged, rate 0") << "0" << "manipulare" << "EUR";
+        QTest::newRow("commission flagged, rate -2") << "-2" << "comision" << "EUR";
+        QTest::newRow("assistance") << "none" << "asistenta" << "EUR";
+        QTest::newRow("article flagged") << "none" << "articol" << "EUR";
+        QTest::newRow("intermediary in dollars") << "none" << "intermediar" << "USD";
+        QTest::newRow("declarations in pounds") << "none" << "dvi" << "GBP";
+    }
+    void currencyAmountsNeedARate()
+    {
+        QFETCH(QString, curs);
+        QFETCH(QString, suma);
+        QFETCH(QString, valuta);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-2")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(curs == QLatin1String("0") ? Value(0.0) : Value::null());
+        QVERIFY(f.Update());
+        if (curs == QLatin1String("-2")) {
+            m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = -2"));
+            f.GetFactura(f.Pk());
+        }
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        n.depozitare = n.comision = n.manipulare = 100;
+        n.hdDepozitare = suma == QLatin1String("depozitare");
+        n.hdComision = suma == QLatin1String("comision");
+        n.hdManipulare = suma == QLatin1String("manipulare");
+        if (suma == QLatin1String("asistenta"))
+            n.asistenta = 20;
+        n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), 30, suma == QLatin1String("articol")}};
+        if (suma == QLatin1String("intermediar") || suma == QLatin1String("dvi"))
+            n.deviza = Value::null();
+        if (suma == QLatin1String("intermediar")) {
+            n.intermediar = Value(100.0);
+            n.devizaIntermediar = Value(QStringLiteral("USD"));
+        }
+        if (suma == QLatin1String("dvi"))
+            n.dvi = {{12.5, 2}};
+        const qint32 nota = FacturaFixture::nota(m_c, n);
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie_DVI SET ID_Deviza = 'GBP'"));
+        RecordingPresenter boxes;
+        QVERIFY(!f.AddNotaCalculatie(nota));
+        QCOMPARE(boxes.lastPrompt(),
+                 QStringLiteral("Lipseste cursul valutar pentru %1: sumele in valuta ale notelor de calculatie nu pot fi facturate").arg(valuta));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+
+        // At a rate the same note is billed.
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = 4.5"));
+        f.GetFactura(f.Pk());
+        QVERIFY(f.AddNotaCalculatie(nota));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 1);
+    }
+
+    // A note without amounts to convert needs no rate; once one is attached at a rate, the
+    // invoice whose rate is then taken away is neither regenerated nor posted.
+    void rateTakenAwayStopsRegenerationAndPosting()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-3")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        QVERIFY(f.Update());
+        Nota inLei;
+        inLei.deviza = Value(QStringLiteral("EUR"));
+        inLei.manipulare = 40;   // not flagged: lei
+        RecordingPresenter boxes;
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, inLei)));
+        Nota eur;
+        eur.deviza = Value(QStringLiteral("EUR"));
+        eur.depozitare = 10;
+        eur.hdDepozitare = true;
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, eur)));
+        QVERIFY(boxes.shown.isEmpty());
+        f.setCurs(Value::null());
+        QVERIFY(f.Update());
+        QVERIFY(!f.SchimbaCotaTVA(5));
+        const QString lipsa = QStringLiteral("Lipseste cursul valutar pentru EUR: ");
+        QCOMPARE(boxes.lastPrompt(), lipsa + QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate"));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")).toInt(), 19);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT PretTFT FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 1")).toDouble(), 45.0);
+        QVERIFY(!f.AddNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), lipsa + QStringLiteral("factura nu poate fi validata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 0);
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        QVERIFY(f.AddNoteContabile());
+    }
+
+    // Amounts converted at the rate bill whole bani, halves away from zero (45.045 is 45.05 even
+    // when the database's product reads 45.044999...), so the client's debit is the sum of the
+    // printed lines and every ledger amount in lei stops at the ban.
+    void convertedLinesToTheBan()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("V-4")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(4.5));
+        QVERIFY(f.Update());
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        n.manipulare = 10.01;
+        n.hdManipulare = true;
+        n.depozitare = 0.03;
+        n.hdDepozitare = true;
+        n.asistenta = 2.33;
+        n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), 1.11, true}};
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii_FIX ORDER BY rowid"), {"ID_Articol", "PretTFT", "TVA"}),
+                 (QStringList{"1|0.14|0.03", "3|45.05|8.56", "7|10.49|1.99"}));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii"), {"PretFT", "PretTFT", "TVA", "Total"}),
+                 QStringList{"5|5|0.95|5.95"});
+        Currency v, t;
+        QVERIFY(f.GetTotalFactura(v, t));
+        QCOMPARE(v + t, money("72.21"));
+        QVERIFY(f.AddNoteContabile());
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT DEBIT FROM KO_LINII WHERE NRLINIE = 1")).toCurrency(), money("72.21"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE round(DEBIT, 2) <> DEBIT OR round(CREDIT, 2) <> CREDIT")), 0);
+        QCOMPARE(sold(), Currency());
+    }
+
     // The posting of the worked example, row by row.
     void postingWritesTheNote()
     {
@@ -276,11 +464,11 @@ private slots:
                                "CURS", "COTATVA", "DATASCAD", "EXPL", "DocExplicatie", "UTILIZATOR", "CodSucursala", "CodIE"};
         QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 42 ORDER BY NRLINIE"), cols),
                  (QStringList{
-                     "42|1|JV|2026-03-10|4111|1794.335|0|F-1|F-1|10|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|1|JV|2026-03-10|4111|1794.34|0|F-1|F-1|10|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|2|JV|2026-03-10|4427|0|126.83|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|3|JV|2026-03-10|462|0|1000|F-1||NULL|0|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|4|JV|2026-03-10|704|0|230|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
-                     "42|5|JV|2026-03-10|7041|0|100.005|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
+                     "42|5|JV|2026-03-10|7041|0|100.01|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|6|JV|2026-03-10|7042|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|7|JV|2026-03-10|7043|0|50|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
                      "42|8|JV|2026-03-10|7045|0|100|F-1||NULL|1|LEI|0|19|2026-04-10|Import martie|Import martie|ION|07|",
@@ -307,9 +495,12 @@ private slots:
         QTest::addColumn<QVariant>("curs");
         QTest::addColumn<QString>("client");   // COD|CURS|DEVDEBIT of the client line
         QTest::addColumn<QString>("venit");    // COD|DEVCREDIT of the revenue line
-        QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667";
-        QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0";
-        QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0";
+        QTest::addColumn<double>("articol");   // the article line; 150 more paid at customs
+        QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667" << 750.0;
+        // 1000.5 / 4 = 250.125: the client's currency halves to the even digit, revenue unrounded.
+        QTest::newRow("export, a half on the client") << false << QVariant(4) << "EUR|4|250.12" << "EUR|212.625" << 850.5;
+        QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0" << 750.0;
+        QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0" << 750.0;
     }
 
     void postingInForeignCurrency()
@@ -318,6 +509,7 @@ private slots:
         QFETCH(QVariant, curs);
         QFETCH(QString, client);
         QFETCH(QString, venit);
+        QFETCH(double, articol);
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("X-1"), 0));
         f.setIsImport(import);
@@ -327,8 +519,8 @@ private slots:
         QVERIFY(f.Update());
         // 750 of articles and 150 paid at customs: 900 lei, 200 euro at 4.5.
         m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
-                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 750, 750, 0, 1, 750)"),
-                    {Value(f.Pk())});
+                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, ?, ?, 0, 1, ?)"),
+                    {Value(f.Pk()), Value(articol), Value(articol), Value(articol)});
         m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
                                    "PretTFT, TVA) VALUES (?, 8, 'Vama', 1, 150, 150, 0)"),
                     {Value(f.Pk())});
@@ -482,9 +674,9 @@ private slots:
         const QStringList cols{"NRLINIE", "CONT", "DEBIT", "CREDIT", "MARCA"};
         const QString sql = QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 2 AND NRLINIE <= 3 ORDER BY NRLINIE");
         if (negru)
-            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|-1794.335|0|F-1", "2|4427|0|-126.83|", "3|462|0|-1000|"}));
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|-1794.34|0|F-1", "2|4427|0|-126.83|", "3|462|0|-1000|"}));
         else
-            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|0|1794.335|F-1", "2|4427|126.83|0|", "3|462|1000|0|"}));
+            QCOMPARE(randuri(m_c, sql, cols), (QStringList{"1|4111|0|1794.34|F-1", "2|4427|126.83|0|", "3|462|1000|0|"}));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 2")), 10);
         QCOMPARE(sold(), Currency());
         // The storno's notes stay on the stornoed invoice, which no longer offers them.
@@ -598,11 +790,219 @@ private slots:
         QVERIFY(s.DeleteNoteContabile());
         QVERIFY(f.Validata());   // the storno's rows were its own; the older rows stay
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 1")), 10);
+        QVERIFY(s.Delete());
         QVERIFY(f.DeleteNoteContabile());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE NDI = 3")), 10);
         QVERIFY(g.Validata());
         QVERIFY(!f.Validata());
+    }
+
+    // A new invoice made on an object that showed a storno is an ordinary one, posted as such.
+    void resetGivesAnOrdinaryInvoice()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.IsStorno());
+        s.Reset();
+        QVERIFY(!s.IsStorno());
+        s.setNr(QStringLiteral("F-2"));
+        s.setData(FacturaFixture::kData);
+        s.setDataScadenta(FacturaFixture::kData.addMonths(1));
+        s.setID_Client(10);
+        s.setCotaTVA(19);
+        QVERIFY(s.Add());
+        QCOMPARE(count(QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(s.Pk())}), 0);
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 100, 100, 19, 1, 119)"),
+                    {Value(s.Pk())});
+        QVERIFY(s.AddNoteContabile());
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE DOC = 'F-2' AND NRLINIE = 1"), {"CONT", "DEBIT", "CREDIT"}),
+                 QStringList{"4111|119|0"});
+    }
+
+    // While its storno stands the original keeps its ledger rows; an un-posted storno stays a copy
+    // of its original: it may only be posted again or deleted.
+    void stornoHoldsItsOriginalAndStaysACopy()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        RecordingPresenter boxes;
+        QVERIFY(!f.DeleteNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 20);
+
+        cBLLFacturaImport s;
+        s.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.DeleteNoteContabile());
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?1 "
+                                                "UNION ALL SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX "
+                                                "WHERE ID_FacturaImport = ?1");
+        const QStringList cols{"ID_Articol", "PretTFT", "TVA"};
+        const QStringList linii = randuri(m_c, liniiSql, cols, {Value(s.Pk())});
+        const QStringList antet = randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                          {"Nr", "CotaTVA", "IsImport", "Observatii"}, {Value(s.Pk())});
+        const qint32 alta = FacturaFixture::nota(m_c, exemplu());
+        const QString copie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti doar "
+                                             "valida sau sterge");
+        const QList<std::pair<const char *, std::function<bool()>>> scrieri{
+            {"attach a note", [&] { return s.AddNotaCalculatie(alta); }},
+            {"detach a note", [&] { return s.RemoveNotaCalculatie(alta); }},
+            {"VAT change", [&] { return s.SchimbaCotaTVA(5); }},
+            {"kind change", [&] { s.setIsImport(false); const bool done = s.SchimbaCotaTVA(0); s.setIsImport(true); return done; }},
+            {"TAROM rule", [&] { return s.RegulaTAROM(true); }},
+            {"header save", [&] { s.setObservatii(QStringLiteral("Altceva")); return s.Update(); }},
+        };
+        for (const auto &[ce, scrie] : scrieri) {
+            boxes.clear();
+            QVERIFY2(!scrie(), ce);
+            QCOMPARE(boxes.lastPrompt(), copie);
+        }
+        QCOMPARE(randuri(m_c, liniiSql, cols, {Value(s.Pk())}), linii);
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                         {"Nr", "CotaTVA", "IsImport", "Observatii"}, {Value(s.Pk())}),
+                 antet);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(alta)}), 0);
+
+        QVERIFY(s.AddNoteContabile());
+        QVERIFY(s.Delete());
+        QVERIFY(f.DeleteNoteContabile());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
+    // Another workstation un-posts the invoice while this one is about to storno it: the storno
+    // meets the un-posting under its write lock and makes nothing.
+    void stornoChecksThePostingUnderItsLock()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        QVERIFY(f.AddNoteContabile());
+        const QString path = m_c.path();
+        std::atomic<bool> held{false};
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            {
+                const Connection c = Connection::open(path);
+                c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+                c.execute(QStringLiteral("DELETE FROM KO_LINII"));
+                c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI"));
+                held = true;
+                QThread::msleep(800);
+                c.execute(QStringLiteral("COMMIT"));
+            }
+            Connection::closeAll();
+        }));
+        other->start();
+        QTRY_VERIFY(held);
+        RecordingPresenter boxes;
+        QVERIFY(!f.Stornare());
+        QVERIFY(other->wait(10000));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu este validata, nu poate fi stornata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Storno")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
+    // A rate the invoice cannot hold is refused; a header that fails to save takes the new rate
+    // and its lines with it.
+    void vatRateAndHeaderSavedTogether()
+    {
+        cBLLFacturaImport f;
+        facturaExemplu(f);
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, TVA FROM CV_Factura_Import_Detalii UNION ALL "
+                                                "SELECT ID_Articol, TVA FROM CV_Factura_Import_Detalii_FIX");
+        const QStringList linii = randuri(m_c, liniiSql, {"ID_Articol", "TVA"});
+        RecordingPresenter boxes;
+        for (int cota : {256, 300, -1}) {
+            QVERIFY(!f.SchimbaCotaTVA(cota));
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        }
+        QObject form;
+        f.setObservatii(QStringLiteral("esec"));
+        m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE UPDATE OF Observatii ON CV_Factura_Import WHEN NEW.Observatii = 'esec' "
+                                   "BEGIN SELECT RAISE(ABORT, 'disc plin'); END"));
+        QVERIFY(!f.SalveazaAntet(&form, 5, false));
+        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura Update")));
+        QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "TVA"}), linii);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(f.CotaTVA(), quint8(19));
+        f.setObservatii(QStringLiteral("Reluat"));
+        QVERIFY(f.SalveazaAntet(&form, 5, false));
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE Observatii = 'Reluat'")), 5);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A1'")).toDouble(), 10.0);
+    }
+
+    // A header save never puts back what it loaded over another workstation's later save, not even
+    // within the same second; a row deleted meanwhile refuses every write and nothing is written.
+    void writesOverAnotherWorkstation()
+    {
+        cBLLFacturaImport a;
+        facturaExemplu(a);
+        cBLLFacturaImport b;
+        b.GetFactura(a.Pk());
+        a.GetFactura(a.Pk());
+        b.setObservatii(QStringLiteral("Statia B"));
+        QVERIFY(b.Update());
+        RecordingPresenter boxes;
+        const QString schimbata = QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: "
+                                                 "redeschideti factura.");
+        a.setObservatii(QStringLiteral("Statia A"));
+        QVERIFY(!a.Update());
+        QCOMPARE(boxes.lastPrompt(), schimbata);
+        QVERIFY(!a.SchimbaCotaTVA(5));
+        QCOMPARE(boxes.lastPrompt(), schimbata);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Observatii FROM CV_Factura_Import")).toString(), QStringLiteral("Statia B"));
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        // Reopened, a's own writes follow one another; b's rate change then refuses b's stale header.
+        a.GetFactura(a.Pk());
+        QVERIFY(a.SchimbaCotaTVA(9));
+        QVERIFY(a.Update());
+        QVERIFY(a.Update());
+        b.setObservatii(QStringLiteral("Statia B din nou"));
+        QVERIFY(!b.Update());
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 9);
+
+        // Deleted at b: every write of a is told so, and writes nothing.
+        const qint32 nota = m_c.scalar(QStringLiteral("SELECT ID_NotaCalculatie FROM CV_Factura_Note_Calculatie")).toInt();
+        b.GetFactura(a.Pk());
+        QVERIFY(b.Delete());
+        const QList<std::pair<const char *, std::function<bool()>>> scrieri{
+            {"Update", [&] { return a.Update(); }},
+            {"SchimbaCotaTVA", [&] { return a.SchimbaCotaTVA(19); }},
+            {"RegulaTAROM", [&] { return a.RegulaTAROM(true); }},
+            {"AddNotaCalculatie", [&] { return a.AddNotaCalculatie(nota); }},
+            {"RemoveNotaCalculatie", [&] { return a.RemoveNotaCalculatie(nota); }},
+            {"AddNoteContabile", [&] { return a.AddNoteContabile(); }},
+            {"DeleteNoteContabile", [&] { return a.DeleteNoteContabile(); }},
+            {"Delete", [&] { return a.Delete(); }},
+        };
+        for (const auto &[ce, scrie] : scrieri) {
+            boxes.clear();
+            QVERIFY2(!scrie(), ce);
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu mai exista."));
+        }
+        for (const char *table : {"CV_Factura_Import", "CV_Factura_Import_Detalii", "CV_Factura_Import_Detalii_FIX", "KO_LINII",
+                                  "CV_Factura_NDI", "CV_Factura_Note_Calculatie"})
+            QVERIFY2(count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))) == 0, table);
+
+        // A storno deleted twice.
+        cBLLFacturaImport g;
+        facturaExemplu(g, QStringLiteral("F-3"));
+        QVERIFY(g.AddNoteContabile());
+        QVERIFY(g.Stornare());
+        cBLLFacturaImport s1, s2;
+        s1.GetFactura(m_c.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        s2.GetFactura(s1.Pk());
+        QVERIFY(s1.Delete());
+        boxes.clear();
+        QVERIFY(!s2.Delete());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu mai exista."));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 10);
     }
 
     void deleteFreesItsNotes()

@@ -23,6 +23,37 @@
 
 using namespace GridDriver;
 
+namespace {
+
+// A message box as the clerk meets it: a window of its own takes the focus while it is up, and
+// gives it back when it closes. Messages are recorded into `into`.
+class FocusTakingPresenter final : public MessagePresenter {
+public:
+    explicit FocusTakingPresenter(RecordingPresenter &into) : m_into(into) { Messages::setPresenter(this); }
+    ~FocusTakingPresenter() override { Messages::setPresenter(&m_into); }
+    int present(const MessageRequest &r) override
+    {
+        QWidget *before = QApplication::activeWindow();
+        QWidget box;
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QCoreApplication::processEvents();
+        const int answer = m_into.present(r);
+        box.hide();
+        if (before)
+            QApplication::setActiveWindow(before);
+        QCoreApplication::processEvents();
+        return answer;
+    }
+
+private:
+    RecordingPresenter &m_into;
+};
+
+}
+
 class tst_frmFacturaImport : public QObject, private WindowCase<frmFacturaImport> {
     Q_OBJECT
 
@@ -69,6 +100,17 @@ private:
         g->clearSelBookmarks();
         g->selectBookmark(g->bookmark());
         emit g->selChange();
+    }
+
+    // Picks the article of the new-row line from its list, as a click on the name does.
+    void pickArticle(DbGrid *det, int row, const QString &name)
+    {
+        clickCell(det, row, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        QTRY_VERIFY(combo->view()->isVisible());
+        const QModelIndex item = combo->model()->index(combo->findText(name), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
     }
 
 private slots:
@@ -209,6 +251,134 @@ private slots:
         form.reset();
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
+    }
+
+    // A new invoice takes typed lines from its first save, as when picked in the list.
+    void firstSaveShowsTheInvoice()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        open();
+        header(QStringLiteral("F30"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const qint32 pk = db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE Nr = 'F30'")).toInt();
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(det->isEnabled());
+        QVERIFY(!det->recordset().isNone());
+        QVERIFY(child<DbGrid>("grdDetaliiFixe")->isEnabled());
+        QVERIFY(child<DbGrid>("grdNoteCalculatie")->isEnabled());
+        QCOMPARE(cellValue(child<DbGrid>("grdAntet"), child<DbGrid>("grdAntet")->row(), QStringLiteral("Nr")).toString(),
+                 QStringLiteral("F30"));
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
+                                      "AND PretTFT = 100 AND TVA = 19 AND ID_FacturaImport = %1").arg(pk)), 1);
+        // Saved again, it stays one invoice.
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // An un-posted storno shown in the window is a copy nobody edits here; "Creare" after it gives
+    // an ordinary invoice, posted as one.
+    void stornoShownThenANewInvoice()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 100}}})));
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY(f.Stornare());
+        cBLLFacturaImport s;
+        s.GetFactura(db.scalar(QStringLiteral("SELECT ID_FacturaStorno FROM CV_Factura_Storno")).toInt());
+        QVERIFY(s.DeleteNoteContabile());
+        open();
+        DbGrid *antet = child<DbGrid>("grdAntet");
+        QCOMPARE(antet->rowCount(), 1);
+        select(antet, 0);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F1"));
+        for (const char *grid : {"grdNoteCalculatie", "grdDetaliiFixe", "grdDetalii"})
+            QVERIFY2(!child<DbGrid>(grid)->isEnabled(), grid);
+        const QString copie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti doar "
+                                             "valida sau sterge");
+        pick("bCotaTVA", QStringLiteral("21"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), copie);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE CotaTVA = 19")), 2);
+        // A refused switch to Export/Transport leaves the kind and the rate as they were.
+        pick("bCotaTVA", QStringLiteral("19"));
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), copie);
+        QVERIFY(child<QRadioButton>("optImport")->isChecked());
+        QCOMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("19"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE IsImport = 1")), 2);
+
+        click("cmdFacturaNoua");
+        header(QStringLiteral("F2"));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE Nr = 'F2'")), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(det->isEnabled());
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Debit FROM KO_LINII WHERE DOC = 'F2' AND NRLINIE = 1")).toDouble(), 119.0);
+    }
+
+    // A rate beyond what an invoice holds is refused at the save, and nothing of it is written.
+    void vatRateBeyondAByte()
+    {
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 300)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F40")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 200}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        pick("bCotaTVA", QStringLiteral("300"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 38.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX")).toDouble(), 19.0);
+        // A new invoice at that rate is not made either.
+        click("cmdFacturaNoua");
+        header(QStringLiteral("F41"));
+        pick("bCotaTVA", QStringLiteral("300"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
+    }
+
+    // A kind switch refused (the invoice was posted at another workstation meanwhile) leaves the
+    // option and the VAT box as they were.
+    void refusedKindSwitchKeepsTheRate()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F50")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 100}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(f.AddNoteContabile());
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Factura a fost validata, nu o mai puteti modifica"));
+        QVERIFY(child<QRadioButton>("optImport")->isChecked());
+        QCOMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("19"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 19.0);
     }
 
     // Header checks of the save, in the order the clerk meets them: the missing fields, the
@@ -431,6 +601,127 @@ private slots:
         QCOMPARE(QStringList({r.valueAt(0, 0).toString(), r.valueAt(0, 1).toString(), r.valueAt(0, 2).toString(),
                               r.valueAt(0, 3).toString(), r.valueAt(0, 4).toString()}),
                  QStringList({"10", "50", "600", "114", "714"}));
+    }
+
+    // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
+    // refusal keeps the new invoice unsaved.
+    void rateBoxTakesRatesOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");   // "" when the invoice is saved at that rate
+        const QString numeric = QStringLiteral("Trebuie sa introduceti o valoare numerica");
+        const QString range = QStringLiteral("Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !");
+        QTest::newRow("negative") << "-4,5" << range;
+        QTest::newRow("1e308") << "1e308" << range;
+        QTest::newRow("grouped 1e18") << "1.000.000.000.000.000" << range;
+        QTest::newRow("zero") << "0" << range;
+        QTest::newRow("NaN") << "NaN" << numeric;
+        QTest::newRow("inf") << "inf" << numeric;
+        QTest::newRow("letters") << "abc" << numeric;
+        QTest::newRow("a rate") << "4,9751" << "";
+    }
+    void rateBoxTakesRatesOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
+        open();
+        header(QStringLiteral("F30"));
+        QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+        auto *curs = child<QLineEdit>("bCurs");
+        QCOMPARE(curs->text(), QString());
+        pick("bID_Deviza", QStringLiteral("USD"));
+        QCOMPARE(curs->text(), QStringLiteral("4,2"));
+        pick("bID_Deviza", QStringLiteral("EUR"));
+        QCOMPARE(curs->text(), QString());
+        curs->setFocus();
+        FormDriver::retype(curs, typed);
+        msgs->clear();
+        click("cmdSalvare");
+        if (message.isEmpty()) {
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_Deviza = 'EUR'")).toDouble(), 4.9751);
+            return;
+        }
+        QCOMPARE(msgs->lastPrompt(), message);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 0);
+    }
+
+    // Amounts beyond the money range, typed into a price, a quantity, a value or a VAT, or a
+    // quantity whose priced value goes beyond it, are refused before the write with the grid's
+    // own message, the editor kept on the typed text.
+    void moneyBeyondRangeRefusedInTheGrid_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        const QList<std::pair<const char *, const char *>> cols = {
+            {"PretFT", "Pret Unitar"}, {"Cant", "Cant"}, {"PretTFT", "Valoare"}, {"TVA", "TVA"}};
+        for (const auto &[field, caption] : cols)
+            for (const char *typed : {"1000000000000000", "1e300"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(field), QLatin1String(typed))))
+                    << QString::fromLatin1(field) << QString::fromLatin1(caption) << QString::fromLatin1(typed);
+        // 2 lei a piece over the first ten: 1.8e15 lei.
+        QTest::newRow("Cant priced beyond") << "Cant" << "Cant" << "900000000000000";
+    }
+    void moneyBeyondRangeRefusedInTheGrid()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F31")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        clickCell(det, 0, QStringLiteral("Denumire"));
+        QComboBox *combo = nullptr;
+        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
+        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 100.0);
+        msgs->clear();
+        QVERIFY(replaceInCell(det, 0, field, typed));
+        {
+            FocusTakingPresenter box(*msgs);
+            QTest::keyClick(editor(det), Qt::Key_Down);
+        }
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Valoarea \"%1\" nu se potriveste coloanei %2").arg(typed, caption));
+        QVERIFY(!msgs->lastPrompt().startsWith(QStringLiteral("Eroare")));
+        QVERIFY(editor(det));
+        QCOMPARE(editor(det)->text(), typed);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        // The line keeps what it had: the edit given up, the line is written as it was priced.
+        QTest::keyClick(editor(det), Qt::Key_Escape);
+        QVERIFY(det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE Cant = 4 AND PretFT = 2 AND PretTFT = 100 "
+                                      "AND TVA = 19 AND Total = 119")), 1);
+    }
+
+    // A quantity typed before the article asks for the article; such a line is never saved.
+    void quantityBeforeTheArticle()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F32")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        msgs->clear();
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati articolul in lista de articole"));
+        for (const MessageRequest &m : msgs->shown)
+            QVERIFY2(!m.prompt.startsWith(QStringLiteral("Eroare")), qPrintable(m.prompt));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati articolul in lista de articole"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        QVERIFY(!det->updateRow());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
     }
 
     // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.

@@ -184,6 +184,7 @@ private slots:
         QTest::newRow("no account") << "" << "19" << account;
         QTest::newRow("no hyphen") << "5121" << "19" << account;
         QTest::newRow("two characters") << "44-TVA" << "19" << account;
+        QTest::newRow("beyond an invoice's rate") << "4426-x" << "256" << "Va rugam introduceti o cota TVA de cel mult 255 !";
     }
     void addRefusals()
     {

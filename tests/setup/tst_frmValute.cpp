@@ -155,12 +155,13 @@ private slots:
         QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL2 WHERE DATA = '2025-03-05'").toInt(), 1);
         QCOMPARE(db.scalar("SELECT typeof(CURS) FROM KO_VAL2 LIMIT 1").toString(), QString("real"));
         QCOMPARE(Module1::GetCurs("EUR", QDate(2025, 3, 3)), 4.9);
-        // Zero and negative rates pass; a day kept with a time of day by an older program is
-        // still that day.
+        // A day kept with a time of day by an older program is still that day.
         db.execute("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-06 00:00:00', 1)");
-        addRate(QDate(2025, 3, 6), "-2");
+        addRate(QDate(2025, 3, 6), "0,0001");
         QCOMPARE(db.scalar("SELECT count(*) || '/' || CURS FROM KO_VAL2 WHERE date(DATA) = '2025-03-06'").toString(),
-                 QString("1/-2.0"));
+                 QString("1/0.0001"));
+        addRate(QDate(2025, 3, 6), "1.000.000");
+        QCOMPARE(db.scalar("SELECT CURS FROM KO_VAL2 WHERE date(DATA) = '2025-03-06'").toDouble(), 1000000.0);
         QVERIFY(presenter.shown.isEmpty());
     }
 
@@ -203,6 +204,16 @@ private slots:
         QTest::newRow("empty") << true << "" << "Va rugam introduceti o valoare numerica !";
         QTest::newRow("point off the grouping") << true << "4.9750" << "Va rugam introduceti o valoare numerica !";
         QTest::newRow("1.2.3") << true << "1.2.3" << "Va rugam introduceti o valoare numerica !";
+        // A rate is a positive number up to a million lei a unit.
+        const char *range = "Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !";
+        QTest::newRow("zero") << true << "0" << range;
+        QTest::newRow("negative") << true << "-2" << range;
+        QTest::newRow("below the smallest") << true << "0,00009" << range;
+        QTest::newRow("above the largest") << true << "1000000,01" << range;
+        QTest::newRow("1e308") << true << "1e308" << range;
+        QTest::newRow("grouped 1e18") << true << "1.000.000.000.000.000" << range;
+        QTest::newRow("NaN") << true << "NaN" << "Va rugam introduceti o valoare numerica !";
+        QTest::newRow("inf") << true << "inf" << "Va rugam introduceti o valoare numerica !";
         QTest::newRow("no currency") << false << "4,5" << "Va rugam selectati un cod de valuta !";
         QTest::newRow("no currency, letters first") << false << "x" << "Va rugam introduceti o valoare numerica !";
     }
