@@ -239,8 +239,13 @@ QDate parseLocal(const QString &input, const QLocale &locale)
             y = v;
     }
     if (m.captured(order.indexOf(QPair<int, QChar>(yPos, QLatin1Char('y'))) + 1).size() <= 2)
-        y += y < 30 ? 2000 : 1900;
+        y = fullYear(y);
     return QDate(y, mo, d);
+}
+
+int fullYear(int twoDigitYear)
+{
+    return twoDigitYear + (twoDigitYear < 30 ? 2000 : 1900);
 }
 
 }

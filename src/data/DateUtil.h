@@ -44,5 +44,7 @@ QDate addMonths(const QDate &date, int months);
 QString formatLocal(const QDate &date, const QLocale &locale = QLocale());
 QString formatLocal(const QDateTime &dateTime, const QLocale &locale = QLocale());
 QDate parseLocal(const QString &text, const QLocale &locale = QLocale());
+// The year a two-digit year stands for in typed dates: 00-29 are 2000-2029, 30-99 are 1930-1999.
+int fullYear(int twoDigitYear);
 
 }

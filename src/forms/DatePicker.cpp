@@ -1,8 +1,16 @@
 #include "DatePicker.h"
 
+#include "DateUtil.h"
+#include "MessagePresenter.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
+
+#include <utility>
 
 namespace {
 
@@ -18,6 +26,105 @@ bool isDigit(const QKeyEvent *event)
     return text.size() == 1 && text.at(0).isDigit();
 }
 
+// One part of the box (day, month or year) and the digits typed into it.
+struct Part {
+    QDateTimeEdit::Section section = QDateTimeEdit::NoSection;
+    int width = 2;
+    QString digits;
+};
+
+// A part hands the typing on once its digits fill it, or once no further digit could make a
+// day or a month of it ("4" is the 4th, "2" the 2nd month).
+bool filledByItsDigits(const Part &p)
+{
+    if (p.digits.size() >= p.width)
+        return true;
+    if (p.digits.size() != 1)
+        return false;
+    const int first = p.digits.at(0).digitValue();
+    return (p.section == QDateTimeEdit::DaySection && first > 3) || (p.section == QDateTimeEdit::MonthSection && first > 1);
+}
+
+struct Reading {
+    bool past = false;   // typing from a later part ran past it: a whole date
+    bool ok = false;
+    QDate date;
+};
+
+// Reads the typed keys into the parts from `start` (or from the first part for a whole date); the
+// parts not reached keep the date from before the typing.
+Reading readTyping(QList<Part> parts, const QString &typed, int start, bool whole, const QDate &base)
+{
+    Reading r;
+    const int n = int(parts.size());
+    int at = whole ? 0 : start;
+    bool stepped = false;   // the part before was filled by its digits: a separator only confirms
+    for (const QChar c : typed) {
+        if (c.isDigit()) {
+            if (!whole && at != start) {
+                r.past = true;
+                return r;
+            }
+            if (at >= n)
+                return r;
+            parts[at].digits += c;
+            stepped = filledByItsDigits(parts[at]);
+            if (stepped)
+                ++at;
+            continue;
+        }
+        if (std::exchange(stepped, false) || at >= n)
+            continue;
+        if (!whole && at == n - 1 && !parts[at].digits.isEmpty()) {
+            r.past = true;
+            return r;
+        }
+        ++at;
+    }
+    int day = base.day();
+    int month = base.month();
+    int year = base.year();
+    for (const Part &p : std::as_const(parts)) {
+        if (p.digits.isEmpty())
+            continue;
+        const int v = p.digits.toInt();
+        switch (p.section) {
+        case QDateTimeEdit::DaySection:
+            day = v;
+            break;
+        case QDateTimeEdit::MonthSection:
+            month = v;
+            break;
+        case QDateTimeEdit::YearSection:
+            if (p.digits.size() == 2)
+                year = DateUtil::fullYear(v);
+            else if (p.digits.size() == 4 && v > 0)
+                year = v;
+            else
+                return r;
+            break;
+        default:
+            return r;
+        }
+    }
+    r.date = QDate(year, month, day);
+    r.ok = r.date.isValid();
+    return r;
+}
+
+QList<Part> partsOf(const QDateTimeEdit *box)
+{
+    QList<Part> parts;
+    const bool longYear = box->displayFormat().contains(QLatin1String("yyyy"));
+    for (int i = 0; i < box->sectionCount(); ++i) {
+        Part p;
+        p.section = box->sectionAt(i);
+        p.width = p.section == QDateTimeEdit::YearSection && longYear ? 4 : 2;
+        parts << p;
+    }
+    return parts;
+}
+
 }
 
 DatePicker::DatePicker(QWidget *parent) : DatePicker(QDate(2000, 1, 1), parent) {}
@@ -25,10 +132,107 @@ DatePicker::DatePicker(QWidget *parent) : DatePicker(QDate(2000, 1, 1), parent) 
 DatePicker::DatePicker(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
 {
     lineEdit()->installEventFilter(this);
+    // The refusal of a date typed before the focus left waits until the focus has settled, so
+    // that its message box does not run inside the focus change.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old != this || m_refusal.isEmpty())
+            return;
+        const QString refusal = std::exchange(m_refusal, QString());
+        if (!now || now->window() != window())
+            return;
+        MsgBoxEx(refusal, vbExclamation);
+        setFocus(Qt::OtherFocusReason);
+        setSelectedSection(sectionAt(m_start));
+    });
+}
+
+QDate DatePicker::pendingDate() const
+{
+    if (m_typed.isEmpty())
+        return date();
+    const Reading r = readTyping(partsOf(this), m_typed, m_start, m_whole, m_startDate);
+    if (!r.ok || r.past || r.date < minimumDate() || r.date > maximumDate())
+        return {};
+    return r.date;
+}
+
+bool DatePicker::goesPastStart() const
+{
+    return readTyping(partsOf(this), m_typed, m_start, false, m_startDate).past;
+}
+
+void DatePicker::typeKey(QKeyEvent *event)
+{
+    if (m_movedOn && isSeparator(event)) {
+        m_movedOn = false;
+        event->accept();
+        return;
+    }
+    const int before = currentSectionIndex();
+    {
+        const QScopedValueRollback typing(m_inKey, true);
+        QDateEdit::keyPressEvent(event);
+    }
+    m_movedOn = isDigit(event) && currentSectionIndex() != before;
+}
+
+void DatePicker::typeChar(QChar c)
+{
+    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode());
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    typeKey(&event);
+}
+
+// Shows the pending typing again from where it is read: the box types it as it was typed.
+void DatePicker::replay()
+{
+    setDate(m_startDate);
+    setSelectedSection(sectionAt(m_whole ? 0 : m_start));
+    m_movedOn = false;
+    for (const QChar c : std::as_const(m_typed))
+        typeChar(c);
+}
+
+void DatePicker::backToStart()
+{
+    m_typed.clear();
+    setDate(m_startDate);
+    setSelectedSection(sectionAt(m_start));
+    m_movedOn = false;
+}
+
+bool DatePicker::finishTyping(QString *refusal)
+{
+    if (m_typed.isEmpty())
+        return true;
+    const QDate typedDate = pendingDate();
+    if (typedDate.isValid()) {
+        m_typed.clear();
+        setDate(typedDate);
+        return true;
+    }
+    *refusal = QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti ziua, luna si anul, de exemplu %2.")
+                   .arg(m_typed, m_startDate.toString(displayFormat()));
+    backToStart();
+    return false;
+}
+
+bool DatePicker::finishOrRefuse()
+{
+    QString refusal;
+    if (finishTyping(&refusal))
+        return true;
+    MsgBoxEx(refusal, vbExclamation);
+    return false;
 }
 
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) {
+        m_refusedLeaving = false;
+        if (!finishOrRefuse())
+            return true;
+    }
     // Queued, so that the text box has placed its caret (or a double click its selection) first.
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -45,20 +249,114 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
     return QDateEdit::eventFilter(watched, event);
 }
 
+bool DatePicker::focusNextPrevChild(bool next)
+{
+    // The box moves on to its next part by this same call when a separator is typed.
+    if (!m_inKey && !finishOrRefuse())
+        return true;
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 void DatePicker::keyPressEvent(QKeyEvent *event)
 {
-    if (m_movedOn && isSeparator(event)) {
-        m_movedOn = false;
+    m_refusedLeaving = false;
+    const bool digit = isDigit(event);
+    if (!isReadOnly() && (digit || (isSeparator(event) && !m_typed.isEmpty()))) {
+        if (m_typed.isEmpty()) {
+            m_startDate = date();
+            m_start = currentSectionIndex();
+            if (m_start < 0 || m_start >= sectionCount())
+                m_start = 0;
+            m_whole = m_start == 0;
+        }
+        m_typed += event->text().at(0);
+        if (!m_whole && goesPastStart()) {
+            m_whole = true;
+            replay();
+        } else {
+            typeKey(event);
+        }
         event->accept();
         return;
     }
-    const int before = currentSectionIndex();
-    QDateEdit::keyPressEvent(event);
-    m_movedOn = isDigit(event) && currentSectionIndex() != before;
+    if (!m_typed.isEmpty()) {
+        switch (event->key()) {
+        case Qt::Key_Backspace:
+            m_typed.chop(1);
+            if (m_typed.isEmpty()) {
+                backToStart();
+            } else {
+                m_whole = m_start == 0 || goesPastStart();
+                replay();
+            }
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            backToStart();
+            event->accept();
+            return;
+        case Qt::Key_Enter: case Qt::Key_Return: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Left: case Qt::Key_Right:
+        case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete: case Qt::Key_F4:
+            if (!finishOrRefuse()) {
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            // A letter or a blank is no part of a date; modifier keys pass.
+            if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+                event->accept();
+                return;
+            }
+            break;
+        }
+    }
+    typeKey(event);
 }
 
 void DatePicker::focusInEvent(QFocusEvent *event)
 {
     m_movedOn = false;
     QDateEdit::focusInEvent(event);
+    // Typing kept while the focus was away (another application, a grid refusing the cell) is
+    // shown again as it was typed.
+    if (!m_typed.isEmpty())
+        replay();
+}
+
+void DatePicker::focusOutEvent(QFocusEvent *event)
+{
+    // A grid that refused the cell has already put the focus back.
+    if (hasFocus())
+        return;
+    m_refusedLeaving = false;
+    const Qt::FocusReason reason = event->reason();
+    if (!m_typed.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        QString refusal;
+        if (!finishTyping(&refusal) && m_refuseOnLeave) {
+            m_refusal = refusal;
+            m_refusedLeaving = true;
+        }
+    }
+    QDateEdit::focusOutEvent(event);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent *event)
+{
+    m_refusedLeaving = false;
+    if (!finishOrRefuse()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::mousePressEvent(event);
+}
+
+void DatePicker::wheelEvent(QWheelEvent *event)
+{
+    if (!finishOrRefuse()) {
+        event->accept();
+        return;
+    }
+    QDateEdit::wheelEvent(event);
 }

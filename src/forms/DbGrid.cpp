@@ -386,9 +386,11 @@ Value DbGrid::cellValue(int col) const
     if (r < 0 || r >= rowCount())
         return Value::null();
     if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col) {
+        bool readable = true;
+        const QString text = DbGridDelegate::editorText(m_editor, &readable);
         bool ok = false;
-        const Value v = parseCell(col, DbGridDelegate::editorText(m_editor), &ok);
-        return ok ? v : Value(DbGridDelegate::editorText(m_editor));
+        const Value v = readable ? parseCell(col, text, &ok) : Value();
+        return ok ? v : Value(text);
     }
     return m_rsModel->value(r, col);
 }
@@ -646,7 +648,8 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
 {
     if (m_committing || editor != m_editor || !m_editIndex.isValid())
         return Commit::Written;
-    const QString text = DbGridDelegate::editorText(editor);
+    bool readable = true;
+    const QString text = DbGridDelegate::editorText(editor, &readable);
     if (text == m_editStartText && !m_editPicked)
         return Commit::Written;
     QScopedValueRollback guard(m_committing, true);
@@ -661,7 +664,7 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
     bool taken = false;
     try {
         bool ok = false;
-        const Value newValue = parseCell(c, text, &ok);
+        const Value newValue = readable ? parseCell(c, text, &ok) : Value(text);
         const Value oldValue = m_rsModel->value(r, c);
         int cancel = 0;
         m_checkCol = c;
@@ -918,6 +921,16 @@ bool DbGrid::finishBeforeClose()
     }
     cancelRow();
     return true;
+}
+
+void DbGrid::releaseWindow(QWidget *window)
+{
+    const QList<DbGrid *> grids = window->findChildren<DbGrid *>();
+    for (DbGrid *g : grids) {
+        g->disconnect(window);
+        if (g->m_editor)
+            g->m_view->closeEditorNow(g->m_editor);
+    }
 }
 
 void DbGrid::watchWindowClose()

@@ -93,6 +93,9 @@ public:
     // refused the user is asked whether to drop them. False when the user keeps them.
     bool finishBeforeClose();
     QString sort() const;
+    // What a window's destructor calls before its own part is gone: each grid inside it drops its
+    // open editor unwritten (a refused value included) and raises nothing more to the window.
+    static void releaseWindow(QWidget *window);
 
     // Row styles: fetchRowStyle is raised for each row drawn once this is on.
     void setFetchRowStyle(bool on);

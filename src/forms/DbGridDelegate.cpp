@@ -46,6 +46,7 @@ QWidget *DbGridDelegate::createDatePicker(QWidget *parent, const QModelIndex &in
     picker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     picker->setCalendarPopup(true);
     picker->setFrame(false);
+    picker->setRefuseOnLeave(false);
     connect(picker, &QDateEdit::dateChanged, this, [this](QDate d) { m_lastDate = d; });
     return picker;
 }
@@ -66,8 +67,20 @@ void DbGridDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelI
 {
 }
 
-QString DbGridDelegate::editorText(const QWidget *editor)
+QString DbGridDelegate::editorText(const QWidget *editor, bool *readable)
 {
+    if (readable)
+        *readable = true;
+    // A date still being typed counts as typed; one that cannot be read is handed on as typed,
+    // for the grid to refuse.
+    if (auto *picker = qobject_cast<const DatePicker *>(editor); picker && !picker->pendingText().isEmpty()) {
+        const QDate typed = picker->pendingDate();
+        if (typed.isValid())
+            return DateUtil::formatLocal(typed);
+        if (readable)
+            *readable = false;
+        return picker->pendingText();
+    }
     if (auto *line = qobject_cast<const QLineEdit *>(editor))
         return line->text();
     if (auto *combo = qobject_cast<const QComboBox *>(editor))

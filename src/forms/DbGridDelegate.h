@@ -16,7 +16,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     // The text in an editor as typed or picked.
-    static QString editorText(const QWidget *editor);
+    // readable: false for a typed date that cannot be read (its text is returned as typed).
+    static QString editorText(const QWidget *editor, bool *readable = nullptr);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

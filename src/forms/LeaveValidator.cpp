@@ -1,5 +1,7 @@
 #include "LeaveValidator.h"
 
+#include "DatePicker.h"
+
 #include <QApplication>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -39,6 +41,11 @@ void LeaveValidator::focusChanged(QWidget *old, QWidget *now)
     }
     if (left == now || left->isAncestorOf(now))
         return;
+    // A date box that could not read what was typed refuses by itself, with its own message.
+    if (auto *picker = qobject_cast<DatePicker *>(old); picker && picker->refusedLeaving()) {
+        m_refused = true;
+        return;
+    }
     const QScopedValueRollback guard(m_busy, true);
     const QPointer<QWidget> control(left);
     const bool ok = m_checks.value(left)();

@@ -163,7 +163,10 @@ frmFacturaImport::frmFacturaImport(QWidget *parent) : QWidget(parent)
     new ActivationWatcher(this, [this] { PopulateLists(); });
 }
 
-frmFacturaImport::~frmFacturaImport() = default;
+frmFacturaImport::~frmFacturaImport()
+{
+    DbGrid::releaseWindow(this);
+}
 
 void frmFacturaImport::resizeEvent(QResizeEvent *event)
 {

@@ -206,9 +206,7 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
 
 frmTarife::~frmTarife()
 {
-    // The grids close their editors as they go; nothing may reach this half-destroyed window.
-    for (DbGrid *g : {grdTarife, grdArticoleFixe, grdArticole})
-        g->disconnect(this);
+    DbGrid::releaseWindow(this);
 }
 
 QWidget *frmTarife::buildLegend()

@@ -92,7 +92,10 @@ frmComandaImport::frmComandaImport(QWidget *parent) : QWidget(parent)
     new ActivationWatcher(this, [this] { LoadListe(); });
 }
 
-frmComandaImport::~frmComandaImport() = default;
+frmComandaImport::~frmComandaImport()
+{
+    DbGrid::releaseWindow(this);
+}
 
 void frmComandaImport::buildControls()
 {

@@ -138,7 +138,10 @@ frmNotaCalculatie::frmNotaCalculatie(QWidget *parent) : QWidget(parent)
     new ActivationWatcher(this, [this] { LoadCombos(); });
 }
 
-frmNotaCalculatie::~frmNotaCalculatie() = default;
+frmNotaCalculatie::~frmNotaCalculatie()
+{
+    DbGrid::releaseWindow(this);
+}
 
 QWidget *frmNotaCalculatie::buildListTab()
 {

@@ -67,7 +67,10 @@ frmVama::frmVama(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-frmVama::~frmVama() = default;
+frmVama::~frmVama()
+{
+    DbGrid::releaseWindow(this);
+}
 
 void frmVama::Form_Load()
 {

@@ -105,7 +105,10 @@ frmCerereTransfer::frmCerereTransfer(QWidget *parent) : QWidget(parent)
     new ActivationWatcher(this, [this] { PopulateCbos(); });
 }
 
-frmCerereTransfer::~frmCerereTransfer() = default;
+frmCerereTransfer::~frmCerereTransfer()
+{
+    DbGrid::releaseWindow(this);
+}
 
 void frmCerereTransfer::buildLayout()
 {

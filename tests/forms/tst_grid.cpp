@@ -1,6 +1,8 @@
 #include "Connection.h"
 #include "DbDropDown.h"
+#include "DatePicker.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "DbGridGroupArea.h"
 #include "DbGridHeader.h"
@@ -59,6 +61,7 @@ private slots:
     void closingTheWindowFinishesOrAsks();
     void dialogEndedByAButtonWritesThePendingEdit();
     void dateCellTakesAWholeTypedDate();
+    void dateCellReadsAWholeDateFromAnyPart();
 
 private:
     void openGrid();
@@ -757,6 +760,50 @@ void tst_grid::dateCellTakesAWholeTypedDate()
     QCOMPARE(picker->date(), QDate(2024, 2, 15));
     QVERIFY(m_grid->updateRow());
     QCOMPARE(db("SELECT date(Data) FROM Comenzi WHERE ID = 2").toString(), QString("2024-02-15"));
+}
+
+// The date cell is the same box: a whole date typed after a click on its month or its year is
+// the date written; one that cannot be read is refused by the grid and the cell stays in edit
+// with what was typed.
+void tst_grid::dateCellReadsAWholeDateFromAnyPart()
+{
+    RecordingPresenter presenter;
+    const auto openPicker = [this]() -> DatePicker * {
+        clickCell(1, "Data");
+        if (!m_grid->editCurrentCell())
+            return nullptr;
+        return qobject_cast<DatePicker *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    };
+    const QList<std::tuple<double, QString, QDate>> cases{{0.4, "01.12.2026", QDate(2026, 12, 1)},
+                                                          {0.85, "2.11.2027", QDate(2027, 11, 2)}};
+    for (const auto &[where, typed, date] : cases) {
+        DatePicker *picker = openPicker();
+        QVERIFY(picker);
+        FormDriver::clickAndType(picker, where, typed);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data").toDate(), date);
+        QVERIFY(m_grid->updateRow());
+        QCOMPARE(db("SELECT date(Data) FROM Comenzi WHERE ID = 2").toString(), date.toString(Qt::ISODate));
+    }
+    QVERIFY(presenter.shown.isEmpty());
+
+    QPointer<DatePicker> picker = openPicker();
+    QVERIFY(picker);
+    FormDriver::clickAndType(picker, 0.85, QStringLiteral("0"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QApplication::processEvents();
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.lastPrompt().contains(QStringLiteral("\"0\"")), qPrintable(presenter.lastPrompt()));
+    QVERIFY(picker && picker->isVisible());
+    QCOMPARE(picker->pendingText(), QStringLiteral("0"));
+    QVERIFY(!m_grid->commitEdit());
+    QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data").toDate(), QDate(2027, 11, 2));
+    // Corrected, the typing is taken.
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    for (const QChar c : QStringLiteral("2030"))
+        QTest::keyClick(picker, c.toLatin1());
+    QVERIFY(m_grid->commitEdit());
+    QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data").toDate(), QDate(2030, 11, 2));
 }
 
 QTEST_MAIN(tst_grid)

@@ -204,6 +204,55 @@ private slots:
         QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 1);
     }
 
+    // The invoice date typed whole after a click on its month or its year is the date saved,
+    // and the due date moves with it; a date that cannot be read is refused and nothing is saved.
+    void typedInvoiceDate()
+    {
+        open();
+        header(QStringLiteral("F1"));
+        auto *data = child<QDateEdit>("bData");
+        FormDriver::clickAndType(data, 0.4, QStringLiteral("01.12.2026"));
+        QTest::keyClick(data, Qt::Key_Tab);
+        QCOMPARE(data->date(), QDate(2026, 12, 1));
+        QCOMPARE(child<QDateEdit>("bDataScadenta")->date(), QDate(2027, 1, 1));
+        FormDriver::clickAndType(data, 0.85, QStringLiteral("0"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->lastPrompt().startsWith(QStringLiteral("Data \"0\" nu poate fi citita")), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 0);
+        QCOMPARE(data->date(), QDate(2026, 12, 1));
+        msgs->clear();
+        FormDriver::clickAndType(data, 0.85, QStringLiteral("15.11.2026"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE date(Data) = '2026-11-15' "
+                                      "AND date(DataScadenta) = '2026-12-15'")), 1);
+    }
+
+    // A window closed while its article grid holds a refused value is destroyed quietly: the
+    // value is dropped with the window and none of the window's handlers runs on what is left.
+    void destroyedWithARefusedCell()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F9")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.articole = {{"A1", "Expertiza", 10}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        clickCell(det, 1, QStringLiteral("Denumire"));
+        QTest::keyClick(det->view(), Qt::Key_F2);
+        auto *combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(replaceInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("abc")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(editor(det));
+        msgs->clear();
+        form.reset();
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 1);
+    }
+
     // A new invoice takes typed lines from its first save, as when picked in the list.
     void firstSaveShowsTheInvoice()
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -13,6 +15,21 @@ inline void retype(QLineEdit *e, const QString &text)
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, text);
+}
+
+// Clicks a date box on the part of its shown date at that share of the text's width (0.05 the
+// day, 0.4 the month, 0.85 the year of "dd/MM/yyyy") and types the text key by key.
+inline void clickAndType(QAbstractSpinBox *box, double share, const QString &text)
+{
+    auto *line = box->findChild<QLineEdit *>();
+    const int textWidth = line->fontMetrics().horizontalAdvance(line->text());
+    const QPoint at(line->contentsRect().left() + 2 + int(textWidth * share), line->height() / 2);
+    QTest::mouseClick(line, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    for (const QChar c : text) {
+        QTest::keyClick(box, c.toLatin1());
+        QApplication::processEvents();
+    }
 }
 
 }
