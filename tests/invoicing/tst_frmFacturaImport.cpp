@@ -583,11 +583,7 @@ private slots:
         select(child<DbGrid>("grdAntet"), 0);
         QVERIFY(child<QCheckBox>("chkDeviza")->isChecked());
         DbGrid *det = child<DbGrid>("grdDetalii");
-        clickCell(det, 0, QStringLiteral("Denumire"));
-        QComboBox *combo = nullptr;
-        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
-        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
-        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
         // Twelve pieces priced from the tariff first: 104 lei.
         QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("12")));
         QTest::keyClick(editor(det), Qt::Key_Tab);
@@ -676,11 +672,7 @@ private slots:
         open();
         select(child<DbGrid>("grdAntet"), 0);
         DbGrid *det = child<DbGrid>("grdDetalii");
-        clickCell(det, 0, QStringLiteral("Denumire"));
-        QComboBox *combo = nullptr;
-        QTRY_VERIFY((combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()))));
-        const QModelIndex item = combo->model()->index(combo->findText(QStringLiteral("Fotocopii")), combo->modelColumn());
-        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
         QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("4")));
         QTest::keyClick(editor(det), Qt::Key_Tab);
         QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 100.0);
