@@ -45,20 +45,26 @@ QString company()
     });
 }
 
+// What the invoice window reads when an invoice is chosen; the number of the client's notes.
+int alegeFactura(qint32 factura)
+{
+    cBLLFacturaImport f;
+    f.GetFactura(factura);
+    const int note = f.getNoteCalculatie().recordCount();
+    benchmark::DoNotOptimize(f.GetDetaliiFIXE());
+    const UpdatableRecordset linii = f.GetDetalii();
+    Currency v, t;
+    f.GetTotalFactura(v, t, &linii);
+    benchmark::DoNotOptimize(f.Validata());
+    benchmark::DoNotOptimize(v);
+    return note;
+}
+
 void BM_AlegereFactura(benchmark::State &state)
 {
     gConnectionString = Connection::makeConnectionString(company());
-    for (auto _ : state) {
-        cBLLFacturaImport f;
-        f.GetFactura(gFactura);
-        benchmark::DoNotOptimize(f.getNoteCalculatie());
-        benchmark::DoNotOptimize(f.GetDetaliiFIXE());
-        const UpdatableRecordset linii = f.GetDetalii();
-        Currency v, t;
-        f.GetTotalFactura(v, t, &linii);
-        benchmark::DoNotOptimize(f.Validata());
-        benchmark::DoNotOptimize(v);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(alegeFactura(gFactura));
 }
 BENCHMARK(BM_AlegereFactura)->Unit(benchmark::kMillisecond);
 
@@ -140,17 +146,8 @@ void alegereInBirou(benchmark::State &state, int invoices)
 {
     const Office &o = office(invoices);
     int note = 0;
-    for (auto _ : state) {
-        cBLLFacturaImport f;
-        f.GetFactura(o.factura);
-        note = f.getNoteCalculatie().recordCount();
-        benchmark::DoNotOptimize(f.GetDetaliiFIXE());
-        const UpdatableRecordset linii = f.GetDetalii();
-        Currency v, t;
-        f.GetTotalFactura(v, t, &linii);
-        benchmark::DoNotOptimize(f.Validata());
-        benchmark::DoNotOptimize(v);
-    }
+    for (auto _ : state)
+        note = alegeFactura(o.factura);
     state.counters["notes"] = note;
     state.counters["invoices"] = invoices;
 }
