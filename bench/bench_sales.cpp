@@ -125,14 +125,18 @@ void salesReport(benchmark::State &state, int count)
     reportCounters(state, pages);
 }
 
-// The bare work of a paged report: the rows formatted as the template formats them, each page's
-// rows with a heading row, the page's header and footer lines and its number in one plain text
-// document, painted on its page of a PDF.
+// The bare work of a paged report: the rows formatted as the template formats them, in a table of
+// its column widths (so that the same names wrap), each page's rows under the heading row, with
+// the page's header and footer lines (their tables and rules) and its number in one plain text
+// document, painted on its page of a PDF; the title on the first page, the total on the last.
 void pagedDocuments(const Recordset &r, int pages)
 {
     const QLocale ro(QLocale::Romanian, QLocale::Romania);
     const QString style = QStringLiteral(
-        "body { font-family: 'DejaVu Sans'; font-size: 8pt; } th { background-color: #dfe4ee; } .n { text-align: right; }");
+        "body { font-family: 'DejaVu Sans'; font-size: 8pt; color: #000000; } "
+        ".firma { font-size: 10pt; font-weight: bold; } .titlu { font-size: 14pt; font-weight: bold; } "
+        ".mic { font-size: 7pt; color: #333333; } th { background-color: #dfe4ee; font-weight: bold; } "
+        ".numar { text-align: right; }");
     QFile file(pdfPath());
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -145,22 +149,41 @@ void pagedDocuments(const Recordset &r, int pages)
     const double scale = writer.width() / page.width();
     const int rows = r.recordCount();
     const int perPage = (rows + pages - 1) / std::max(1, pages);
+    double total = 0, vat = 0;
     for (int p = 0, first = 0; first < rows; ++p, first += perPage) {
-        QString html = QStringLiteral("<p>Firma de test SRL CF RO123456 - Nr. Reg. Com. J40/1/2000 "
-                                      "Vanzari 01.01.2025 - 31.12.2025</p><p>VANZARI</p>"
-                                      "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
-                                      "<tr><th>Data</th><th>Factura</th><th>Client</th><th>Dev.</th><th>Curs</th>"
-                                      "<th>TVA %</th><th>Valoare fara TVA</th><th>TVA</th></tr>");
+        QString html = QStringLiteral(
+            "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td><span class=\"firma\">Firma de test "
+            "SRL</span> <span class=\"mic\">CF RO123456 - Nr. Reg. Com. J40/1/2000</span></td><td align=\"right\">"
+            "<span class=\"mic\">Vanzari 01.01.2025 - 31.12.2025</span></td></tr></table><hr/>");
+        if (p == 0)
+            html += QStringLiteral("<p align=\"center\"><span class=\"titlu\">VANZARI</span><br/>"
+                                   "Perioada 01.01.2025 - 31.12.2025</p>");
+        html += QStringLiteral(
+            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
+            "<th width=\"12%\">Data</th><th width=\"10%\">Factura</th><th width=\"28%\">Client</th>"
+            "<th width=\"6%\">Dev.</th><th width=\"8%\">Curs</th><th width=\"6%\">TVA %</th>"
+            "<th width=\"15%\">Valoare fara TVA</th><th width=\"15%\">TVA</th></tr></thead>");
         for (int i = first; i < std::min(rows, first + perPage); ++i) {
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td class=\"n\">%5</td>"
-                                   "<td class=\"n\">%6</td><td class=\"n\">%7</td><td class=\"n\">%8</td></tr>")
+            total += r.valueAt(i, 7).toDouble();
+            vat += r.valueAt(i, 8).toDouble();
+            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td class=\"numar\">%5</td>"
+                                   "<td class=\"numar\">%6</td><td class=\"numar\">%7</td><td class=\"numar\">%8</td></tr>")
                         .arg(r.valueAt(i, 2).toDate().toString(QStringLiteral("dd.MM.yyyy")),
                              r.valueAt(i, 3).toString(), r.valueAt(i, 0).toString().toHtmlEscaped(),
                              r.valueAt(i, 1).toString(), ro.toString(r.valueAt(i, 5).toDouble(), 'f', 4),
                              r.valueAt(i, 4).toString(), ro.toString(r.valueAt(i, 7).toDouble(), 'f', 2),
                              ro.toString(r.valueAt(i, 8).toDouble(), 'f', 2));
         }
-        html += QStringLiteral("</table><p>Firma de test SRL - Bucuresti Pagina %1 din %2</p>").arg(p + 1).arg(pages);
+        if (first + perPage >= rows)
+            html += QStringLiteral("<tr><td colspan=\"6\"><b>Total vanzari (%1 facturi)</b></td><td class=\"numar\"><b>%2"
+                                   "</b></td><td class=\"numar\"><b>%3</b></td></tr>")
+                        .arg(rows)
+                        .arg(ro.toString(total, 'f', 2), ro.toString(vat, 'f', 2));
+        html += QStringLiteral("</table><hr/><table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td>"
+                               "<span class=\"mic\">Firma de test SRL - Bucuresti</span></td><td align=\"right\">"
+                               "<span class=\"mic\">Pagina %1 din %2</span></td></tr></table>")
+                    .arg(p + 1)
+                    .arg(pages);
         QTextDocument doc;
         doc.setDocumentMargin(0);
         doc.setDefaultStyleSheet(style);

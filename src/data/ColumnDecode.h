@@ -21,12 +21,15 @@
 template <class Sink>
 void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
 {
-    switch (sqlite3_column_type(stmt, column)) {
+    // One lookup of the column's value, then its parts: each sqlite3_column_* call would look the
+    // column up again under the connection's lock. A connection is used by one thread at a time.
+    sqlite3_value *value = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         sink.null();
         return;
     case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(stmt, column);
+        const qint64 v = sqlite3_value_int64(value);
         switch (adoType) {
         case AdoType::Boolean: sink.boolean(v != 0); return;
         case AdoType::SmallInt: case AdoType::TinyInt: case AdoType::UnsignedTinyInt:
@@ -64,7 +67,7 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
         return;
     }
     case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(stmt, column);
+        const double v = sqlite3_value_double(value);
         switch (adoType) {
         case AdoType::Currency:
             if (Currency::canHold(v))
@@ -84,9 +87,18 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
         }
     }
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        const int size = sqlite3_column_bytes(stmt, column);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        const int size = sqlite3_value_bytes(value);
         if (adoType == AdoType::Date || adoType == AdoType::DBDate || adoType == AdoType::DBTimeStamp) {
+            // The common bare date straight from its bytes.
+            if (size == 10) {
+                const QDate date = DateUtil::dateFromIso10(text, size);
+                if (date.isValid())
+                    sink.date(date);
+                else
+                    sink.text(text, size);
+                return;
+            }
             // Dates are short ASCII text: read them in place, without a QString.
             char16_t wide[32];
             QString longer;
@@ -116,7 +128,7 @@ void decodeSqliteColumn(sqlite3_stmt *stmt, int column, int adoType, Sink &sink)
         return;
     }
     default:
-        sink.bytes(static_cast<const char *>(sqlite3_column_blob(stmt, column)), sqlite3_column_bytes(stmt, column));
+        sink.bytes(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
         return;
     }
 }

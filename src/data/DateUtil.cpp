@@ -136,6 +136,23 @@ bool isoHasTime(QStringView text)
     return t.isValid() && t != QTime(0, 0);
 }
 
+QDate dateFromIso10(const char *t, int size)
+{
+    if (size != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    int part[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8};
+    const int count[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = from[p]; i < from[p] + count[p]; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return QDate();
+            part[p] = part[p] * 10 + (t[i] - '0');
+        }
+    }
+    return QDate(part[0], part[1], part[2]);
+}
+
 bool isoParts(QStringView text, QDate &date, QTime &time)
 {
     date = dateFromIso(text);

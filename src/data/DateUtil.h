@@ -27,6 +27,8 @@ bool isoHasTime(QStringView text);
 // the time zone up): false when the text is no date; the time is midnight without a time part
 // and invalid when the time part is malformed.
 bool isoParts(QStringView text, QDate &date, QTime &time);
+// A bare "YYYY-MM-DD" read from its bytes (the way dates are stored); invalid for anything else.
+QDate dateFromIso10(const char *text, int size);
 
 // CLng of a date: whole days since the zero date (negative before it).
 qint64 dayNumber(const QDate &date);

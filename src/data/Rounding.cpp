@@ -123,12 +123,18 @@ QString formatFixed(double x, int decimals, const QLocale &locale)
 QString formatPattern(double x, const QString &pattern, const QLocale &locale)
 {
     const QString section = pattern.section(QLatin1Char(';'), 0, 0);
-    const int first = section.indexOf(QRegularExpression(QStringLiteral("[#0.,]")));
+    const auto isDigitMark = [](QChar c) {
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',');
+    };
+    int first = -1;
+    for (int i = 0; i < section.size() && first < 0; ++i)
+        if (isDigitMark(section[i]))
+            first = i;
     if (first < 0)
         return section;
     int last = first;
     for (int i = first; i < section.size(); ++i)
-        if (QStringLiteral("#0.,").contains(section[i]))
+        if (isDigitMark(section[i]))
             last = i;
     const QString prefix = section.left(first);
     const QString suffix = section.mid(last + 1);

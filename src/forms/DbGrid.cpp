@@ -188,6 +188,7 @@ void DbGrid::rebuildColumns()
 
 void DbGrid::applyColumns()
 {
+    const ColumnChanges changes(this);
     for (const auto &c : m_columns)
         columnChanged(c->index());
 }
@@ -196,11 +197,49 @@ void DbGrid::columnChanged(int index)
 {
     if (index < 0 || index >= columnCount())
         return;
-    QScopedValueRollback guard(m_fitting, true);
-    m_view->setColumnHidden(index, !m_columns[size_t(index)]->visible());
-    fitColumn(index);
+    if (m_columnChanges > 0) {
+        if (m_pendingColumns.size() < m_columns.size())
+            m_pendingColumns.resize(m_columns.size(), 0);
+        m_pendingColumns[size_t(index)] = 1;
+        return;
+    }
+    applyColumn(index, true);
     m_model->captionsChanged();
     m_view->viewport()->update();
+}
+
+void DbGrid::applyColumn(int index, bool fit)
+{
+    QScopedValueRollback guard(m_fitting, true);
+    m_view->setColumnHidden(index, !m_columns[size_t(index)]->visible());
+    if (fit)
+        fitColumn(index);
+}
+
+DbGrid::ColumnChanges::ColumnChanges(DbGrid *grid, bool fit) : m_grid(grid)
+{
+    if (m_grid->m_columnChanges++ == 0)
+        m_grid->m_columnChangesFit = fit;
+}
+
+DbGrid::ColumnChanges::~ColumnChanges()
+{
+    if (--m_grid->m_columnChanges > 0)
+        return;
+    std::vector<char> pending;
+    pending.swap(m_grid->m_pendingColumns);
+    bool any = false;
+    // Columns rebuilt meanwhile are fewer, or others: only those still there are applied.
+    for (size_t i = 0; i < pending.size() && i < m_grid->m_columns.size(); ++i) {
+        if (!pending[i])
+            continue;
+        any = true;
+        m_grid->applyColumn(int(i), m_grid->m_columnChangesFit);
+    }
+    if (any) {
+        m_grid->m_model->captionsChanged();
+        m_grid->m_view->viewport()->update();
+    }
 }
 
 // Every column can be read at its opening width: at least as wide as its heading and as the

@@ -122,6 +122,21 @@ public:
     // What dragging a column out of the area does.
     void ungroupColumn(int column);
 
+    // Column changes made while one of these lives are applied when the outermost ends, once a
+    // column: a window setting the caption, format and visibility of many columns fits each column
+    // once instead of once a property. Without fit, the columns are shown or hidden and retitled
+    // but left at their widths, for a caller that fits them itself right after.
+    class ColumnChanges {
+    public:
+        explicit ColumnChanges(DbGrid *grid, bool fit = true);
+        ~ColumnChanges();
+        ColumnChanges(const ColumnChanges &) = delete;
+        ColumnChanges &operator=(const ColumnChanges &) = delete;
+
+    private:
+        DbGrid *m_grid;
+    };
+
     // Widens every shown column to its whole contents, however wide (a list whose columns were
     // fitted before the window had its size); a width the user dragged is kept.
     void fitColumnsToContents();
@@ -181,6 +196,7 @@ private:
     void rebuildColumns();
     void applyColumns();
     void columnChanged(int index);
+    void applyColumn(int index, bool fit);
     QString captionOf(int index) const;
     Value cellValue(int col) const;
     void setCellValue(int col, const Value &value);
@@ -221,6 +237,9 @@ private:
     bool m_columnFooters = false;
     mutable QHash<int, double> m_totals;   // column totals, valid until the rows change
     bool m_fitting = false;
+    int m_columnChanges = 0;              // ColumnChanges alive
+    bool m_columnChangesFit = true;
+    std::vector<char> m_pendingColumns;   // columns changed meanwhile
 
     bool m_allowAddNew = false;
     bool m_allowUpdate = true;

@@ -29,7 +29,6 @@ int DbGridView::sizeHintForColumn(int column) const
     const int rows = model()->rowCount();
     const int end = std::min(rows, std::max(0, verticalHeader()->visualIndexAt(0)) + precision);
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
-    const QFontMetricsF plain(font());
     qreal widest = 0;
     bool measured = false;
     for (int visual = std::max(0, end - precision); visual < end; ++visual) {
@@ -40,9 +39,23 @@ int DbGridView::sizeHintForColumn(int column) const
         const QModelIndex index = model()->index(row, column);
         const DbGridStyle style = m_grid->rowStyle(row);
         const QString text = m_grid->displayText(index);
-        widest = std::max(widest, style.hasFont ? QFontMetricsF(style.font).horizontalAdvance(text) : plain.horizontalAdvance(text));
+        widest = std::max(widest, style.hasFont ? QFontMetricsF(style.font).horizontalAdvance(text) : plainWidth(text));
     }
     return measured ? int(std::ceil(widest)) + margins : (showGrid() ? 1 : 0);
+}
+
+qreal DbGridView::plainWidth(const QString &text) const
+{
+    if (m_widthFont != font() || m_widths.size() >= 20000) {
+        m_widths.clear();
+        m_widthFont = font();
+    }
+    const auto known = m_widths.constFind(text);
+    if (known != m_widths.constEnd())
+        return *known;
+    const qreal width = QFontMetricsF(m_widthFont).horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
 }
 
 bool DbGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QTableView>
 
 class DbGrid;
@@ -29,6 +31,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The width of a text in the grid's own font. Kept, since a list is fitted again at every
+    // reload and its texts (clients, dates, currencies) mostly recur.
+    qreal plainWidth(const QString &text) const;
+
     DbGrid *m_grid;
     bool m_keepEditor = false;
+    mutable QFont m_widthFont;
+    mutable QHash<QString, qreal> m_widths;
 };

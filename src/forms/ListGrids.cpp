@@ -35,17 +35,21 @@ DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
 
 void showColumns(DbGrid *grid, const QList<Coloana> &columns)
 {
-    for (int i = 0; i < grid->columnCount(); ++i)
-        grid->column(i).setVisible(false);
-    QTableView *view = grid->view();
-    int place = 0;
-    for (const Coloana &c : columns) {
-        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
-        col.setCaption(QString::fromLatin1(c.caption));
-        col.setNumberFormat(QString::fromLatin1(c.format));
-        col.setVisible(true);
-        const int visual = view->horizontalHeader()->visualIndex(col.index());
-        view->horizontalHeader()->moveSection(visual, place++);
+    {
+        // Fitted once below, not at every property set.
+        const DbGrid::ColumnChanges changes(grid, false);
+        for (int i = 0; i < grid->columnCount(); ++i)
+            grid->column(i).setVisible(false);
+        QTableView *view = grid->view();
+        int place = 0;
+        for (const Coloana &c : columns) {
+            DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
+            col.setCaption(QString::fromLatin1(c.caption));
+            col.setNumberFormat(QString::fromLatin1(c.format));
+            col.setVisible(true);
+            const int visual = view->horizontalHeader()->visualIndex(col.index());
+            view->horizontalHeader()->moveSection(visual, place++);
+        }
     }
     fitColumns(grid);
 }

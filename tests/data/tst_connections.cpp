@@ -312,6 +312,12 @@ private slots:
         QTest::newRow("old double") << "45356.4375" << Value(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
         QTest::newRow("bad time") << "'2024-03-05 1x:00'" << Value(QDate(2024, 3, 5));
         QTest::newRow("not a date") << "'mai'" << Value(QStringLiteral("mai"));
+        QTest::newRow("no such day") << "'2024-02-30'" << Value(QStringLiteral("2024-02-30"));
+        QTest::newRow("date-shaped text") << "'2024-0a-05'" << Value(QStringLiteral("2024-0a-05"));
+        QTest::newRow("other separators") << "'2024/03/05'" << Value(QStringLiteral("2024/03/05"));
+        QTest::newRow("ten letters") << "'trei martie'" << Value(QStringLiteral("trei martie"));
+        QTest::newRow("ten bytes, not ASCII") << "'2024-03-\u00e9'" << Value(QStringLiteral("2024-03-\u00e9"));
+        QTest::newRow("null") << "NULL" << Value::null();
     }
 
     void dateTimesReadAlikeByBothPaths()

@@ -48,6 +48,8 @@ private slots:
     void numberFormatsFollowTheLocale();
     void columnsFitCaptionAndContent_data();
     void columnsFitCaptionAndContent();
+    void columnChangesApplyWhenTheOutermostEnds();
+    void refitMeasuresInTheFontOfTheMoment();
     void groupingSortsByTheStrip_data();
     void groupingSortsByTheStrip();
     void droppedHeadingsSortAndLastOneOutRestoresOrder();
@@ -443,6 +445,63 @@ void tst_grid::columnsFitCaptionAndContent()
     const int widened = m_grid->view()->columnWidth(c.index());
     c.setValue(Value(1));
     QCOMPARE(m_grid->view()->columnWidth(c.index()), widened);
+}
+
+void tst_grid::columnChangesApplyWhenTheOutermostEnds()
+{
+    m_cn.execute("UPDATE Comenzi SET Valoare = 98765432.125 WHERE ID = 3");
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
+    DbGridColumn &valoare = m_grid->column("Valoare");
+    DbGridColumn &client = m_grid->column("Client");
+    QTableView *view = m_grid->view();
+    const auto caption = [&](const DbGridColumn &c) {
+        return view->model()->headerData(c.index(), Qt::Horizontal).toString();
+    };
+    {
+        const DbGrid::ColumnChanges outer(m_grid.get());
+        {
+            const DbGrid::ColumnChanges inner(m_grid.get());
+            client.setVisible(false);
+            valoare.setCaption("Valoare totala a comenzii in lei");
+            valoare.setNumberFormat("#,##0.000");
+        }
+        // Still shown, at its width, until the outermost ends.
+        QVERIFY(!view->isColumnHidden(client.index()));
+    }
+    QVERIFY(view->isColumnHidden(client.index()));
+    QCOMPARE(caption(valoare), QString("Valoare totala a comenzii in lei"));
+    const QFontMetrics fm(view->font());
+    QVERIFY(view->columnWidth(valoare.index()) >= fm.horizontalAdvance(valoare.format(Value(98765432.125))) + 4);
+    QVERIFY(view->columnWidth(valoare.index())
+            >= QFontMetrics(view->horizontalHeader()->font()).horizontalAdvance(caption(valoare)) + 4);
+
+    // Without fitting, the columns are shown and retitled but keep their widths.
+    const int before = view->columnWidth(valoare.index());
+    {
+        const DbGrid::ColumnChanges changes(m_grid.get(), false);
+        client.setVisible(true);
+        valoare.setNumberFormat("#,##0.000000000");
+    }
+    QVERIFY(!view->isColumnHidden(client.index()));
+    QCOMPARE(view->columnWidth(valoare.index()), before);
+}
+
+// The widths of texts are kept between fits: a bigger font measures them anew.
+void tst_grid::refitMeasuresInTheFontOfTheMoment()
+{
+    m_cn.execute("UPDATE Comenzi SET Valoare = 98765432.125 WHERE ID = 3");
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
+    DbGridColumn &c = m_grid->column("Valoare");
+    m_grid->resize(1600, 400);   // room for the wider column
+    c.setCaption("V");
+    QTableView *view = m_grid->view();
+    const int small = view->columnWidth(c.index());
+    QFont big = view->font();
+    big.setPointSizeF(big.pointSizeF() * 2.5);
+    view->setFont(big);
+    c.setCaption("V");
+    QVERIFY2(view->columnWidth(c.index()) >= QFontMetrics(big).horizontalAdvance(c.format(Value(98765432.125))) + 4,
+             qPrintable(QString("%1 after %2").arg(view->columnWidth(c.index())).arg(small)));
 }
 
 void tst_grid::groupingSortsByTheStrip_data()
