@@ -188,13 +188,14 @@ bool cBLLFacturaImport::Add()
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
 {
-    if (stearsaRefuz(t))
-        return true;
-    if (!validata(t.connection()))
+    return stearsaRefuz(t) || validareRefuz(&t, false, message);
+}
+
+bool cBLLFacturaImport::validareRefuz(Transaction *t, bool validataCeruta, const QString &message) const
+{
+    if ((t ? validata(t->connection()) : Validata()) == validataCeruta)
         return false;
-    t.rollback();
-    MsgBoxEx(message, vbExclamation);
-    return true;
+    return refuzat(t, message);
 }
 
 bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
@@ -203,9 +204,7 @@ bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
                    {Value(m_v.Pk)})
             .toBool())
         return false;
-    t.rollback();
-    MsgBoxEx(QStringLiteral("Factura nu mai exista."), vbExclamation);
-    return true;
+    return refuzat(&t, QStringLiteral("Factura nu mai exista."));
 }
 
 bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
@@ -214,29 +213,22 @@ bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
                     {Value(m_v.Pk)})
              .toBool())
         return false;
-    t.rollback();
-    MsgBoxEx(kStornoCopie, vbExclamation);
-    return true;
+    return refuzat(&t, kStornoCopie);
 }
 
 bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
 {
     if (storedRow(t.connection(), kTable, Value(m_v.Pk)) == m_incarcat)
         return false;
-    t.rollback();
-    MsgBoxEx(QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura."),
-             vbExclamation);
-    return true;
+    return refuzat(&t,
+                   QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura."));
 }
 
 bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) const
 {
     if (!Stornata())
         return false;
-    if (t)
-        t->rollback();
-    MsgBoxEx(message, vbExclamation);
-    return true;
+    return refuzat(t, message);
 }
 
 bool cBLLFacturaImport::Update()
@@ -245,10 +237,8 @@ bool cBLLFacturaImport::Update()
     try {
         if (cursRefuzat(m_v.Curs))
             return false;
-        if (Validata()) {
-            MsgBoxEx(kValidataNuModificati, vbExclamation);
+        if (validareRefuz(nullptr, false, kValidataNuModificati))
             return false;
-        }
         if (m_v.Pk == 0)
             return false;
         line = 20;
@@ -285,15 +275,17 @@ bool cBLLFacturaImport::lunaInchisa(const QString &ce) const
     return true;
 }
 
+bool cBLLFacturaImport::stergereRefuz(Transaction *t) const
+{
+    return (!m_v.IsStorno && validareRefuz(t, false, QStringLiteral("Factura este validata")))
+        || stornataRefuz(t, kStornataNuStergeti);
+}
+
 bool cBLLFacturaImport::Delete()
 {
     int line = 10;
     try {
-        if (m_v.Pk != 0 && !m_v.IsStorno && Validata()) {
-            MsgBoxEx(QStringLiteral("Factura este validata"), vbExclamation);
-            return false;
-        }
-        if (m_v.Pk != 0 && stornataRefuz(nullptr, kStornataNuStergeti))
+        if (m_v.Pk != 0 && stergereRefuz(nullptr))
             return false;
         if (m_v.Pk == 0) {
             MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
@@ -306,11 +298,7 @@ bool cBLLFacturaImport::Delete()
         const Connection cn = t.connection();
         // Checked again under the write lock: another workstation may have deleted, posted or
         // stornoed it.
-        if (stearsaRefuz(t))
-            return false;
-        if (!m_v.IsStorno && validataRefuz(t, QStringLiteral("Factura este validata")))
-            return false;
-        if (stornataRefuz(&t, kStornataNuStergeti))
+        if (stearsaRefuz(t) || stergereRefuz(&t))
             return false;
         line = 30;
         const Value key(m_v.Pk);

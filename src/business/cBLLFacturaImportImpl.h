@@ -1,20 +1,22 @@
 #pragma once
 
 // The helpers shared by the files of the client invoice record (cBLLFacturaImport*.cpp): the
-// record's constants, its statement shortcuts and the amounts' rounding. Private to src/business.
+// record's constants, its statement shortcuts, its refusals and the amounts' rounding. Private to
+// src/business.
 
 #include "Connection.h"
 #include "Currency.h"
 #include "Lei.h"
 #include "Session.h"
+#include "MessagePresenter.h"
 #include "Statement.h"
+#include "Transaction.h"
 #include "Value.h"
 
 #include <QList>
 #include <QString>
 
 class Recordset;
-class Transaction;
 
 namespace FacturaImportImpl {
 
@@ -63,6 +65,16 @@ inline Value scalarKept(const Connection &c, const QString &sql, const QList<Val
 inline QString lei(const char *column)
 {
     return Lei::sqlEsteLei(QLatin1String(column));
+}
+
+// Every refusal of a write: the transaction, when there is one, rolled back before the box shows,
+// so that no other workstation waits on the write lock while the user reads it. True (refused).
+inline bool refuzat(Transaction *t, const QString &message)
+{
+    if (t)
+        t->rollback();
+    MsgBoxEx(message, vbExclamation);
+    return true;
 }
 
 // Adds the value and VAT of every row of the article lines (the window's grid).

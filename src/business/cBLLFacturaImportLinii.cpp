@@ -58,9 +58,7 @@ bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString 
     const QString coduri = valuteDeConvertit(t.connection(), key);
     if (coduri.isEmpty())
         return false;
-    t.rollback();
-    MsgBoxEx(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare), vbExclamation);
-    return true;
+    return refuzat(&t, QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
 }
 
 }

@@ -136,11 +136,7 @@ bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
 bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
 {
     const Connection cn = t.connection();
-    const auto refuz = [&t](const QString &message) {
-        t.rollback();
-        MsgBoxEx(message, vbExclamation);
-        return false;
-    };
+    const auto refuz = [&t](const QString &message) { return !refuzat(&t, message); };
     const QString contClient = gContClient.trimmed();
     if (contClient.isEmpty())
         return refuz(QStringLiteral("Contul clientilor nu este stabilit in parametrii societatii: factura nu poate fi validata"));
@@ -262,6 +258,11 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
     return true;
 }
 
+bool cBLLFacturaImport::stornareRefuz(Transaction *t) const
+{
+    return validareRefuz(t, true, kNevalidataStornare) || stornataRefuz(t, kStornataDeja);
+}
+
 bool cBLLFacturaImport::Stornare()
 {
     int line = 10;
@@ -270,11 +271,7 @@ bool cBLLFacturaImport::Stornare()
             MsgBoxEx(QStringLiteral("Factura este o factura storno, nu poate fi stornata"), vbExclamation);
             return false;
         }
-        if (!Validata()) {
-            MsgBoxEx(kNevalidataStornare, vbExclamation);
-            return false;
-        }
-        if (stornataRefuz(nullptr, kStornataDeja))
+        if (stornareRefuz(nullptr))
             return false;
         if (lunaInchisa(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa")))
             return false;
@@ -282,14 +279,7 @@ bool cBLLFacturaImport::Stornare()
         Transaction t;
         const Connection cn = t.connection();
         // Again under the write lock: another workstation may have deleted, un-posted or stornoed it.
-        if (stearsaRefuz(t))
-            return false;
-        if (!validata(cn)) {
-            t.rollback();
-            MsgBoxEx(kNevalidataStornare, vbExclamation);
-            return false;
-        }
-        if (stornataRefuz(&t, kStornataDeja))
+        if (stearsaRefuz(t) || stornareRefuz(&t))
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
