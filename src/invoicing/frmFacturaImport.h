@@ -64,10 +64,13 @@ private:
     void bindLinii();
     void unbindLinii();
     void scaleGrids();
+    // Opens or closes the currency price of the lines with the invoice's currency box.
     void liniiInValuta(bool on);
     void GetTotalFactura();
     int cotaLinie() const;
+    // The line the grid stands on came from a note: only the note's regeneration changes it.
     bool linieDinNota() const;
+    // A priced line into its cells; the unit prices only where asked.
     void puneSumele(const cBLLFacturaImport::PretLinie &p, bool pretValuta, bool pretFT);
     void grdDetalii_BeforeColEdit(int col, int &cancel);
     void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
