@@ -6,8 +6,8 @@
 #include "DatePicker.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
-#include "DataError.h"
 #include "DbGrid.h"
+#include "FacturaImportValori.h"
 #include "LeaveValidator.h"
 #include "ListGrids.h"
 #include "MessagePresenter.h"
@@ -15,7 +15,6 @@
 #include "Module1Lookups.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
-#include "Rounding.h"
 #include "Session.h"
 #include "TvError.h"
 #include "WindowHost.h"
@@ -26,79 +25,19 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QTableView>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+using namespace FacturaImportValori;
+
 namespace {
-
-const QString kWhere = QStringLiteral("Form frmFacturaImport");
-
-using ListGrids::Coloana;
-
-// Both line grids show their amounts in the same places, the total before the free text.
-const QList<Coloana> kDetalii = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
-                            {"PretValutaFT", "Pret Valuta", "Standard"}, {"PretFT", "Pret Unitar", "Standard"},
-                            {"PretTFT", "Valoare", "Standard"}, {"TVA", "TVA", "Standard"},
-                            {"Total", "Total", "Standard"},     {"Explicatie", "Explicatie", ""}};
-
-void report(const std::exception &e, const char *proc, int line)
-{
-    ErrorReport::report(e, QString::fromLatin1(proc), kWhere, line);
-}
-
-bool isEmpty(const Value &v)
-{
-    return v.isNull() || v.isEmpty() || (v.kind() == Value::Kind::String && v.toString().trimmed().isEmpty());
-}
-
-// Typed text is a number as the program reads numbers: "NaN" and "inf" are not.
-bool isNumber(const Value &v)
-{
-    if (v.isNull())
-        return false;
-    if (v.isNumeric())
-        return true;
-    return VbMath::parseLocaleNumber(v.toString(), nullptr);
-}
-
-double number(const Value &v)
-{
-    if (isEmpty(v) || !isNumber(v))
-        return 0;
-    if (v.isNumeric())
-        return v.toDouble();
-    double d = 0;
-    VbMath::parseLocaleNumber(v.toString(), &d);
-    return d;
-}
-
-// A number as the clerk typed it into a cell.
-QString typed(const Value &v)
-{
-    if (!v.isNumeric())
-        return v.toDisplayString();
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(v.toDouble(), 'f', QLocale::FloatingPointShortest);
-}
-
-// A line without its article bills nothing the ledger can credit: it is asked for, as on the note.
-const QString kCompletatiArticolul = QStringLiteral("Va rog completati articolul in lista de articole");
-
-Currency money(const Value &v)
-{
-    return Currency::fromDouble(number(v));
-}
 
 QComboBox *combo(QWidget *parent, const QString &name, const QString &tag)
 {
@@ -139,11 +78,17 @@ int rowWith(DbGrid *grid, const QString &field, const Value &v)
     return -1;
 }
 
-Value current(DbGrid *grid, const QString &field)
+// The list shows its rows again and stands on the row whose field holds the key (Null: where the
+// grid puts it).
+void arataLista(DbGrid *grid, const Recordset &rows, const QList<ListGrids::Coloana> &columns, const QString &field,
+                const Value &key)
 {
-    if (grid->recordset().isNone() || grid->rowCount() == 0 || grid->isNewRowLine())
-        return Value::null();
-    return grid->column(field).value();
+    grid->setDataSource(rows);
+    if (grid->columnCount() > 0)
+        ListGrids::showColumns(grid, columns);
+    const int r = key.isNull() ? -1 : rowWith(grid, field, key);
+    if (r >= 0)
+        grid->setRow(r);
 }
 
 }
@@ -152,10 +97,7 @@ frmFacturaImport::frmFacturaImport(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmFacturaImport"));
     setWindowTitle(QStringLiteral("Factura Client "));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    ListGrids::whiteBackground(this);
     buildLayout();
     resize(1100, 700);
     new OpenMaximized(this);
@@ -175,53 +117,23 @@ void frmFacturaImport::resizeEvent(QResizeEvent *event)
         scaleGrids();
 }
 
-// The article grid's columns fill its width, so the totals in its footers stay readable; the
-// fixed lines above take the same widths, so that each amount stands over its own column.
-void frmFacturaImport::scaleGrids()
-{
-    QScopedValueRollback<bool> fitting(m_fitting, true);
-    if (grdDetalii->columnCount() == 0) {
-        if (grdDetaliiFixe->columnCount() > 0)
-            Module1::ScaleGrid(grdDetaliiFixe->view());
-        return;
-    }
-    Module1::ScaleGrid(grdDetalii->view());
-    if (grdDetaliiFixe->columnCount() == 0)
-        return;
-    try {
-        for (const Coloana &c : kDetalii) {
-            const QString field = QString::fromLatin1(c.field);
-            grdDetaliiFixe->view()->setColumnWidth(grdDetaliiFixe->column(field).index(),
-                                                   grdDetalii->view()->columnWidth(grdDetalii->column(field).index()));
-        }
-    } catch (const std::exception &e) {
-        report(e, "Form_Resize", 10);
-    }
-}
-
 void frmFacturaImport::buildLayout()
 {
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     layout->addLayout(top, 3);
 
-    auto *frmFacturi = new QGroupBox(QStringLiteral("Facturi "), this);
-    auto *fv = new QVBoxLayout(frmFacturi);
-    grdAntet = new DbGrid(frmFacturi);
-    grdAntet->setObjectName(QStringLiteral("grdAntet"));
-    grdAntet->setAllowUpdate(false);
-    grdAntet->setSelectRows(true);
-    fv->addWidget(grdAntet);
-    top->addWidget(frmFacturi, 3);
-
-    auto *frmNote = new QGroupBox(QStringLiteral("Note de calculatie "), this);
-    auto *nv = new QVBoxLayout(frmNote);
-    grdNoteCalculatie = new DbGrid(frmNote);
-    grdNoteCalculatie->setObjectName(QStringLiteral("grdNoteCalculatie"));
-    grdNoteCalculatie->setAllowUpdate(false);
-    grdNoteCalculatie->setSelectRows(true);
-    nv->addWidget(grdNoteCalculatie);
-    top->addWidget(frmNote, 4);
+    // The invoices and the client's notes, each a read-only list in its frame beside the header.
+    const auto lista = [this, top](const QString &caption, const QString &name, int stretch) {
+        auto *frame = new QGroupBox(caption, this);
+        auto *v = new QVBoxLayout(frame);
+        DbGrid *grid = ListGrids::readOnlyGrid(frame, name);
+        v->addWidget(grid);
+        top->addWidget(frame, stretch);
+        return grid;
+    };
+    grdAntet = lista(QStringLiteral("Facturi "), QStringLiteral("grdAntet"), 3);
+    grdNoteCalculatie = lista(QStringLiteral("Note de calculatie "), QStringLiteral("grdNoteCalculatie"), 4);
 
     auto *frmAntet = new QGroupBox(QStringLiteral("Factura - Antet "), this);
     auto *g = new QGridLayout(frmAntet);
@@ -296,20 +208,7 @@ void frmFacturaImport::buildLayout()
     buttons->addStretch(1);
     top->addLayout(buttons);
 
-    grdDetaliiFixe = new DbGrid(this);
-    grdDetaliiFixe->setObjectName(QStringLiteral("grdDetaliiFixe"));
-    grdDetaliiFixe->setAllowUpdate(false);
-    // The invoice's totals stand under the article lines only.
-    grdDetaliiFixe->setColumnFooters(false);
-    layout->addWidget(grdDetaliiFixe, 2);
-    grdDetalii = new DbGrid(this);
-    grdDetalii->setObjectName(QStringLiteral("grdDetalii"));
-    grdDetalii->setAllowAddNew(true);
-    grdDetalii->setAllowDelete(true);
-    grdDetalii->setColumnFooters(true);
-    layout->addWidget(grdDetalii, 3);
-    cboID_Articol = new DbDropDown(this);
-    cboID_Articol->setObjectName(QStringLiteral("cboID_Articol"));
+    buildLinii(layout);
 
     m_checks = new LeaveValidator(this);
     m_checks->watch(bDataScadenta, [this] {
@@ -341,12 +240,7 @@ void frmFacturaImport::buildLayout()
     connect(cmdTiparire, &QPushButton::clicked, this, &frmFacturaImport::cmdTiparire_Click);
     connect(cmdValidare, &QPushButton::clicked, this, &frmFacturaImport::cmdValidare_Click);
     connect(cmdSterge, &QPushButton::clicked, this, &frmFacturaImport::cmdSterge_Click);
-    connect(cmdClose, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
     connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
@@ -355,27 +249,6 @@ void frmFacturaImport::buildLayout()
     connect(chkDeviza, &QCheckBox::clicked, this, [this] { chkDeviza_Click(); });
     connect(optImport, &QRadioButton::clicked, this, [this] { optImport_Click(); });
     connect(optExport, &QRadioButton::clicked, this, [this] { optExport_Click(); });
-    connect(grdDetalii, &DbGrid::beforeColEdit, this, &frmFacturaImport::grdDetalii_BeforeColEdit);
-    connect(grdDetalii, &DbGrid::beforeColUpdate, this, &frmFacturaImport::grdDetalii_BeforeColUpdate);
-    connect(grdDetalii, &DbGrid::afterColUpdate, this, &frmFacturaImport::grdDetalii_AfterColUpdate);
-    connect(grdDetalii, &DbGrid::beforeUpdate, this, &frmFacturaImport::grdDetalii_BeforeUpdate);
-    connect(grdDetalii, &DbGrid::beforeDelete, this, &frmFacturaImport::grdDetalii_BeforeDelete);
-    connect(grdDetalii, &DbGrid::afterUpdate, this, [this] { GetTotalFactura(); });
-    connect(grdDetalii, &DbGrid::afterDelete, this, [this] { GetTotalFactura(); });
-    connect(grdDetalii, &DbGrid::error, this, &frmFacturaImport::grdDetalii_Error);
-    connect(cboID_Articol, &DbDropDown::rowPicked, this, &frmFacturaImport::cboID_Articol_RowPicked);
-    connect(grdDetalii, &DbGrid::click, this, [this] { grdDetalii->postMsg(0); });
-    connect(grdDetalii, &DbGrid::postEvent, this, &frmFacturaImport::grdDetalii_PostEvent);
-    // The amounts of both grids stand one under the other: a column the clerk widens above
-    // widens the one below.
-    connect(grdDetaliiFixe->view()->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_fitting || grdDetalii->columnCount() == 0)
-            return;
-        const int visual = grdDetaliiFixe->view()->horizontalHeader()->visualIndex(logical);
-        const int below = grdDetalii->view()->horizontalHeader()->logicalIndex(visual);
-        if (below >= 0)
-            grdDetalii->view()->setColumnWidth(below, size);
-    });
 }
 
 void frmFacturaImport::Form_Load()
@@ -423,54 +296,18 @@ void frmFacturaImport::bindFacturi()
 {
     QScopedValueRollback<bool> quiet(m_quiet, true);
     m_facturi = oFactura.getFacturi();
-    grdAntet->setDataSource(m_facturi);
-    if (grdAntet->columnCount() > 0)
-        ListGrids::showColumns(grdAntet, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}});
-    const int r = oFactura.Pk() > 0 ? rowWith(grdAntet, cBLLFacturaImport::PkName(), Value(oFactura.Pk())) : -1;
-    if (r >= 0)
-        grdAntet->setRow(r);
+    arataLista(grdAntet, m_facturi, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}}, cBLLFacturaImport::PkName(),
+               oFactura.Pk() > 0 ? Value(oFactura.Pk()) : Value::null());
 }
 
 void frmFacturaImport::bindNote(qint32 idNota)
 {
     QScopedValueRollback<bool> quiet(m_quiet, true);
     m_note = oFactura.getNoteCalculatie();
-    grdNoteCalculatie->setDataSource(m_note);
-    if (grdNoteCalculatie->columnCount() > 0)
-        ListGrids::showColumns(grdNoteCalculatie,
-                    {{"Nr", "Nr Nota Calculatie", ""}, {"Data", "Data", ""}, {"DEVIZA", "Deviza", ""}, {"Inchisa", "Inchisa", ""}});
-    const int r = idNota ? rowWith(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), Value(idNota)) : -1;
-    if (r >= 0)
-        grdNoteCalculatie->setRow(r);
+    arataLista(grdNoteCalculatie, m_note,
+               {{"Nr", "Nr Nota Calculatie", ""}, {"Data", "Data", ""}, {"DEVIZA", "Deviza", ""}, {"Inchisa", "Inchisa", ""}},
+               QStringLiteral("ID_NotaCalculatie"), idNota ? Value(idNota) : Value::null());
     grdNoteCalculatie->clearSelBookmarks();
-}
-
-void frmFacturaImport::bindLinii()
-{
-    QScopedValueRollback<bool> fitting(m_fitting, true);
-    m_fixe = oFactura.GetDetaliiFIXE();
-    grdDetaliiFixe->setDataSource(m_fixe);
-    ListGrids::showColumns(grdDetaliiFixe, kDetalii);
-    rsDetalii = oFactura.GetDetalii();
-    grdDetalii->setDataSource(rsDetalii);
-    ListGrids::showColumns(grdDetalii, kDetalii);
-    grdDetalii->column(QStringLiteral("Denumire")).setDropDown(cboID_Articol);
-    grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!chkDeviza->isChecked());
-    for (const char *f : {"Denumire", "Total"})
-        grdDetaliiFixe->column(QString::fromLatin1(f)).setLocked(true);
-    grdDetalii->column(QStringLiteral("Total")).setLocked(true);
-    for (const char *f : {"Cant", "PretValutaFT", "PretFT", "PretTFT", "TVA"})
-        grdDetalii->column(QString::fromLatin1(f)).setMoneyRange(true);
-    GetTotalFactura();
-    scaleGrids();
-}
-
-void frmFacturaImport::unbindLinii()
-{
-    m_fixe = Recordset();
-    rsDetalii = UpdatableRecordset();
-    grdDetaliiFixe->setDataSource(Recordset());
-    grdDetalii->setDataSource(Recordset());
 }
 
 void frmFacturaImport::setGridsEnabled(bool notes, bool fixe, bool detalii)
@@ -587,14 +424,7 @@ void frmFacturaImport::chkDeviza_Click()
         }
         bID_Deviza->setEnabled(on);
         bCurs->setEnabled(on);
-        if (!rsDetalii.isNone() && grdDetalii->columnCount() > 0) {
-            grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!on);
-            if (!on && grdDetalii->rowCount() > 0 && !grdDetalii->isNewRowLine()) {
-                const Value was = grdDetalii->column(QStringLiteral("PretValutaFT")).value();
-                if (!isEmpty(was) && number(was) != 0)
-                    grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(0));
-            }
-        }
+        liniiInValuta(on);
     } catch (const std::exception &e) {
         report(e, "chkDeviza_Click", 10);
     }
@@ -774,24 +604,6 @@ void frmFacturaImport::grdNoteCalculatie_SelChange()
     }
 }
 
-void frmFacturaImport::GetTotalFactura()
-{
-    try {
-        if (grdDetalii->columnCount() == 0 || rsDetalii.isNone())
-            return;
-        Currency valoare;
-        Currency tva;
-        const Recordset &linii = grdDetalii->recordset();
-        if (!oFactura.GetTotalFactura(valoare, tva, &linii))
-            return;
-        grdDetalii->column(QStringLiteral("PretTFT")).setFooterText(VbMath::formatStandard(valoare.toDouble()));
-        grdDetalii->column(QStringLiteral("TVA")).setFooterText(VbMath::formatStandard(tva.toDouble()));
-        grdDetalii->column(QStringLiteral("Total")).setFooterText(VbMath::formatStandard((valoare + tva).toDouble()));
-    } catch (const std::exception &e) {
-        report(e, "GetTotalFactura", 10);
-    }
-}
-
 void frmFacturaImport::cmdValidare_Click()
 {
     int line = 10;
@@ -922,176 +734,4 @@ void frmFacturaImport::optImport_Click()
         return;
     }
     schimbaTip(true);
-}
-
-void frmFacturaImport::grdDetalii_BeforeColEdit(int col, int &cancel)
-{
-    // Lines generated from notes change only through their regeneration.
-    const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
-    if (!m.isNull() && !isEmpty(m) && !m.toBool())
-        cancel = 1;
-    Q_UNUSED(col);
-}
-
-void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &cancel)
-{
-    const QString field = grdDetalii->column(col).dataField().toUpper();
-    if (field != QLatin1String("CANT") && field != QLatin1String("PRETVALUTAFT") && field != QLatin1String("PRETFT")
-        && field != QLatin1String("TVA"))
-        return;
-    const Value v = grdDetalii->column(col).value();
-    if (!isNumber(v)) {
-        MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica!"), vbInformation);
-        cancel = 1;
-        return;
-    }
-    // A number the column refuses (beyond the money range) is the grid's to refuse.
-    if (!v.isNumeric())
-        return;
-    if (field == QLatin1String("PRETVALUTAFT") && chkDeviza->isChecked()) {
-        try {
-            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretDinValuta(
-                grdDetalii->column(QStringLiteral("ID_Articol")).value(), number(grdDetalii->column(QStringLiteral("Cant")).value()),
-                number(Value(bCurs->text())), number(v), cotaLinie());
-            grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
-            grdDetalii->column(QStringLiteral("PretTFT")).setValue(Value(p.PretTFT));
-            grdDetalii->column(QStringLiteral("TVA")).setValue(Value(p.TVA));
-            grdDetalii->column(QStringLiteral("Total")).setValue(Value(p.Total));
-        } catch (const TvError &e) {
-            if (e.number() == DataError::Overflow)
-                MsgBoxEx(DbGrid::valoareRefuzata(typed(v), grdDetalii->column(col).caption()), vbExclamation);
-            else
-                report(e, "grdDetalii_BeforeColUpdate", 20);
-            cancel = 1;
-        } catch (const std::exception &e) {
-            report(e, "grdDetalii_BeforeColUpdate", 20);
-            cancel = 1;
-        }
-    }
-}
-
-// The rate of a typed line: the invoice's, none on an Export/Transport invoice or while no rate
-// is chosen (the save asks for one).
-int frmFacturaImport::cotaLinie() const
-{
-    return oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
-}
-
-// The line is priced whole before any cell takes a value: an amount the money type cannot hold
-// refuses the typed value with the grid's own message (the grid takes the value back and keeps
-// the editor), and the line keeps what it had.
-void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
-{
-    int line = 10;
-    try {
-        const QString field = grdDetalii->column(col).dataField().toUpper();
-        DbGridColumn &pretTFT = grdDetalii->column(QStringLiteral("PretTFT"));
-        DbGridColumn &tva = grdDetalii->column(QStringLiteral("TVA"));
-        const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
-        const double cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
-        const int cota = cotaLinie();
-        cBLLFacturaImport::PretLinie p;
-        if (field == QLatin1String("CANT")) {
-            line = 20;
-            if (isEmpty(articol)) {
-                MsgBoxEx(kCompletatiArticolul, vbInformation);
-            } else {
-                const Value tarif = Module1::comboBoundValue(bID_Tarif);
-                if (isEmpty(tarif))
-                    throw TvError(94, QStringLiteral("Invalid use of Null"));
-                p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(), cant, money(Value(bCurs->text())), cota);
-            }
-        } else if ((field == QLatin1String("PRETFT") || field == QLatin1String("PRETVALUTAFT")) && oFactura.EsteTarifPublic()) {
-            line = 40;
-            p = cBLLFacturaImport::PretManual(articol, cant, money(grdDetalii->column(QStringLiteral("PretFT")).value()), cota);
-        }
-        line = 50;
-        const Currency total = p.Found ? p.PretTFT + p.TVA : money(pretTFT.value()) + money(tva.value());
-        if (p.Found) {
-            if (p.InValuta)
-                grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(p.PretValutaFT));
-            if (field == QLatin1String("CANT"))
-                grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
-            pretTFT.setValue(Value(p.PretTFT));
-            tva.setValue(Value(p.TVA));
-        }
-        grdDetalii->column(QStringLiteral("Total")).setValue(Value(total));
-        GetTotalFactura();
-    } catch (const TvError &e) {
-        if (e.number() != DataError::Overflow) {
-            report(e, "grdDetalii_AfterColUpdate", line);
-            return;
-        }
-        DbGridColumn &c = grdDetalii->column(col);
-        throw TvError(DataError::Overflow, DbGrid::valoareRefuzata(typed(c.value()), c.caption()));
-    } catch (const std::exception &e) {
-        report(e, "grdDetalii_AfterColUpdate", line);
-    }
-}
-
-void frmFacturaImport::grdDetalii_BeforeUpdate(int &cancel)
-{
-    const Value m = grdDetalii->column(QStringLiteral("Modificabil")).value();
-    if (!m.isNull() && !isEmpty(m) && !m.toBool()) {
-        cancel = 1;
-        return;
-    }
-    if (oFactura.Pk() <= 0) {
-        cancel = 1;
-        return;
-    }
-    if (isEmpty(grdDetalii->column(QStringLiteral("ID_Articol")).value())) {
-        MsgBoxEx(kCompletatiArticolul, vbInformation);
-        cancel = 1;
-        return;
-    }
-    grdDetalii->column(QStringLiteral("ID_FacturaImport")).setValue(Value(oFactura.Pk()));
-    grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
-}
-
-void frmFacturaImport::grdDetalii_BeforeDelete(int &cancel)
-{
-    const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
-    if (!m.isNull() && !isEmpty(m) && !m.toBool()) {
-        MsgBoxEx(QStringLiteral("Nu puteti sterge pentru ca este rezultat din Nota de Calculatie"), vbExclamation);
-        cancel = 1;
-    }
-}
-
-void frmFacturaImport::grdDetalii_Error(DbGridError &error)
-{
-    if (error.dataError != DbGridError::RowNotWritten)
-        return;
-    error.response = 0;
-    if (MsgBox(QStringLiteral("Trebuie sa completati: Articol,Cant,Pret fara tva, Sigur vreti sa continuati"), vbYesNo) == vbNo)
-        grdDetalii->cancelRow();
-}
-
-// A click on the name of a typed or new line opens the article list over it.
-void frmFacturaImport::grdDetalii_PostEvent(int)
-{
-    try {
-        if (rsDetalii.isNone() || grdDetalii->col() < 0
-            || grdDetalii->column(grdDetalii->col()).dataField() != QLatin1String("Denumire"))
-            return;
-        const Value m = current(grdDetalii, QStringLiteral("Modificabil"));
-        if (!m.isNull() && !isEmpty(m) && !m.toBool())
-            return;
-        // The line becomes the clerk's when an article is picked or the line is written, so a list
-        // opened and left leaves no empty line behind.
-        grdDetalii->editCurrentCell();
-    } catch (const std::exception &e) {
-        report(e, "grdDetalii_PostEvent", 10);
-    }
-}
-
-void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &name)
-{
-    if (isEmpty(code)) {
-        MsgBoxEx(QStringLiteral("Trebuie sa selectati un articol"), vbExclamation);
-        return;
-    }
-    grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
-    grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
-    Q_UNUSED(name);
 }

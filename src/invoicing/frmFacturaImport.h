@@ -10,6 +10,7 @@
 class DbDropDown;
 class DbGrid;
 class LeaveValidator;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -50,19 +51,27 @@ private:
     void optExport_Click();
     void optImport_Click();
     bool Validate();
-    void GetTotalFactura();
     void bindFacturi();
     void bindNote(qint32 idNota = 0);
-    void bindLinii();
-    void scaleGrids();
-    void unbindLinii();
     void setGridsEnabled(bool notes, bool fixe, bool detalii);
     bool lunaInchisa(const QDate &d);
     int cotaTVA() const;
-    int cotaLinie() const;
     // Switches the kind through the record; a failure leaves kind and rate as they were.
     void schimbaTip(bool import);
 
+    // The line grids, in frmFacturaImportLinii.cpp.
+    void buildLinii(QBoxLayout *layout);
+    void bindLinii();
+    void unbindLinii();
+    void scaleGrids();
+    // Opens or closes the currency price of the lines with the invoice's currency box.
+    void liniiInValuta(bool on);
+    void GetTotalFactura();
+    int cotaLinie() const;
+    // The line the grid stands on came from a note: only the note's regeneration changes it.
+    bool linieDinNota() const;
+    // A priced line into its cells; the unit prices only where asked.
+    void puneSumele(const cBLLFacturaImport::PretLinie &p, bool pretValuta, bool pretFT);
     void grdDetalii_BeforeColEdit(int col, int &cancel);
     void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
     void grdDetalii_AfterColUpdate(int col);
