@@ -97,6 +97,7 @@ void RecordsetModel::cancelRow(int row)
         m_rs.cancelRow(row);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
+    emit rowCancelled();
 }
 
 int RecordsetModel::addRow()

@@ -60,6 +60,8 @@ public:
 
 signals:
     void rowSubmitted(int row);
+    // A pending row was given up: a new one went away, an edited one has its stored values again.
+    void rowCancelled();
 
 private:
     void reset(const Recordset &rs, bool writable);

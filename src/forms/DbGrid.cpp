@@ -81,6 +81,7 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     connect(m_rsModel, &QAbstractItemModel::modelReset, this, &DbGrid::footersChanged);
     connect(m_rsModel, &QAbstractItemModel::layoutChanged, this, &DbGrid::footersChanged);
     connect(m_rsModel, &RecordsetModel::rowSubmitted, this, &DbGrid::footersChanged);
+    connect(m_rsModel, &RecordsetModel::rowCancelled, this, &DbGrid::afterCancel);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() { emit selChange(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))

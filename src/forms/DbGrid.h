@@ -167,6 +167,8 @@ signals:
     void afterInsert();
     void beforeDelete(int &cancel);
     void afterDelete();
+    // A row's pending edit or a new row was given up (Escape, or a new row left empty).
+    void afterCancel();
     void rowColChange(int lastRow, int lastCol);
     void selChange();
     void fetchRowStyleRequested(int bookmark, DbGridStyle &style);

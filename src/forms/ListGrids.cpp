@@ -34,23 +34,43 @@ DbGrid *readOnlyGrid(QWidget *parent, const QString &name)
     return grid;
 }
 
+namespace {
+
+// Every column hidden but these, captioned, formatted and in this order; fitted by the caller.
+void arrangeColumns(DbGrid *grid, const QList<Coloana> &columns)
+{
+    for (int i = 0; i < grid->columnCount(); ++i)
+        grid->column(i).setVisible(false);
+    QTableView *view = grid->view();
+    int place = 0;
+    for (const Coloana &c : columns) {
+        DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
+        col.setCaption(QString::fromLatin1(c.caption));
+        col.setNumberFormat(QString::fromLatin1(c.format));
+        col.setVisible(true);
+        const int visual = view->horizontalHeader()->visualIndex(col.index());
+        view->horizontalHeader()->moveSection(visual, place++);
+    }
+}
+
+}
+
 void showColumns(DbGrid *grid, const QList<Coloana> &columns)
 {
     {
         // Fitted once below, not at every property set.
         const DbGrid::ColumnChanges changes(grid, false);
-        for (int i = 0; i < grid->columnCount(); ++i)
-            grid->column(i).setVisible(false);
-        QTableView *view = grid->view();
-        int place = 0;
-        for (const Coloana &c : columns) {
-            DbGridColumn &col = grid->column(QString::fromLatin1(c.field));
-            col.setCaption(QString::fromLatin1(c.caption));
-            col.setNumberFormat(QString::fromLatin1(c.format));
-            col.setVisible(true);
-            const int visual = view->horizontalHeader()->visualIndex(col.index());
-            view->horizontalHeader()->moveSection(visual, place++);
-        }
+        arrangeColumns(grid, columns);
+    }
+    fitColumns(grid);
+}
+
+void showRows(DbGrid *grid, const Recordset &rows, const QList<Coloana> &columns)
+{
+    {
+        const DbGrid::ColumnChanges changes(grid, false);
+        grid->setDataSource(rows);
+        arrangeColumns(grid, columns);
     }
     fitColumns(grid);
 }
@@ -210,8 +230,7 @@ void SearchWindow::showList(const Recordset &rows, const QList<Coloana> &columns
 {
     QScopedValueRollback quiet(m_loading, true);
     m_antete = rows;
-    grdAntete->setDataSource(m_antete);
-    showColumns(grdAntete, columns);
+    showRows(grdAntete, m_antete, columns);
 }
 
 Value SearchWindow::currentValue(const QString &field) const

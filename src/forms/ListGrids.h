@@ -32,6 +32,9 @@ struct Coloana {
 DbGrid *readOnlyGrid(QWidget *parent, const QString &name);
 // Hides every column of the grid but these, captioned and formatted, in this order.
 void showColumns(DbGrid *grid, const QList<Coloana> &columns);
+// The rows in the grid, with these columns shown as showColumns shows them; each column is fitted
+// once, after both.
+void showRows(DbGrid *grid, const Recordset &rows, const QList<Coloana> &columns);
 // The value in the column of the row the grid stands on; Null when it stands on none.
 Value currentValue(DbGrid *grid, const QString &field);
 // The same read as a record key: 0 when the grid stands on no row or the key is Null.

@@ -85,6 +85,8 @@ void frmFacturaImport::buildLinii(QBoxLayout *layout)
     connect(grdDetalii, &DbGrid::beforeDelete, this, &frmFacturaImport::grdDetalii_BeforeDelete);
     connect(grdDetalii, &DbGrid::afterUpdate, this, [this] { GetTotalFactura(); });
     connect(grdDetalii, &DbGrid::afterDelete, this, [this] { GetTotalFactura(); });
+    // A priced line given up leaves the totals it had entered.
+    connect(grdDetalii, &DbGrid::afterCancel, this, [this] { GetTotalFactura(); });
     connect(grdDetalii, &DbGrid::error, this, &frmFacturaImport::grdDetalii_Error);
     connect(cboID_Articol, &DbDropDown::rowPicked, this, &frmFacturaImport::cboID_Articol_RowPicked);
     connect(grdDetalii, &DbGrid::click, this, [this] { grdDetalii->postMsg(0); });

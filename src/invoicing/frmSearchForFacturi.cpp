@@ -148,10 +148,9 @@ void frmSearchForFacturi::grdAntete_SelChange()
             const Recordset detalii = m_factura.getFacturaDetalii(key);
             if (!detalii.isNone()) {
                 m_detalii = detalii;
-                grdDetalii->setDataSource(m_detalii);
                 // Amounts to the cent read as money, as their footers do; the unit price keeps its
                 // decimals (up to four), grouped and with at least two like the amounts.
-                showColumns(grdDetalii, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Denumire", "Denumire", ""},
+                ListGrids::showRows(grdDetalii, m_detalii, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Denumire", "Denumire", ""},
                                          {"Cant", "Cant", ""}, {"PretValutaFT", "Pret Valuta", "Standard"},
                                          {"PretFT", "Pret Unitar Fara TVA", "#,##0.00##"}, {"PretTFT", "Valoare", "Standard"},
                                          {"TVA", "TVA", "Standard"}, {"Total", "Total", "Standard"},

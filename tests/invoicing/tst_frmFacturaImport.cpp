@@ -499,6 +499,23 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("120,00"));
         QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("142,80"));
 
+        // A line priced and then given up with Escape takes its amounts out of the totals again.
+        clickCell(det, 2, QStringLiteral("Denumire"));
+        QTest::keyClick(det->view(), Qt::Key_F2);
+        combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
+        QVERIFY(combo);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("220,00"));
+        if (QLineEdit *open = editor(det))
+            QTest::keyClick(open, Qt::Key_Escape);
+        QTest::keyClick(det->view(), Qt::Key_Escape);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 2);
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("120,00"));
+        QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("142,80"));
+
         det->setConfirmDelete(false);
         // A line typed and saved without leaving its cell is written.
         clickCell(det, 2, QStringLiteral("Denumire"));
