@@ -54,12 +54,7 @@ private:
     }
     QString families() const
     {
-        QStringList out;
-        for (Recordset rs = db.query("SELECT ID_Familie, Denumire, ifnull(DenumireFaraTVA,'-') FROM CV_Factura_Familii_Articole"
-                                     " ORDER BY ID_Familie");
-             !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2 %3").arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString());
-        return out.join(QLatin1Char('|'));
+        return storedRows("SELECT ID_Familie, Denumire, ifnull(DenumireFaraTVA,'-') FROM CV_Factura_Familii_Articole ORDER BY ID_Familie");
     }
 
 private slots:

@@ -34,12 +34,7 @@ private:
     }
     QString families() const
     {
-        QStringList out;
-        for (Recordset rs = db.query("SELECT COD, DENUMIRE, ifnull(CONTVEN,'-'), ifnull(CODJURNAL,'-') FROM G_FAMART ORDER BY COD");
-             !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2 %3 %4").arg(rs.value(0).toString(), rs.value(1).toString(),
-                                                   rs.value(2).toString(), rs.value(3).toString());
-        return out.join(QLatin1Char('|'));
+        return storedRows("SELECT COD, DENUMIRE, ifnull(CONTVEN,'-'), ifnull(CODJURNAL,'-') FROM G_FAMART ORDER BY COD");
     }
 
 private slots:

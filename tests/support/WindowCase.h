@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "FormDriver.h"
 #include "RecordingPresenter.h"
+#include "Recordset.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
 #include "basUtilities.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSize>
+#include <QStringList>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +73,18 @@ protected:
         showForm();
     }
     void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    // The rows the query reads, each as its columns' texts joined by spaces, the rows by '|'.
+    QString storedRows(const char *sql) const
+    {
+        QStringList out;
+        for (Recordset rs = db.query(QString::fromLatin1(sql)); !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                row << rs.value(c).toString();
+            out << row.join(QLatin1Char(' '));
+        }
+        return out.join(QLatin1Char('|'));
+    }
     // A column of the row of `table` whose `keyColumn` holds `key`, as the window left it stored.
     Value storedIn(const char *table, const char *keyColumn, const QString &column, const Value &key) const
     {
