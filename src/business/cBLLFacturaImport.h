@@ -286,6 +286,13 @@ private:
     bool schimbataRefuz(Transaction &t) const;
     // Refuses an operation on a stornoed invoice: rolls t back when given, shows the message, true.
     bool stornataRefuz(Transaction *t, const QString &message) const;
+    // Refuses an operation that needs the invoice posted (validataCeruta) or not posted, as it is
+    // read before the transaction (t null) or inside t: rolls t back when given, shows the message.
+    bool validareRefuz(Transaction *t, bool validataCeruta, const QString &message) const;
+    // The refusals of a delete and of a storno, asked before their transaction for a quick answer
+    // and again inside it, under the write lock, where another workstation may have changed them.
+    bool stergereRefuz(Transaction *t) const;
+    bool stornareRefuz(Transaction *t) const;
     // A write on an invoice not yet validated, in one transaction that commits when `scrie` answers
     // true; `scrie` sets the line a failure is reported at, under the procedure's name.
     bool scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &line)> &scrie);

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QLayout>
 #include <QStyle>
 #include <QTableView>
@@ -146,33 +147,89 @@ void openFilter(WhereBuilder *filter, Connection &connection, const QString &bas
     filter->setBaseSql(baseSql);
 }
 
-SearchLayout searchLayout(QWidget *window, bool footers)
+void lookupField(WhereFields &fields, const QString &name, const QString &caption, const QString &lookupSql,
+                 bool option)
 {
-    SearchLayout s;
-    auto *layout = new QVBoxLayout(window);
-    s.filter = new WhereBuilder(window);
-    s.filter->setObjectName(QStringLiteral("wb"));
-    layout->addWidget(s.filter);
-    s.list = readOnlyGrid(window, QStringLiteral("grdAntete"));
-    layout->addWidget(s.list, 3);
-    s.lines = readOnlyGrid(window, QStringLiteral("grdDetalii"));
-    layout->addWidget(s.lines, 2);
-    s.filter->setCaptionGrid(s.list);
-    if (footers) {
-        s.list->setColumnFooters(true);
-        s.lines->setColumnFooters(true);
-    }
-    s.sorter = hiddenSorter(window);
+    WhereField &field = fields.item(name);
+    field.caption = caption;
+    field.lookupSql = lookupSql;
+    field.lookupOption = option;
+}
 
-    s.bar = new QWidget(window);
-    s.bar->setObjectName(QStringLiteral("pctBottom"));
+SearchWindow::SearchWindow(QWidget *parent, const QString &name, const QString &title, const QString &key,
+                           bool footers)
+    : QWidget(parent), m_where(QStringLiteral("Form ") + name), m_key(key)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    wb = new WhereBuilder(this);
+    wb->setObjectName(QStringLiteral("wb"));
+    layout->addWidget(wb);
+    grdAntete = readOnlyGrid(this, QStringLiteral("grdAntete"));
+    layout->addWidget(grdAntete, 3);
+    grdDetalii = readOnlyGrid(this, QStringLiteral("grdDetalii"));
+    layout->addWidget(grdDetalii, 2);
+    wb->setCaptionGrid(grdAntete);
+    if (footers) {
+        grdAntete->setColumnFooters(true);
+        grdDetalii->setColumnFooters(true);
+    }
+    sortControl = hiddenSorter(this);
+    sortControl->setTDBGrid(grdAntete);
+
+    pctBottom = new QWidget(this);
+    pctBottom->setObjectName(QStringLiteral("pctBottom"));
     QLabel *label = nullptr;
-    s.barLayout = sortBar(s.bar, label, s.up, s.down);
+    sortBar(pctBottom, label, cmdUp, cmdDown);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    layout->addWidget(s.bar);
-    return s;
+    layout->addWidget(pctBottom);
+
+    connect(cmdUp, &QPushButton::clicked, this, [this] { sortList(sortControl, 1, m_where); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { sortList(sortControl, 2, m_where); });
+    connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) {
+        if (!m_loading)
+            grdAntete_SelChange();
+    });
+}
+
+SearchWindow::~SearchWindow() = default;
+
+void SearchWindow::openFilter(const QString &baseSql)
+{
+    ListGrids::openFilter(wb, m_filterConnection, baseSql);
+}
+
+void SearchWindow::showList(const Recordset &rows, const QList<Coloana> &columns)
+{
+    QScopedValueRollback quiet(m_loading, true);
+    m_antete = rows;
+    grdAntete->setDataSource(m_antete);
+    showColumns(grdAntete, columns);
+}
+
+Value SearchWindow::currentValue(const QString &field) const
+{
+    return m_antete.isNone() ? Value::null() : ListGrids::currentValue(grdAntete, field);
+}
+
+qint32 SearchWindow::currentKey() const
+{
+    return m_antete.isNone() ? 0 : ListGrids::currentKey(grdAntete, m_key);
+}
+
+void SearchWindow::closeButton()
+{
+    cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"),
+                          QStringLiteral("Inchidere fereastra"));
+    connect(cmdIesire, &QPushButton::clicked, this, [this] { closeWindow(this); });
+}
+
+void SearchWindow::report(const std::exception &e, const QString &procedure, int line) const
+{
+    ErrorReport::report(e, procedure, m_where, line);
 }
 
 }

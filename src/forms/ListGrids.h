@@ -1,22 +1,25 @@
 #pragma once
 
+#include "Connection.h"
+#include "Recordset.h"
 #include "Value.h"
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 
-class Connection;
+#include <exception>
+
 class DbGrid;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
-class QWidget;
 class WhereBuilder;
+class WhereFields;
 class extTDBGrid;
 
 // What the list windows build alike: read-only grids, the columns they show, the white
-// background, the bottom bar's buttons and closing from a button.
+// background, the bottom bar's buttons, closing from a button and the search windows' frame.
 namespace ListGrids {
 
 struct Coloana {
@@ -51,22 +54,59 @@ void sortList(extTDBGrid *sorter, int sortType, const QString &where);
 // sums those), the column widened when its rows left it too narrow for it.
 void setFooter(DbGrid *grid, const QString &field, double value);
 
-// A search window top to bottom: the filter, the list, the selected row's lines and the bottom
-// bar opened by the bold "SORTARE" label and the sort buttons; the window adds its own buttons.
-struct SearchLayout {
-    WhereBuilder *filter = nullptr;
-    DbGrid *list = nullptr;
-    DbGrid *lines = nullptr;
-    extTDBGrid *sorter = nullptr;
-    QWidget *bar = nullptr;
-    QHBoxLayout *barLayout = nullptr;
-    QPushButton *up = nullptr;
-    QPushButton *down = nullptr;
-};
-// Grids named "grdAntete" and "grdDetalii", with footer rows when `footers`.
-SearchLayout searchLayout(QWidget *window, bool footers);
 // Points the filter at its base query on a connection of its own (kept in `connection`), so that
 // its lookups never wait on the window's reads.
 void openFilter(WhereBuilder *filter, Connection &connection, const QString &baseSql);
+// The filter field, captioned, offering the names of `lookupSql` (code and name) in place of the
+// codes; `option` as the filter's lookupOption.
+void lookupField(WhereFields &fields, const QString &name, const QString &caption, const QString &lookupSql,
+                 bool option);
+
+// A search window top to bottom: the filter, the list ("grdAntete"), the selected row's lines
+// ("grdDetalii") and the bottom bar opened by the bold "SORTARE" label and the sort buttons, which
+// sort the list. The window adds its own buttons to the bar, then closeButton last; it fills the
+// list through showList and shows the lines of the row the list stands on in grdAntete_SelChange.
+class SearchWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~SearchWindow() override;
+
+protected:
+    // `key` is the list's key column; the grids have footer rows when `footers`.
+    SearchWindow(QWidget *parent, const QString &name, const QString &title, const QString &key, bool footers);
+
+    // The list's current row changed by the user or the grid; never while showList fills it.
+    virtual void grdAntete_SelChange() = 0;
+
+    // The filter on its base query, on a connection of its own.
+    void openFilter(const QString &baseSql);
+    // The rows listed in these columns; the selection handler stays still meanwhile.
+    void showList(const Recordset &rows, const QList<Coloana> &columns);
+    // The list's current row's value in the column; Null when nothing is listed or it stands on no row.
+    Value currentValue(const QString &field) const;
+    // The same for the key column: 0 when there is no current record.
+    qint32 currentKey() const;
+    // The "Iesire" button, last in the bar, which closes the window.
+    void closeButton();
+    // "Form <name>", the place error reports name.
+    const QString &where() const { return m_where; }
+    void report(const std::exception &e, const QString &procedure, int line) const;
+
+    WhereBuilder *wb = nullptr;
+    DbGrid *grdAntete = nullptr;
+    DbGrid *grdDetalii = nullptr;
+    extTDBGrid *sortControl = nullptr;
+    QWidget *pctBottom = nullptr;
+    QPushButton *cmdUp = nullptr;
+    QPushButton *cmdDown = nullptr;
+    QPushButton *cmdIesire = nullptr;
+    Recordset m_antete;
+
+private:
+    Connection m_filterConnection;
+    QString m_where;
+    QString m_key;
+    bool m_loading = false;
+};
 
 }

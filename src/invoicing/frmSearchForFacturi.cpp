@@ -5,22 +5,17 @@
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
-#include "Session.h"
 #include "TvError.h"
 #include "WhereBuilder.h"
 #include "WindowHost.h"
-#include "extTDBGrid.h"
 
 #include <QFont>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
-
-const QString kWhere = QStringLiteral("Form frmSearchForFacturi");
 
 using ListGrids::barButton;
 using ListGrids::setFooter;
@@ -28,18 +23,10 @@ using ListGrids::showColumns;
 
 }
 
-frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
+frmSearchForFacturi::frmSearchForFacturi(QWidget *parent)
+    : SearchWindow(parent, QStringLiteral("frmSearchForFacturi"), QStringLiteral("Cautare Facturi Clienti"),
+                   QStringLiteral("ID_FacturaImport"), true)
 {
-    setObjectName(QStringLiteral("frmSearchForFacturi"));
-    setWindowTitle(QStringLiteral("Cautare Facturi Clienti"));
-    const ListGrids::SearchLayout parts = ListGrids::searchLayout(this, true);
-    wb = parts.filter;
-    grdAntete = parts.list;
-    grdDetalii = parts.lines;
-    sortControl = parts.sorter;
-    cmdUp = parts.up;
-    cmdDown = parts.down;
-    QWidget *pctBottom = parts.bar;
     cmdTiparire = barButton(pctBottom, QStringLiteral("cmdTiparire"), QStringLiteral("Tiparire"), QString());
     cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
     cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"),
@@ -51,7 +38,7 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
                             QStringLiteral("Generare factura de stornare"));
     cmdDeValidare = barButton(pctBottom, QStringLiteral("cmdDeValidare"), QStringLiteral("Devalidare"),
                               QStringLiteral("Anulare inregistrari contabile"));
-    cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
+    closeButton();
 
     connect(cmdSearch, &QPushButton::clicked, this, [this] {
         try {
@@ -65,10 +52,6 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
     connect(cmdSterge, &QPushButton::clicked, this, &frmSearchForFacturi::cmdSterge_Click);
     connect(cmdStornare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdStornare_Click);
     connect(cmdDeValidare, &QPushButton::clicked, this, &frmSearchForFacturi::cmdDeValidare_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { ListGrids::sortList(sortControl, 1, kWhere); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { ListGrids::sortList(sortControl, 2, kWhere); });
-    connect(cmdIesire, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
-    connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
     resize(1200, 760);
     new OpenMaximized(this);
     Form_Load();
@@ -76,18 +59,11 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent) : QWidget(parent)
 
 frmSearchForFacturi::~frmSearchForFacturi() = default;
 
-void frmSearchForFacturi::report(const std::exception &e, const QString &procedure, int line) const
-{
-    ErrorReport::report(e, procedure, kWhere, line);
-}
-
 void frmSearchForFacturi::Form_Load()
 {
-    int line = 10;
+    int line = 20;
     try {
-        sortControl->setTDBGrid(grdAntete);
-        line = 20;
-        ListGrids::openFilter(wb, m_filterConnection, cBLLFacturaImport::getFacturiFields());
+        openFilter(cBLLFacturaImport::getFacturiFields());
         wb->setFieldType(QStringLiteral("Validata"), 202);
         wb->setFieldType(QStringLiteral("Client"), 202);
         wb->setFieldType(QStringLiteral("Total"), 5);
@@ -99,16 +75,10 @@ void frmSearchForFacturi::Form_Load()
         WhereField user = fields.item(QStringLiteral("UserName"));
         user.caption = QStringLiteral("UTILIZATOR");
         fields.add(user);
-        WhereField client = fields.item(QStringLiteral("ID_Client"));
-        client.caption = QStringLiteral("CLIENT");
-        client.lookupSql = QStringLiteral("select COD,Nume from Ko_Ter order by Nume");
-        client.lookupOption = false;
-        fields.add(client);
-        WhereField deviza = fields.item(QStringLiteral("ID_Deviza"));
-        deviza.caption = QStringLiteral("DEVIZA");
-        deviza.lookupSql = QStringLiteral("select Cod from Ko_Val order by Cod");
-        deviza.lookupOption = true;
-        fields.add(deviza);
+        ListGrids::lookupField(fields, QStringLiteral("ID_Client"), QStringLiteral("CLIENT"),
+                               QStringLiteral("select COD,Nume from Ko_Ter order by Nume"), false);
+        ListGrids::lookupField(fields, QStringLiteral("ID_Deviza"), QStringLiteral("DEVIZA"),
+                               QStringLiteral("select Cod from Ko_Val order by Cod"), true);
         wb->refresh();
         line = 40;
         SetGrdAntet();
@@ -156,18 +126,13 @@ void frmSearchForFacturi::SetGrdAntet()
             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql, false, total, where.params);
         if (antete.isNone())
             return;
-        {
-            QScopedValueRollback quiet(m_loading, true);
-            m_antete = antete;
-            grdAntete->setDataSource(m_antete);
-            showColumns(grdAntete, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Validata", "Validata", ""},
-                                    {"Data", "Data", ""}, {"Nr", "Nr", ""}, {"Client", "Client", ""},
-                                    {"Total", "Total", "Standard"}, {"CotaTVA", "Cota TVA", ""},
-                                    {"ID_Deviza", "Deviza", ""}, {"Curs", "Curs", ""},
-                                    {"IsStorno", "Storno", ""}, {"Observatii", "Observatii", ""}, {"InLei", "InLei", ""},
-                                    {"UserName", "Utilizator", ""}, {"DataValidare", "Data Validare", ""}});
-            setFooter(grdAntete, QStringLiteral("Total"), total);
-        }
+        showList(antete, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Validata", "Validata", ""},
+                          {"Data", "Data", ""}, {"Nr", "Nr", ""}, {"Client", "Client", ""},
+                          {"Total", "Total", "Standard"}, {"CotaTVA", "Cota TVA", ""},
+                          {"ID_Deviza", "Deviza", ""}, {"Curs", "Curs", ""},
+                          {"IsStorno", "Storno", ""}, {"Observatii", "Observatii", ""}, {"InLei", "InLei", ""},
+                          {"UserName", "Utilizator", ""}, {"DataValidare", "Data Validare", ""}});
+        setFooter(grdAntete, QStringLiteral("Total"), total);
         Form_Resize();
         grdAntete_SelChange();
     } catch (const std::exception &e) {
@@ -175,20 +140,8 @@ void frmSearchForFacturi::SetGrdAntet()
     }
 }
 
-Value frmSearchForFacturi::currentValue(const QString &field) const
-{
-    return m_antete.isNone() ? Value::null() : ListGrids::currentValue(grdAntete, field);
-}
-
-qint32 frmSearchForFacturi::currentKey() const
-{
-    return m_antete.isNone() ? 0 : ListGrids::currentKey(grdAntete, QStringLiteral("ID_FacturaImport"));
-}
-
 void frmSearchForFacturi::grdAntete_SelChange()
 {
-    if (m_loading)
-        return;
     try {
         const qint32 key = currentKey();
         if (key != 0) {

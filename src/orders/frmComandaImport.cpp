@@ -344,16 +344,13 @@ void frmComandaImport::Form_Load()
         WhereFields &fields = whereBuilder->fields();
         fields.remove(QStringLiteral("ID_CerereTransfer"));
         fields.remove(QStringLiteral("AgentSalariat"));
-        const auto lookup = [&fields](const QString &name, const QString &caption, const QString &sql) {
-            WhereField &f = fields.item(name);
-            f.caption = caption;
-            f.lookupSql = sql;
-            f.lookupOption = false;
-        };
-        lookup(QStringLiteral("ID_Beneficiar"), QStringLiteral("Beneficiar"), QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"));
-        lookup(QStringLiteral("ID_TipMarfa"), QStringLiteral("Tip Marfa"),
-               QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"));
-        lookup(QStringLiteral("ID_Agent"), QStringLiteral("Agent Salatiat"), QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"));
+        using ListGrids::lookupField;
+        lookupField(fields, QStringLiteral("ID_Beneficiar"), QStringLiteral("Beneficiar"),
+                    QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"), false);
+        lookupField(fields, QStringLiteral("ID_TipMarfa"), QStringLiteral("Tip Marfa"),
+                    QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"), false);
+        lookupField(fields, QStringLiteral("ID_Agent"), QStringLiteral("Agent Salatiat"),
+                    QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"), false);
         captionFilter(fields, QList<ListColumn>(std::begin(kColumns), std::end(kColumns))
                                   + QList<ListColumn>{{"TipIntrare", "Tip Intrare", ""}, {"ID_Comanda", "Cod intern comanda", ""},
                                                       {"IntrareDirecta", "Intrare Directa", ""},

@@ -5,11 +5,11 @@
 #include "DatePicker.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
 #include "RecordsetModel.h"
-#include "TransferGrids.h"
 #include "TvError.h"
 #include "TypingLimit.h"
 #include "UpperCaseValidator.h"
@@ -97,7 +97,7 @@ frmCerereTransfer::frmCerereTransfer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCerereTransfer"));
     setWindowTitle(QStringLiteral("Cerere de transfer"));
-    TransferGrids::whiteBackground(this);
+    ListGrids::whiteBackground(this);
     buildLayout();
     resize(1100, 700);
     new OpenMaximized(this);
@@ -119,7 +119,7 @@ void frmCerereTransfer::buildLayout()
     auto *frmListaCT = new QGroupBox(QStringLiteral("Lista Cereri Transfer"), this);
     frmListaCT->setObjectName(QStringLiteral("frmListaCT"));
     auto *listLayout = new QVBoxLayout(frmListaCT);
-    grdListaCT = TransferGrids::readOnlyGrid(frmListaCT, QStringLiteral("grdListaCT"));
+    grdListaCT = ListGrids::readOnlyGrid(frmListaCT, QStringLiteral("grdListaCT"));
     grdListaCT->setMinimumWidth(240);
     listLayout->addWidget(grdListaCT);
     top->addWidget(frmListaCT, 1);
@@ -227,7 +227,7 @@ void frmCerereTransfer::buildLayout()
     connect(optAer, &QRadioButton::clicked, this, &frmCerereTransfer::optTransport_Click);
     connect(optAuto, &QRadioButton::clicked, this, &frmCerereTransfer::optTransport_Click);
     connect(cmdGenComanda, &QPushButton::clicked, this, &frmCerereTransfer::cmdGenComanda_Click);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { TransferGrids::closeWindow(this); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdDetalii, &DbGrid::beforeColEdit, this, &frmCerereTransfer::grdDetalii_BeforeColEdit);
     connect(grdDetalii, &DbGrid::beforeColUpdate, this, &frmCerereTransfer::grdDetalii_BeforeColUpdate);
     connect(grdDetalii, &DbGrid::beforeUpdate, this, &frmCerereTransfer::grdDetalii_BeforeUpdate);
@@ -289,7 +289,7 @@ void frmCerereTransfer::RequeryAntet(qint32 keep)
     QScopedValueRollback quiet(m_loading, true);
     m_cereri = cBLLCerereTransfer::getCereriDeschise();
     grdListaCT->setDataSource(m_cereri);
-    TransferGrids::showColumns(grdListaCT, {{"Data", "Data", ""}, {"Nr", "Nr", ""}});
+    ListGrids::showColumns(grdListaCT, {{"Data", "Data", ""}, {"Nr", "Nr", ""}});
     if (keep > 0) {
         const int col = grdListaCT->column(QStringLiteral("ID_CerereTransferAntet")).index();
         for (int r = 0; r < grdListaCT->rowCount(); ++r)
@@ -371,7 +371,7 @@ void frmCerereTransfer::showLinesColumns()
     grdDetalii->column(QStringLiteral("TipMarfa")).setDropDown(cboTipMarfa);
     grdDetalii->column(QStringLiteral("ID_DevizaBeneficiar")).setDropDown(cboDevizaBen);
     grdDetalii->column(QStringLiteral("ID_DevizaIntermediar")).setDropDown(cboDevizaInt);
-    TransferGrids::fitColumns(grdDetalii);
+    ListGrids::fitColumns(grdDetalii);
 }
 
 void frmCerereTransfer::cmdFacturaNoua_Click()
@@ -496,7 +496,7 @@ void frmCerereTransfer::optTransport_Click()
             for (const Coloana &c : kColoane)
                 if (c.doarAer)
                     grdDetalii->column(QString::fromLatin1(c.field)).setVisible(!road);
-        TransferGrids::fitColumns(grdDetalii);
+        ListGrids::fitColumns(grdDetalii);
         txtAuto->clear();
         txtNrTir->clear();
         for (QComboBox *c : {cboTaraExp, cboTaraTir, cboVama})

@@ -1,9 +1,9 @@
 #include "frmCereriExpirate.h"
 
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "Module1Lookups.h"
 #include "OpenMaximized.h"
-#include "TransferGrids.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,9 +13,9 @@ frmCereriExpirate::frmCereriExpirate(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCereriExpirate"));
     setWindowTitle(QStringLiteral("Cereri de transfer expirate"));
-    TransferGrids::whiteBackground(this);
+    ListGrids::whiteBackground(this);
     auto *layout = new QVBoxLayout(this);
-    grdCereri = TransferGrids::readOnlyGrid(this, QStringLiteral("grdCereri"));
+    grdCereri = ListGrids::readOnlyGrid(this, QStringLiteral("grdCereri"));
     layout->addWidget(grdCereri, 1);
     auto *pctToolBar = new QWidget(this);
     pctToolBar->setObjectName(QStringLiteral("pctToolBar"));
@@ -25,7 +25,7 @@ frmCereriExpirate::frmCereriExpirate(QWidget *parent) : QWidget(parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     bar->addWidget(cmdClose);
     layout->addWidget(pctToolBar);
-    connect(cmdClose, &QPushButton::clicked, this, [this] { TransferGrids::closeWindow(this); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     resize(1000, 600);
     new OpenMaximized(this);
 
@@ -33,7 +33,7 @@ frmCereriExpirate::frmCereriExpirate(QWidget *parent) : QWidget(parent)
     if (m_linii.isNone())
         return;
     grdCereri->setDataSource(m_linii);
-    TransferGrids::showColumns(grdCereri, {{"Data", "Data", ""}, {"Nr", "Nr", ""}, {"DataExpirare", "Data Expirare", ""},
+    ListGrids::showColumns(grdCereri, {{"Data", "Data", ""}, {"Nr", "Nr", ""}, {"DataExpirare", "Data Expirare", ""},
                                            {"Intermediar", "Intermediar", ""}, {"NrJrVama", "Nr Jurnal Vama", ""},
                                            {"Expeditor", "Expeditor", ""}, {"Beneficiar", "Beneficiar", ""},
                                            {"TipMarfa", "Tip Marfa", ""}, {"NrColete", "Nr Colete", ""},

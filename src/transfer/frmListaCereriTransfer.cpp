@@ -1,54 +1,37 @@
 #include "frmListaCereriTransfer.h"
 
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "OpenMaximized.h"
-#include "Session.h"
-#include "TransferGrids.h"
 #include "TvError.h"
 #include "WhereBuilder.h"
 #include "cBLLCerereTransfer.h"
-#include "extTDBGrid.h"
 #include "frmLstCerereTransfer.h"
 
 #include <QFont>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 namespace {
 
-const QString kWhere = QStringLiteral("Form frmListaCereriTransfer");
-
-using TransferGrids::barButton;
+using ListGrids::barButton;
 
 }
 
-frmListaCereriTransfer::frmListaCereriTransfer(QWidget *parent) : QWidget(parent)
+frmListaCereriTransfer::frmListaCereriTransfer(QWidget *parent)
+    : SearchWindow(parent, QStringLiteral("frmListaCereriTransfer"), QStringLiteral("Lista Cereri de transfer"),
+                   QStringLiteral("ID_CerereTransferAntet"), false)
 {
-    setObjectName(QStringLiteral("frmListaCereriTransfer"));
-    setWindowTitle(QStringLiteral("Lista Cereri de transfer"));
-    TransferGrids::whiteBackground(this);
-    const TransferGrids::SearchLayout parts = TransferGrids::searchLayout(this, false);
-    wb = parts.filter;
+    ListGrids::whiteBackground(this);
     wb->setFieldListWidth(1875);
-    grdAntete = parts.list;
     grdAntete->setGroupingVisible(true);
     grdAntete->setGroupByCaption(QStringLiteral("Aduceti aici, antetul coloanei dupa care doriti sortare si grupare"));
-    grdDetalii = parts.lines;
-    sortControl = parts.sorter;
-    cmdUp = parts.up;
-    cmdDown = parts.down;
-    QWidget *pctBottom = parts.bar;
     cmdListare = barButton(pctBottom, QStringLiteral("cmdListare"), QStringLiteral("Listare"), QString());
     cmdSearch = barButton(pctBottom, QStringLiteral("cmdSearch"), QStringLiteral("Cautare"), QString());
-    cmdIesire = barButton(pctBottom, QStringLiteral("cmdIesire"), QStringLiteral("Iesire"), QStringLiteral("Inchidere fereastra"));
+    closeButton();
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdSearch_Click);
     connect(cmdListare, &QPushButton::clicked, this, &frmListaCereriTransfer::cmdListare_Click);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { TransferGrids::sortList(sortControl, 1, kWhere); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { TransferGrids::sortList(sortControl, 2, kWhere); });
-    connect(cmdIesire, &QPushButton::clicked, this, [this] { TransferGrids::closeWindow(this); });
-    connect(grdAntete, &DbGrid::rowColChange, this, [this](int, int) { grdAntete_SelChange(); });
     connect(grdDetalii, &DbGrid::fetchRowStyleRequested, this, [this](int bookmark, DbGridStyle &style) {
         const int col = m_linii.isNone() ? -1 : m_linii.fieldIndex(QStringLiteral("INCHISA"));
         if (col < 0 || bookmark < 0 || bookmark >= m_linii.recordCount())
@@ -70,21 +53,16 @@ frmListaCereriTransfer::~frmListaCereriTransfer() = default;
 
 void frmListaCereriTransfer::Form_Load()
 {
-    int line = 10;
+    int line = 20;
     try {
-        sortControl->setTDBGrid(grdAntete);
-        line = 20;
-        TransferGrids::openFilter(wb, m_filterConnection, cBLLCerereTransfer::listaCereriFields());
+        openFilter(cBLLCerereTransfer::listaCereriFields());
         wb->loadFields();
         WhereFields &fields = wb->fields();
         line = 30;
         for (const char *name : {"ID_CerereTransferAntet", "IsAer", "Intermediar"})
             fields.remove(QString::fromLatin1(name));
-        WhereField intermediar = fields.item(QStringLiteral("ID_Intermediar"));
-        intermediar.caption = QStringLiteral("INTERMEDIAR");
-        intermediar.lookupSql = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
-        intermediar.lookupOption = false;
-        fields.add(intermediar);
+        ListGrids::lookupField(fields, QStringLiteral("ID_Intermediar"), QStringLiteral("INTERMEDIAR"),
+                               QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME"), false);
         WhereField inchisa = fields.item(QStringLiteral("Inchisa"));
         fields.remove(QStringLiteral("Inchisa"));
         inchisa.caption = QStringLiteral("INCHISA");
@@ -95,7 +73,7 @@ void frmListaCereriTransfer::Form_Load()
         cmdSearch_Click();
         grdDetalii->setFetchRowStyle(true);
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("Form_Load"), kWhere, line);
+        report(e, QStringLiteral("Form_Load"), line);
     }
 }
 
@@ -105,33 +83,22 @@ void frmListaCereriTransfer::cmdSearch_Click()
         if (!wb->checkCriteria())
             return;
         const BoundWhere where = wb->whereClause();
-        {
-            QScopedValueRollback quiet(m_loading, true);
-            m_antete = cBLLCerereTransfer::getListaCereri(where.sql, where.params);
-            grdAntete->setDataSource(m_antete);
-            TransferGrids::showColumns(grdAntete, {{"Inchisa", "Inchisa", ""}, {"Data", "Data", ""}, {"Nr", "Nr", ""},
-                                                   {"Intermediar", "Intermediar", ""}, {"NrJrVama", "Nr Jurnal Vama", ""},
-                                                   {"TIP", "Tip Transfer", ""}, {"NrAuto", "Auto", ""},
-                                                   {"VamaIntrare", "Vama Intrare", ""}, {"TaraExp", "Tara Expeditie", ""},
-                                                   {"TaraTir", "Tara Tir", ""}, {"NrTir", "Nr Tir", ""},
-                                                   {"DataValidare", "Data Validare", ""}, {"UserName", "UserName", ""}});
-        }
+        showList(cBLLCerereTransfer::getListaCereri(where.sql, where.params),
+                 {{"Inchisa", "Inchisa", ""}, {"Data", "Data", ""}, {"Nr", "Nr", ""},
+                  {"Intermediar", "Intermediar", ""}, {"NrJrVama", "Nr Jurnal Vama", ""},
+                  {"TIP", "Tip Transfer", ""}, {"NrAuto", "Auto", ""},
+                  {"VamaIntrare", "Vama Intrare", ""}, {"TaraExp", "Tara Expeditie", ""},
+                  {"TaraTir", "Tara Tir", ""}, {"NrTir", "Nr Tir", ""},
+                  {"DataValidare", "Data Validare", ""}, {"UserName", "UserName", ""}});
         // The lines always belong to the request the list stands on.
         showLines(currentKey());
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("cmdSearch_Click"), kWhere, 10);
+        report(e, QStringLiteral("cmdSearch_Click"), 10);
     }
-}
-
-qint32 frmListaCereriTransfer::currentKey() const
-{
-    return m_antete.isNone() ? 0 : TransferGrids::currentKey(grdAntete, QStringLiteral("ID_CerereTransferAntet"));
 }
 
 void frmListaCereriTransfer::grdAntete_SelChange()
 {
-    if (m_loading)
-        return;
     try {
         const qint32 key = currentKey();
         if (key == 0) {
@@ -141,7 +108,7 @@ void frmListaCereriTransfer::grdAntete_SelChange()
         if (key != m_liniiKey)
             showLines(key);
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("grdAntete_SelChange"), kWhere, 10);
+        report(e, QStringLiteral("grdAntete_SelChange"), 10);
     }
 }
 
@@ -152,15 +119,15 @@ void frmListaCereriTransfer::showLines(qint32 key)
     if (m_linii.isNone())
         return;
     grdDetalii->setDataSource(m_linii);
-    TransferGrids::showColumns(grdDetalii, {{"INCHISA", "Inchisa", ""}, {"Expeditor", "Expeditorul Bunurilor", ""},
-                                            {"Beneficiar", "Beneficiarul Bunurilor", ""}, {"TipMarfa", "Felul Bunurilor", ""},
-                                            {"NrDocTransport", "Nr. Document Transport", ""}, {"Valoare", "Val. Bun.", "Standard"},
-                                            {"ID_DevizaBeneficiar", "Deviza", ""}, {"NrColete", "Nr. Col.", ""},
-                                            {"Greutate", "Kg.", ""}, {"NrDeclIntermediar", "Nr. Declaratie", ""},
-                                            {"DataDeclIntermediar", "Data Declaratie", ""},
-                                            {"ValoareIntermediar", "Valoare Platita", "Standard"},
-                                            {"ID_DevizaIntermediar", "Deviza", ""}, {"DataExpirare", "Data Expirare", ""},
-                                            {"MANIPULARETERT", "Manipulare Tert", "Standard"}});
+    ListGrids::showColumns(grdDetalii, {{"INCHISA", "Inchisa", ""}, {"Expeditor", "Expeditorul Bunurilor", ""},
+                                        {"Beneficiar", "Beneficiarul Bunurilor", ""}, {"TipMarfa", "Felul Bunurilor", ""},
+                                        {"NrDocTransport", "Nr. Document Transport", ""}, {"Valoare", "Val. Bun.", "Standard"},
+                                        {"ID_DevizaBeneficiar", "Deviza", ""}, {"NrColete", "Nr. Col.", ""},
+                                        {"Greutate", "Kg.", ""}, {"NrDeclIntermediar", "Nr. Declaratie", ""},
+                                        {"DataDeclIntermediar", "Data Declaratie", ""},
+                                        {"ValoareIntermediar", "Valoare Platita", "Standard"},
+                                        {"ID_DevizaIntermediar", "Deviza", ""}, {"DataExpirare", "Data Expirare", ""},
+                                        {"MANIPULARETERT", "Manipulare Tert", "Standard"}});
 }
 
 void frmListaCereriTransfer::cmdListare_Click()
@@ -179,6 +146,6 @@ void frmListaCereriTransfer::cmdListare_Click()
         line = 30;
         frmLstCerereTransfer::Afiseaza(this, antet, m_linii);
     } catch (const std::exception &e) {
-        MsgBoxEx(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdListare_Click"), kWhere, line));
+        MsgBoxEx(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdListare_Click"), where(), line));
     }
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+// The helpers shared by the files of the client invoice record (cBLLFacturaImport*.cpp): the
+// record's constants, its statement shortcuts, its refusals and the amounts' rounding. Private to
+// src/business.
+
+#include "Connection.h"
+#include "Currency.h"
+#include "Lei.h"
+#include "Session.h"
+#include "MessagePresenter.h"
+#include "Statement.h"
+#include "Transaction.h"
+#include "Value.h"
+
+#include <QList>
+#include <QString>
+
+class Recordset;
+
+namespace FacturaImportImpl {
+
+inline const QString kWhere = QStringLiteral("Class Module cBLLFacturaImport");
+inline const QString kTable = QStringLiteral("CV_Factura_Import");
+inline const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
+
+inline bool isEmptyText(const Value &v)
+{
+    return v.isEmpty() || (v.isString() && v.toString().isEmpty());
+}
+
+inline Connection sessionConnection()
+{
+    return Connection::openConnectionString(gConnectionString);
+}
+
+inline Currency money(const Value &v)
+{
+    return v.isNull() || isEmptyText(v) ? Currency() : v.toCurrency();
+}
+
+// A statement run for every invoice: prepared once on the connection and kept; each row it
+// gives is handed to `row`.
+template <typename Row>
+void eachRow(const Connection &c, const QString &sql, const QList<Value> &params, Row row)
+{
+    Statement st(c, sql, Statement::Reuse::Kept);
+    st.bind(params);
+    while (st.step())
+        row(st);
+}
+
+inline void kept(const Connection &c, const QString &sql, const QList<Value> &params)
+{
+    eachRow(c, sql, params, [](const Statement &) {});
+}
+
+inline Value scalarKept(const Connection &c, const QString &sql, const QList<Value> &params)
+{
+    Statement st(c, sql, Statement::Reuse::Kept);
+    st.bind(params);
+    return st.step() ? st.column(0) : Value::null();
+}
+
+inline QString lei(const char *column)
+{
+    return Lei::sqlEsteLei(QLatin1String(column));
+}
+
+// Every refusal of a write: the transaction, when there is one, rolled back before the box shows,
+// so that no other workstation waits on the write lock while the user reads it. True (refused).
+inline bool refuzat(Transaction *t, const QString &message)
+{
+    if (t)
+        t->rollback();
+    MsgBoxEx(message, vbExclamation);
+    return true;
+}
+
+// Adds the value and VAT of every row of the article lines (the window's grid).
+void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA);
+
+// A lei amount of an invoice line, to the ban, halves away from zero (cBLLFacturaImportPret.cpp).
+Currency laBan(Currency suma);
+Currency laBan(const Value &v);
+
+// Amounts of the attached notes to convert and no rate to convert them at: refused, with the
+// transaction rolled back and the currencies named (cBLLFacturaImportLinii.cpp).
+bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare);
+
+}

@@ -1,0 +1,336 @@
+#include "cBLLFacturaImport.h"
+#include "cBLLFacturaImportImpl.h"
+
+#include "CursValutar.h"
+#include "MessagePresenter.h"
+#include "Transaction.h"
+#include "TvError.h"
+#include "cBLLNotaCalculatie.h"
+
+// The invoice's lines: the calculation notes it bills, the fixed and note article lines
+// regenerated from them, and the header changes that regenerate them (VAT percent, TAROM rule).
+
+using namespace FacturaImportImpl;
+
+namespace {
+
+// The currencies of the attached notes' amounts that are billed at the invoice's rate: amounts
+// flagged in the note's currency, its assistance, the order's intermediary value in a currency and
+// the declarations in a currency ("EUR, USD"); "" when every amount is in lei.
+QString valuteDeConvertit(const Connection &cn, const Value &key)
+{
+    const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                                        "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
+    QStringList coduri;
+    eachRow(cn,
+            QStringLiteral("SELECT DISTINCT upper(trim(cod)) FROM ("
+                           "SELECT n.ID_Deviza AS cod") + note
+                + QStringLiteral("WHERE l.ID_Factura = ?1 AND NOT %1 AND ((n.HDDepozitare AND coalesce(n.Depozitare, 0) <> 0) "
+                                 "OR (n.HDComision AND coalesce(n.Comision, 0) <> 0) OR (n.HDManipulare AND coalesce(n.Manipulare, 0) <> 0) "
+                                 "OR coalesce(n.Asistenta, 0) <> 0 OR EXISTS (SELECT 1 FROM CV_Nota_Calculatie_Articole a "
+                                 "WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie AND a.HDDeviza AND coalesce(a.PretTotal, 0) <> 0)) "
+                                 "UNION ALL SELECT o.ID_DevizaIntermediar")
+                      .arg(lei("n.ID_Deviza"))
+                + note
+                + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda WHERE l.ID_Factura = ?1 AND NOT %1 "
+                                 "AND coalesce(o.ValoareIntermediar, 0) <> 0 UNION ALL SELECT d.ID_Deviza")
+                      .arg(lei("o.ID_DevizaIntermediar"))
+                + note
+                + QStringLiteral("JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie WHERE l.ID_Factura = ?1 "
+                                 "AND NOT %1 AND coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0) <> 0) ORDER BY 1")
+                      .arg(lei("d.ID_Deviza")),
+            {key}, [&](const Statement &st) { coduri << st.column(0).toString(); });
+    return coduri.join(QStringLiteral(", "));
+}
+
+// The fixed invoice articles that the regeneration writes, in the order it writes them.
+enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5, DVI = 6, Asistenta = 7, Vama = 8 };
+
+}
+
+namespace FacturaImportImpl {
+
+// Amounts to convert and no rate to convert them at: refused, with the transaction rolled back.
+bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare)
+{
+    if (CursValutar::esteCurs(curs))
+        return false;
+    const QString coduri = valuteDeConvertit(t.connection(), key);
+    if (coduri.isEmpty())
+        return false;
+    return refuzat(&t, QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+}
+
+}
+
+bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
+{
+    int line = 10;
+    try {
+        if (m_v.Pk == 0)
+            return false;
+        cBLLNotaCalculatie nota;
+        Recordset rs;
+        nota.getNotaCalculatie(lIDNotaCalculatie, rs);
+        if (nota.Pk() != lIDNotaCalculatie)
+            throw TvError(3021, QStringLiteral("Nota de calculatie %1 nu exista.").arg(lIDNotaCalculatie));
+        line = 20;
+        // A note in lei is billed on any invoice; one in a currency only on an invoice in it.
+        const Value codNota = nota.ID_Deviza();
+        if (!Lei::esteLei(codNota)
+            && (Lei::esteLei(Value(m_v.ID_Deviza)) || codNota.toString().trimmed().compare(m_v.ID_Deviza.trimmed(), Qt::CaseInsensitive) != 0)) {
+            MsgBoxEx(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ") + codNota.toString(),
+                     vbExclamation);
+            return false;
+        }
+        line = 30;
+        Transaction t;
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
+            return false;
+        t.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"),
+                               {Value(m_v.Pk), Value(lIDNotaCalculatie)});
+        line = 40;
+        if (!InsertDetFIXE(t))
+            return false;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        if (ErrorReport::isUniqueViolation(e)) {
+            MsgBoxEx(QStringLiteral("Nota de calculatie este deja pe o factura"), vbExclamation);
+            return false;
+        }
+        ErrorReport::report(e, QStringLiteral("AddNotaCalculatie"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
+{
+    return scrieNevalidata(QStringLiteral("RemoveNotaCalculatie"), [&](Transaction &t, int &line) {
+        line = 20;
+        t.connection().execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ? AND ID_Factura = ?"),
+                               {Value(lIDNotaCalculatie), Value(m_v.Pk)});
+        line = 30;
+        return InsertDetFIXE(t);
+    });
+}
+
+bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &)> &scrie)
+{
+    int line = 10;
+    try {
+        if (m_v.Pk == 0)
+            return false;
+        Transaction t;
+        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
+            return false;
+        if (!scrie(t, line))
+            return false;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, procedure, kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
+{
+    int line = 10;
+    try {
+        const Connection cn = t.connection();
+        m_v.Curs = Value(curs());
+        if (!m_v.IsImport)
+            m_v.CotaTVA = 0;
+        const Value key(m_v.Pk);
+        const Value rate(curs());
+        const int cota = m_v.CotaTVA;
+        if (faraCursRefuz(t, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")))
+            return false;
+        line = 20;
+        kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
+        kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND NOT Modificabil"), {key});
+
+        line = 30;
+        const auto fix = [&](int articol, const QString &denumire, Currency valoare, Currency tva) {
+            if (valoare == Currency())
+                return;
+            kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, Denumire, Cant, PretFT, PretTFT, "
+                                    "TVA, ID_Articol) VALUES (?, ?, 1, ?, ?, ?, ?)"),
+                 {key, Value(denumire), Value(valoare), Value(valoare), Value(tva), Value(articol)});
+        };
+        // One grouped sum over the attached notes; ?1 is the invoice, ?2 the rate.
+        const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                                            "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
+        const auto suma = [&](const QString &expression, const QString &more = QString()) {
+            return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
+                                            + QStringLiteral(" WHERE l.ID_Factura = ?1"),
+                                    {key, rate}));
+        };
+        // An amount flagged as in the note's currency is converted, unless the note is in lei.
+        const auto inValuta = [&](const char *amount, const char *flag) {
+            return QStringLiteral("CASE WHEN n.%2 AND NOT %3 THEN coalesce(n.%1, 0) * ?2 ELSE coalesce(n.%1, 0) END")
+                .arg(QLatin1String(amount), QLatin1String(flag), lei("n.ID_Deviza"));
+        };
+        const Currency depozit = suma(inValuta("Depozitare", "HDDepozitare"));
+        fix(Depozitare, gDenDepozitare, depozit, TVALinie(depozit, cota));
+        line = 40;
+        const Currency vama = suma(inValuta("Comision", "HDComision"));
+        fix(Vama, QStringLiteral("Valori platite in vama"), vama, Currency());
+        line = 50;
+        const Currency comision = suma(QStringLiteral("(%1) * coalesce(f.CantMax, 0) / 100").arg(inValuta("Comision", "HDComision")),
+                                       QStringLiteral(" JOIN CV_Tarife_Articole_Fixe f ON f.ID_TARIF = n.ID_Tarif AND f.ID_ArticolFix = 2"));
+        fix(Comision, gDenComision, comision, TVALinie(comision, cota));
+        line = 60;
+        const Currency manipulare = suma(inValuta("Manipulare", "HDManipulare"));
+        fix(Manipulare, gDenManipulare, manipulare, TVALinie(manipulare, cota));
+        line = 70;
+        const Currency asistenta = suma(QStringLiteral("CASE WHEN NOT %1 THEN coalesce(n.Asistenta, 0) * ?2 ELSE coalesce(n.Asistenta, 0) END")
+                                            .arg(lei("n.ID_Deviza")));
+        fix(Asistenta, gDenAsistenta, asistenta, TVALinie(asistenta, cota));
+        line = 80;
+        {
+            // One line per note: what the order's intermediary paid, with VAT when it pays VAT.
+            Statement st(cn, QStringLiteral("SELECT (CASE WHEN %1 THEN 1 ELSE ?2 END) * coalesce(o.ValoareIntermediar, 0), "
+                                            "coalesce(t.PlatesteTVA, 0)")
+                                     .arg(lei("o.ID_DevizaIntermediar"))
+                                 + note
+                                 + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
+                                                  "LEFT JOIN CV_Cerere_Transfer_Detalii d ON o.ID_CerereTransfer = d.ID_CerereTransfer "
+                                                  "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
+                                                  "LEFT JOIN KO_TER t ON c.ID_Intermediar = t.COD "
+                                                  "WHERE l.ID_Factura = ?1 ORDER BY n.ID_NotaCalculatie"),
+                         Statement::Reuse::Kept);
+            st.bind({key, rate});
+            QList<std::pair<Currency, bool>> randuri;
+            while (st.step())
+                randuri.append({laBan(st.column(0)), st.column(1).toBool()});
+            st.reset();
+            for (const auto &[valoare, platesteTVA] : randuri)
+                fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
+        }
+        line = 90;
+        const Currency dvi = suma(QStringLiteral("CASE WHEN %1 THEN 1 ELSE ?2 END * coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0)")
+                                      .arg(lei("d.ID_Deviza")),
+                                  QStringLiteral(" JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie"));
+        fix(DVI, gDenIntocmireDVI, dvi, TVALinie(dvi, cota));
+
+        line = 100;
+        {
+            // One article line per name and code over the notes' articles.
+            Statement st(cn, QStringLiteral("SELECT a.ID_Articol, a.Articol, SUM(CASE WHEN a.HDDeviza AND NOT %1 THEN ?2 ELSE 1 END "
+                                            "* coalesce(a.PretTotal, 0)) FROM CV_Nota_Calculatie_Articole a "
+                                            "JOIN CV_Nota_Calculatie n ON n.ID_NotaCalculatie = a.ID_NotaCalculatie "
+                                            "JOIN CV_Factura_Note_Calculatie l ON l.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                                            "WHERE l.ID_Factura = ?1 GROUP BY a.Articol, a.ID_Articol ORDER BY a.Articol, a.ID_Articol")
+                                     .arg(lei("n.ID_Deviza")),
+                         Statement::Reuse::Kept);
+            st.bind({key, rate});
+            struct Articol {
+                Value cod, denumire;
+                Currency total;
+            };
+            QList<Articol> articole;
+            while (st.step())
+                articole.append({st.column(0), st.column(1), laBan(st.column(2))});
+            st.reset();
+            for (const Articol &a : articole) {
+                if (a.total == Currency())
+                    continue;
+                const Currency tva = TVALinie(a.total, cota);
+                kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                        "PretTFT, TVA, Modificabil, Total) VALUES (?, ?, ?, 1, ?, ?, ?, 0, ?)"),
+                     {key, a.cod, a.denumire, Value(a.total), Value(a.total), Value(tva), Value(a.total + tva)});
+            }
+        }
+        line = 110;
+        // Articles that carry no VAT, typed lines included.
+        kept(cn, QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = 0, Total = PretTFT WHERE ID_FacturaImport = ? "
+                                "AND ID_Articol IN (SELECT CODART FROM G_ARTMAG WHERE COTATVA = 0)"),
+             {key});
+        return true;
+    } catch (const std::exception &e) {
+        t.rollback();
+        ErrorReport::report(e, QStringLiteral("InsertDetFIXE"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
+{
+    if (cota >= 0 && cota <= 255)
+        return true;
+    MsgBoxEx(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"), vbExclamation);
+    return false;
+}
+
+bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+{
+    if (!CotaTVAAdmisa(cota))
+        return false;
+    return scrieNevalidata(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
+        const Connection cn = t.connection();
+        if (schimbataRefuz(t))
+            return false;
+        line = 20;
+        const quint8 before = m_v.CotaTVA;
+        m_v.CotaTVA = quint8(cota);
+        Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
+                                   {Value(m_v.Pk)});
+        for (int i = 0; i < linii.recordCount(); ++i) {
+            const Currency valoare = money(linii.valueAt(i, 1));
+            const Currency tva = TVALinie(valoare, m_v.IsImport ? cota : 0);
+            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = ?, Total = ? WHERE rowid = ?"),
+                       {Value(tva), Value(valoare + tva), linii.valueAt(i, 0)});
+        }
+        line = 30;
+        if (!InsertDetFIXE(t)) {
+            m_v.CotaTVA = before;
+            return false;
+        }
+        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
+                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
+        m_incarcat = storedRow(cn, kTable, Value(m_v.Pk));
+        return true;
+    });
+}
+
+bool cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
+{
+    const Valori inainte = m_v;
+    const QList<Value> incarcat = m_incarcat;
+    const auto refuz = [&] {
+        m_v = inainte;
+        m_incarcat = incarcat;
+        return false;
+    };
+    try {
+        Transaction t;
+        if (cota != m_v.CotaTVA && !SchimbaCotaTVA(cota))
+            return refuz();
+        if (!RegulaTAROM(tarom))
+            return refuz();
+        Controls2Prop(form);
+        if (!Update())
+            return refuz();
+        t.commit();
+        return true;
+    } catch (...) {
+        refuz();
+        throw;
+    }
+}
+
+bool cBLLFacturaImport::RegulaTAROM(bool bifat)
+{
+    return scrieNevalidata(QStringLiteral("RegulaTAROM"), [&](Transaction &t, int &) {
+        const Connection cn = t.connection();
+        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
+                                                        "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
+                                         {Value(m_v.Pk), Value(gDenManipAnterioare)});
+        for (int i = 0; i < linii.recordCount(); ++i)
+            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
+                       {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
+        return true;
+    });
+}

@@ -1,0 +1,323 @@
+#include "cBLLFacturaImport.h"
+#include "cBLLFacturaImportImpl.h"
+
+#include "Clock.h"
+#include "MessagePresenter.h"
+#include "Module1Lookups.h"
+#include "Rounding.h"
+#include "Transaction.h"
+#include "TvError.h"
+#include "cBLLNoteContabile.h"
+
+#include <map>
+
+// The invoice in the general ledger: the checks of its lines, its posting, its storno (a copy
+// posted the other way) and its un-posting.
+
+using namespace FacturaImportImpl;
+
+namespace {
+
+const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
+const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu poate fi stornata");
+
+}
+
+void cBLLFacturaImport::stergeNote(const Connection &c) const
+{
+    const qint64 inregistrate = scalarKept(c, QStringLiteral("SELECT count(*) FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"),
+                                           {Value(m_v.Pk)}).toLongLong();
+    if (inregistrate > 0) {
+        kept(c, QStringLiteral("DELETE FROM KO_LINII WHERE NDI IN (SELECT NDI FROM CV_Factura_NDI WHERE ID_FacturaImport = ?)"),
+             {Value(m_v.Pk)});
+        kept(c, QStringLiteral("DELETE FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
+        return;
+    }
+    // Posted before notes were recorded: its number and date, less the notes of other invoices.
+    kept(c, QStringLiteral("DELETE FROM KO_LINII WHERE DOC = ? AND DATAINR = ? AND NDI NOT IN (SELECT NDI FROM CV_Factura_NDI)"),
+         {Value(m_v.Nr), Value(m_v.Data)});
+}
+
+bool cBLLFacturaImport::Valida(Value &Bookmark) const
+{
+    const Recordset linii = sessionConnection().query(
+        QStringLiteral("SELECT rowid, Denumire, Cant, PretFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
+        {Value(m_v.Pk)});
+    for (int i = 0; i < linii.recordCount(); ++i) {
+        QString lipsa;
+        const Value denumire = linii.valueAt(i, 1);
+        if (denumire.isNull() || denumire.toString().isEmpty())
+            lipsa += QStringLiteral("Denumire articol , ");
+        if (money(linii.valueAt(i, 2)) == Currency())
+            lipsa += QStringLiteral("Cantitate , ");
+        if (money(linii.valueAt(i, 3)) == Currency())
+            lipsa += QStringLiteral("Pret Fara TVA, ");
+        if (!lipsa.isEmpty()) {
+            MsgBoxEx(QStringLiteral("Trebuiesc completate campurile: ") + lipsa, vbInformation);
+            Bookmark = linii.valueAt(i, 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString cBLLFacturaImport::getJurnalFam() const
+{
+    return jurnal(sessionConnection());
+}
+
+QString cBLLFacturaImport::jurnal(const Connection &cn) const
+{
+    const Value familie = scalarKept(cn,
+                                     QStringLiteral("SELECT f.CODJURNAL FROM CV_Factura_Import_Detalii d "
+                                                    "JOIN G_ARTMAG a ON a.CODART = d.ID_Articol JOIN G_FAMART f ON f.COD = a.FAMART "
+                                                    "WHERE d.ID_FacturaImport = ? ORDER BY d.rowid LIMIT 1"),
+                                     {Value(m_v.Pk)});
+    if (!familie.isNull() && !familie.toString().trimmed().isEmpty())
+        return familie.toString();
+    const Value implicit = scalarKept(cn, QStringLiteral("SELECT JURFACCLI FROM KO_PAR"), {});
+    return implicit.isNull() ? QString() : implicit.toString().trimmed();
+}
+
+bool cBLLFacturaImport::DeleteNoteContabile()
+{
+    int line = 10;
+    try {
+        if (lunaInchisa(QStringLiteral("Nu puteti anula validarea unei facturi dintr-o perioada inchisa")))
+            return false;
+        line = 20;
+        Transaction t;
+        if (stearsaRefuz(t))
+            return false;
+        // The storno's reversal would stand alone in the ledger.
+        if (stornataRefuz(&t, QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea")))
+            return false;
+        stergeNote(t.connection());
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("DeleteNoteContabile"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
+{
+    int line = 10;
+    try {
+        if (m_v.Pk == 0) {
+            MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
+            return false;
+        }
+        if (lunaInchisa(QStringLiteral("Nu puteti genera facturi intr-o perioada inchisa")))
+            return false;
+        if (!m_v.IsStorno && !Module1::InPerioadaCulegere(m_v.Data)) {
+            MsgBoxEx(QStringLiteral("Data factura trebuie sa fie intre: %1-%2")
+                         .arg(gDataIC.toString(QStringLiteral("dd/MM/yyyy")), gDataSC.toString(QStringLiteral("dd/MM/yyyy"))));
+            return false;
+        }
+        line = 20;
+        Transaction t;
+        if (validataRefuz(t, QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data")))
+            return false;
+        if (faraCursRefuz(t, curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata")))
+            return false;
+        line = 30;
+        if (!posteaza(t, rstDetalii))
+            return false;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("AddNoteContabile"), kWhere, line);
+        return false;
+    }
+}
+
+bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
+{
+    const Connection cn = t.connection();
+    const auto refuz = [&t](const QString &message) { return !refuzat(&t, message); };
+    const QString contClient = gContClient.trimmed();
+    if (contClient.isEmpty())
+        return refuz(QStringLiteral("Contul clientilor nu este stabilit in parametrii societatii: factura nu poate fi validata"));
+
+    // The lines once, with their revenue accounts: V, T, P and R come from the same numbers,
+    // but for the article lines of the window's grid when it gives them.
+    const bool grila = rstDetalii && !rstDetalii->isNone();
+    Currency V, T;
+    if (grila)
+        adunaLinii(*rstDetalii, V, T);
+    Currency P;
+    std::map<QString, Currency> venituri;
+    bool faraCont = false;
+    const auto laVenit = [&](const Value &cont, Currency valoare) {
+        if (cont.isNull() || cont.toString().trimmed().isEmpty())
+            faraCont = true;
+        else
+            venituri[cont.toString().trimmed()] += valoare;
+    };
+    eachRow(cn,
+            QStringLiteral("SELECT x.ID_Articol, x.PretTFT, c.Cont, c.ID_ArticolFix IS NOT NULL, x.TVA "
+                           "FROM CV_Factura_Import_Detalii_FIX x LEFT JOIN CV_ArticoleFixeConturi c "
+                           "ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?"),
+            {Value(m_v.Pk)}, [&](const Statement &st) {
+                const int articol = st.column(0).toInt();
+                const Currency valoare = money(st.column(1));
+                V += valoare;
+                T += money(st.column(4));
+                if (articol == 8 || articol == 4)
+                    P += valoare;
+                if (articol != 8 && st.column(3).toBool())
+                    laVenit(st.column(2), valoare);
+            });
+    eachRow(cn,
+            QStringLiteral("SELECT d.PretTFT, f.CONTVEN, f.COD IS NOT NULL, d.TVA FROM CV_Factura_Import_Detalii d "
+                           "LEFT JOIN G_ARTMAG a ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART "
+                           "WHERE d.ID_FacturaImport = ?"),
+            {Value(m_v.Pk)}, [&](const Statement &st) {
+                if (!grila) {
+                    V += money(st.column(0));
+                    T += money(st.column(3));
+                }
+                // No article or family: nothing credits it, and the balance refuses.
+                if (st.column(2).toBool())
+                    laVenit(st.column(1), money(st.column(0)));
+            });
+    if (faraCont)
+        return refuz(QStringLiteral("Un articol al facturii nu are cont de venit (familia articolului sau articolul fix): "
+                                    "factura nu poate fi validata"));
+    if (T != Currency() && gTVAVanzare.trimmed().isEmpty())
+        return refuz(QStringLiteral("Contul de TVA colectata nu este stabilit in parametrii societatii: factura nu poate fi validata"));
+    if (P != Currency() && gContPlataBeneficiar.trimmed().isEmpty())
+        return refuz(QStringLiteral("Contul platilor in numele clientului nu este stabilit in parametrii societatii: "
+                                    "factura nu poate fi validata"));
+    Currency credit = T + P;
+    for (const auto &[cont, r] : venituri)
+        credit += r;
+    if (credit != V + T)
+        return refuz(QStringLiteral("Nota contabila a facturii nu este echilibrata (debit %1, credit %2): verificati conturile de "
+                                    "venit ale articolelor")
+                         .arg(VbMath::formatStandard((V + T).toDouble()), VbMath::formatStandard(credit.toDouble())));
+    const QString codJurnal = jurnal(cn);
+    if (codJurnal.isEmpty())
+        return refuz(QStringLiteral("Jurnalul facturilor de client nu este stabilit: factura nu poate fi validata"));
+
+    // Storno: in red, every amount negated; otherwise the sides change places.
+    const bool negru = m_v.IsStorno && gStornareNegru;
+    const bool inversat = m_v.IsStorno && !gStornareNegru;
+    const bool valuta = !Lei::esteLei(Value(m_v.ID_Deviza)) && !m_v.IsImport;
+    const double rata = curs();
+
+    cBLLNoteContabile nota;
+    cBLLNoteContabile::Valori &n = nota.valori();
+    n.Jurnal = codJurnal;
+    n.DataInr = m_v.Data;
+    n.Doc = m_v.Nr;
+    n.Expl = m_v.Observatii;
+    n.DocExplicatie = m_v.IsImport ? m_v.Observatii : m_v.Observatii.left(10);
+    n.CotaTVA = m_v.CotaTVA;
+    n.DataScad = m_v.DataScadenta.isValid() ? Value(m_v.DataScadenta) : Value::null();
+    n.Utilizator = gUserName;
+    n.CodSucursala = gNumeBD.mid(6, 2);
+    const auto scrie = [&](const QString &cont, Currency suma, bool laDebit, bool rotunjit, bool prima) {
+        if (negru)
+            suma = -suma;
+        if (inversat)
+            laDebit = !laDebit;
+        n.Cont = cont;
+        n.Debit = laDebit ? suma.toDouble() : 0.0;
+        n.Credit = laDebit ? 0.0 : suma.toDouble();
+        n.cod = QStringLiteral("LEI");
+        n.Curs = 0;
+        n.DevDebit = n.DevCredit = 0;
+        if (valuta && rata > 0) {
+            const Currency dev = rotunjit ? (suma / rata).rounded(2) : suma / rata;
+            n.cod = m_v.ID_Deviza;
+            n.Curs = rata;
+            (laDebit ? n.DevDebit : n.DevCredit) = dev.toDouble();
+        }
+        n.Timp = Clock::now();
+        nota.AddNota(cn, !prima);
+    };
+    n.Marca = m_v.Nr;
+    n.Tert = Value(m_v.ID_Client);
+    n.Cantit = 0;
+    scrie(contClient, V + T, true, true, true);
+    kept(cn, QStringLiteral("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, ?)"), {Value(m_v.Pk), Value(n.NDI)});
+    n.Marca = QString();
+    n.Tert = Value::null();
+    if (T != Currency())
+        scrie(gTVAVanzare.trimmed(), T, false, true, false);
+    if (P != Currency())
+        scrie(gContPlataBeneficiar.trimmed(), P, false, true, false);
+    n.Cantit = 1;
+    for (const auto &[cont, r] : venituri)
+        scrie(cont, r, false, false, false);
+    kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET DataValidare = ? WHERE ID_FacturaImport = ?"),
+         {Value(Clock::now()), Value(m_v.Pk)});
+    return true;
+}
+
+bool cBLLFacturaImport::stornareRefuz(Transaction *t) const
+{
+    return validareRefuz(t, true, kNevalidataStornare) || stornataRefuz(t, kStornataDeja);
+}
+
+bool cBLLFacturaImport::Stornare()
+{
+    int line = 10;
+    try {
+        if (m_v.IsStorno) {
+            MsgBoxEx(QStringLiteral("Factura este o factura storno, nu poate fi stornata"), vbExclamation);
+            return false;
+        }
+        if (stornareRefuz(nullptr))
+            return false;
+        if (lunaInchisa(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa")))
+            return false;
+        line = 20;
+        Transaction t;
+        const Connection cn = t.connection();
+        // Again under the write lock: another workstation may have deleted, un-posted or stornoed it.
+        if (stearsaRefuz(t) || stornareRefuz(&t))
+            return false;
+        line = 30;
+        const qint32 original = m_v.Pk;
+        const QList<Value> incarcat = m_incarcat;
+        m_v.IsStorno = true;
+        const bool added = Add();
+        const qint32 storno = m_v.Pk;
+        m_v.Pk = original;
+        m_v.IsStorno = false;
+        m_incarcat = incarcat;
+        if (!added) {
+            t.rollback();
+            return false;
+        }
+        line = 40;
+        cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Denumire, Total) SELECT ?, ID_Articol, Cant, PretValutaFT, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Denumire, coalesce(PretTFT, 0) + coalesce(TVA, 0) "
+                                  "FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
+                   {Value(storno), Value(original)});
+        line = 50;
+        cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
+                                  "PretTFT, TVA, Denumire) SELECT ?, ID_Articol, Cant, PretValutaFT, PretFT, PretTFT, TVA, Denumire "
+                                  "FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ? ORDER BY rowid"),
+                   {Value(storno), Value(original)});
+        line = 60;
+        cn.execute(QStringLiteral("INSERT INTO CV_Factura_Storno (ID_Factura, ID_FacturaStorno) VALUES (?, ?)"),
+                   {Value(original), Value(storno)});
+        line = 70;
+        cBLLFacturaImport inversa;
+        inversa.GetFactura(storno);
+        if (!inversa.posteaza(t, nullptr))
+            return false;
+        line = 80;
+        t.commit();
+        return true;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("Stornare"), kWhere, line);
+        return false;
+    }
+}

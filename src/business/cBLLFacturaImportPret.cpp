@@ -1,0 +1,128 @@
+#include "cBLLFacturaImport.h"
+#include "cBLLFacturaImportImpl.h"
+
+#include "Module1Tarife.h"
+#include "Rounding.h"
+#include "TvError.h"
+
+// The prices of the invoice's lines: from a tariff, typed in lei or in the invoice's currency,
+// and the VAT of a line.
+
+using namespace FacturaImportImpl;
+
+namespace FacturaImportImpl {
+
+// A lei amount of an invoice line, to the ban, halves away from zero: the lines, their totals, the
+// print and the ledger then agree. An amount times a rate comes from the database as a double
+// whose exact product has at most eight decimals (45.045 may arrive as 45.044999999999995): it is
+// read to eight decimals first, never through the money's four.
+Currency laBan(Currency suma)
+{
+    const qint64 raw = suma.raw();
+    const qint64 bani = (raw >= 0 ? raw + 50 : raw - 50) / 100;
+    return Currency::fromRaw(bani * 100);
+}
+
+Currency laBan(const Value &v)
+{
+    if (v.isNull() || isEmptyText(v))
+        return Currency();
+    if (v.kind() == Value::Kind::Currency)
+        return laBan(v.toCurrency());
+    const double exact = VbMath::roundDecimal(v.toDouble(), 8, VbMath::RoundMode::HalfEven);
+    return Currency::fromDouble(VbMath::roundDecimal(exact, 2, VbMath::RoundMode::HalfAwayFromZero));
+}
+
+}
+
+Currency cBLLFacturaImport::TVALinie(Currency valoare, int cota)
+{
+    // raw is in ten-thousandths: raw * cota / 100 is the VAT in ten-thousandths, / 100 more in cents.
+    const __int128 scaled = __int128(valoare.raw()) * cota;
+    const __int128 div = 10000;
+    __int128 cents = scaled / div;
+    const __int128 rest = scaled % div;
+    if (rest * 2 >= div)
+        ++cents;
+    else if (rest * 2 <= -div)
+        --cents;
+    return Currency::fromRaw(qint64(cents * 100));
+}
+
+bool cBLLFacturaImport::ArticolAreTVA(const Value &ID_Articol)
+{
+    if (ID_Articol.isNull() || isEmptyText(ID_Articol))
+        return true;
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT CotaTVA FROM G_ARTMAG WHERE CODART = ?"),
+                                                  {Value(ID_Articol.toString())});
+    if (r.recordCount() == 0)
+        throw TvError(3021, QStringLiteral("Articolul ") + ID_Articol.toString() + QStringLiteral(" nu exista"));
+    const Value cota = r.valueAt(0, 0);
+    return !cota.isNull() && cota.toDouble() != 0;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant,
+                                                               Currency curs, int cota)
+{
+    PretLinie p;
+    const Value found = sessionConnection().scalar(
+        QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE ID_Tarif = ? AND ID_Articol = ?"),
+        {Value(ID_Tarif), Value(ID_Articol)});
+    if (found.isNull() || found.toInt() == 0)
+        return p;
+    p.Found = true;
+    const Currency unitar = Module1::GetTarifArticol(ID_Tarif, ID_Articol, p.InValuta);
+    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
+    if (p.InValuta) {
+        p.PretValutaFT = unitar;
+        p.PretTFT = laBan(Value(valoare.toDouble() * curs.toDouble()));
+        p.PretFT = curs * unitar;
+    } else {
+        p.PretTFT = laBan(valoare);
+        p.PretFT = unitar;
+    }
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(Value(ID_Articol)) ? cota : 0);
+    p.Total = p.PretTFT + p.TVA;
+    return p;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota)
+{
+    PretLinie p;
+    p.Found = true;
+    p.PretFT = pretFT;
+    p.PretTFT = laBan(Value(pretFT.toDouble() * cant));
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
+    p.Total = p.PretTFT + p.TVA;
+    return p;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, double cant, double curs,
+                                                               double pretValuta, int cota)
+{
+    PretLinie p;
+    p.Found = true;
+    p.InValuta = true;
+    p.PretValutaFT = Currency::fromDouble(pretValuta);
+    p.PretFT = Currency::fromDouble(VbMath::roundDecimal(curs * pretValuta, 2, VbMath::RoundMode::HalfAwayFromZero));
+    p.PretTFT = laBan(Value(p.PretFT.toDouble() * cant));
+    p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
+    p.Total = Currency::fromDouble(VbMath::roundDecimal((p.PretTFT + p.TVA).toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
+    return p;
+}
+
+bool cBLLFacturaImport::EsteTarifPublic() const
+{
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT IsPublic FROM CV_TARIF WHERE ID_Tarif = ?"),
+                                                  {Value(m_v.ID_Tarif)});
+    if (r.recordCount() == 0)
+        return true;
+    const Value v = r.valueAt(0, 0);
+    return v.isNull() || v.toBool();
+}
+
+Value cBLLFacturaImport::TarifClient(qint32 ID_Client)
+{
+    const Recordset r = sessionConnection().query(QStringLiteral("SELECT ID_TARIF FROM KO_TER WHERE COD = ?"), {Value(ID_Client)});
+    return r.recordCount() == 0 ? Value::null() : r.valueAt(0, 0);
+}

@@ -1,5 +1,0 @@
-#pragma once
-
-#include "ListGrids.h"
-
-namespace TransferGrids = ListGrids;
