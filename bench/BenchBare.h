@@ -5,7 +5,32 @@
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <vector>
+
+// The baseline's statements, prepared on its bare connection and finalized together (before the
+// connection is closed, or at the end of their scope).
+struct BareStatements {
+    sqlite3 *db = nullptr;
+    std::vector<sqlite3_stmt *> all;
+
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            std::abort();
+        all.push_back(st);
+        return st;
+    }
+    void finalizeAll()
+    {
+        for (sqlite3_stmt *st : all)
+            sqlite3_finalize(st);
+        all.clear();
+    }
+    ~BareStatements() { finalizeAll(); }
+};
 
 // Steps a query to its end and reads every column of every row by its storage class, keeping
 // nothing (the floor any reader of the rows stands on); resets it and returns the rows.

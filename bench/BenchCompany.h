@@ -2,8 +2,10 @@
 
 #include "Connection.h"
 #include "Session.h"
+#include "Statement.h"
 #include "TemplateDb.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,4 +24,13 @@ QString benchCompany(Fill fill)
     gConnectionString = Connection::makeConnectionString(path);
     fill(path);
     return path;
+}
+
+// Writes one row through an insert prepared once: binds it, steps it, makes the statement ready
+// for the next row.
+inline void insertRow(Statement &st, const QList<Value> &row)
+{
+    st.bind(row);
+    st.step();
+    st.reset();
 }

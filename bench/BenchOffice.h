@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <map>
 
 // The number of invoices of a benchmark's office: TOLVANIX_BENCH_INVOICES when set, else byDefault.
 inline int benchInvoices(int byDefault)
@@ -62,4 +64,22 @@ inline QString benchOfficeCopy(const QString &dir, int invoices, const QString &
     Connection::closeAll();
     OfficeGenerator::sesiune(copy);
     return copy;
+}
+
+// The office of `invoices` invoices a benchmark keeps for the whole run (Office has a `path`), the
+// session on it: copied by benchOfficeCopy on the first call, when `learn` reads from it what the
+// benchmark needs.
+template <typename Office, typename Learn>
+Office &benchOffice(int invoices, Learn learn, const QString &kept = {})
+{
+    static QTemporaryDir dir;
+    static std::map<int, Office> offices;
+    Office &o = offices[invoices];
+    if (!o.path.isEmpty()) {
+        OfficeGenerator::sesiune(o.path);
+        return o;
+    }
+    o.path = benchOfficeCopy(dir.path(), invoices, kept);
+    learn(o);
+    return o;
 }

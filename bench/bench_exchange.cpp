@@ -50,17 +50,13 @@ void fillOffice(const QString &)
                         "PlatesteTVA, CT) VALUES (?, ?, 'C', ?, 'Str. Lunga nr. 7', 'Bucuresti', 'Romania', '021 123 45 67', "
                         "'Banca Comerciala', 'RO49AAAA1B31007593840000', 0, 1, 'RO')");
         for (int i = 1; i <= kPartners; ++i) {
-            st.bind({Value(i), Value(QStringLiteral("Client %1 SRL").arg(i)), Value(QStringLiteral("RO%1").arg(1000000 + i))});
-            st.step();
-            st.reset();
+            insertRow(st, {Value(i), Value(QStringLiteral("Client %1 SRL").arg(i)), Value(QStringLiteral("RO%1").arg(1000000 + i))});
         }
     }
     {
         Statement st(c, "INSERT INTO KO_PC (CONT, TITLU, CREARE, DEBITN, CREDITN, SOLDN) VALUES (?, ?, '2020-01-01', 10, 5, 5)");
         for (int i = 1; i <= kAccounts; ++i) {
-            st.bind({Value(QStringLiteral("4111.%1").arg(i)), Value(QStringLiteral("Clienti analitic %1").arg(i))});
-            st.step();
-            st.reset();
+            insertRow(st, {Value(QStringLiteral("4111.%1").arg(i)), Value(QStringLiteral("Clienti analitic %1").arg(i))});
         }
     }
     c.execute("INSERT INTO KO_CC (COD, TITLU, UTILIZABIL) VALUES ('C1', 'Centru 1', 'D'), ('C2', 'Centru 2', 'D')");
@@ -73,12 +69,10 @@ void fillOffice(const QString &)
         const int note = 1 + i / 4;
         const QDate day = kFrom.addDays((i / 4) % 365);
         const bool client = i % 4 == 0;
-        st.bind({Value(note), Value(1 + i % 4), Value(day), Value(client ? QStringLiteral("4111") : QStringLiteral("704")),
-                 Value(client ? 119.0 + i % 100 : 0.0), Value(client ? 0.0 : 39.67 + i % 100), Value(QString::number(note)),
-                 Value(client ? QString::number(note) : QString()), Value(1 + note % kPartners), Value(day.addMonths(1)),
-                 Value(day.startOfDay().addSecs(36000))});
-        st.step();
-        st.reset();
+        insertRow(st, {Value(note), Value(1 + i % 4), Value(day), Value(client ? QStringLiteral("4111") : QStringLiteral("704")),
+                       Value(client ? 119.0 + i % 100 : 0.0), Value(client ? 0.0 : 39.67 + i % 100), Value(QString::number(note)),
+                       Value(client ? QString::number(note) : QString()), Value(1 + note % kPartners), Value(day.addMonths(1)),
+                       Value(day.startOfDay().addSecs(36000))});
     }
     tx.commit();
 }

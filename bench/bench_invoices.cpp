@@ -88,6 +88,22 @@ void unpost()
     c.execute(QStringLiteral("DELETE FROM CV_Factura_NDI"));
 }
 
+// The bare baseline's rounds, each on the office unposted again (not measured), through a plain
+// handle on the office's file.
+template <typename Round>
+void bareRounds(benchmark::State &state, Round round)
+{
+    Office &o = office();
+    sqlite3 *db = Connection::open(o.path).handle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        unpost();
+        state.ResumeTiming();
+        round(db, o);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+}
+
 // The invoices loaded as the search window loads one before posting it (not measured).
 std::vector<std::unique_ptr<cBLLFacturaImport>> load(size_t count)
 {
@@ -127,12 +143,7 @@ BENCHMARK(BM_PostInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 void BM_BareLedgerInserts(benchmark::State &state)
 {
-    Office &o = office();
-    sqlite3 *db = Connection::open(o.path).handle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        unpost();
-        state.ResumeTiming();
+    bareRounds(state, [](sqlite3 *db, const Office &o) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
@@ -159,56 +170,32 @@ void BM_BareLedgerInserts(benchmark::State &state)
         sqlite3_finalize(savepoint);
         sqlite3_finalize(release);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+    });
 }
 BENCHMARK(BM_BareLedgerInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The posting's reads and writes (its check of the validated state, its lines with their
 // accounts, its journal, its note and line numbers, the rows, the recorded note, the stamp), each a
 // bare prepared statement, with no rules around them.
-struct Bare {
-    sqlite3 *db;
-    std::vector<sqlite3_stmt *> all;
-    sqlite3_stmt *prep(const char *sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            std::abort();
-        all.push_back(st);
-        return st;
-    }
-    ~Bare()
-    {
-        for (sqlite3_stmt *st : all)
-            sqlite3_finalize(st);
-    }
-};
-
 void BM_BareSameWork(benchmark::State &state)
 {
-    Office &o = office();
-    sqlite3 *db = Connection::open(o.path).handle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        unpost();
-        state.ResumeTiming();
-        Bare b{db, {}};
-        sqlite3_stmt *validata = b.prep("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)");
-        sqlite3_stmt *fixe = b.prep("SELECT x.ID_Articol, x.PretTFT, x.TVA, c.Cont FROM CV_Factura_Import_Detalii_FIX x "
-                                    "LEFT JOIN CV_ArticoleFixeConturi c ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?");
-        sqlite3_stmt *articole = b.prep("SELECT d.PretTFT, d.TVA, f.CONTVEN FROM CV_Factura_Import_Detalii d LEFT JOIN G_ARTMAG a "
-                                        "ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ?");
-        sqlite3_stmt *jurnal = b.prep("SELECT f.CODJURNAL FROM CV_Factura_Import_Detalii d JOIN G_ARTMAG a ON a.CODART = d.ID_Articol "
-                                      "JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ? ORDER BY d.rowid LIMIT 1");
-        sqlite3_stmt *jurfaccli = b.prep("SELECT JURFACCLI FROM KO_PAR");
-        sqlite3_stmt *ndi = b.prep("SELECT MAX(NDI) FROM KO_LINII");
-        sqlite3_stmt *linie = b.prep("SELECT MAX(NRLINIE) FROM KO_LINII WHERE NDI = ?");
-        sqlite3_stmt *insert = b.prep("INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        sqlite3_stmt *record = b.prep("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, ?)");
-        sqlite3_stmt *stamp = b.prep("UPDATE CV_Factura_Import SET DataValidare = ? WHERE ID_FacturaImport = ?");
-        sqlite3_stmt *savepoint = b.prep("SAVEPOINT tv_2");
-        sqlite3_stmt *release = b.prep("RELEASE tv_2");
+    bareRounds(state, [](sqlite3 *db, const Office &o) {
+        BareStatements b{db};
+        sqlite3_stmt *validata = b.prepare("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)");
+        sqlite3_stmt *fixe = b.prepare("SELECT x.ID_Articol, x.PretTFT, x.TVA, c.Cont FROM CV_Factura_Import_Detalii_FIX x "
+                                       "LEFT JOIN CV_ArticoleFixeConturi c ON c.ID_ArticolFix = x.ID_Articol WHERE x.ID_FacturaImport = ?");
+        sqlite3_stmt *articole = b.prepare("SELECT d.PretTFT, d.TVA, f.CONTVEN FROM CV_Factura_Import_Detalii d LEFT JOIN G_ARTMAG a "
+                                           "ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ?");
+        sqlite3_stmt *jurnal = b.prepare("SELECT f.CODJURNAL FROM CV_Factura_Import_Detalii d JOIN G_ARTMAG a ON a.CODART = d.ID_Articol "
+                                         "JOIN G_FAMART f ON f.COD = a.FAMART WHERE d.ID_FacturaImport = ? ORDER BY d.rowid LIMIT 1");
+        sqlite3_stmt *jurfaccli = b.prepare("SELECT JURFACCLI FROM KO_PAR");
+        sqlite3_stmt *ndi = b.prepare("SELECT MAX(NDI) FROM KO_LINII");
+        sqlite3_stmt *linie = b.prepare("SELECT MAX(NRLINIE) FROM KO_LINII WHERE NDI = ?");
+        sqlite3_stmt *insert = b.prepare("INSERT INTO KO_LINII VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt *record = b.prepare("INSERT INTO CV_Factura_NDI (ID_FacturaImport, NDI) VALUES (?, ?)");
+        sqlite3_stmt *stamp = b.prepare("UPDATE CV_Factura_Import SET DataValidare = ? WHERE ID_FacturaImport = ?");
+        sqlite3_stmt *savepoint = b.prepare("SAVEPOINT tv_2");
+        sqlite3_stmt *release = b.prepare("RELEASE tv_2");
         const auto run = [](sqlite3_stmt *st) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -244,8 +231,7 @@ void BM_BareSameWork(benchmark::State &state)
             run(release);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(o.keys.size()));
+    });
 }
 BENCHMARK(BM_BareSameWork)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -115,12 +115,6 @@ BENCHMARK(BM_BareSameQueries)->Unit(benchmark::kMillisecond);
 // the window lists. Its cost should not follow the size of the office.
 constexpr int kSmall = 1000;
 
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 struct Office {
     QString path;
     qint32 factura = 0;
@@ -128,18 +122,12 @@ struct Office {
 
 Office &office(int invoices)
 {
-    static std::map<int, Office> offices;
-    Office &o = offices[invoices];
-    if (!o.path.isEmpty()) {
-        OfficeGenerator::sesiune(o.path);
-        return o;
-    }
-    o.path = benchOfficeCopy(folder().path(), invoices);
-    o.factura = Connection::open(o.path)
-                    .scalar(QStringLiteral("SELECT max(ID_FacturaImport) FROM CV_Factura_Import WHERE ID_Client = "
-                                           "(SELECT ID_Client FROM CV_Factura_Import GROUP BY ID_Client ORDER BY count(*) DESC LIMIT 1)"))
-                    .toInt();
-    return o;
+    return benchOffice<Office>(invoices, [](Office &o) {
+        o.factura = Connection::open(o.path)
+                        .scalar(QStringLiteral("SELECT max(ID_FacturaImport) FROM CV_Factura_Import WHERE ID_Client = "
+                                               "(SELECT ID_Client FROM CV_Factura_Import GROUP BY ID_Client ORDER BY count(*) DESC LIMIT 1)"))
+                        .toInt();
+    });
 }
 
 void alegereInBirou(benchmark::State &state, int invoices)

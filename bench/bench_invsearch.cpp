@@ -52,32 +52,19 @@ struct Office {
     QDate from, to;
 };
 
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // The office of that many invoices, the session on it.
 Office &office(int invoices)
 {
-    static std::map<int, Office> offices;
-    Office &o = offices[invoices];
-    if (!o.path.isEmpty()) {
-        OfficeGenerator::sesiune(o.path);
-        return o;
-    }
-    o.path = benchOfficeCopy(folder().path(), invoices,
-                             invoices == facturi() ? qEnvironmentVariable("TOLVANIX_BENCH_OFFICE") : QString());
     // The busiest client and the last full quarter of its invoices.
-    const Connection c = Connection::open(o.path);
-    const Recordset who = c.query(QStringLiteral(
-        "SELECT t.NUME, max(date(f.Data)) FROM CV_Factura_Import f JOIN KO_TER t ON t.COD = f.ID_Client "
-        "GROUP BY f.ID_Client ORDER BY count(*) DESC LIMIT 1"));
-    o.client = who.valueAt(0, 0).toString();
-    o.to = QDate::fromString(who.valueAt(0, 1).toString(), Qt::ISODate);
-    o.from = o.to.addMonths(-3);
-    return o;
+    return benchOffice<Office>(invoices, [](Office &o) {
+        const Connection c = Connection::open(o.path);
+        const Recordset who = c.query(QStringLiteral(
+            "SELECT t.NUME, max(date(f.Data)) FROM CV_Factura_Import f JOIN KO_TER t ON t.COD = f.ID_Client "
+            "GROUP BY f.ID_Client ORDER BY count(*) DESC LIMIT 1"));
+        o.client = who.valueAt(0, 0).toString();
+        o.to = QDate::fromString(who.valueAt(0, 1).toString(), Qt::ISODate);
+        o.from = o.to.addMonths(-3);
+    }, invoices == facturi() ? qEnvironmentVariable("TOLVANIX_BENCH_OFFICE") : QString());
 }
 
 // Sets the filter (client, then the period's two bounds) on an open window.

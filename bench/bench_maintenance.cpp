@@ -55,42 +55,24 @@ QString company()
             const QString day = start.addDays(i % 360).toString(Qt::ISODate);
             const QString stamp = day + QStringLiteral(" 10:00:00");
             const QString nr = QString::number(i);
-            order.bind({Value(i), Value(nr), Value(day), Value(stamp), Value(1000.0 + i)});
-            order.step();
-            order.reset();
-            note.bind({Value(i), Value(nr), Value(day), Value(i)});
-            note.step();
-            note.reset();
+            insertRow(order, {Value(i), Value(nr), Value(day), Value(stamp), Value(1000.0 + i)});
+            insertRow(note, {Value(i), Value(nr), Value(day), Value(i)});
             for (int a = 0; a < 3; ++a) {
-                article.bind({Value(i), Value(QStringLiteral("ART%1").arg(a))});
-                article.step();
-                article.reset();
+                insertRow(article, {Value(i), Value(QStringLiteral("ART%1").arg(a))});
             }
-            dvi.bind({Value(i)});
-            dvi.step();
-            dvi.reset();
-            invoice.bind({Value(i), Value(nr), Value(day), Value(day), Value(stamp)});
-            invoice.step();
-            invoice.reset();
-            link.bind({Value(i), Value(i)});
-            link.step();
-            link.reset();
+            insertRow(dvi, {Value(i)});
+            insertRow(invoice, {Value(i), Value(nr), Value(day), Value(day), Value(stamp)});
+            insertRow(link, {Value(i), Value(i)});
             for (int a = 0; a < 3; ++a) {
-                line.bind({Value(i), Value(QStringLiteral("ART%1").arg(a))});
-                line.step();
-                line.reset();
+                insertRow(line, {Value(i), Value(QStringLiteral("ART%1").arg(a))});
             }
             for (int f : {1, 2, 3, 6, 7}) {
-                fixed.bind({Value(i), Value(f)});
-                fixed.step();
-                fixed.reset();
+                insertRow(fixed, {Value(i), Value(f)});
             }
             const char *accounts[] = {"4111", "704", "4427", "462"};
             for (int l = 0; l < 4; ++l) {
-                ledger.bind({Value(i), Value(l + 1), Value(day), Value(QString::fromLatin1(accounts[l])), Value(l == 0 ? 1000.0 : 0.0),
-                             Value(l == 0 ? 0.0 : 333.33), Value(nr), Value(stamp)});
-                ledger.step();
-                ledger.reset();
+                insertRow(ledger, {Value(i), Value(l + 1), Value(day), Value(QString::fromLatin1(accounts[l])), Value(l == 0 ? 1000.0 : 0.0),
+                                   Value(l == 0 ? 0.0 : 333.33), Value(nr), Value(stamp)});
             }
         }
         tx.commit();

@@ -57,9 +57,7 @@ QString fixture()
                                         "Greutate, Valoare, NrDVI, DataDVI, DataValidare, ValoareIntermediar) "
                                         "VALUES (10, 1, ?, ?, 'ION', 2, ?, 1000, 'D', '2026-03-19', '2026-03-19 10:00:00', 15)"));
         for (int i = 1; i <= kNotes; ++i) {
-            st.bind({Value(QString::number(i)), Value(kData.addDays(-(i % 30))), Value(50.0 + (i % 400) + 0.5)});
-            st.step();
-            st.reset();
+            insertRow(st, {Value(QString::number(i)), Value(kData.addDays(-(i % 30))), Value(50.0 + (i % 400) + 0.5)});
         }
         tx.commit();
     });
@@ -182,17 +180,7 @@ void BM_BareInserts(benchmark::State &state)
 BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The statements of one note as our pricing runs them, bare.
-struct SameWork {
-    sqlite3 *db = nullptr;
-    std::vector<sqlite3_stmt *> all;
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            std::abort();
-        all.push_back(st);
-        return st;
-    }
+struct SameWork : BareStatements {
     void run(sqlite3_stmt *st)
     {
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -267,8 +255,7 @@ void BM_SameWorkBare(benchmark::State &state)
         }
         w.run(commit);
     }
-    for (sqlite3_stmt *st : w.all)
-        sqlite3_finalize(st);
+    w.finalizeAll();
     sqlite3_close(w.db);
     state.SetItemsProcessed(state.iterations() * kNotes);
 }

@@ -1,3 +1,4 @@
+#include "BenchCompany.h"
 #include "BenchInterleaved.h"
 #include "BenchProcess.h"
 #include "Connection.h"
@@ -36,10 +37,8 @@ QString fixture()
     Transaction tx(cn);
     Statement st(cn, QStringLiteral("INSERT INTO LINII (COD, DENUMIRE, SUMA, DATA, CANT) VALUES (?, ?, ?, ?, ?)"));
     for (int i = 0; i < kRows; ++i) {
-        st.bind({Value(QStringLiteral("C%1").arg(i)), Value(QStringLiteral("Articolul numarul %1").arg(i)), Value(i * 1.25),
-                 Value(QDate(2007, 1, 1).addDays(i % 3000)), Value(i / 7.0)});
-        st.step();
-        st.reset();
+        insertRow(st, {Value(QStringLiteral("C%1").arg(i)), Value(QStringLiteral("Articolul numarul %1").arg(i)), Value(i * 1.25),
+                       Value(QDate(2007, 1, 1).addDays(i % 3000)), Value(i / 7.0)});
     }
     tx.commit();
     return path;

@@ -38,9 +38,7 @@ QString fixture()
                                         " VALUES (?, ?, 'Articol', ?, ?, ?)"));
         for (int t = 1; t <= kTariffs; ++t) {
             for (int i = 0; i < kArticles; ++i) {
-                st.bind({Value(t), Value(code(i)), Value(0.25 * (i % 40)), Value(double(i % 10)), Value(double(i % 7) * 10)});
-                st.step();
-                st.reset();
+                insertRow(st, {Value(t), Value(code(i)), Value(0.25 * (i % 40)), Value(double(i % 10)), Value(double(i % 7) * 10)});
             }
         }
         tx.commit();

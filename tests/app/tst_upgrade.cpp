@@ -12,6 +12,7 @@
 
 #include "RecordingPresenter.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -642,9 +643,8 @@ void tst_upgrade::interruptedUpgrade()
 }
 
 // A child run of the upgrade that kills itself at the chosen step of the chosen table.
-static int victimMain(int argc, char **argv)
+static int victimMain(char **argv)
 {
-    QApplication app(argc, argv);
     gCaleBazaDate = QString::fromLocal8Bit(argv[2]);
     gNumeBD = QStringLiteral("Zelmar01.mdb");
     gConnectionString = Connection::makeConnectionString(gCaleBazaDate + gNumeBD);
@@ -658,14 +658,6 @@ static int victimMain(int argc, char **argv)
     return 0;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc >= 5 && qstrcmp(argv[1], "--victim") == 0)
-        return victimMain(argc, argv);
-    QApplication app(argc, argv);
-    tst_upgrade test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN_WITH(QApplication, tst_upgrade, {"--victim", 5, victimMain})
 
 #include "tst_upgrade.moc"

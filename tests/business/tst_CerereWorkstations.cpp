@@ -25,14 +25,8 @@ class tst_CerereWorkstations : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
-
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_fixture.makeTemplate();
-    }
+    void initTestCase() { m_fixture.prepare(); }
 
     void distinctNumbersAndNoHalfRequest()
     {
@@ -41,20 +35,18 @@ private slots:
         OrderFixture::parties(c);
         Connection::closeAll();
 
-        QProcess *victim = start({"--save", db, "victim", "100000"});
-        std::vector<QProcess *> writers;
-        for (int w = 0; w < kWriters; ++w)
-            writers.push_back(start({"--save", db, QString::number(w), QString::number(kEach)}));
-        const WorkstationEnds ends = waitForWorkstations(writers);
+        QProcess *victim = startWorkstation(this, {"--save", db, "victim", "100000"});
+        const WorkstationEnds ends = waitForWorkstations(startWorkstations(this, kWriters, [&](int w) {
+            return QStringList{"--save", db, QString::number(w), QString::number(kEach)};
+        }));
         QVERIFY2(ends.ok(), qPrintable(ends.failure));
         for (int code : ends.codes)
             QVERIFY(code >= 0 && code <= kEach);
         const int saved = ends.sum();
         const Connection after = Connection::open(db);
-        QTest::qWaitFor([&] {
+        QVERIFY(killWorkstationAtWork(victim, [&] {
             return after.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE UserName = 'VICTIM'")).toInt() >= 3;
-        }, 30000);
-        QVERIFY(killWorkstation(victim));
+        }));
 
         QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         // Every save that answered done is there, each with a number of its own, 1..n without gaps.
@@ -77,7 +69,7 @@ private slots:
         // The lock is held here until the saver has ended, however slowly a loaded machine starts it.
         const Connection holder = Connection::open(db);
         holder.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        QProcess *saver = start({"--once", db});
+        QProcess *saver = startWorkstation(this, {"--once", db});
         QVERIFY(saver->waitForFinished(60000));
         holder.execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
@@ -89,7 +81,7 @@ private slots:
 // One save: 0 when done, 1 when refused with a message, 2 when refused silently.
 static int onceMain(char **argv)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    openWorkstationCompany(argv[2]);
     gUserName = QStringLiteral("ION");
     RecordingPresenter told;
     cBLLCerereTransfer c;
@@ -104,7 +96,7 @@ static int onceMain(char **argv)
 // database is told (a message) and tried again. The exit code is the number saved.
 static int saveMain(char **argv)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    openWorkstationCompany(argv[2]);
     gUserName = QString::fromLocal8Bit(argv[3]).toUpper();
     const int count = QByteArray(argv[4]).toInt();
     RecordingPresenter told;

@@ -104,11 +104,7 @@ class tst_Denominare : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_company.makeTemplate();
-    }
+    void initTestCase() { m_company.prepare(); }
 
     void init()
     {

@@ -101,7 +101,7 @@ private slots:
 // One workstation importing one file; exit 0 when it merged.
 static int importMain(char **argv)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    openWorkstationCompany(argv[2]);
     try {
         return ImportIE::Importa(ImportIE::Incarca(QString::fromLocal8Bit(argv[3]))).ok ? 0 : 1;
     } catch (const TvError &) {

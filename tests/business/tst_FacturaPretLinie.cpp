@@ -17,11 +17,7 @@ private:
     std::unique_ptr<RecordingPresenter> msgs;
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         db = fixture.fresh();

@@ -31,11 +31,7 @@ class tst_FacturaTiparire : public QObject {
     Connection m_c;
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
     void init()
     {
         m_c = m_db.fresh();

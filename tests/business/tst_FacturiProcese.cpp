@@ -24,8 +24,6 @@ class tst_FacturiProcese : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
-
     // Invoices of client 10, each with one note of every kind of amount; returns the database.
     QString firma(int facturi)
     {
@@ -70,11 +68,7 @@ class tst_FacturiProcese : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_fixture.makeTemplate();
-    }
+    void initTestCase() { m_fixture.prepare(); }
 
     void killedAtRandomLeavesWholePostings()
     {
@@ -121,10 +115,9 @@ private slots:
         constexpr int kWriters = 8;
         constexpr int kFacturi = 48;
         const QString db = firma(kFacturi);
-        std::vector<QProcess *> writers;
-        for (int w = 0; w < kWriters; ++w)
-            writers.push_back(start({"--statie", db, QString::number(w), QString::number(kWriters)}));
-        const WorkstationEnds ends = waitForWorkstations(writers);
+        const WorkstationEnds ends = waitForWorkstations(startWorkstations(this, kWriters, [&](int w) {
+            return QStringList{"--statie", db, QString::number(w), QString::number(kWriters)};
+        }));
         QVERIFY2(ends.ok(), qPrintable(ends.failure));
         QCOMPARE(ends.sum(), kFacturi);
         const Connection c = Connection::open(db);
@@ -158,7 +151,7 @@ private slots:
 // Opens the company as a workstation would after its login.
 static void sesiune(const char *db)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(db));
+    openWorkstationCompany(db);
     FacturaFixture::sesiune(Connection::openConnectionString(gConnectionString));
 }
 

@@ -82,11 +82,7 @@ class tst_LookupPlans : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

@@ -24,14 +24,8 @@ class tst_NoteWorkstations : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *start(const QStringList &args) { return startWorkstation(this, args); }
-
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_fixture.makeTemplate();
-    }
+    void initTestCase() { m_fixture.prepare(); }
 
     void oneNotePerOrderAndWholeSplits()
     {
@@ -48,20 +42,17 @@ private slots:
         QVERIFY(victima.AddFromComanda(kOrders + 1, QDate(2026, 3, 5)));
         Connection::closeAll();
 
-        QProcess *victim = start({"--resplit", db, QString::number(victima.Pk()), QString::number(tarif)});
-        std::vector<QProcess *> writers;
-        for (int w = 0; w < kWriters; ++w)
-            writers.push_back(start({"--notes", db, QString::number(tarif), QString::number(w)}));
-        const WorkstationEnds ends = waitForWorkstations(writers);
+        QProcess *victim = startWorkstation(this, {"--resplit", db, QString::number(victima.Pk()), QString::number(tarif)});
+        const WorkstationEnds ends = waitForWorkstations(startWorkstations(this, kWriters, [&](int w) {
+            return QStringList{"--notes", db, QString::number(tarif), QString::number(w)};
+        }));
         QVERIFY2(ends.ok(), qPrintable(ends.failure));
         const int created = ends.sum();
         const Connection after = Connection::open(db);
-        QTest::qWaitFor([&] {
+        QVERIFY(killWorkstationAtWork(victim, [&] {
             return after.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"),
                                 {Value(victima.Pk())}).toInt() != 0;
-        }, 30000);
-        QTest::qWait(100);
-        QVERIFY(killWorkstation(victim));
+        }, 30000, 100));
 
         QCOMPARE(after.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(created, kOrders);
@@ -84,7 +75,7 @@ private slots:
 
 static void session(const char *db)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(db));
+    openWorkstationCompany(db);
     gDeviza = QStringLiteral("EUR");
 }
 

@@ -24,11 +24,7 @@ class tst_ParamSoc : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
 
     void dateLeft_data()
     {

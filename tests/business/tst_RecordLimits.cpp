@@ -26,11 +26,7 @@ class tst_RecordLimits : public QObject {
     qint64 count(const QString &sql) const { return m_c.scalar(sql).toLongLong(); }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

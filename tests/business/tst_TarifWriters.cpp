@@ -26,17 +26,13 @@ class tst_TarifWriters : public QObject {
 
     CompanyFixture m_fixture;
 
-    QProcess *startWriter(const QString &db, int count, const QString &user)
+    static QStringList writerArgs(const QString &db, int count, const QString &user)
     {
-        return startWorkstation(this, {"--writer", db, QString::number(count), user}, false, true);
+        return {"--writer", db, QString::number(count), user};
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_fixture.makeTemplate();
-    }
+    void initTestCase() { m_fixture.prepare(); }
 
     void concurrentAddsLeaveOnlyWholeTariffs()
     {
@@ -54,18 +50,16 @@ private slots:
         }
 
         // The victim adds tariffs until it is killed, most likely inside an Add.
-        QProcess *victim = startWriter(db, -1, QStringLiteral("VICTIMA"));
-        std::vector<QProcess *> writers;
-        for (int w = 0; w < kWriters; ++w)
-            writers.push_back(startWriter(db, kTariffsEach, QStringLiteral("USER%1").arg(w)));
+        QProcess *victim = startWorkstation(this, writerArgs(db, -1, QStringLiteral("VICTIMA")), false, true);
         // A writer kept waiting past the busy timeout is told so and its Add leaves nothing.
-        const WorkstationEnds ends = waitForWorkstations(writers);
+        const WorkstationEnds ends = waitForWorkstations(startWorkstations(this, kWriters, [&](int w) {
+            return writerArgs(db, kTariffsEach, QStringLiteral("USER%1").arg(w));
+        }, false, true));
         QVERIFY2(ends.ok(), qPrintable(ends.failure));
         const QList<int> &failed = ends.codes;
-        QTest::qWaitFor([&] {
+        QVERIFY(killWorkstationAtWork(victim, [&] {
             return c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF WHERE UserName='VICTIMA'")).toInt() >= 2;
-        }, 60000);
-        QVERIFY(killWorkstation(victim));
+        }, 60000));
 
         Connection::closeAll();
         const Connection after = Connection::open(db);
@@ -92,7 +86,7 @@ private slots:
 // the number of Adds that failed (reported on stderr).
 static int writerMain(char **argv)
 {
-    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(argv[2]));
+    openWorkstationCompany(argv[2]);
     const int count = QByteArray(argv[3]).toInt();
     const QString user = QString::fromLocal8Bit(argv[4]);
     gUserName = user;

@@ -31,11 +31,7 @@ int count(const Connection &c, const QString &sql)
 class tst_cBLLArticole : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void addGivesEveryTariffOneZeroLine()
     {

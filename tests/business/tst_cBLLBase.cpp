@@ -40,11 +40,7 @@ using TestSupport::boundControl;
 class tst_cBLLBase : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void parseTagSplitsAtFirstSemicolon_data()
     {

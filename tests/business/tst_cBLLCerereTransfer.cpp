@@ -89,11 +89,7 @@ class tst_cBLLCerereTransfer : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

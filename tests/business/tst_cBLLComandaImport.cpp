@@ -38,11 +38,7 @@ void fill(cBLLComandaImport &o)
 class tst_cBLLComandaImport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

@@ -26,11 +26,7 @@ class tst_cBLLFacturaCautare : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

@@ -25,11 +25,7 @@ QStringList rows(Recordset rs)
 class tst_cBLLFacturaFamilii : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void fixedArticlesAreAddedOnceAndAllOrNone()
     {

@@ -31,11 +31,7 @@ using Item = OrderFixture::Item;
 class tst_cBLLNotaCalculatie : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

@@ -35,11 +35,7 @@ QString value(const Recordset &r, int row, const QString &name)
 class tst_cBLLRapoarte : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

@@ -50,11 +50,7 @@ qint32 addTariff(const QString &name, const QDate &start, bool closed = false, b
 class tst_cBLLTarif : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void init()
     {

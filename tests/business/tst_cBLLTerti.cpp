@@ -23,11 +23,7 @@ TertDetaliu named(const QString &nume)
 class tst_cBLLTerti : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        m_db.makeTemplate();
-    }
+    void initTestCase() { m_db.prepare(); }
 
     void addNumbersAndFillsDefaults()
     {

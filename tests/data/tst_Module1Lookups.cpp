@@ -18,11 +18,7 @@ private:
     Connection db;
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init() { db = fixture.fresh(); }
     void cleanup()
     {

@@ -16,11 +16,7 @@ private:
     void loadClosedMonths() { gInchideri = db.query("select * from KO_INCHIDERI"); }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();

@@ -91,9 +91,8 @@ private slots:
 };
 
 // The writer: builds a database under its scratch name and waits there until it is killed.
-static int writerMain(int argc, char **argv)
+static int writerMain(char **argv)
 {
-    QCoreApplication app(argc, argv);
     const QString target = QString::fromLocal8Bit(argv[2]);
     NewDatabaseFile::write(target, [&](const QString &scratch) {
         QFile db(scratch);
@@ -112,14 +111,6 @@ static int writerMain(int argc, char **argv)
     return 0;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc >= 3 && qstrcmp(argv[1], "--writer") == 0)
-        return writerMain(argc, argv);
-    QCoreApplication app(argc, argv);
-    tst_ScratchFiles test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN(tst_ScratchFiles, {"--writer", 3, writerMain})
 
 #include "tst_scratchfiles.moc"

@@ -119,10 +119,7 @@ void tst_grid::openGrid()
     m_grid = std::make_unique<DbGrid>();
     m_grid->resize(700, 400);
     m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
-    m_grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
-    m_grid->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+    QVERIFY(FormDriver::showActive(m_grid.get()));
 }
 
 QModelIndex tst_grid::cell(int row, const QString &field) const

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "DbGridFooter.h"
 #include "DbGridPrinter.h"
@@ -71,10 +72,7 @@ void tst_gridfooters::openGrid(const QString &sql)
     m_grid = std::make_unique<DbGrid>();
     m_grid->resize(700, 300);
     m_grid->setDataSource(m_cn.queryUpdatable(sql));
-    m_grid->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
-    m_grid->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
+    QVERIFY(FormDriver::showActive(m_grid.get()));
 }
 
 void tst_gridfooters::typeInCell(int row, const QString &field, const QString &text)

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -299,10 +300,7 @@ void tst_Validate::gridCellStillInEdit()
                                                           "Expeditor, NrDocTransport FROM CV_Cerere_Transfer_Detalii "
                                                           "ORDER BY ID_CerereTransfer DESC")));
     grid.resize(700, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    grid.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    QVERIFY(FormDriver::showActive(&grid));
     const QModelIndex cell = GridDriver::cell(&grid, 0, QStringLiteral("Expeditor"));
     QLineEdit *editor = GridDriver::typeInCell(&grid, 0, QStringLiteral("Expeditor"), QStringLiteral("Popescu"));
     QVERIFY2(editor, "the cell did not open its editor");

@@ -4,6 +4,7 @@
 #include "ListView.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 
 #include <QLabel>
@@ -13,35 +14,20 @@
 
 // The print families window driven as a clerk does: open, type names, click the buttons and the
 // lists, then read the tables.
-class tst_frmFacturaFamilii : public QObject {
+class tst_frmFacturaFamilii : public QObject, private WindowCase<QWidget> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<QWidget> form;
-
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     ListView *list(const char *name) const { return child<ListView>(name); }
     void open()
     {
         form.reset();
-        WindowRegistry registry;
-        InvoicingWindows::registerWindows(registry);
-        QVERIFY(!registry.isPlaceholder(QStringLiteral("frmFacturaFamilii")));
-        form = registry.create(QStringLiteral("frmFacturaFamilii"));
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openRegistered(InvoicingWindows::registerWindows, "frmFacturaFamilii");
     }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
     void names(const QString &cuTva, const QString &faraTva)
     {
-        FormDriver::retype(child<QLineEdit>("txtFamilie"), cuTva);
-        FormDriver::retype(child<QLineEdit>("txtFamiliaFaraTVA"), faraTva);
+        type("txtFamilie", cuTva);
+        type("txtFamiliaFaraTVA", faraTva);
     }
     // Clicks the item with that key, as the mouse does.
     void clickItem(ListView *l, const QString &key)
@@ -68,20 +54,11 @@ private:
     }
     QString families() const
     {
-        QStringList out;
-        for (Recordset rs = db.query("SELECT ID_Familie, Denumire, ifnull(DenumireFaraTVA,'-') FROM CV_Factura_Familii_Articole"
-                                     " ORDER BY ID_Familie");
-             !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2 %3").arg(rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString());
-        return out.join(QLatin1Char('|'));
+        return storedRows("SELECT ID_Familie, Denumire, ifnull(DenumireFaraTVA,'-') FROM CV_Factura_Familii_Articole ORDER BY ID_Familie");
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();

@@ -6,6 +6,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -19,32 +20,13 @@
 
 // The articles window: the two presses of "Adaugare" with the tariff lines, the detail reset, the
 // save, the delete guard, the search with typed quotes and wildcards, and the grouping sort.
-class tst_frmArticole : public QObject {
+class tst_frmArticole : public QObject, private WindowCase<QWidget> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<QWidget> form;
-
-    template <typename T>
-    T *child(const QString &name) const
-    {
-        return TestSupport::child<T>(form.get(), name);
-    }
     DbGrid *grid() const { return child<DbGrid>(QStringLiteral("TDBGrid1")); }
     QLineEdit *box(int i) const { return child<QLineEdit>(QStringLiteral("txtCamp%1").arg(i)); }
-    void open()
-    {
-        WindowRegistry registry;
-        MasterdataWindows::registerWindows(registry);
-        form = registry.create(QStringLiteral("frmArticole"));
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton); }
-    void type(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
+    void open() { openRegistered(MasterdataWindows::registerWindows, "frmArticole", {1000, 700}); }
     void pickFamily(const QString &name)
     {
         auto *c = child<QComboBox>(QStringLiteral("DataCombo2"));
@@ -55,11 +37,7 @@ private:
     QStringList codes() const { return GridDriver::columnTexts(grid(), QStringLiteral("CODART")); }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();
@@ -67,12 +45,7 @@ private slots:
         db.execute("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (1, 'Servicii'), (2, 'Taxe')");
         db.execute("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis) VALUES (1, 'Deschis', 0), (2, 'Inchis', 1)");
     }
-    void cleanup()
-    {
-        form.reset();
-        db = Connection();
-        Connection::closeAll();
-    }
+    void cleanup() { closeWindowAndCompany(); }
 
     void opensWithTheListAndItsHeadings()
     {

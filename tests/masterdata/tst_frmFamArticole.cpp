@@ -5,6 +5,7 @@
 #include "MasterdataWindows.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 #include "frmFamArticole.h"
 
@@ -16,36 +17,13 @@
 
 // The families window: adding with the next code, updating the selected family, the delete refused
 // for a family that articles use.
-class tst_frmFamArticole : public QObject {
+class tst_frmFamArticole : public QObject, private WindowCase<QWidget> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<QWidget> form;
-
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     DbGrid *grid() const { return child<DbGrid>("grdDataGrid"); }
-    void open()
-    {
-        WindowRegistry registry;
-        MasterdataWindows::registerWindows(registry);
-        QVERIFY(!registry.isPlaceholder(QStringLiteral("frmFamArticole")));
-        form = registry.create(QStringLiteral("frmFamArticole"));
-        form->resize(800, 500);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const QString &text)
-    {
-        QLineEdit *e = child<QLineEdit>("txtDenumire");
-        FormDriver::retype(e, text);
-    }
+    void open() { openRegistered(MasterdataWindows::registerWindows, "frmFamArticole", {800, 500}); }
+    void type(const QString &text) { WindowCase::type("txtDenumire", text); }
     void clickRow(int row) { GridDriver::clickCell(grid(), row, 1); }
     void pick(QComboBox *box, const QString &startsWith)
     {
@@ -56,20 +34,11 @@ private:
     }
     QString families() const
     {
-        QStringList out;
-        for (Recordset rs = db.query("SELECT COD, DENUMIRE, ifnull(CONTVEN,'-'), ifnull(CODJURNAL,'-') FROM G_FAMART ORDER BY COD");
-             !rs.eof(); rs.moveNext())
-            out << QStringLiteral("%1 %2 %3 %4").arg(rs.value(0).toString(), rs.value(1).toString(),
-                                                   rs.value(2).toString(), rs.value(3).toString());
-        return out.join(QLatin1Char('|'));
+        return storedRows("SELECT COD, DENUMIRE, ifnull(CONTVEN,'-'), ifnull(CODJURNAL,'-') FROM G_FAMART ORDER BY COD");
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();
@@ -80,12 +49,7 @@ private slots:
         db.execute("DELETE FROM KO_JUR");
         db.execute("INSERT INTO KO_JUR (COD, TITLU, TIP) VALUES ('JV', 'Vanzari', 'V'), ('JC', 'Cumparari', 'C')");
     }
-    void cleanup()
-    {
-        form.reset();
-        db = Connection();
-        Connection::closeAll();
-    }
+    void cleanup() { closeWindowAndCompany(); }
 
     void addsUpdatesAndRefusesTheDelete()
     {

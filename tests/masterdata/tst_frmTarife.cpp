@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "MasterdataWindows.h"
 #include "Module1Tarife.h"
@@ -33,9 +34,8 @@ class tst_frmTarife : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::isolate();
+        m_fixture.prepare();
         basUtilities::setProgramFolder(TestSupport::binDir());
-        m_fixture.makeTemplate();
     }
 
     void init()
@@ -390,10 +390,7 @@ private:
 
     void show(QWidget &w)
     {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(FormDriver::showActive(&w));
     }
 
     // A click on the box of a check box (its middle may lie beyond the box and its text).

@@ -7,6 +7,7 @@
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "WhereBuilder.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -20,30 +21,13 @@
 
 // The partners window: adding with the next code and its defaults, saving, navigation, the delete
 // guard, the balances, the filter and the grouping sort.
-class tst_frmTerti : public QObject {
+class tst_frmTerti : public QObject, private WindowCase<QWidget> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<QWidget> form;
-
-    template <typename T>
-    T *child(const QString &name) const
-    {
-        return TestSupport::child<T>(form.get(), name);
-    }
     DbGrid *grid() const { return child<DbGrid>(QStringLiteral("TDBGrid1")); }
     QLineEdit *field(int i) const { return child<QLineEdit>(QStringLiteral("txtFields%1").arg(i)); }
-    void open()
-    {
-        WindowRegistry registry;
-        MasterdataWindows::registerWindows(registry);
-        form = registry.create(QStringLiteral("frmTerti"));
-        form->resize(1000, 700);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void open() { openRegistered(MasterdataWindows::registerWindows, "frmTerti", {1000, 700}); }
     void click(const char *button)
     {
         auto *strip = child<QWidget>(QStringLiteral("picButtons"));
@@ -54,28 +38,18 @@ private:
         QTest::mouseClick(b, Qt::LeftButton);
     }
     void tab(int i) { child<QTabWidget>(QStringLiteral("SSTab"))->setCurrentIndex(i); }
-    void type(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
     void clickRow(int row) { GridDriver::clickCell(grid(), row, 2); }
     QStringList names() const { return GridDriver::columnTexts(grid(), QStringLiteral("NUME")); }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();
         db = fixture.fresh();
         db.execute("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis) VALUES (1, 'Deschis', 0), (2, 'Inchis', 1)");
     }
-    void cleanup()
-    {
-        form.reset();
-        db = Connection();
-        Connection::closeAll();
-    }
+    void cleanup() { closeWindowAndCompany(); }
 
     void addsWithDefaultsAndNumbers()
     {

@@ -101,11 +101,7 @@ private:
             ids << list()->recordsetModel()->value(r, key).toInt();
         return ids;
     }
-    Value stored(const QString &column, qint32 id) const
-    {
-        return db.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM CV_Comanda_Import WHERE ID_Comanda = ?"),
-                         {Value(id)});
-    }
+    Value stored(const QString &column, qint32 id) const { return storedIn("CV_Comanda_Import", "ID_Comanda", column, Value(id)); }
     // The fields a new order needs, typed as a user would.
     void fillNewOrder()
     {
@@ -122,12 +118,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        basUtilities::setProgramFolder(TestSupport::binDir());
-        fixture.makeTemplate();
-    }
+    void initTestCase() { prepareWithProgramFolder(); }
     void init()
     {
         db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));

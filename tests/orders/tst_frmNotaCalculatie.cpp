@@ -95,17 +95,11 @@ private:
     }
     Value stored(const QString &column, qint32 id) const
     {
-        return db.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"),
-                         {Value(id)});
+        return storedIn("CV_Nota_Calculatie", "ID_NotaCalculatie", column, Value(id));
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        basUtilities::setProgramFolder(TestSupport::binDir());
-        fixture.makeTemplate();
-    }
+    void initTestCase() { prepareWithProgramFolder(); }
     void init()
     {
         db = OrderFixture::company(fixture, QStringLiteral("Client Unu"), QStringLiteral("Agent Doi"));

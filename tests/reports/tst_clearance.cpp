@@ -59,9 +59,8 @@ class tst_Clearance : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::isolate();
+        fixture.prepare();
         basUtilities::setProgramFolder(TestSupport::binDir());
-        fixture.makeTemplate();
     }
 
     void clearanceThroughTheWindows()

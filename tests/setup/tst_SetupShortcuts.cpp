@@ -63,8 +63,7 @@ QChar mnemonic(const QString &text)
 
 void tst_SetupShortcuts::initTestCase()
 {
-    TestSupport::isolate();
-    m_fixture.makeTemplate();
+    m_fixture.prepare();
 }
 
 void tst_SetupShortcuts::init()

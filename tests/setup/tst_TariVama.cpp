@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -37,8 +38,6 @@ private slots:
     void gridTakesTheHeightLeftByFrameAndButtons();
 
 private:
-    template <class W> void show(W &w);
-    void click(QWidget *w, const char *button);
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
 
     CompanyFixture m_fixture;
@@ -47,8 +46,7 @@ private:
 
 void tst_TariVama::initTestCase()
 {
-    TestSupport::isolate();
-    m_fixture.makeTemplate();
+    m_fixture.prepare();
 }
 
 void tst_TariVama::init()
@@ -62,21 +60,6 @@ void tst_TariVama::cleanup()
     Clock::reset();
     m_cn = Connection();
     Connection::closeAll();
-}
-
-template <class W> void tst_TariVama::show(W &w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
-void tst_TariVama::click(QWidget *w, const char *button)
-{
-    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(button));
-    QVERIFY2(b, button);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void tst_TariVama::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
@@ -102,13 +85,13 @@ void tst_TariVama::countryNamesAreTrimmedAndDated()
     QFETCH(QString, stored);
     RecordingPresenter presenter;
     frmTari w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdTari");
     auto *txt = w.findChild<QLineEdit *>("txtTitlu");
     QCOMPARE(w.windowTitle(), QString("Tari"));
     QCOMPARE(txt->maxLength(), 30);
     QTest::keyClicks(txt, typed);
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     if (stored.isEmpty()) {
         QCOMPARE(presenter.shown.size(), 1);
         QCOMPARE(presenter.lastPrompt(), QString("Va rugam introduceti denumirea tara !"));
@@ -127,7 +110,7 @@ void tst_TariVama::countryNamesAreTrimmedAndDated()
     QCOMPARE(grid->column("DEN_TARA").value().toString(), stored);
     // The same name again is another country.
     QTest::keyClicks(txt, typed);
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_TARI WHERE DEN_TARA = ?", {Value(stored)}).toInt(), 2);
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->row(), 1);
@@ -138,11 +121,11 @@ void tst_TariVama::countryAddThatTheDatabaseRefusesLeavesNoRow()
     m_cn.execute("CREATE TRIGGER refuz BEFORE INSERT ON TM_TARI BEGIN SELECT RAISE(ABORT, 'tara refuzata'); END");
     RecordingPresenter presenter;
     frmTari w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdTari");
     auto *txt = w.findChild<QLineEdit *>("txtTitlu");
     QTest::keyClicks(txt, "Franta");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.shown[0].title, QString("Eroare Adaugare"));
     QCOMPARE(presenter.shown[0].buttons, int(vbCritical));
@@ -153,7 +136,7 @@ void tst_TariVama::countryAddThatTheDatabaseRefusesLeavesNoRow()
     QCOMPARE(txt->text(), QString("Franta"));
     // Once the database takes it, the same press adds it.
     m_cn.execute("DROP TRIGGER refuz");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_TARI").toInt(), 1);
     QCOMPARE(grid->rowCount(), 1);
 }
@@ -163,21 +146,21 @@ void tst_TariVama::countryDeleteAsksAndReloads()
     RecordingPresenter presenter;
     {
         frmTari empty;
-        show(empty);
-        click(&empty, "cmdSterge");
+        QVERIFY(FormDriver::showActive(&empty));
+        FormDriver::clickButton(&empty, "cmdSterge");
         QCOMPARE(presenter.shown.size(), 0);
     }
     m_cn.execute("INSERT INTO TM_TARI (DEN_TARA, DATA) VALUES ('Austria', '2024-01-01'), ('Tara d''Est', '2024-01-02'), "
                  "('Ungaria', '2024-01-03')");
     frmTari w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdTari");
     QCOMPARE(grid->column("COD_TARA").caption(), QString("Cod"));
     QCOMPARE(grid->column("DEN_TARA").caption(), QString("Denumire"));
     QVERIFY(!grid->column("DATA").visible());
     QVERIFY(grid->setRow(1));
     presenter.answers = {vbNo, vbYes};
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.lastPrompt(), QString("Sunteti sigur ca doriti sa stergeti tara : Tara d'Est ?"));
     QCOMPARE(presenter.shown[0].title, QString("Confirmare stergere"));
@@ -185,7 +168,7 @@ void tst_TariVama::countryDeleteAsksAndReloads()
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_TARI").toInt(), 3);
     // Another workstation adds a country meanwhile: the reload after the delete shows it.
     m_cn.execute("INSERT INTO TM_TARI (DEN_TARA, DATA) VALUES ('Polonia', '2024-01-04')");
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_TARI WHERE DEN_TARA = 'Tara d''Est'").toInt(), 0);
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->recordsetModel()->value(2, 1).toString(), QString("Polonia"));
@@ -196,7 +179,7 @@ void tst_TariVama::countryRenamedInTheGridWhenTheRowIsLeft()
     m_cn.execute("INSERT INTO TM_TARI (DEN_TARA, DATA) VALUES ('Austria', '2024-01-01'), ('Ungaria', '2024-01-03')");
     RecordingPresenter presenter;
     frmTari w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdTari");
     typeInCell(grid, 0, "DEN_TARA", "O'Austria");
     QTest::keyClick(editor(grid), Qt::Key_Return);
@@ -206,7 +189,7 @@ void tst_TariVama::countryRenamedInTheGridWhenTheRowIsLeft()
     // A rename still pending when a country is added is written first, not lost by the reload.
     typeInCell(grid, 1, "DEN_TARA", "Ungaria Mare");
     QTest::keyClicks(w.findChild<QLineEdit *>("txtTitlu"), "Slovacia");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT DEN_TARA FROM TM_TARI WHERE COD_TARA = 2").toString(), QString("Ungaria Mare"));
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_TARI").toInt(), 3);
     QCOMPARE(presenter.shown.size(), 0);
@@ -216,18 +199,18 @@ void tst_TariVama::customsOfficeAddedOnceWhateverTheCase()
 {
     RecordingPresenter presenter;
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     QVERIFY(w.isModal());
     QCOMPARE(w.windowTitle(), QString("Vama"));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     auto *txt = w.findChild<QLineEdit *>("txtDenumire");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.lastPrompt(), QString("Va rog introduceti denumire vama"));
     QCOMPARE(presenter.shown.last().buttons, int(vbInformation));
     QVERIFY(txt->hasFocus());
     for (const char *name : {"Constanta", "Otopeni", "Vama d'Arad"}) {
         QTest::keyClicks(txt, name);
-        click(&w, "cmdAdauga");
+        FormDriver::clickButton(&w, "cmdAdauga");
         QCOMPARE(txt->text(), QString());
     }
     QCOMPARE(presenter.shown.size(), 1);
@@ -235,7 +218,7 @@ void tst_TariVama::customsOfficeAddedOnceWhateverTheCase()
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI WHERE den_loc = 'Vama d''Arad'").toInt(), 1);
     QVERIFY(grid->setRow(2));
     QTest::keyClicks(txt, "OTOPENI");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.shown.size(), 2);
     QCOMPARE(presenter.lastPrompt(), QString("Vama OTOPENI mai exista"));
     QCOMPARE(presenter.shown.last().buttons, int(vbExclamation));
@@ -246,7 +229,7 @@ void tst_TariVama::customsOfficeAddedOnceWhateverTheCase()
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Giurgiu')");
     txt->clear();
     QTest::keyClicks(txt, "giurgiu");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.lastPrompt(), QString("Vama giurgiu mai exista"));
     QCOMPARE(grid->column("den_loc").value().toString(), QString("Giurgiu"));
 }
@@ -258,11 +241,11 @@ void tst_TariVama::customsOfficeRaceIsReportedAsDuplicate()
                  "BEGIN INSERT INTO TM_STATIUNI (den_loc) VALUES ('CLUJ'); END");
     RecordingPresenter presenter;
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     auto *txt = w.findChild<QLineEdit *>("txtDenumire");
     QTest::keyClicks(txt, "Cluj");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.lastPrompt(), QString("Vama Cluj mai exista"));
     QCOMPARE(grid->rowCount(), 0);
@@ -271,7 +254,7 @@ void tst_TariVama::customsOfficeRaceIsReportedAsDuplicate()
     QCOMPARE(txt->text(), QString("Cluj"));
     txt->clear();
     QTest::keyClicks(txt, "Sibiu");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(grid->rowCount(), 1);
 }
@@ -281,7 +264,7 @@ void tst_TariVama::customsOfficeRenameChecksOtherNames()
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa'), ('Halmeu')");
     RecordingPresenter presenter;
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     QCOMPARE(grid->column("cod_loc").caption(), QString("Cod"));
     QCOMPARE(grid->column("den_loc").caption(), QString("Denumire"));
@@ -314,7 +297,7 @@ void tst_TariVama::customsOfficeRenameRaceCancelsTheRow()
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa')");
     RecordingPresenter presenter;
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     typeInCell(grid, 1, "den_loc", "Siret");
     QVERIFY(grid->commitEdit());
@@ -333,7 +316,7 @@ void tst_TariVama::customsOfficeNameEmptiedOnce()
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Baneasa')");
     RecordingPresenter presenter;
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     const auto empty = [&](int row, Qt::Key leave) {
         typeInCell(grid, row, "den_loc", "x");
@@ -359,9 +342,9 @@ void tst_TariVama::closingChecksThePendingRename()
     RecordingPresenter presenter;
     {
         frmVama w;
-        show(w);
+        QVERIFY(FormDriver::showActive(&w));
         typeInCell(w.findChild<DbGrid *>("grdVama"), 1, "den_loc", "Nadlac");
-        click(&w, "cmdIesire");
+        FormDriver::clickButton(&w, "cmdIesire");
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
     }
@@ -369,9 +352,9 @@ void tst_TariVama::closingChecksThePendingRename()
     QCOMPARE(presenter.shown.size(), 0);
     // A duplicate still in the cell is refused on the way out, and the window goes.
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     typeInCell(w.findChild<DbGrid *>("grdVama"), 1, "den_loc", "Otopeni");
-    click(&w, "cmdIesire");
+    FormDriver::clickButton(&w, "cmdIesire");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.lastPrompt(), QString("Vama Otopeni mai exista"));
     QVERIFY(!w.isVisible());
@@ -383,30 +366,30 @@ void tst_TariVama::customsOfficeDelete()
     RecordingPresenter presenter;
     {
         frmVama empty;
-        show(empty);
-        click(&empty, "cmdSterge");
+        QVERIFY(FormDriver::showActive(&empty));
+        FormDriver::clickButton(&empty, "cmdSterge");
         QCOMPARE(presenter.lastPrompt(), QString("Nu exista nici o vama"));
         QCOMPARE(presenter.shown.last().buttons, int(vbOKOnly));
     }
     m_cn.execute("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Otopeni'), ('Vama d''Arad'), ('Halmeu')");
     presenter.clear();
     frmVama w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdVama");
     QVERIFY(grid->setRow(1));
     presenter.answers = {vbNo, vbYes};
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.lastPrompt(), QString("Sigur doriti sa stergeti vama"));
     QCOMPARE(presenter.shown.last().buttons, int(vbYesNo));
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI").toInt(), 3);
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.shown.size(), 2);
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI WHERE den_loc = 'Vama d''Arad'").toInt(), 0);
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(rowOf(grid, "den_loc", Value("Vama d'Arad")), -1);
     // A deleted name can be added again.
     QTest::keyClicks(w.findChild<QLineEdit *>("txtDenumire"), "Vama d'Arad");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM TM_STATIUNI").toInt(), 3);
     QCOMPARE(presenter.shown.size(), 2);
 }
@@ -417,7 +400,7 @@ void tst_TariVama::gridTakesTheHeightLeftByFrameAndButtons()
     frmTari tari;
     frmVama vama;
     for (QWidget *w : {static_cast<QWidget *>(&tari), static_cast<QWidget *>(&vama)}) {
-        show(*w);
+        QVERIFY(FormDriver::showActive(w));
         auto *grid = w->findChild<DbGrid *>();
         auto *frame = w->findChild<QLineEdit *>()->parentWidget();
         auto *strip = w->findChild<QWidget *>("picButtons");

@@ -1,6 +1,7 @@
 #include "CompanyFixture.h"
 
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
@@ -28,8 +29,6 @@ private slots:
     void warehouseDelete();
 
 private:
-    template <class W> void show(W &w);
-    void click(QWidget *w, const char *button);
     void typeInCell(DbGrid *grid, int row, const QString &field, const QString &text);
 
     CompanyFixture m_fixture;
@@ -38,8 +37,7 @@ private:
 
 void tst_TipMarfaMagazii::initTestCase()
 {
-    TestSupport::isolate();
-    m_fixture.makeTemplate();
+    m_fixture.prepare();
 }
 
 void tst_TipMarfaMagazii::init()
@@ -53,21 +51,6 @@ void tst_TipMarfaMagazii::cleanup()
     Connection::closeAll();
 }
 
-template <class W> void tst_TipMarfaMagazii::show(W &w)
-{
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
-void tst_TipMarfaMagazii::click(QWidget *w, const char *button)
-{
-    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(button));
-    QVERIFY2(b, button);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void tst_TipMarfaMagazii::typeInCell(DbGrid *grid, int row, const QString &field, const QString &text)
 {
     QVERIFY2(GridDriver::replaceInCell(grid, row, field, text), "the cell did not open its editor");
@@ -79,7 +62,7 @@ void tst_TipMarfaMagazii::newKindWrittenWhenItsRowIsLeft()
     m_cn.execute("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')");
     RecordingPresenter presenter;
     frmTipMarfa w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     QCOMPARE(w.windowTitle(), QString("Marfuri"));
     auto *grid = w.findChild<DbGrid *>("TDBGrid");
     QCOMPARE(grid->rowCount(), 1);
@@ -92,7 +75,7 @@ void tst_TipMarfaMagazii::newKindWrittenWhenItsRowIsLeft()
     QCOMPARE(grid->recordsetModel()->value(1, 0).toInt(), 2);
     // The same name again is accepted; a row still being typed is written when the window closes.
     typeInCell(grid, 2, "Denumire", "Textile");
-    click(&w, "cmdEXit");
+    FormDriver::clickButton(&w, "cmdEXit");
     QVERIFY(!w.isVisible());
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM CV_TipMarfa WHERE Denumire = 'Textile'").toInt(), 2);
     QCOMPARE(presenter.shown.size(), 0);
@@ -105,7 +88,7 @@ void tst_TipMarfaMagazii::kindUsedByAnOrderIsNotDeleted()
                  "VALUES (2, '2024-01-10', '2024-01-10 09:00:00')");
     RecordingPresenter presenter;
     frmTipMarfa w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("TDBGrid");
     clickCell(grid, 1, 1);
     grid->selectBookmark(grid->bookmark());
@@ -138,25 +121,25 @@ void tst_TipMarfaMagazii::warehouseAdd()
 {
     RecordingPresenter presenter;
     frmMagazii w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     QCOMPARE(w.windowTitle(), QString("Magazii"));
     auto *grid = w.findChild<DbGrid *>("grdDataGrid");
     auto *txt = w.findChild<QLineEdit *>("txtNume");
     QCOMPARE(txt->maxLength(), 20);
     QVERIFY(!w.findChild<QLineEdit *>("Text1")->isVisible());
     QTest::keyClicks(txt, "  ");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.lastPrompt(), QString("Va rugam specificati denumirea magaziei!"));
     QCOMPARE(presenter.shown.last().title, QString("Atentie"));
     QCOMPARE(presenter.shown.last().buttons, int(vbOKOnly));
     txt->clear();
     QTest::keyClicks(txt, "dep'central");
     QCOMPARE(txt->text(), QString("DEP'CENTRAL"));
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COD FROM G_MULTIMAGAZIE WHERE DENUMIRE = 'DEP''CENTRAL'").toInt(), 1);
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(txt->text(), QString("DEP'CENTRAL"));
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(presenter.shown.size(), 2);
     QCOMPARE(presenter.lastPrompt(),
              QString("Magazia cu denumirea DEP'CENTRAL exista deja ! Magazia nu se poate adauga !"));
@@ -166,7 +149,7 @@ void tst_TipMarfaMagazii::warehouseAdd()
     m_cn.execute("INSERT INTO G_MULTIMAGAZIE (COD, DENUMIRE) VALUES (7, 'ZETA')");
     txt->clear();
     QTest::keyClicks(txt, "alfa");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COD FROM G_MULTIMAGAZIE WHERE DENUMIRE = 'ALFA'").toInt(), 8);
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->recordsetModel()->value(0, 1).toString(), QString("ALFA"));
@@ -177,7 +160,7 @@ void tst_TipMarfaMagazii::warehouseChosenRowFillsTheFieldsAndRenames()
     m_cn.execute("INSERT INTO G_MULTIMAGAZIE (COD, DENUMIRE) VALUES (1, 'CENTRAL'), (2, 'NORD'), (3, 'SUD')");
     RecordingPresenter presenter;
     frmMagazii w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdDataGrid");
     auto *txt = w.findChild<QLineEdit *>("txtNume");
     auto *code = w.findChild<QLineEdit *>("Text1");
@@ -189,23 +172,23 @@ void tst_TipMarfaMagazii::warehouseChosenRowFillsTheFieldsAndRenames()
     // Renaming to a name that exists is taken; the fields are emptied.
     txt->clear();
     QTest::keyClicks(txt, "sud");
-    click(&w, "cmdSalvare");
+    FormDriver::clickButton(&w, "cmdSalvare");
     QCOMPARE(m_cn.scalar("SELECT DENUMIRE FROM G_MULTIMAGAZIE WHERE COD = 2").toString(), QString("SUD"));
     QCOMPARE(code->text(), QString());
     QCOMPARE(txt->text(), QString());
     // Salvare without a chosen warehouse does nothing.
     QTest::keyClicks(txt, "VEST");
-    click(&w, "cmdSalvare");
+    FormDriver::clickButton(&w, "cmdSalvare");
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE WHERE DENUMIRE = 'VEST'").toInt(), 0);
     // The first Adaugare after choosing only empties the fields, the second adds.
     clickCell(grid, 0, 1);
     QCOMPARE(code->text(), QString("1"));
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(code->text(), QString());
     QCOMPARE(txt->text(), QString());
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE").toInt(), 3);
     QTest::keyClicks(txt, "Vest d'Arad");
-    click(&w, "cmdAdauga");
+    FormDriver::clickButton(&w, "cmdAdauga");
     QCOMPARE(m_cn.scalar("SELECT COD FROM G_MULTIMAGAZIE WHERE DENUMIRE = 'VEST D''ARAD'").toInt(), 4);
     QCOMPARE(presenter.shown.size(), 0);
 }
@@ -216,29 +199,29 @@ void tst_TipMarfaMagazii::warehouseDelete()
     m_cn.execute("INSERT INTO G_LDOCUM (CODMAG, ARTID) VALUES (1, 'A1')");
     RecordingPresenter presenter;
     frmMagazii w;
-    show(w);
+    QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdDataGrid");
     auto *code = w.findChild<QLineEdit *>("Text1");
     // Nothing chosen: nothing asked, nothing deleted.
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.shown.size(), 0);
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE").toInt(), 3);
     clickCell(grid, rowOf(grid, 0, Value(qint64(1))), 1);
     QCOMPARE(code->text(), QString("1"));
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.lastPrompt(), QString("Exista documente pentru aceasta magazie si nu poate fi eliminata !"));
     QCOMPARE(presenter.shown.last().buttons, int(vbOKOnly));
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE").toInt(), 3);
     clickCell(grid, rowOf(grid, 0, Value(qint64(2))), 1);
     presenter.answers = {vbNo, vbYes};
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.lastPrompt(), QString("Sunteti sigur ca doriti sa stergeti magazia MAG'NORD ?"));
     QCOMPARE(presenter.shown.last().title, QString("Confirmare stergere"));
     QCOMPARE(presenter.shown.last().buttons, int(vbYesNo | vbQuestion));
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE").toInt(), 3);
     QCOMPARE(code->text(), QString("2"));
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     QCOMPARE(presenter.shown.size(), 3);
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE WHERE COD = 2").toInt(), 0);
     QCOMPARE(grid->rowCount(), 2);
@@ -260,7 +243,7 @@ void tst_TipMarfaMagazii::warehouseDelete()
     inserter.inner = &presenter;
     inserter.cn = m_cn;
     Messages::setPresenter(&inserter);
-    click(&w, "cmdSterge");
+    FormDriver::clickButton(&w, "cmdSterge");
     Messages::setPresenter(&presenter);
     QCOMPARE(m_cn.scalar("SELECT COUNT(*) FROM G_MULTIMAGAZIE WHERE COD = 3").toInt(), 1);
     QCOMPARE(presenter.lastPrompt(), QString("Exista documente pentru aceasta magazie si nu poate fi eliminata !"));

@@ -6,6 +6,7 @@
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "SetupWindows.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 #include "frmCoteTVA.h"
 
@@ -16,19 +17,10 @@
 #include <QTableView>
 #include <QtTest>
 
-class tst_frmCoteTVA : public QObject {
+class tst_frmCoteTVA : public QObject, private WindowCase<frmCoteTVA> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<frmCoteTVA> form;
-
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     DbGrid *grid() const { return child<DbGrid>("grdDataGrid"); }
     QComboBox *cbo() const { return child<QComboBox>("cboCont"); }
 
@@ -36,12 +28,9 @@ private:
     {
         form = std::make_unique<frmCoteTVA>();
         form->resize(600, 400);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        showForm();
     }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void typeInto(QLineEdit *e, const QString &text) { FormDriver::retype(e, text); }
-    void typeAccount(const QString &text) { typeInto(cbo()->lineEdit(), text); }
+    void typeAccount(const QString &text) { type(cbo()->lineEdit(), text); }
     void pickAccount(const QString &cont)
     {
         cbo()->setFocus();
@@ -53,7 +42,7 @@ private:
     }
     void add(const QString &procent)
     {
-        typeInto(child<QLineEdit>("txtProcent"), procent);
+        type("txtProcent", procent);
         click("cmdAdauga");
     }
     void clickRow(int row) { GridDriver::clickCell(grid(), row, 1); }
@@ -75,11 +64,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();
@@ -89,12 +74,7 @@ private slots:
         db.execute("INSERT INTO KO_PC (CONT, TITLU) VALUES ('44261', 'TVA DED. ANALITIC'), ('4426.01', 'TVA 9'),"
                    " ('44_6', 'CONT CIUDAT'), ('4429', NULL)");
     }
-    void cleanup()
-    {
-        form.reset();
-        db = Connection();
-        Connection::closeAll();
-    }
+    void cleanup() { closeWindowAndCompany(); }
 
     void accountListFollowsTheParameters_data()
     {

@@ -69,11 +69,7 @@ private:
     static bool critical(const MessageRequest &m) { return (m.buttons & 0x70) == vbCritical; }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         db = fixture.fresh();

@@ -1,10 +1,12 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "TestSupport.h"
+#include "Workstation.h"
 #include "frmSocietati.h"
 
 #include <QApplication>
@@ -94,10 +96,7 @@ void tst_frmSocietati::cleanup()
 void tst_frmSocietati::openWindow()
 {
     m_win = std::make_unique<frmSocietati>();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    m_win->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
+    QVERIFY(FormDriver::showActive(m_win.get()));
 }
 
 // Types each character as a key press, letters outside Latin-1 too.
@@ -486,9 +485,8 @@ void tst_frmSocietati::twoWorkstationsAddingAtOnceAreBothListed()
 
 // A workstation: opens the window, waits for the signal, adds its company, then closes the window
 // or is killed.
-static int workstationMain(int argc, char **argv)
+static int workstationMain(char **argv)
 {
-    QApplication app(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString code = QString::fromLocal8Bit(argv[3]);
     gCaleBazaDate = folder;
@@ -512,14 +510,6 @@ static int workstationMain(int argc, char **argv)
     return 0;
 }
 
-int main(int argc, char **argv)
-{
-    if (argc >= 5 && qstrcmp(argv[1], "--workstation") == 0)
-        return workstationMain(argc, argv);
-    QApplication app(argc, argv);
-    tst_frmSocietati test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WORKSTATION_TEST_MAIN_WITH(QApplication, tst_frmSocietati, {"--workstation", 5, workstationMain})
 
 #include "tst_frmSocietati.moc"

@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "DbGrid.h"
+#include "FormDriver.h"
 #include "GridDriver.h"
 #include "PasswordHash.h"
 #include "RecordingPresenter.h"
@@ -85,10 +86,7 @@ void tst_frmUtilizatori::cleanup()
 void tst_frmUtilizatori::openWindow()
 {
     m_win = std::make_unique<frmUtilizatori>();
-    m_win->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    m_win->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_win.get()));
+    QVERIFY(FormDriver::showActive(m_win.get()));
 }
 
 void tst_frmUtilizatori::fill(const QString &name, const QString &password, const QString &confirmation)

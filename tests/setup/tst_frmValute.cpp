@@ -8,6 +8,7 @@
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "SetupWindows.h"
+#include "WindowCase.h"
 #include "WindowRegistry.h"
 #include "frmValute.h"
 
@@ -23,33 +24,17 @@
 #include <QTableView>
 #include <QtTest>
 
-class tst_frmValute : public QObject {
+class tst_frmValute : public QObject, private WindowCase<frmValute> {
     Q_OBJECT
 
 private:
-    CompanyFixture fixture;
-    Connection db;
-    std::unique_ptr<frmValute> form;
-
-    template <typename T>
-    T *child(const char *name) const
-    {
-        return TestSupport::child<T>(form.get(), QString::fromLatin1(name));
-    }
     DbGrid *rates() const { return child<DbGrid>("grdCursValuta"); }
     DbGrid *currencies() const { return child<DbGrid>("grdValute"); }
 
     void open()
     {
         form = std::make_unique<frmValute>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
-    void type(const char *box, const QString &text)
-    {
-        auto *e = child<QLineEdit>(box);
-        FormDriver::retype(e, text);
+        showForm();
     }
     void addRate(const QDate &day, const QString &rate)
     {
@@ -87,11 +72,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        fixture.makeTemplate();
-    }
+    void initTestCase() { fixture.prepare(); }
     void init()
     {
         Session::reset();
@@ -101,9 +82,7 @@ private slots:
     }
     void cleanup()
     {
-        form.reset();
-        db = Connection();
-        Connection::closeAll();
+        closeWindowAndCompany();
         Clock::reset();
     }
 

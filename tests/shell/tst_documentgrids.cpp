@@ -69,9 +69,8 @@ class tst_documentgrids : public QObject {
 private slots:
     void initTestCase()
     {
-        TestSupport::isolate();
+        m_fixture.prepare();
         basUtilities::setProgramFolder(TestSupport::binDir());
-        m_fixture.makeTemplate();
     }
 
     void init()

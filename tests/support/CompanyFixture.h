@@ -14,6 +14,14 @@
 // session database (gConnectionString).
 class CompanyFixture {
 public:
+    // What a test's initTestCase() does first: its own folder (TestSupport::isolate()), then the
+    // template.
+    void prepare()
+    {
+        TestSupport::isolate();
+        makeTemplate();
+    }
+
     void makeTemplate()
     {
         m_template = QDir(TestSupport::tempDir()).filePath(QStringLiteral("template.mdb"));

@@ -3,10 +3,30 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 // Drives a window's boxes as a user does.
 namespace FormDriver {
+
+// Shows the window and waits until it is on the screen and active, so that keys go to it; false
+// when it never got there.
+inline bool showActive(QWidget *w)
+{
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// Clicks the window's button of that name.
+inline void clickButton(QWidget *w, const char *button)
+{
+    auto *b = w->findChild<QPushButton *>(QString::fromLatin1(button));
+    QVERIFY2(b, button);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 
 // Focuses the box, clears it and types the text key by key.
 inline void retype(QLineEdit *e, const QString &text)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Connection.h"
+#include "Session.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <QtTest>
 
+#include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <optional>
@@ -28,6 +32,16 @@ inline QProcess *startWorkstation(QObject *owner, const QStringList &args, bool 
     if (!p->waitForStarted())
         qFatal("workstation did not start");
     return p;
+}
+
+// Starts `count` workstations at once, the w-th with the arguments `argsOf(w)`.
+inline std::vector<QProcess *> startWorkstations(QObject *owner, int count, const std::function<QStringList(int)> &argsOf,
+                                                 bool readsOutput = false, bool showMessages = false)
+{
+    std::vector<QProcess *> stations;
+    for (int w = 0; w < count; ++w)
+        stations.push_back(startWorkstation(owner, argsOf(w), readsOutput, showMessages));
+    return stations;
 }
 
 // How the workstations a test waited for ended: their exit codes in order, or what went wrong
@@ -64,6 +78,23 @@ inline bool killWorkstation(QProcess *p, int msecs = 10000)
     return p->waitForFinished(msecs) && p->exitStatus() == QProcess::CrashExit;
 }
 
+// In a workstation: the company database file it was given becomes the session's.
+inline void openWorkstationCompany(const char *db)
+{
+    gConnectionString = Connection::makeConnectionString(QString::fromLocal8Bit(db));
+}
+
+// Kills the workstation once `working` holds (it has written something, so it dies in the middle of
+// its work rather than before it), or when the wait is over; true when it died of the kill.
+// `thenMsecs` lets it work on a little before the kill.
+inline bool killWorkstationAtWork(QProcess *p, const std::function<bool()> &working, int waitMsecs = 30000, int thenMsecs = 0)
+{
+    QTest::qWaitFor(working, waitMsecs);
+    if (thenMsecs > 0)
+        QTest::qWait(thenMsecs);
+    return killWorkstation(p);
+}
+
 // A part this test program plays when started as a workstation: the flag its first argument is,
 // the fewest arguments it needs (the program's name counted) and what it runs.
 struct WorkstationRole {
@@ -81,14 +112,18 @@ inline std::optional<int> playWorkstationRole(int argc, char **argv, std::initia
     return std::nullopt;
 }
 
-// The main() of a test that starts itself again as workstations playing the roles given.
-#define WORKSTATION_TEST_MAIN(TestObject, ...)                                                \
+// The main() of a test that starts itself again as workstations playing the roles given, the
+// tests and the roles alike under an application of that kind (a QApplication where they open
+// windows).
+#define WORKSTATION_TEST_MAIN_WITH(Application, TestObject, ...)                             \
     int main(int argc, char **argv)                                                           \
     {                                                                                         \
-        QCoreApplication app(argc, argv);                                                     \
+        Application app(argc, argv);                                                          \
         if (const std::optional<int> role = playWorkstationRole(argc, argv, {__VA_ARGS__}))   \
             return *role;                                                                     \
         TestObject test;                                                                      \
         QTEST_SET_MAIN_SOURCE_PATH                                                            \
         return QTest::qExec(&test, argc, argv);                                               \
     }
+
+#define WORKSTATION_TEST_MAIN(TestObject, ...) WORKSTATION_TEST_MAIN_WITH(QCoreApplication, TestObject, __VA_ARGS__)

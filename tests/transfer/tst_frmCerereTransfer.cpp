@@ -108,17 +108,11 @@ class tst_frmCerereTransfer : public QObject, private WindowCase<QWidget> {
     }
     Value stored(const QString &column, qint64 key) const
     {
-        return db.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM CV_Cerere_Transfer_Detalii WHERE ID_CerereTransfer = ?"),
-                         {Value(key)});
+        return storedIn("CV_Cerere_Transfer_Detalii", "ID_CerereTransfer", column, Value(key));
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSupport::isolate();
-        basUtilities::setProgramFolder(TestSupport::binDir());
-        fixture.makeTemplate();
-    }
+    void initTestCase() { prepareWithProgramFolder(); }
     void init()
     {
         db = OrderFixture::company(fixture);
