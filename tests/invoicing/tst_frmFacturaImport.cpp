@@ -500,12 +500,7 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("142,80"));
 
         // A line priced and then given up with Escape takes its amounts out of the totals again.
-        clickCell(det, 2, QStringLiteral("Denumire"));
-        QTest::keyClick(det->view(), Qt::Key_F2);
-        combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
-        QVERIFY(combo);
-        combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        pickArticle(det, 2, QStringLiteral("Fotocopii"));
         QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("3")));
         QTest::keyClick(editor(det), Qt::Key_Tab);
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("220,00"));
