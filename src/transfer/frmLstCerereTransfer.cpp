@@ -25,7 +25,7 @@ QString frmLstCerereTransfer::templateFor(const Recordset &request)
         const Value v = col >= 0 ? request.value(col) : Value::null();
         aer = !(v.isNull() || v.isEmpty()) && v.toBool();
     }
-    return aer ? QStringLiteral("CerereTransfer.lst") : QStringLiteral("Specificatie.lst");
+    return aer ? QStringLiteral("CerereTransfer.lst") : QStringLiteral("ListaMarfuri.lst");
 }
 
 QString frmLstCerereTransfer::templatePath() const

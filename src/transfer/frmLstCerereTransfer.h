@@ -3,7 +3,7 @@
 #include "frmLstBase.h"
 
 // Prints one transfer request with its lines: "CerereTransfer.lst" for an air request,
-// "Specificatie.lst" for a road one. A separate window beside its opener, gone after one command.
+// "ListaMarfuri.lst" for a road one. A separate window beside its opener, gone after one command.
 class frmLstCerereTransfer : public frmLstBase {
     Q_OBJECT
 public:

@@ -296,7 +296,7 @@ private slots:
     }
 
     // Printing: no request shown is refused; an air request prints through CerereTransfer.lst, a
-    // road one through Specificatie.lst, with its open lines.
+    // road one through ListaMarfuri.lst, with its open lines.
     void printChoosesTheTemplateByKind()
     {
         open<frmCerereTransfer>();
