@@ -140,17 +140,21 @@ QDate dateFromIso10(const char *t, int size)
 {
     if (size != 10 || t[4] != '-' || t[7] != '-')
         return QDate();
-    int part[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8};
-    const int count[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = from[p]; i < from[p] + count[p]; ++i) {
+    const auto digitsAt = [t](int pos, int count) {
+        int v = 0;
+        for (int i = pos; i < pos + count; ++i) {
             if (t[i] < '0' || t[i] > '9')
-                return QDate();
-            part[p] = part[p] * 10 + (t[i] - '0');
+                return -1;
+            v = v * 10 + (t[i] - '0');
         }
-    }
-    return QDate(part[0], part[1], part[2]);
+        return v;
+    };
+    const int y = digitsAt(0, 4);
+    const int m = digitsAt(5, 2);
+    const int d = digitsAt(8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return QDate();
+    return QDate(y, m, d);
 }
 
 bool isoParts(QStringView text, QDate &date, QTime &time)
