@@ -178,7 +178,7 @@ int HtmlReportEngine::printEnd(int job, int)
     if (!j || j->startCode < 0)
         return LL::ErrNoJob;
     j->document = std::make_unique<ReportDocument>();
-    j->document->build(ReportTemplate::fromFile(j->file), j->blocks);
+    j->document->build(ReportTemplate::fromFile(j->file), std::move(j->blocks));
     j->blocks.clear();
     int code = 0;
     if (!m_pdfPath.isEmpty()) {

@@ -17,12 +17,19 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
 namespace {
 
 constexpr double kGap = 6.0;
+// Laid-out bodies kept for painting: the page shown and those next to it, whatever the report's length.
+constexpr size_t kKeptBodies = 4;
+
+std::atomic<int> g_alive{0};
+std::atomic<int> g_peak{0};
 
 double mmToPx(double mm) { return mm / 25.4 * ReportDocument::Dpi; }
 
@@ -30,7 +37,14 @@ double mmToPx(double mm) { return mm / 25.4 * ReportDocument::Dpi; }
 // file name and found there whatever its letter case.
 class TemplateTextDocument final : public QTextDocument {
 public:
-    explicit TemplateTextDocument(QString folder) : m_folder(std::move(folder)) {}
+    explicit TemplateTextDocument(QString folder) : m_folder(std::move(folder))
+    {
+        const int alive = ++g_alive;
+        int peak = g_peak.load();
+        while (alive > peak && !g_peak.compare_exchange_weak(peak, alive)) {
+        }
+    }
+    ~TemplateTextDocument() override { --g_alive; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override
@@ -55,33 +69,46 @@ private:
 
 struct ReportDocument::Block {
     ReportRecord variables;
+    std::shared_ptr<const ReportFlow> body;
     double headerHeight = 0;
     double footerHeight = 0;
+    double bodyHeight = 0;
+    // The column widths a table had where it began, for the pages that reopen it.
+    std::map<int, QList<QTextLength>> widths;
 };
 
-namespace {
-
-// A band of a laid-out body document, drawn on a page from its top down.
-struct Slice {
-    std::shared_ptr<QTextDocument> doc;
-    double top = 0;      // the band in the document
+// A band of a page: units [first, end) of its block's body laid out alone (end < 0: the whole
+// body), drawn from its top down. Only where the band lies is kept; the page's body is laid out
+// again when the page is painted.
+struct ReportDocument::Slice {
+    int first = 0;
+    int end = 0;
+    bool paged = false;  // laid out with the document's own page breaks
+    double top = 0;      // the band in the laid-out body
     double bottom = 0;
     double at = 0;       // where it stands below the page header
 };
-
-}
 
 struct ReportDocument::Page {
     int block = 0;
     std::vector<Slice> slices;
 };
 
-// Lays out one block's body page by page: each page's units are laid out alone, from a few more
-// units than the page takes (the first that does not fit tells where the page ends).
+struct ReportDocument::LaidOut {
+    int block = 0;
+    int first = 0;
+    int end = 0;
+    bool paged = false;
+    std::unique_ptr<QTextDocument> doc;
+};
+
+// Finds where one block's body breaks into pages: each page's units are laid out alone, from a few
+// more units than the page takes (the first that does not fit tells where the page ends). Only the
+// breaks are kept, so a report holds no more laid-out pages at its end than at its start.
 class ReportDocument::Pager {
 public:
-    Pager(const ReportDocument &owner, const QString &html, double width, double height)
-        : m_owner(owner), m_flow(html), m_html(html), m_width(width), m_height(height)
+    Pager(const ReportDocument &owner, int index, Block &block)
+        : m_owner(owner), m_index(index), m_block(block), m_flow(*block.body), m_height(block.bodyHeight)
     {
     }
 
@@ -107,7 +134,8 @@ public:
             }
             if (c > s) {
                 const double used = c < e ? cut(chunk, s, c) : chunk.end;
-                m_slices.push_back(Slice{chunk.doc, 0, used, y});
+                m_slices.push_back(Slice{s, e, false, 0, used, y});
+                keep(s, e, false, std::move(chunk.doc));
                 guess = nextGuess(chunk, s, c);
                 s = c;
                 if (s < n) {
@@ -121,7 +149,7 @@ public:
                 y = 0;
             } else {
                 // Taller than a page by itself: the document's own pagination splits it.
-                y = paginate(m_flow.html(s, s + 1));
+                y = paginate(s, s + 1);
                 ++s;
             }
         }
@@ -131,11 +159,20 @@ public:
 
 private:
     struct Chunk {
-        std::shared_ptr<QTextDocument> doc;
+        std::unique_ptr<QTextDocument> doc;
         std::vector<double> top, bottom;   // per unit of the run
         double end = 0;
         bool ok = false;
     };
+
+    // The first pages' bodies stay laid out: a short report (an invoice, a note) is not laid out
+    // twice, and a preview opens on its first page at once.
+    void keep(int first, int end, bool paged, std::unique_ptr<QTextDocument> doc)
+    {
+        auto &kept = m_owner.m_laidOut;
+        if (kept.size() < kKeptBodies)
+            kept.push_back(LaidOut{m_index, first, end, paged, std::move(doc)});
+    }
 
     void closePage()
     {
@@ -148,25 +185,28 @@ private:
     {
         m_pages.clear();
         m_slices.clear();
-        paginate(m_html);
+        auto &kept = m_owner.m_laidOut;
+        kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const LaidOut &l) { return l.block == m_index; }),
+                   kept.end());
+        paginate(0, -1);
         closePage();
         return std::move(m_pages);
     }
 
-    // Lays out html with the document's own page breaks; every page but the last is closed, and the
-    // last stays open with the height it used returned.
-    double paginate(const QString &html)
+    // Lays out units [first, end) with the document's own page breaks; every page but the last is
+    // closed, and the last stays open with the height it used returned.
+    double paginate(int first, int end)
     {
-        std::shared_ptr<QTextDocument> doc = m_owner.makeDocument(html, m_width);
-        doc->setPageSize(QSizeF(m_width, m_height));
-        const double end = contentBottom(*doc);
-        const int last = std::max(0, int(std::ceil(end / m_height)) - 1);
+        std::unique_ptr<QTextDocument> doc = m_owner.layoutBody(m_block, first, end, true);
+        const double bottom = contentBottom(*doc);
+        keep(first, end, true, std::move(doc));
+        const int last = std::max(0, int(std::ceil(bottom / m_height)) - 1);
         for (int p = 0; p < last; ++p) {
-            m_slices.push_back(Slice{doc, p * m_height, (p + 1) * m_height, 0});
+            m_slices.push_back(Slice{first, end, true, p * m_height, (p + 1) * m_height, 0});
             closePage();
         }
-        m_slices.push_back(Slice{doc, last * m_height, std::max(end, last * m_height), 0});
-        return end - last * m_height;
+        m_slices.push_back(Slice{first, end, true, last * m_height, std::max(bottom, last * m_height), 0});
+        return bottom - last * m_height;
     }
 
     static double contentBottom(const QTextDocument &doc)
@@ -186,7 +226,7 @@ private:
     Chunk measure(int s, int e, double avail)
     {
         Chunk chunk;
-        chunk.doc = m_owner.makeDocument(m_flow.html(s, e), m_width);
+        chunk.doc = m_owner.layoutBody(m_block, s, e, false);
         QTextDocument &doc = *chunk.doc;
         QAbstractTextDocumentLayout *layout = doc.documentLayout();
         struct Item {
@@ -239,9 +279,7 @@ private:
                     ++k;
                     row = m_flow.tables()[unit.table].headRows;
                     if (unit.opensTable)
-                        m_widths[unit.table] = table->format().columnWidthConstraints();
-                    else
-                        keepWidths(*table, unit.table);
+                        m_block.widths[unit.table] = table->format().columnWidthConstraints();
                 }
                 if (row + unit.rows > table->rows())
                     return chunk;
@@ -283,19 +321,6 @@ private:
         return chunk;
     }
 
-    // A table reopened on a later page keeps the column widths it had where it began.
-    void keepWidths(QTextTable &table, int index)
-    {
-        const auto it = m_widths.find(index);
-        if (it == m_widths.end() || it->second.size() != table.columns())
-            return;
-        QTextTableFormat format = table.format();
-        if (format.columnWidthConstraints() == it->second)
-            return;
-        format.setColumnWidthConstraints(it->second);
-        table.setFormat(format);
-    }
-
     // Where a page holding units [s, c) of the chunk ends: halfway between unit c-1 and unit c (the
     // borders between two rows meet there), just above it so that unit c is not drawn at all.
     static double cut(const Chunk &chunk, int s, int c)
@@ -331,11 +356,10 @@ private:
     }
 
     const ReportDocument &m_owner;
-    ReportFlow m_flow;
-    QString m_html;
-    double m_width;
+    int m_index;
+    Block &m_block;
+    const ReportFlow &m_flow;
     double m_height;
-    std::map<int, QList<QTextLength>> m_widths;
     std::vector<Slice> m_slices;
     std::vector<std::vector<Slice>> m_pages;
 };
@@ -344,6 +368,10 @@ ReportDocument::ReportDocument() : m_template(std::make_shared<ReportTemplate>()
 ReportDocument::~ReportDocument() = default;
 
 bool ReportDocument::landscape() const { return m_template->landscape(); }
+
+int ReportDocument::documentsAlive() { return g_alive.load(); }
+int ReportDocument::documentsPeak() { return g_peak.load(); }
+void ReportDocument::resetDocumentsPeak() { g_peak = g_alive.load(); }
 
 std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html, double width) const
 {
@@ -355,6 +383,49 @@ std::unique_ptr<QTextDocument> ReportDocument::makeDocument(const QString &html,
     return doc;
 }
 
+std::unique_ptr<QTextDocument> ReportDocument::layoutBody(const Block &block, int first, int end, bool paged) const
+{
+    const ReportFlow &flow = *block.body;
+    auto doc = makeDocument(end < 0 ? flow.source() : flow.html(first, end), m_bodyWidth);
+    if (paged)
+        doc->setPageSize(QSizeF(m_bodyWidth, block.bodyHeight));
+    // A table reopened on a later page keeps the column widths it had where it began.
+    const ReportFlow::Unit *unit = end > first ? &flow.units()[size_t(first)] : nullptr;
+    if (unit && unit->table >= 0 && !unit->opensTable) {
+        const auto widths = block.widths.find(unit->table);
+        for (auto it = doc->rootFrame()->begin(); widths != block.widths.end() && !it.atEnd(); ++it) {
+            auto *table = qobject_cast<QTextTable *>(it.currentFrame());
+            if (!table)
+                continue;
+            QTextTableFormat format = table->format();
+            if (widths->second.size() == table->columns() && format.columnWidthConstraints() != widths->second) {
+                format.setColumnWidthConstraints(widths->second);
+                table->setFormat(format);
+            }
+            break;
+        }
+    }
+    return doc;
+}
+
+QTextDocument &ReportDocument::bodyOf(int block, const Slice &slice) const
+{
+    const auto same = [&](const LaidOut &l) {
+        return l.block == block && l.first == slice.first && l.end == slice.end && l.paged == slice.paged;
+    };
+    const auto it = std::find_if(m_laidOut.begin(), m_laidOut.end(), same);
+    if (it != m_laidOut.end()) {
+        std::rotate(m_laidOut.begin(), it, it + 1);
+    } else {
+        if (m_laidOut.size() >= kKeptBodies)
+            m_laidOut.pop_back();
+        m_laidOut.insert(m_laidOut.begin(),
+                         LaidOut{block, slice.first, slice.end, slice.paged,
+                                 layoutBody(m_blocks[size_t(block)], slice.first, slice.end, slice.paged)});
+    }
+    return *m_laidOut.front().doc;
+}
+
 QTextDocument &ReportDocument::partDocument(int part, const QString &html, double width) const
 {
     if (!m_partDoc[part] || m_partHtml[part] != html || m_partDoc[part]->textWidth() != width) {
@@ -364,10 +435,19 @@ QTextDocument &ReportDocument::partDocument(int part, const QString &html, doubl
     return *m_partDoc[part];
 }
 
-void ReportDocument::build(ReportTemplate tpl, const QList<ReportBlock> &blocks)
+void ReportDocument::build(ReportTemplate tpl, QList<ReportBlock> blocks)
 {
     m_template = std::make_shared<const ReportTemplate>(std::move(tpl));
-    m_sources = blocks;
+    m_blocks.clear();
+    m_blocks.reserve(size_t(blocks.size()));
+    for (ReportBlock &source : blocks) {
+        Block block;
+        block.variables = source.variables;
+        block.body = std::make_shared<const ReportFlow>(m_template->renderBody(source));
+        // The rows are in the body's text now; a long report does not keep them twice.
+        source.rows = {};
+        m_blocks.push_back(std::move(block));
+    }
     layout();
 }
 
@@ -381,30 +461,28 @@ void ReportDocument::setPaper(const QPageSize &paper)
 
 void ReportDocument::layout()
 {
-    m_blocks.clear();
     m_pages.clear();
+    m_laidOut.clear();
     for (auto &doc : m_partDoc)
         doc.reset();
     const QSizeF paper = m_paper.size(QPageSize::Inch) * Dpi;
     m_pageSize = m_template->landscape() ? paper.transposed() : paper;
     const double margin = mmToPx(m_template->marginMm());
-    const double width = m_pageSize.width() - 2 * margin;
+    m_bodyWidth = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
-    for (const ReportBlock &source : std::as_const(m_sources)) {
-        Block block;
-        block.variables = source.variables;
+    for (size_t index = 0; index < m_blocks.size(); ++index) {
+        Block &block = m_blocks[index];
         // The page number is at most a few digits wide; measure with a wide one.
-        const auto header = makeDocument(m_template->renderPageHeader(source.variables, 888, 888), width);
-        const auto footer = makeDocument(m_template->renderPageFooter(source.variables, 888, 888), width);
+        const auto header = makeDocument(m_template->renderPageHeader(block.variables, 888, 888), m_bodyWidth);
+        const auto footer = makeDocument(m_template->renderPageFooter(block.variables, 888, 888), m_bodyWidth);
         block.headerHeight = header->isEmpty() ? 0 : header->size().height() + kGap;
         block.footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
-        const double bodyHeight = std::max(height - block.headerHeight - block.footerHeight, height / 4);
-        const int index = int(m_blocks.size());
-        m_blocks.push_back(std::move(block));
-        Pager pager(*this, m_template->renderBody(source), width, bodyHeight);
+        block.bodyHeight = std::max(height - block.headerHeight - block.footerHeight, height / 4);
+        block.widths.clear();
+        Pager pager(*this, int(index), block);
         for (auto &slices : pager.run())
-            m_pages.push_back(Page{index, std::move(slices)});
+            m_pages.push_back(Page{int(index), std::move(slices)});
     }
     m_pageCount = int(m_pages.size());
 }
@@ -416,7 +494,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     const Page &p = m_pages[size_t(page)];
     const Block &b = m_blocks[size_t(p.block)];
     const double margin = mmToPx(m_template->marginMm());
-    const double width = m_pageSize.width() - 2 * margin;
+    const double width = m_bodyWidth;
     const int number = page + 1;
 
     painter.save();
@@ -428,7 +506,7 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
         const double height = slice.bottom - slice.top;
         painter.save();
         painter.translate(0, b.headerHeight + slice.at - slice.top);
-        slice.doc->drawContents(&painter, QRectF(0, slice.top, width, height));
+        bodyOf(p.block, slice).drawContents(&painter, QRectF(0, slice.top, width, height));
         painter.restore();
     }
 
@@ -457,7 +535,8 @@ bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &
     if (options.paper.isValid() && !options.paper.isEquivalentTo(m_paper)) {
         ReportDocument other;
         other.m_template = m_template;
-        other.m_sources = m_sources;
+        for (const Block &block : m_blocks)
+            other.m_blocks.push_back(Block{block.variables, block.body, 0, 0, 0, {}});
         other.m_paper = options.paper;
         other.layout();
         return other.printPages(device, options);

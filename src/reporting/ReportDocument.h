@@ -29,7 +29,9 @@ struct ReportPrintOptions {
 // A rendered report: each block of the job flows over its own pages, with the page header and
 // footer drawn on each page. Pages are laid out at 96 dots per inch and scaled to the device.
 // Each page is laid out from its own rows only (see ReportFlow), so a page costs the same in a
-// report of ten pages as in one of thousands; a row moves whole to the next page.
+// report of ten pages as in one of thousands; a row moves whole to the next page. The document
+// keeps where each page breaks and lays a page out again when it is painted, keeping only the
+// last few: a year's report holds no more laid-out pages than a week's.
 class ReportDocument {
 public:
     static constexpr double Dpi = 96.0;
@@ -41,7 +43,7 @@ public:
 
     // Lays out the blocks with the template on the paper (A4 unless set); a label project starts
     // each block on a new page as well, but prints no detail rows.
-    void build(ReportTemplate tpl, const QList<ReportBlock> &blocks);
+    void build(ReportTemplate tpl, QList<ReportBlock> blocks);
     void setPaper(const QPageSize &paper);
 
     int pageCount() const { return m_pageCount; }
@@ -60,23 +62,36 @@ public:
     bool writePdf(const QString &path, QString *error = nullptr,
                   const std::function<bool(int done, int total)> &progress = {}) const;
 
+    // The laid-out documents alive in the report layer, and the most that were alive at once since
+    // resetDocumentsPeak(): what a report holds does not grow with its pages.
+    static int documentsAlive();
+    static int documentsPeak();
+    static void resetDocumentsPeak();
+
 private:
     struct Block;
+    struct Slice;
     struct Page;
+    struct LaidOut;
     class Pager;
     void layout();
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
+    // Units [first, end) of the block's body (end < 0: all of it) laid out as its pages show them.
+    std::unique_ptr<QTextDocument> layoutBody(const Block &block, int first, int end, bool paged) const;
+    // The laid-out body of a page's band, from the few kept or laid out anew.
+    QTextDocument &bodyOf(int block, const Slice &slice) const;
     // The header or footer doc for html, kept while the next page asks for the same html.
     QTextDocument &partDocument(int part, const QString &html, double width) const;
 
     std::shared_ptr<const ReportTemplate> m_template;
-    QList<ReportBlock> m_sources;
     QPageSize m_paper = QPageSize(QPageSize::A4);
     std::vector<Block> m_blocks;
     std::vector<Page> m_pages;
     QSizeF m_pageSize;
+    double m_bodyWidth = 0;
     int m_pageCount = 0;
+    mutable std::vector<LaidOut> m_laidOut;   // newest first
     mutable QString m_partHtml[2];
     mutable std::unique_ptr<QTextDocument> m_partDoc[2];
 };

@@ -30,6 +30,8 @@ public:
     const std::vector<Unit> &units() const { return m_units; }
     const std::vector<Table> &tables() const { return m_tables; }
     int size() const { return int(m_units.size()); }
+    // The whole html the flow was cut from.
+    const QString &source() const { return m_html; }
 
     // The html of units [first, last), with the table of the first unit reopened and the table of
     // the last one closed.

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -399,6 +401,96 @@ private slots:
                          qPrintable(QString::number(p + 1)));
         }
         QVERIFY(pages.last().contains(QLatin1String("SFARSIT-LISTA")));
+    }
+
+    // A long report holds only a few laid-out pages at once, written to a PDF, printed on another
+    // paper or paged through in the preview; its pages still carry every row once, in order, and
+    // "Pagina x din y" right; "Anulare" part way leaves no file and the old one as it was.
+    void longReportHoldsFewPages_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("pdf") << QStringLiteral("pdf");
+        QTest::newRow("printer, another paper") << QStringLiteral("printer");
+        QTest::newRow("preview") << QStringLiteral("preview");
+        QTest::newRow("anulare") << QStringLiteral("anulare");
+    }
+
+    void longReportHoldsFewPages()
+    {
+        QFETCH(QString, output);
+        const bool text = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+        const int rows = 1600;
+        const int bound = 12;
+        const int before = ReportDocument::documentsAlive();
+        ReportDocument::resetDocumentsPeak();
+        const auto doc = fixtureDocument(rows);
+        QVERIFY2(doc->pageCount() > 3 * bound, qPrintable(QString::number(doc->pageCount())));
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/lung.pdf");
+
+        if (output == QLatin1String("preview")) {
+            frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
+            preview.show();
+            auto *label = preview.findChild<QLabel *>(QStringLiteral("lblPagina"));
+            QTest::keyClick(&preview, Qt::Key_End);
+            QCOMPARE(label->text(), QStringLiteral("Pagina %1 din %1").arg(doc->pageCount()));
+            for (int i = 0; i < 5; ++i)
+                QTest::keyClick(&preview, Qt::Key_PageUp);
+            QCOMPARE(label->text(), QStringLiteral("Pagina %1 din %2").arg(doc->pageCount() - 5).arg(doc->pageCount()));
+            QVERIFY(!preview.findChild<QLabel *>(QStringLiteral("pageView"))->pixmap().isNull());
+            QVERIFY2(ReportDocument::documentsPeak() - before <= bound, qPrintable(QString::number(ReportDocument::documentsPeak())));
+            return;
+        }
+        if (output == QLatin1String("anulare")) {
+            {
+                QFile old(pdf);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("vechi");
+            }
+            QString error = QStringLiteral("x");
+            int asked = 0;
+            QVERIFY(!doc->writePdf(pdf, &error, [&](int done, int) { ++asked; return done < 20; }));
+            QCOMPARE(asked, 21);
+            QVERIFY(error.isEmpty());
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("vechi"));
+            QCOMPARE(QDir(TestSupport::tempDir()).entryList({QStringLiteral("lung*")}, QDir::Files).size(), 1);
+            QVERIFY(ReportDocument::documentsPeak() - before <= bound);
+            QFile::remove(pdf);
+            return;
+        }
+        QFile::remove(pdf);
+        int pages = doc->pageCount();
+        if (output == QLatin1String("printer")) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            ReportPrintOptions options;
+            options.paper = QPageSize(QPageSize::A5);
+            QVERIFY(doc->print(printer, options));
+            pages = -1;   // laid out again for the smaller paper: more pages
+        } else {
+            QVERIFY(doc->writePdf(pdf));
+        }
+        QVERIFY2(ReportDocument::documentsPeak() - before <= bound, qPrintable(QString::number(ReportDocument::documentsPeak())));
+        if (!text)
+            QSKIP("pdftotext is not installed");
+        const QStringList written = pdfPages(pdf);
+        if (pages < 0) {
+            pages = int(written.size());
+            QVERIFY(pages > doc->pageCount());
+        }
+        QCOMPARE(written.size(), pages);
+        int next = 1;
+        for (int p = 0; p < pages; ++p) {
+            const QString &page = written[p];
+            QVERIFY2(page.contains(QStringLiteral("Pagina %1 din %2").arg(p + 1).arg(pages)), qPrintable(page));
+            QVERIFY2(page.contains(rowName(next)), qPrintable(QStringLiteral("%1 not at the top of page %2").arg(rowName(next)).arg(p + 1)));
+            while (next <= rows && page.contains(rowName(next)))
+                ++next;
+        }
+        QCOMPARE(next, rows + 1);
+        QVERIFY(written.last().contains(QLatin1String("Sfarsit Luna")));
     }
 
     void pagesArePaintedWithTheirText()
