@@ -10,19 +10,21 @@
 #include <QTemporaryDir>
 
 // The benchmark's company database: made from the template on the first call, in a folder kept for
-// the whole run, as the session database; `fill` then writes the rows the benchmark reads. Returns
-// its path.
+// the whole run, and `fill` then writes the rows the benchmark reads. Every call makes it the
+// session database, so that a case measures on it whatever case ran before (cases may run in any
+// order). Returns its path.
 template <typename Fill>
 QString benchCompany(Fill fill)
 {
     static QTemporaryDir dir;
     static QString path;
-    if (!path.isEmpty())
-        return path;
-    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    TemplateDb::create(path);
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
+        TemplateDb::create(path);
+        gConnectionString = Connection::makeConnectionString(path);
+        fill(path);
+    }
     gConnectionString = Connection::makeConnectionString(path);
-    fill(path);
     return path;
 }
 

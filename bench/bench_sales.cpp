@@ -19,16 +19,20 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 
 // The sales report to PDF at 1,000, 10,000 and 100,000 invoices, each beside the same rows paged
-// through plain text documents, one per page; and the sales window over an office of mkoffice's
-// making (its query included) beside the same query and the same paging.
+// through plain text documents, one per page; each size's peak memory, in a process of its own,
+// beside the 1,000 one's; and the sales window over an office of mkoffice's making (its query
+// included) beside the same query and the same paging.
 namespace {
 
 QString pdfPath()
@@ -125,6 +129,52 @@ void salesReport(benchmark::State &state, int count)
     reportCounters(state, pages);
 }
 
+// Kilobytes of the process's resident set: "VmRSS" now or "VmHWM" at its peak.
+double residentKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Run as "bench_sales --peak=N": the report of N rows once, in this process alone; prints the
+// process's peak and how much of it came after the rows were made (what the report held).
+int measurePeak(int count)
+{
+    const Recordset rows = salesRows(count);
+    const double before = residentKb("VmRSS:");
+    const int code = runReport(rows);
+    const double peak = residentKb("VmHWM:");
+    std::printf("%d %.0f %.0f %d\n", code, peak, peak - before, pdfPageCount(pdfPath()));
+    QFile::remove(pdfPath());
+    return code == 0 ? 0 : 1;
+}
+
+// Each size's peak in a process of its own, as counters (MB) for the ratios beside the 1k figure.
+void salesPeak(benchmark::State &state, int count)
+{
+    QStringList out;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak=%1").arg(count)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the report's own process failed");
+            return;
+        }
+        out = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    }
+    if (out.size() < 4)
+        return;
+    state.counters["peak_mb"] = out[1].toDouble() / 1024;
+    state.counters["report_mb"] = out[2].toDouble() / 1024;
+    state.counters["pages"] = out[3].toDouble();
+}
+
 // The bare work of a paged report: the rows formatted as the template formats them, in a table of
 // its column widths (so that the same names wrap), each page's rows under the heading row, with
 // the page's header and footer lines (their tables and rules) and its number in one plain text
@@ -213,14 +263,16 @@ void pagedBaseline(benchmark::State &state, int count)
     reportCounters(state, pages);
 }
 
-// An office of mkoffice's making; the financial year spans its invoices, so the window's default
-// period takes them all.
+// An office of mkoffice's making, the session on it; the financial year spans its invoices, so the
+// window's default period takes them all.
 void office()
 {
     static QTemporaryDir dir;
     static QString path;
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
+        OfficeGenerator::sesiune(path);
         return;
+    }
     path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
     OfficeGenerator::Options opt;
     opt.invoices = benchInvoices(10000);
@@ -268,8 +320,16 @@ void BM_BareQueryAndPages(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strncmp(argv[1], "--peak=", 7) == 0) {
+        const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
+        basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
+        return measurePeak(std::atoi(argv[1] + 7));
+    }
     const std::pair<const char *, int> scales[] = {{"1k", 1000}, {"10k", 10000}, {"100k", 100000}};
     for (const auto &[name, count] : scales) {
+        benchmark::RegisterBenchmark((std::string("BM_SalesPeak_") + name).c_str(),
+                                     [n = count](benchmark::State &s) { salesPeak(s, n); })
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
         const int n = count;
         const int iterations = n >= 100000 ? 1 : n >= 10000 ? 2 : 5;
         benchmark::RegisterBenchmark((std::string("BM_Sales_") + name).c_str(),
@@ -287,6 +347,10 @@ int main(int argc, char **argv)
                                 {"BM_Sales_100k", "BM_PagedBaseline_100k", 1.2},
                                 {"BM_Sales_100k", "BM_Sales_10k", 12},
                                 {"BM_Sales_100k.bytes_per_page", "BM_Sales_1k.bytes_per_page", 1.2},
+                                {"BM_SalesPeak_10k.peak_mb", "BM_SalesPeak_1k.peak_mb", 1.5},
+                                {"BM_SalesPeak_100k.peak_mb", "BM_SalesPeak_1k.peak_mb", 1.5},
+                                {"BM_SalesPeak_10k.report_mb", "BM_SalesPeak_1k.report_mb", 1.5},
+                                {"BM_SalesPeak_100k.report_mb", "BM_SalesPeak_1k.report_mb", 1.5},
                                 {"BM_SalesWindowToPdf", "BM_BareQueryAndPages", 1.2}},
                                RatioReporter::Clock::Cpu, pdfPath());
 }
