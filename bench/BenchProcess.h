@@ -1,8 +1,6 @@
 #pragma once
 
-#include "Clock.h"
-#include "MemoryTuning.h"
-#include "ProgramLocale.h"
+#include "ProcessSetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,8 +16,7 @@ public:
 
     BenchProcess(int &argc, char **argv, Kind kind = Kind::Core)
     {
-        MemoryTuning::keepFreedMemory();
-        Clock::readZoneOnce();
+        ProcessSetup::beforeApplication();
         if (kind != Kind::Core)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (kind == Kind::Widgets) {
@@ -29,7 +26,7 @@ public:
         } else {
             m_app = std::make_unique<QCoreApplication>(argc, argv);
         }
-        ProgramLocale::install(QCoreApplication::applicationDirPath());
+        ProcessSetup::withApplication(QCoreApplication::applicationDirPath());
     }
 
 private:

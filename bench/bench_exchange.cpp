@@ -1,11 +1,10 @@
 #include "BenchCompany.h"
+#include "BenchProcess.h"
 #include "BenchRatio.h"
 #include "Connection.h"
 #include "DeclType.h"
 #include "ExportIE.h"
 #include "ImportIE.h"
-#include "Clock.h"
-#include "MemoryTuning.h"
 #include "Session.h"
 #include "Statement.h"
 #include "TemplateDb.h"
@@ -458,10 +457,7 @@ BENCHMARK(BM_ReadRowset1M)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    // As the program starts.
-    MemoryTuning::keepFreedMemory();
-    Clock::readZoneOnce();
-    QCoreApplication app(argc, argv);
+    const BenchProcess process(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"BM_Export", "BM_ExportBare", 2}, {"BM_Import", "BM_ImportBare", 2},
                             {"BM_ReadRowset1M", "BM_ReadRowset100kTenTimes", 2}});

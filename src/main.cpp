@@ -1,20 +1,17 @@
 #include "BoundControlReader.h"
-#include "Clock.h"
-#include "MemoryTuning.h"
 #include "MessagePresenter.h"
 #include "Module1Startup.h"
-#include "ProgramLocale.h"
+#include "ProcessSetup.h"
 #include "SafeApplication.h"
 #include "Shell.h"
 #include "WidgetMessagePresenter.h"
 
 int main(int argc, char *argv[])
 {
-    MemoryTuning::keepFreedMemory();
-    Clock::readZoneOnce();
+    ProcessSetup::beforeApplication();
     SafeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvanix"));
-    ProgramLocale::install(QCoreApplication::applicationDirPath());
+    ProcessSetup::withApplication(QCoreApplication::applicationDirPath());
     WidgetMessagePresenter presenter;
     Messages::setPresenter(&presenter);
     BoundControlReader::install();

@@ -1,4 +1,5 @@
 #include "OfficeGenerator.h"
+#include "ProcessSetup.h"
 #include "TvError.h"
 
 #include <QCoreApplication>
@@ -7,10 +8,13 @@
 #include <cstdio>
 
 // mkoffice [--invoices N] [--seed S] [--no-post] [--storno-every N] out.mdb
-// Builds a company database of that size for measuring; see OfficeGenerator.
+// Builds a company database of that size for measuring; see OfficeGenerator. The process is set
+// up as the program's, so that the office is built as the program would build it.
 int main(int argc, char **argv)
 {
+    ProcessSetup::beforeApplication();
     QCoreApplication app(argc, argv);
+    ProcessSetup::withApplication(QCoreApplication::applicationDirPath());
     OfficeGenerator::Options o;
     QString out;
     const QStringList args = app.arguments().mid(1);
