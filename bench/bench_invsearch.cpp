@@ -16,10 +16,17 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLocale>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -30,13 +37,14 @@
 
 // The invoice search window over offices made by mkoffice, filtered on one client and one quarter
 // and searched as a clerk does: on 100,000 invoices (TOLVANIX_BENCH_INVOICES sets another count)
-// next to the bare bound queries (the statements the search runs, caught from SQLite's trace:
-// the grand total and the list, then the first invoice's lines and totals; prepared once, the same
-// values bound and every row stepped in plain SQLite),
-// and next to the same search on an office of 1,000 invoices: a search of a few invoices costs
-// about the same whatever the size of the office. Apart, for scale: opening the window, which
-// lists every invoice. Offices: see benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps
-// the large one between runs.
+// next to a peer doing the same work with Qt alone (the statements the search runs, caught from
+// SQLite's trace, run through QSqlQuery: the grand total, the list into a QSqlQueryModel shown in
+// a QTableView, the first invoice's lines likewise in a second one, both fitted to their contents,
+// and its totals), and next to the same search on an office of 1,000 invoices: a search of a few
+// invoices costs about the same whatever the size of the office. The bare statements (prepared
+// once, the same values bound and every row stepped in plain SQLite) are printed as the floor of
+// the work. Apart, for scale: opening the window, which lists every invoice. Offices: see
+// benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps the large one between runs.
 namespace {
 
 constexpr int kSmall = 1000;
@@ -203,6 +211,89 @@ void BM_BareBoundQuery(benchmark::State &state)
 }
 BENCHMARK(BM_BareBoundQuery)->Unit(benchmark::kMillisecond);
 
+// A value bound as the bare statements bind it.
+QVariant bound(const Value &v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: case Value::Kind::Empty: return QVariant();
+    case Value::Kind::Bool: case Value::Kind::Int: case Value::Kind::Long: return v.toLongLong();
+    case Value::Kind::Double: case Value::Kind::Currency: return v.toDouble();
+    default: return v.toString();
+    }
+}
+
+// Every row of the model fetched, as a view scrolled to its end would have them.
+int fetchAll(QSqlQueryModel &model)
+{
+    while (model.canFetchMore())
+        model.fetchMore();
+    return model.rowCount();
+}
+
+// The same work with Qt alone: the search's statements through QSqlQuery on a connection of Qt's
+// SQLite driver, the list and the lines into two models shown in two views fitted to contents.
+void BM_QtPeerSearch(benchmark::State &state)
+{
+    const Search &s = searchSql(facturi());
+    const QString name = QStringLiteral("peer");
+    int rows = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(Connection::openConnectionString(gConnectionString).path());
+        if (!db.open()) {
+            state.SkipWithError(qPrintable(QStringLiteral("Qt's SQLite driver (libqt6sql6-sqlite): %1").arg(db.lastError().text())));
+            return;
+        }
+        for (const QString &pragma : QString::fromLatin1(Connection::settingsSql()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!pragma.trimmed().isEmpty())
+                QSqlQuery(db).exec(pragma);
+        // The filter's values for the total and the list, the first invoice's key for the rest; a
+        // model scrolls its query, a single value is read forward.
+        const auto prepared = [&](size_t i, bool forward) {
+            QSqlQuery q(db);
+            q.setForwardOnly(forward);
+            q.prepare(QString::fromStdString(s.sql[i]));
+            if (i < 2) {
+                for (const Value &v : s.params)
+                    q.addBindValue(bound(v));
+            } else {
+                for (auto n = std::count(s.sql[i].begin(), s.sql[i].end(), '?'); n > 0; --n)
+                    q.addBindValue(s.first);
+            }
+            return q;
+        };
+        QSqlQueryModel list, lines;
+        QTableView listView, linesView;
+        listView.setModel(&list);
+        linesView.setModel(&lines);
+        for (auto _ : state) {
+            QSqlQuery total = prepared(0, true);
+            total.exec();
+            total.next();
+            benchmark::DoNotOptimize(total.value(0));
+            QSqlQuery listed = prepared(1, false);
+            listed.exec();
+            list.setQuery(std::move(listed));
+            rows = fetchAll(list);
+            QSqlQuery detail = prepared(2, false);
+            detail.exec();
+            lines.setQuery(std::move(detail));
+            fetchAll(lines);
+            QSqlQuery totals = prepared(3, true);
+            totals.exec();
+            totals.next();
+            benchmark::DoNotOptimize(totals.value(0));
+            listView.resizeColumnsToContents();
+            linesView.resizeColumnsToContents();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (rows != s.rows)
+        state.SkipWithError("the peer listed another count");
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_QtPeerSearch)->Unit(benchmark::kMillisecond);
+
 // Opening the window: every invoice listed, newest first, with the grand total.
 void BM_WindowOpen(benchmark::State &state)
 {
@@ -222,7 +313,8 @@ BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     return runWindowBenchmarks(argc, argv,
-                               {{"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 1.5},
+                               {{"BM_WindowFilterAndSearch", "BM_QtPeerSearch", 0.5},
+                                {"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 0},
                                 {"BM_WindowFilterAndSearch", "BM_WindowFilterAndSearchSmall", 3}},
                                RatioReporter::Clock::Wall);
 }

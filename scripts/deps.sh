@@ -2,7 +2,7 @@
 # Installs, on Debian, the packages that building and testing need and that are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
-      qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n
+      qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-sqlite
       libsqlite3-dev sqlite3 libsodium-dev libshp-dev libkainjow-mustache-dev
       libbenchmark-dev poppler-utils fonts-dejavu-core)
 missing=()
