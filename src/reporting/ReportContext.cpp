@@ -44,11 +44,17 @@ ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord>
 void ReportContext::push(const Data *data)
 {
     m_stack.push_back(data);
+    m_marks.push_back(m_values.size());
 }
 
 void ReportContext::pop()
 {
     m_stack.pop_back();
+    // The values read inside the frame were rendered: a report of many rows does not keep one
+    // for each of its cells.
+    while (m_values.size() > m_marks.back())
+        m_values.pop_back();
+    m_marks.pop_back();
 }
 
 const ReportContext::Frame *ReportContext::frameOf(const Data *data) const
@@ -61,6 +67,12 @@ const ReportContext::Data *ReportContext::keep(Data data) const
 {
     m_owned.push_back(std::move(data));
     return &m_owned.back();
+}
+
+const ReportContext::Data *ReportContext::value(Data data) const
+{
+    m_values.push_back(std::move(data));
+    return &m_values.back();
 }
 
 const ReportContext::Data *ReportContext::get(const std::string &name) const
@@ -96,11 +108,11 @@ const ReportContext::Data *ReportContext::find(const QString &name, const QStrin
         if (!f)
             continue;
         if (f->rows && is(bare, "Detalii"))
-            return condition ? keep(Data(!f->rows->isEmpty())) : rowsList(*f);
+            return condition ? value(Data(!f->rows->isEmpty())) : rowsList(*f);
         if (const ReportItem *item = itemOf(*f->record, bare)) {
             if (condition)
-                return keep(Data(truthOf(*item)));
-            return keep(Data(ReportFormat::apply(item->contents, format).toStdString()));
+                return value(Data(truthOf(*item)));
+            return value(Data(ReportFormat::apply(item->contents, format).toStdString()));
         }
     }
     return nullptr;
@@ -190,5 +202,5 @@ const ReportContext::Data *ReportContext::aggregate(const QString &function, con
         result = greatest;
     else if (is(function, "Medie"))
         result = count ? sum / count : 0;
-    return keep(Data(ReportFormat::formatNumber(result, format).toStdString()));
+    return value(Data(ReportFormat::formatNumber(result, format).toStdString()));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <vector>
 #include <string>
 
 #include <kainjow/mustache.hpp>
@@ -34,7 +35,10 @@ private:
     };
 
     const Frame *frameOf(const Data *data) const;
+    // A list kept for the whole rendering (its items are frames).
     const Data *keep(Data data) const;
+    // A value kept until the frame it was read in is popped.
+    const Data *value(Data data) const;
     const Data *find(const QString &name, const QString &format) const;
     const Data *rowsList(Frame frame) const;
     const Data *groups(Frame frame, const QString &field) const;
@@ -45,6 +49,8 @@ private:
     mutable QHash<const Data *, Frame> m_frames;
     mutable QHash<QString, const Data *> m_lists;
     mutable std::deque<Data> m_owned;
+    mutable std::deque<Data> m_values;
+    std::vector<size_t> m_marks;   // m_values' size at each push
     mutable std::deque<ReportRecord> m_records;
     mutable std::deque<QList<ReportRecord>> m_rowSets;
 };
