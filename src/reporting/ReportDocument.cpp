@@ -25,8 +25,6 @@
 namespace {
 
 constexpr double kGap = 6.0;
-// Laid-out bodies kept for painting: the page shown and those next to it, whatever the report's length.
-constexpr size_t kKeptBodies = 4;
 
 std::atomic<int> g_alive{0};
 std::atomic<int> g_peak{0};
@@ -165,12 +163,12 @@ private:
         bool ok = false;
     };
 
-    // The first pages' bodies stay laid out: a short report (an invoice, a note) is not laid out
-    // twice, and a preview opens on its first page at once.
+    // The first pages' bodies stay laid out: a report of a few dozen pages is not laid out twice,
+    // and a preview opens on its first page at once.
     void keep(int first, int end, bool paged, std::unique_ptr<QTextDocument> doc)
     {
         auto &kept = m_owner.m_laidOut;
-        if (kept.size() < kKeptBodies)
+        if (kept.size() < size_t(KeptPages))
             kept.push_back(LaidOut{m_index, first, end, paged, std::move(doc)});
     }
 
@@ -417,7 +415,7 @@ QTextDocument &ReportDocument::bodyOf(int block, const Slice &slice) const
     if (it != m_laidOut.end()) {
         std::rotate(m_laidOut.begin(), it, it + 1);
     } else {
-        if (m_laidOut.size() >= kKeptBodies)
+        if (m_laidOut.size() >= size_t(KeptPages))
             m_laidOut.pop_back();
         m_laidOut.insert(m_laidOut.begin(),
                          LaidOut{block, slice.first, slice.end, slice.paged,
@@ -533,6 +531,8 @@ QImage ReportDocument::pageImage(int page, double zoom) const
 bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &options) const
 {
     if (options.paper.isValid() && !options.paper.isEquivalentTo(m_paper)) {
+        // Laid out again for the paper, the pages laid out for the screen are let go first.
+        m_laidOut.clear();
         ReportDocument other;
         other.m_template = m_template;
         for (const Block &block : m_blocks)

@@ -35,6 +35,9 @@ struct ReportPrintOptions {
 class ReportDocument {
 public:
     static constexpr double Dpi = 96.0;
+    // The most pages whose bodies stay laid out: a shorter report is laid out once; a longer one
+    // keeps its first pages, then the last ones painted or shown.
+    static constexpr int KeptPages = 32;
 
     ReportDocument();
     ~ReportDocument();

@@ -419,12 +419,12 @@ private slots:
     {
         QFETCH(QString, output);
         const bool text = !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-        const int rows = 1600;
-        const int bound = 12;
+        const int rows = 4000;
+        const int bound = ReportDocument::KeptPages + 8;
         const int before = ReportDocument::documentsAlive();
         ReportDocument::resetDocumentsPeak();
         const auto doc = fixtureDocument(rows);
-        QVERIFY2(doc->pageCount() > 3 * bound, qPrintable(QString::number(doc->pageCount())));
+        QVERIFY2(doc->pageCount() > 2 * bound, qPrintable(QString::number(doc->pageCount())));
         const QString pdf = TestSupport::tempDir() + QStringLiteral("/lung.pdf");
 
         if (output == QLatin1String("preview")) {
