@@ -38,9 +38,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void typeKey(QKeyEvent *event);
-    void typeChar(QChar c);
-    void replay();
+    void passKey(QKeyEvent *event);
+    void showTyping();
     bool goesPastStart() const;
     // Takes a readable pending date; otherwise puts the date from before the typing back and
     // returns false with the message to show.
@@ -48,7 +47,6 @@ private:
     bool finishOrRefuse();
     void backToStart();
 
-    bool m_movedOn = false;
     bool m_inKey = false;
     QString m_typed;
     QDate m_startDate;
