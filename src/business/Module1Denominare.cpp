@@ -1,11 +1,13 @@
 #include "Module1Denominare.h"
 
 #include "Connection.h"
+#include "DataError.h"
 #include "Lei.h"
 #include "Module1.h"
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "UpdatableRecordset.h"
 
 #include <QStringList>
 
@@ -96,6 +98,21 @@ bool ConversieLeiNoi()
     cn.execute(QStringLiteral("INSERT INTO KO_VAL (COD, TITLU) VALUES ('ROL', 'LEI VECHI')"));
     transaction.commit();
     return true;
+}
+
+QString RefuzStergereValuta(const QString &cod)
+{
+    if (cod.trimmed().compare(QLatin1String("ROL"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return QStringLiteral("Valuta ROL nu poate fi stearsa: ea marcheaza denominarea efectuata !");
+}
+
+void PastreazaMarca(UpdatableRecordset &valute)
+{
+    valute.setDeleteCheck([](const Connection &, const QList<Value> &key) {
+        if (const QString refuz = RefuzStergereValuta(key.value(0).toString()); !refuz.isEmpty())
+            throw TvError(DataError::WriteRefused, refuz);
+    });
 }
 
 }

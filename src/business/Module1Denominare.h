@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <optional>
+
+class UpdatableRecordset;
 
 // The redenomination of 1 July 2005: the lei amounts of the documents dated before it and the lei
 // prices of the tariffs become new lei (10000 old lei = 1 new leu), once per company database;
@@ -17,5 +21,12 @@ std::optional<bool> StareROL();
 // false, changing nothing, when the mark is found inside the transaction (another workstation
 // converted meanwhile). Throws TvError on failure, with nothing changed.
 bool ConversieLeiNoi();
+
+// Why a currency may not be deleted: "" for any currency but the mark, whose loss would let the
+// conversion run again over amounts already converted.
+QString RefuzStergereValuta(const QString &cod);
+// Makes every delete of the mark through these rows of KO_VAL refuse, checked inside the
+// delete's transaction.
+void PastreazaMarca(UpdatableRecordset &valute);
 
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <utility>
@@ -45,28 +46,32 @@ bool filledByItsDigits(const Part &p)
     return (p.section == QDateTimeEdit::DaySection && first > 3) || (p.section == QDateTimeEdit::MonthSection && first > 1);
 }
 
-struct Reading {
+// The typed keys laid over the parts, from `start` (from the first part for a whole date).
+struct Spread {
+    QList<Part> parts;
+    int at = 0;          // the part the next digit goes to
     bool past = false;   // typing from a later part ran past it: a whole date
-    bool ok = false;
-    QDate date;
+    bool over = false;   // a digit after the last part was filled
 };
 
-// Reads the typed keys into the parts from `start` (or from the first part for a whole date); the
-// parts not reached keep the date from before the typing.
-Reading readTyping(QList<Part> parts, const QString &typed, int start, bool whole, const QDate &base)
+Spread spread(QList<Part> parts, const QString &typed, int start, bool whole)
 {
-    Reading r;
+    Spread s;
     const int n = int(parts.size());
     int at = whole ? 0 : start;
     bool stepped = false;   // the part before was filled by its digits: a separator only confirms
     for (const QChar c : typed) {
         if (c.isDigit()) {
             if (!whole && at != start) {
-                r.past = true;
-                return r;
+                s.past = true;
+                break;
             }
-            if (at >= n)
-                return r;
+            if (at >= n) {
+                // Kept on the last part, so that the box shows what was typed.
+                s.over = true;
+                parts[n - 1].digits += c;
+                continue;
+            }
             parts[at].digits += c;
             stepped = filledByItsDigits(parts[at]);
             if (stepped)
@@ -76,15 +81,34 @@ Reading readTyping(QList<Part> parts, const QString &typed, int start, bool whol
         if (std::exchange(stepped, false) || at >= n)
             continue;
         if (!whole && at == n - 1 && !parts[at].digits.isEmpty()) {
-            r.past = true;
-            return r;
+            s.past = true;
+            break;
         }
         ++at;
     }
+    s.parts = std::move(parts);
+    s.at = at;
+    return s;
+}
+
+struct Reading {
+    bool past = false;   // typing from a later part ran past it: a whole date
+    bool ok = false;
+    QDate date;
+};
+
+// Reads the typed keys into the parts; the parts not reached keep the date from before the typing.
+Reading readTyping(const QList<Part> &parts, const QString &typed, int start, bool whole, const QDate &base)
+{
+    Reading r;
+    const Spread s = spread(parts, typed, start, whole);
+    r.past = s.past;
+    if (s.past || s.over)
+        return r;
     int day = base.day();
     int month = base.month();
     int year = base.year();
-    for (const Part &p : std::as_const(parts)) {
+    for (const Part &p : s.parts) {
         if (p.digits.isEmpty())
             continue;
         const int v = p.digits.toInt();
@@ -110,6 +134,61 @@ Reading readTyping(QList<Part> parts, const QString &typed, int start, bool whol
     r.date = QDate(year, month, day);
     r.ok = r.date.isValid();
     return r;
+}
+
+// A part as the box shows it while the typing goes on: the digits of the part being typed as
+// they are, a part the typing has left as it will be read, an untouched part from `base`.
+QString partText(const Part &p, bool left, const QString &token, const QDate &base)
+{
+    if (p.digits.isEmpty())
+        return base.toString(token);
+    if (!left)
+        return p.digits;
+    if (p.section == QDateTimeEdit::YearSection && p.digits.size() == 2)
+        return QString::number(DateUtil::fullYear(p.digits.toInt()));
+    return p.digits.rightJustified(token.size(), QLatin1Char('0'));
+}
+
+// The text of the box for the typing so far, and where the part being typed lies in it.
+struct Shown {
+    QString text;
+    int partStart = 0;
+    int partLength = 0;
+};
+
+Shown shownTyping(const QString &format, const Spread &s, const QDate &base)
+{
+    Shown shown;
+    int part = 0;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = format.indexOf(QLatin1Char('\''), i + 1);
+            shown.text += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        if (!QStringLiteral("dMy").contains(c)) {
+            shown.text += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < format.size() && format.at(j) == c)
+            ++j;
+        const QString token = format.mid(i, j - i);
+        i = j;
+        if (part >= s.parts.size())
+            continue;
+        const QString text = partText(s.parts.at(part), part < s.at, token, base);
+        if (part == qMin(s.at, int(s.parts.size()) - 1)) {
+            shown.partStart = int(shown.text.size());
+            shown.partLength = int(text.size());
+        }
+        shown.text += text;
+        ++part;
+    }
+    return shown;
 }
 
 QList<Part> partsOf(const QDateTimeEdit *box)
@@ -158,39 +237,35 @@ QDate DatePicker::pendingDate() const
 
 bool DatePicker::goesPastStart() const
 {
-    return readTyping(partsOf(this), m_typed, m_start, false, m_startDate).past;
+    return spread(partsOf(this), m_typed, m_start, false).past;
 }
 
-void DatePicker::typeKey(QKeyEvent *event)
+void DatePicker::passKey(QKeyEvent *event)
 {
-    if (m_movedOn && isSeparator(event)) {
-        m_movedOn = false;
-        event->accept();
-        return;
-    }
-    const int before = currentSectionIndex();
-    {
-        const QScopedValueRollback typing(m_inKey, true);
-        QDateEdit::keyPressEvent(event);
-    }
-    m_movedOn = isDigit(event) && currentSectionIndex() != before;
+    const QScopedValueRollback typing(m_inKey, true);
+    QDateEdit::keyPressEvent(event);
 }
 
-void DatePicker::typeChar(QChar c)
+// The box shows the typing as it goes, read the way it will be read when the typing ends; its
+// date follows whenever what is typed so far reads as one.
+void DatePicker::showTyping()
 {
-    const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.unicode());
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-    typeKey(&event);
-}
-
-// Shows the pending typing again from where it is read: the box types it as it was typed.
-void DatePicker::replay()
-{
-    setDate(m_startDate);
-    setSelectedSection(sectionAt(m_whole ? 0 : m_start));
-    m_movedOn = false;
-    for (const QChar c : std::as_const(m_typed))
-        typeChar(c);
+    if (const QDate sofar = pendingDate(); sofar.isValid() && sofar != date())
+        setDate(sofar);
+    const Spread s = spread(partsOf(this), m_typed, m_start, m_whole);
+    const Shown shown = shownTyping(displayFormat(), s, m_startDate);
+    QLineEdit *edit = lineEdit();
+    const QSignalBlocker quiet(edit);
+    // The box's own check would make a year begun with 0 into "0000".
+    const QValidator *check = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(shown.text);
+    edit->setValidator(check);
+    // The part the next digit goes to is selected while it is empty, as the box does by itself.
+    if (s.at < s.parts.size() && s.parts.at(s.at).digits.isEmpty())
+        edit->setSelection(shown.partStart, shown.partLength);
+    else
+        edit->setCursorPosition(shown.partStart + shown.partLength);
 }
 
 void DatePicker::backToStart()
@@ -198,7 +273,6 @@ void DatePicker::backToStart()
     m_typed.clear();
     setDate(m_startDate);
     setSelectedSection(sectionAt(m_start));
-    m_movedOn = false;
 }
 
 bool DatePicker::finishTyping(QString *refusal)
@@ -239,10 +313,8 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!lineEdit()->hasSelectedText()) {
-                    m_movedOn = false;
+                if (!lineEdit()->hasSelectedText())
                     setSelectedSection(currentSection());
-                }
             },
             Qt::QueuedConnection);
     }
@@ -252,8 +324,14 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 bool DatePicker::focusNextPrevChild(bool next)
 {
     // The box moves on to its next part by this same call when a separator is typed.
-    if (!m_inKey && !finishOrRefuse())
+    if (m_inKey)
+        return QDateEdit::focusNextPrevChild(next);
+    const bool typed = !m_typed.isEmpty();
+    if (!finishOrRefuse())
         return true;
+    // Tab after a typed date leaves the box; otherwise it goes through the parts first.
+    if (typed)
+        return QWidget::focusNextPrevChild(next);
     return QDateEdit::focusNextPrevChild(next);
 }
 
@@ -270,12 +348,9 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
             m_whole = m_start == 0;
         }
         m_typed += event->text().at(0);
-        if (!m_whole && goesPastStart()) {
+        if (!m_whole && goesPastStart())
             m_whole = true;
-            replay();
-        } else {
-            typeKey(event);
-        }
+        showTyping();
         event->accept();
         return;
     }
@@ -287,7 +362,7 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
                 backToStart();
             } else {
                 m_whole = m_start == 0 || goesPastStart();
-                replay();
+                showTyping();
             }
             event->accept();
             return;
@@ -312,17 +387,16 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    typeKey(event);
+    passKey(event);
 }
 
 void DatePicker::focusInEvent(QFocusEvent *event)
 {
-    m_movedOn = false;
     QDateEdit::focusInEvent(event);
     // Typing kept while the focus was away (another application, a grid refusing the cell) is
     // shown again as it was typed.
     if (!m_typed.isEmpty())
-        replay();
+        showTyping();
 }
 
 void DatePicker::focusOutEvent(QFocusEvent *event)

@@ -8,9 +8,10 @@
 // click on it ("05" on the day, "07" on the month, "2031" on the year). Typing after a click on a
 // later part changes that part alone while every digit falls within it; the first digit that
 // would run past it (or a separator after an unfinished last part) shows a whole date, and all
-// that was typed is then read from the first part. The typing is read when it ends (the focus
-// leaves, Enter, Tab, an arrow, a click); a date that cannot be read is refused with a message and
-// the box goes back to the date it held before, never to a date nobody typed.
+// that was typed is then read from the first part. While the clerk types, the box shows what was
+// typed, each part the typing has left as it will be read. The typing is read when it ends (the
+// focus leaves, Enter, Tab, an arrow, a click); a date that cannot be read is refused with a
+// message and the box goes back to the date it held before, never to a date nobody typed.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -38,9 +39,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void typeKey(QKeyEvent *event);
-    void typeChar(QChar c);
-    void replay();
+    void passKey(QKeyEvent *event);
+    void showTyping();
     bool goesPastStart() const;
     // Takes a readable pending date; otherwise puts the date from before the typing back and
     // returns false with the message to show.
@@ -48,7 +48,6 @@ private:
     bool finishOrRefuse();
     void backToStart();
 
-    bool m_movedOn = false;
     bool m_inKey = false;
     QString m_typed;
     QDate m_startDate;

@@ -219,6 +219,10 @@ void frmSearchForFacturi::cmdSterge_Click()
             return;
         cBLLFacturaImport factura;
         factura.GetFactura(key);
+        // A posted storno takes its ledger rows with it, and the client owes the whole invoice again.
+        if (factura.Validata()
+            && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion) != vbYes)
+            return;
         factura.Delete();
         SetGrdAntet();
         m_detalii = Recordset();

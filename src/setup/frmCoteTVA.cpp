@@ -1,5 +1,6 @@
 #include "frmCoteTVA.h"
 
+#include "CotaTVA.h"
 #include "DbGrid.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -159,9 +160,8 @@ void frmCoteTVA::cmdAdauga_Click()
         txtProcent->setFocus();
         return;
     }
-    // An invoice keeps its rate in one byte: a larger one would be billed as another.
-    if (procent > 255) {
-        MsgBoxEx(QStringLiteral("Va rugam introduceti o cota TVA de cel mult 255 !"), vbCritical);
+    if (const QString refuz = CotaTVA::Refuz(procent); !refuz.isEmpty()) {
+        MsgBoxEx(refuz, vbCritical);
         txtProcent->setFocus();
         return;
     }

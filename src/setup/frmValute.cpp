@@ -8,6 +8,7 @@
 #include "DbGrid.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Module1Lookups.h"
 #include "RecordsetModel.h"
 #include "Rounding.h"
@@ -188,6 +189,7 @@ void frmValute::loadCurrencies(const QString &current)
 {
     try {
         adoValute = Module1::getUpdatableRecordset(QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"));
+        Module1::PastreazaMarca(adoValute);
         grdValute->setDataSource(adoValute);
         grdValute->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
         grdValute->column(QStringLiteral("COD")).setLocked(true);
@@ -364,6 +366,11 @@ void frmValute::confirmDelete(int &cancel)
         const int row = model->rowOfBookmark(marks.first());
         if (row >= 0)
             cod = model->value(row, 0).toString();
+    }
+    if (const QString refuz = Module1::RefuzStergereValuta(cod); !refuz.isEmpty()) {
+        MsgBoxEx(refuz, vbExclamation);
+        cancel = 1;
+        return;
     }
     if (MsgBoxEx(QStringLiteral("Sunteti sigur ca doriti sa stergeti valuta cu codul : ") + cod + QStringLiteral(" ?"),
                  vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))

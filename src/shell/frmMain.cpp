@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ChildAccessKeys.h"
 #include "FileUtil.h"
 #include "MessagePresenter.h"
 #include "Session.h"
@@ -65,6 +66,7 @@ frmMain::frmMain(MainWindowServices services, QWidget *parent)
     // with it, nor does the maximised one give up the work area.
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
+    new ChildAccessKeys(this, m_mdi);
 
     buildMenus();
     buildStatusBar();

@@ -1,10 +1,12 @@
 #include "CompanyFixture.h"
 #include "Connection.h"
+#include "Module1.h"
 #include "Module1Denominare.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "TvError.h"
+#include "UpdatableRecordset.h"
 
 #include <QtTest>
 
@@ -212,6 +214,33 @@ private slots:
         }
         QCOMPARE(everything(c), before);
         QVERIFY(!c.inTransaction());
+    }
+
+    // Whatever deletes through the currencies' rows, the mark stays: the refusal comes from inside
+    // the delete's transaction, which is left with nothing written; any other currency goes.
+    void theMarkIsNeverDeleted()
+    {
+        const Connection c = m_company.fresh();
+        UpdatableRecordset valute = Module1::getUpdatableRecordset(QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"));
+        Module1::PastreazaMarca(valute);
+        const auto deleteCode = [&](const char *cod) {
+            valute.moveFirst();
+            QVERIFY(valute.find([cod](const RowView &r) { return r.value(QStringLiteral("COD")).toString() == QLatin1String(cod); }));
+            valute.deleteCurrent();
+        };
+        try {
+            deleteCode("ROL");
+            QFAIL("the mark was deleted");
+        } catch (const TvError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Valuta ROL nu poate fi stearsa: ea marcheaza denominarea efectuata !"));
+        }
+        QVERIFY(!c.inTransaction());
+        QVERIFY(Module1::ROL());
+        deleteCode("USD");
+        QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(COD, ' ') FROM (SELECT COD FROM KO_VAL ORDER BY COD)")).toString(),
+                 QStringLiteral("EUR ROL"));
+        QCOMPARE(Module1::RefuzStergereValuta(QStringLiteral(" rol ")), Module1::RefuzStergereValuta(QStringLiteral("ROL")));
+        QVERIFY(Module1::RefuzStergereValuta(QStringLiteral("RON")).isEmpty());
     }
 
     void unreadableMarkIsNoAnswer()

@@ -113,6 +113,47 @@ private slots:
         QVERIFY2(box.msgs.shown.isEmpty(), qPrintable(box.msgs.lastPrompt()));
     }
 
+    // While a date is typed the box shows what was typed, each part the typing has left as it
+    // will be read, never a date of its own making (a dot once moved nothing, "1.12.2026" showed
+    // 11/02/2026 until the box was left); leaving it shows the date taken.
+    void typingShowsWhatIsTyped_data()
+    {
+        QTest::addColumn<double>("where");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");   // after each key, then after Tab
+        const QStringList tail{"01/1/2025", "01/12/2025", "01/12/2025", "01/12/2", "01/12/20", "01/12/202", "01/12/2026", "01/12/2026"};
+        QTest::newRow("dotted, on the day") << 0.05 << "1.12.2026" << QStringList{"1/06/2025", "01/06/2025"} + tail;
+        QTest::newRow("dotted, on the month") << 0.4 << "1.12.2026" << QStringList{"13/1/2025", "13/01/2025"} + tail;
+        QTest::newRow("dotted, on the year") << 0.85 << "1.12.2026" << QStringList{"13/06/1", "01/06/2025"} + tail;
+        QTest::newRow("two-digit year") << 0.05 << "1.12.26"
+                                        << QStringList{"1/06/2025", "01/06/2025", "01/1/2025", "01/12/2025", "01/12/2025",
+                                                       "01/12/2", "01/12/26", "01/12/2026"};
+        QTest::newRow("digits only, on the year") << 0.85 << "01122026"
+                                                  << QStringList{"13/06/0", "13/06/01", "13/06/011", "13/06/0112", "01/12/2",
+                                                                 "01/12/20", "01/12/202", "01/12/2026", "01/12/2026"};
+        QTest::newRow("year 07") << 0.85 << "07" << QStringList{"13/06/0", "13/06/07", "13/06/2007"};
+        QTest::newRow("month 7") << 0.4 << "7" << QStringList{"13/07/2025", "13/07/2025"};
+    }
+    void typingShowsWhatIsTyped()
+    {
+        QFETCH(double, where);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        Box box;
+        auto *text = box.picker->findChild<QLineEdit *>();
+        box.clickAt(where);
+        QStringList seen;
+        for (const QChar c : typed) {
+            QTest::keyClick(box.picker, c.toLatin1());
+            QApplication::processEvents();
+            seen << text->text();
+        }
+        QTest::keyClick(box.picker, Qt::Key_Tab);
+        seen << text->text();
+        QCOMPARE(seen, shown);
+        QVERIFY2(box.msgs.shown.isEmpty(), qPrintable(box.msgs.lastPrompt()));
+    }
+
     // One part retyped after a click on it changes that part alone, read when the typing ends
     // (Enter, or a click elsewhere).
     void onePartAfterAClickOnIt_data()

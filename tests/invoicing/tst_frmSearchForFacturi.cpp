@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,13 @@ class tst_frmSearchForFacturi : public QObject, private WindowCase<frmSearchForF
         return f.Pk();
     }
     int count(const QString &sql) const { return db.scalar(sql).toInt(); }
+    qint32 stornoOfF1()
+    {
+        select(m_f1);
+        msgs->answers = {vbYes};
+        click("cmdStornare");
+        return db.scalar(QStringLiteral("SELECT ID_FacturaImport FROM CV_Factura_Import WHERE IsStorno = 1")).toInt();
+    }
 
 private slots:
     void initTestCase()
@@ -194,6 +202,7 @@ private slots:
         select(storno);
         QCOMPARE(child<DbGrid>("grdDetalii")->column(QStringLiteral("Total")).footerText(), VbMath::formatStandard(-unu));
         QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
+        msgs->answers = {vbYes};
         click("cmdSterge");
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
         QCOMPARE(antete()->rowCount(), 2);
@@ -205,6 +214,61 @@ private slots:
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Sigur doriti sa devalidati factura?"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate")), 0);
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "NU"}));
+    }
+
+    // A posted storno is deleted, with its ledger rows, only after one question asked before
+    // anything is written; No deletes nothing. An un-posted storno goes without a question.
+    void deletingAPostedStornoAsksFirst()
+    {
+        struct Answering final : MessagePresenter {
+            Connection db;
+            int answer = vbNo;
+            QList<MessageRequest> shown;
+            QList<bool> inTransaction;
+            int present(const MessageRequest &r) override
+            {
+                shown << r;
+                inTransaction << db.inTransaction();
+                return answer;
+            }
+        };
+        open();
+        const qint32 storno = stornoOfF1();
+        QVERIFY(storno != 0);
+        const int ledger = count(QStringLiteral("SELECT COUNT(*) FROM KO_LINII"));
+        select(storno);
+        Answering answering;
+        answering.db = db;
+        Messages::setPresenter(&answering);
+        const auto restore = qScopeGuard([this] { Messages::setPresenter(msgs.get()); });
+        click("cmdSterge");
+        QCOMPARE(answering.shown.size(), 1);
+        QCOMPARE(answering.shown[0].prompt, QStringLiteral("Sigur doriti sa stergeti factura storno?"));
+        QCOMPARE(answering.shown[0].buttons & 7, int(vbYesNo));
+        QCOMPARE(answering.inTransaction, QList<bool>{false});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM KO_LINII")), ledger);
+
+        answering.answer = vbYes;
+        click("cmdSterge");
+        QCOMPARE(answering.shown.size(), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM KO_LINII")) < ledger);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate WHERE ID_FacturaImport = ") + QString::number(m_f1)), 1);
+
+        // Un-posted first, the storno goes at once.
+        Messages::setPresenter(msgs.get());
+        const qint32 again = stornoOfF1();
+        QVERIFY(again != 0);
+        select(again);
+        msgs->answers = {vbYes};
+        click("cmdDeValidare");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate WHERE ID_FacturaImport = ") + QString::number(again)), 0);
+        select(again);
+        msgs->clear();
+        click("cmdSterge");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
     }
 
     void listPrintReadsWell()

@@ -137,19 +137,19 @@ private slots:
         add("19");
         add("19");
         typeAccount("4427-oricare");
-        add(" 9,5 ");
+        add(" 9 ");
         typeAccount("44'26-cu apostrof");
-        add("-5");
+        add("0");
         pickAccount("44261");
-        add("250");
+        add("255");
         QVERIFY(presenter.shown.isEmpty());
-        QCOMPARE(stored().mid(3), (QStringList{"4 4426 19", "5 4426 19", "6 4427 9.5", "7 44'26 -5", "8 44261 250"}));
+        QCOMPARE(stored().mid(3), (QStringList{"4 4426 19", "5 4426 19", "6 4427 9", "7 44'26 0", "8 44261 255"}));
         QCOMPARE(db.scalar("SELECT typeof(PROCENT) FROM KO_COTE WHERE COD = 6").toString(), QString("real"));
         QCOMPARE(grid()->rowCount(), 8);
         QCOMPARE(grid()->column("COD").value().toInt(), 8);
         // The combo and the percentage keep what they held.
         QCOMPARE(cbo()->currentText(), QString("44261-TVA DED. ANALITIC"));
-        QCOMPARE(child<QLineEdit>("txtProcent")->text(), QString("250"));
+        QCOMPARE(child<QLineEdit>("txtProcent")->text(), QString("255"));
     }
 
     void addRefusals_data()
@@ -164,7 +164,11 @@ private slots:
         QTest::newRow("no account") << "" << "19" << account;
         QTest::newRow("no hyphen") << "5121" << "19" << account;
         QTest::newRow("two characters") << "44-TVA" << "19" << account;
-        QTest::newRow("beyond an invoice's rate") << "4426-x" << "256" << "Va rugam introduceti o cota TVA de cel mult 255 !";
+        // An invoice holds a whole percent from 0 to 255: any other rate is refused here.
+        const QString rate = "Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !";
+        QTest::newRow("beyond an invoice's rate") << "4426-x" << "256" << rate;
+        QTest::newRow("fraction") << "4426-x" << "5,5" << rate;
+        QTest::newRow("negative") << "4426-x" << "-5" << rate;
     }
     void addRefusals()
     {
@@ -192,13 +196,13 @@ private slots:
         QVERIFY(presenter.shown.isEmpty());
         pickAccount("4426-");
         add("19");
-        add("9,5");
-        QCOMPARE(stored(), (QStringList{"1 4426 19", "2 4426 9.5"}));
+        add("9");
+        QCOMPARE(stored(), (QStringList{"1 4426 19", "2 4426 9"}));
         clickRow(1);
         presenter.answers = {vbNo};
         click("cmdSterge");
         QCOMPARE(presenter.shown.size(), 1);
-        QCOMPARE(presenter.shown[0].prompt, QString("Sunteti sigur ca doriti sa stergeti cota TVA : 2 - 9,5% ?"));
+        QCOMPARE(presenter.shown[0].prompt, QString("Sunteti sigur ca doriti sa stergeti cota TVA : 2 - 9% ?"));
         QCOMPARE(presenter.shown[0].buttons, int(vbYesNo | vbQuestion));
         QCOMPARE(presenter.shown[0].title, QString("Confirmare stergere"));
         QCOMPARE(db.scalar("SELECT count(*) FROM KO_COTE").toInt(), 2);

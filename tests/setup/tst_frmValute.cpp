@@ -269,35 +269,58 @@ private slots:
 
     void deleteAsksAndKeepsTheRates()
     {
+        // A company never converted has no "ROL", so every currency can go.
+        db.execute("DELETE FROM KO_VAL WHERE COD = 'ROL'");
         db.execute("INSERT INTO KO_VAL2 VALUES ('USD', '2025-03-07', 4.6)");
         RecordingPresenter presenter;
         presenter.answers = {vbNo, vbYes};
         open();
-        clickRow(currencies(), 2);
+        clickRow(currencies(), 1);
         QTest::keyClick(currencies()->view(), Qt::Key_Delete);
         QCOMPARE(presenter.shown.size(), 1);
         QCOMPARE(presenter.shown[0].prompt, QString("Sunteti sigur ca doriti sa stergeti valuta cu codul : USD ?"));
         QCOMPARE(presenter.shown[0].buttons, int(vbYesNo | vbQuestion));
         QCOMPARE(presenter.shown[0].title, QString("Confirmare stergere"));
-        QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL").toInt(), 3);
+        QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL").toInt(), 2);
         QTest::keyClick(currencies()->view(), Qt::Key_Delete);
         QCOMPARE(presenter.shown.size(), 2);
         QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL WHERE COD = 'USD'").toInt(), 0);
         QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL2 WHERE COD = 'USD'").toInt(), 1);
-        QCOMPARE(currencies()->rowCount(), 2);
+        QCOMPARE(currencies()->rowCount(), 1);
         QVERIFY(child<QLabel>("lblValuta")->text() != QString("USD"));
-        // Deleting the last currencies leaves no currency selected.
+        // Deleting the last currency leaves no currency selected.
         presenter.defaultAnswer = vbYes;
-        for (int i = 0; i < 2; ++i) {
-            clickRow(currencies(), 0);
-            QTest::keyClick(currencies()->view(), Qt::Key_Delete);
-        }
+        clickRow(currencies(), 0);
+        QTest::keyClick(currencies()->view(), Qt::Key_Delete);
         QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL").toInt(), 0);
         QCOMPARE(child<QLabel>("lblValuta")->text(), QString("Valuta"));
         QCOMPARE(rates()->rowCount(), 0);
         presenter.clear();
         addRate(QDate(2025, 3, 3), "1");
         QCOMPARE(presenter.lastPrompt(), QString("Va rugam selectati un cod de valuta !"));
+    }
+
+    // "ROL" marks the amounts as converted once: without it "Denominare" would divide every lei
+    // price again. The window refuses to delete it without asking; the other currencies still go.
+    void theRedenominationMarkIsKept()
+    {
+        RecordingPresenter presenter;
+        presenter.defaultAnswer = vbYes;
+        open();
+        clickRow(currencies(), 1);
+        QCOMPARE(child<QLabel>("lblValuta")->text(), QString("ROL"));
+        QTest::keyClick(currencies()->view(), Qt::Key_Delete);
+        QCOMPARE(presenter.shown.size(), 1);
+        QCOMPARE(presenter.shown[0].prompt, QString("Valuta ROL nu poate fi stearsa: ea marcheaza denominarea efectuata !"));
+        QCOMPARE(presenter.shown[0].buttons, int(vbExclamation));
+        QCOMPARE(db.scalar("SELECT count(*) FROM KO_VAL WHERE COD = 'ROL'").toInt(), 1);
+        QCOMPARE(currencies()->rowCount(), 3);
+        presenter.clear();
+        clickRow(currencies(), 0);
+        QTest::keyClick(currencies()->view(), Qt::Key_Delete);
+        QCOMPARE(presenter.lastPrompt(), QString("Sunteti sigur ca doriti sa stergeti valuta cu codul : EUR ?"));
+        QCOMPARE(db.scalar("SELECT group_concat(COD, ' ') FROM (SELECT COD FROM KO_VAL ORDER BY COD)").toString(),
+                 QString("ROL USD"));
     }
 
     void failedWritesAreReportedAndLeaveNothingPending()

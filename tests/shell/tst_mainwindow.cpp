@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Connection.h"
+#include "DatePicker.h"
 #include "MainWindowServices.h"
 #include "OpenMaximized.h"
 #include "Module1.h"
@@ -28,6 +29,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -673,6 +676,119 @@ private slots:
             QTRY_VERIFY(!QApplication::activePopupWidget());
         }
         QCOMPARE(action(w, "mnuCumparari")->text(), QStringLiteral("Cumparari"));
+    }
+
+    // In a document window its own access letters come first: each press of Alt+S presses its
+    // "Salvare" and opens no menu (the same for Creare, Stergere, Iesire). A letter the window
+    // does not use, or uses on a disabled button, still opens the menu, as every letter does
+    // with no child window.
+    void documentLettersComeFirst_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Salvare") << int(Qt::Key_S) << "cmdSalvare" << "mnuFile";
+        QTest::newRow("Creare") << int(Qt::Key_C) << "cmdFacturaNoua" << "mnuOpImport";
+        QTest::newRow("Stergere") << int(Qt::Key_T) << "cmdSterge" << "mnumnuTabele";
+        QTest::newRow("Iesire") << int(Qt::Key_I) << "cmdClose" << "mnuIntretinere";
+    }
+    void documentLettersComeFirst()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmFacturaImport"), [](const QVariantMap &) {
+            auto *window = new QWidget;
+            window->setWindowTitle(QStringLiteral("Factura"));
+            auto *layout = new QVBoxLayout(window);
+            auto *typed = new QLineEdit(window);
+            typed->setObjectName(QStringLiteral("txtObservatii"));
+            layout->addWidget(typed);
+            const QList<std::pair<const char *, const char *>> buttons{
+                {"cmdFacturaNoua", "&Creare"}, {"cmdSalvare", "&Salvare"}, {"cmdSterge", "S&tergere"}, {"cmdClose", "&Iesire"}};
+            for (const auto &[name, caption] : buttons) {
+                auto *b = new QPushButton(QString::fromLatin1(caption), window);
+                b->setObjectName(QString::fromLatin1(name));
+                layout->addWidget(b);
+            }
+            return window;
+        });
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(1000, 800));
+        frmMain &w = *main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto opensMenu = [&w](int letter, const QString &name) {
+            QTest::keyClick(&w, Qt::Key(letter), Qt::AltModifier);
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            QCOMPARE(QApplication::activePopupWidget()->objectName(), name);
+            QApplication::activePopupWidget()->close();
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        };
+
+        QWidget *child = w.openWindow(QStringLiteral("frmFacturaImport"), OpenMode::NewChild);
+        QVERIFY(child);
+        QTRY_VERIFY(w.mdiArea()->activeSubWindow() && w.mdiArea()->activeSubWindow()->widget() == child);
+        auto *target = child->findChild<QPushButton *>(button);
+        QSignalSpy pressed(target, &QPushButton::clicked);
+        for (int press = 1; press <= 3; ++press) {
+            child->findChild<QLineEdit *>()->setFocus();
+            QTest::keyClick(&w, Qt::Key(key), Qt::AltModifier);
+            QTRY_COMPARE(pressed.count(), press);
+            QVERIFY(!QApplication::activePopupWidget());
+        }
+        // "Rapoarte" is no letter of the window; a disabled button gives its letter back.
+        opensMenu(Qt::Key_R, QStringLiteral("mnuRap"));
+        target->setEnabled(false);
+        opensMenu(key, menu);
+        QCOMPARE(pressed.count(), 3);
+        // With no child window every letter is the menu's.
+        w.mdiArea()->closeAllSubWindows();
+        QTRY_VERIFY(!w.mdiArea()->activeSubWindow());
+        opensMenu(key, menu);
+    }
+
+    // A child's button pressed by its letter is pressed as a click presses it: the date being
+    // typed is read first, and a date that cannot be read stops the press with its message.
+    void documentLetterReadsTheTypedDate()
+    {
+        WindowRegistry registry = StubWindows::registry();
+        QList<QDate> saved;
+        registry.setFactory(QStringLiteral("frmFacturaImport"), [&saved](const QVariantMap &) {
+            auto *window = new QWidget;
+            auto *layout = new QVBoxLayout(window);
+            auto *date = new DatePicker(QDate(2026, 3, 13), window);
+            date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+            auto *save = new QPushButton(QStringLiteral("&Salvare"), window);
+            layout->addWidget(date);
+            layout->addWidget(save);
+            connect(save, &QPushButton::clicked, window, [date, &saved] { saved << date->date(); });
+            return window;
+        });
+        RecordingPresenter msgs;
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(1000, 800));
+        frmMain &w = *main;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget *child = w.openWindow(QStringLiteral("frmFacturaImport"), OpenMode::NewChild);
+        QVERIFY(child);
+        auto *date = child->findChild<DatePicker *>();
+        const auto typeDate = [date](const char *typed) {
+            date->setFocus();
+            date->setSelectedSection(QDateTimeEdit::DaySection);
+            for (const char *c = typed; *c; ++c)
+                QTest::keyClick(date, *c);
+        };
+        typeDate("1.12.2026");
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(saved, QList<QDate>{QDate(2026, 12, 1)});
+        typeDate("31.02.2026");
+        QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!msgs.shown.isEmpty());
+        QVERIFY2(msgs.lastPrompt().startsWith(QStringLiteral("Data \"31.02.2026\" nu poate fi citita")), qPrintable(msgs.lastPrompt()));
+        QTest::qWait(200);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(date->date(), QDate(2026, 12, 1));
     }
 
     // The message box's Help button opens the help as the main window's help command does.
