@@ -589,16 +589,10 @@ private slots:
         facturaExemplu(f);
         Clock::setFixed(kNow.addSecs(60));
         RecordingPresenter boxes;
-        // Grid lines that differ from the stored ones would not balance: refused.
-        const Recordset grila = m_c.query(QStringLiteral("SELECT PretTFT + 1 AS PretTFT, TVA FROM CV_Factura_Import_Detalii"));
-        QVERIFY(!f.AddNoteContabile(&grila));
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("nu este echilibrata (debit 1.796,34, credit 1.794,34)")));
-        const Recordset aceleasi = f.GetDetalii();
-        QCOMPARE(aceleasi.recordCount(), 2);
         // The fourth line fails: the three before it, the recorded note and the stamp go too.
         m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE INSERT ON KO_LINII WHEN NEW.NRLINIE = 4 BEGIN "
                                    "SELECT RAISE(ABORT, 'disc plin'); END"));
-        QVERIFY(!f.AddNoteContabile(&aceleasi));
+        QVERIFY(!f.AddNoteContabile());
         QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("Eroare ")));
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura AddNoteContabile din Class Module cBLLFacturaImport")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
@@ -926,8 +920,8 @@ private slots:
         f.setObservatii(QStringLiteral("esec"));
         m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE UPDATE OF Observatii ON CV_Factura_Import WHEN NEW.Observatii = 'esec' "
                                    "BEGIN SELECT RAISE(ABORT, 'disc plin'); END"));
-        QVERIFY(!f.SalveazaAntet(&form, 5, false));
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura Update")));
+        // The failure reaches the caller with the transaction already rolled back.
+        QVERIFY_THROWS_EXCEPTION(TvError, f.SalveazaAntet(&form, 5, false));
         QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "TVA"}), linii);
         QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
         QCOMPARE(f.CotaTVA(), quint8(19));
