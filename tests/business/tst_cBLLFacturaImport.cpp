@@ -129,6 +129,53 @@ private slots:
         QCOMPARE(cBLLFacturaImport::TVALinie(Currency::fromString(valoare), cota), Currency::fromString(tva));
     }
 
+    // An amount beyond the money range is refused with the overflow message and writes nothing:
+    // a line's VAT at a high rate, the lines' VAT regenerated from a note, an invoice's total.
+    void amountsBeyondTheMoneyRange_data()
+    {
+        QTest::addColumn<QString>("linie");
+        QTest::addColumn<QString>("scriere");
+        QTest::addColumn<QString>("procedura");
+        QTest::newRow("typed line at 255 %") << "tastata" << "cota" << "SchimbaCotaTVA";
+        QTest::newRow("note's line at 255 %") << "nota" << "cota" << "SchimbaCotaTVA";
+        QTest::newRow("total of two lines") << "doua" << "postare" << "AddNoteContabile";
+    }
+
+    void amountsBeyondTheMoneyRange()
+    {
+        QFETCH(QString, linie);
+        QFETCH(QString, scriere);
+        QFETCH(QString, procedura);
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLFacturaImport::TVALinie(money("500000000000000"), 255));
+        QCOMPARE(cBLLFacturaImport::TVALinie(money("300000000000000"), 255), money("765000000000000"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-1")));
+        const auto tastata = [&](double valoare) {
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                       "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Mare', 1, ?, ?, 0, 1, ?)"),
+                        {Value(f.Pk()), Value(valoare), Value(valoare), Value(valoare)});
+        };
+        if (linie == QLatin1String("nota")) {
+            Nota n;
+            n.depozitare = 5e14;
+            QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        } else {
+            tastata(5e14);
+            if (linie == QLatin1String("doua"))
+                tastata(5e14);
+        }
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii UNION ALL "
+                                                "SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX");
+        const QStringList linii = randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"});
+        RecordingPresenter boxes;
+        QVERIFY(!(scriere == QLatin1String("cota") ? f.SchimbaCotaTVA(255) : f.AddNoteContabile()));
+        QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("Eroare 6 - Overflow in procedura ") + procedura), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"}), linii);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(f.CotaTVA(), quint8(19));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
     void recordSavesLoadsAndClears()
     {
         cBLLFacturaImport f;
