@@ -192,12 +192,9 @@ bool cBLLFacturaImport::Add()
         if (!m_v.IsStorno && refuzat(nullptr, cursAdmis(m_v.Curs)))
             return false;
         Transaction t;
-        const Connection cn = t.connection();
-        const qint32 key = insertRow(cn, kTable);
+        const qint32 key = insereaza(t.connection());
         line = 20;
-        kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
-             {Value(gUserName), Value(key)});
-        QList<Value> scris = storedRow(cn, kTable, Value(key));
+        QList<Value> scris = antetStocat(t.connection(), key);
         t.commit();
         m_v.Pk = key;
         *m_incarcat = std::move(scris);
@@ -206,6 +203,13 @@ bool cBLLFacturaImport::Add()
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
         return false;
     }
+}
+
+qint32 cBLLFacturaImport::insereaza(const Connection &cn) const
+{
+    const qint32 key = insertRow(cn, kTable);
+    kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"), {Value(gUserName), Value(key)});
+    return key;
 }
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
@@ -264,6 +268,11 @@ BllResult cBLLFacturaImport::caIncarcata(const Connection &c) const
 QString cBLLFacturaImport::MesajSchimbata()
 {
     return kSchimbata;
+}
+
+bool cBLLFacturaImport::Invechita(const BllResult &r)
+{
+    return !r && (r.message == kSchimbata || r.message == kStearsa || r.message == kValidataNuModificati);
 }
 
 bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) const

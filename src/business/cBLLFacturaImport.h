@@ -113,6 +113,9 @@ public:
     UpdatableRecordset GetDetalii() const;
     // The refusal of a write over another workstation's change to the invoice since it was opened.
     static QString MesajSchimbata();
+    // Whether a refusal says the invoice is no longer as loaded (changed, posted or deleted at
+    // another workstation): it is to be read again.
+    static bool Invechita(const BllResult &r);
 
     // Attaches the note and regenerates the lines, in one transaction. Refuses a validated
     // invoice and a note in another currency ("Deviza de pe factura nu este aceeasi cu cea de pe
@@ -284,6 +287,9 @@ private:
         Value Curs;
         bool InLei = false;
     };
+    // Inserts the header from the properties, stamped with the session user, on the connection;
+    // its key. Errors reach the caller.
+    qint32 insereaza(const Connection &cn) const;
     // The posting inside the caller's open transaction; refusals are shown and answered false.
     bool posteaza(Transaction &t);
     // The closed-month refusal of an operation (its message shown), or false when the month is open.

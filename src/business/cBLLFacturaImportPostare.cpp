@@ -9,6 +9,8 @@
 #include "TvError.h"
 #include "cBLLNoteContabile.h"
 
+#include <QScopedValueRollback>
+
 #include <map>
 
 // The invoice in the general ledger: the checks of its lines, its posting, its storno (a copy
@@ -281,16 +283,12 @@ bool cBLLFacturaImport::Stornare()
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
-        const QList<Value> incarcat = *m_incarcat;
-        m_v.IsStorno = true;
-        const bool added = Add();
-        const qint32 storno = m_v.Pk;
-        m_v.Pk = original;
-        m_v.IsStorno = false;
-        *m_incarcat = incarcat;
-        if (!added) {
-            t.rollback();
-            return false;
+        // The copy is inserted in this transaction: a failure reaches the report below, after
+        // the whole of it is rolled back.
+        qint32 storno = 0;
+        {
+            QScopedValueRollback<bool> copie(m_v.IsStorno, true);
+            storno = insereaza(cn);
         }
         line = 40;
         cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "

@@ -446,7 +446,7 @@ void frmFacturaImport::refuza(const BllResult &r)
 {
     if (!r.message.isEmpty())
         MsgBoxEx(r.message, r.style, r.title);
-    if (r.message == cBLLFacturaImport::MesajSchimbata())
+    if (cBLLFacturaImport::Invechita(r))
         reincarcaFactura();
 }
 
@@ -559,7 +559,6 @@ bool frmFacturaImport::lunaInchisa(const QDate &d)
            vbExclamation);
     return true;
 }
-
 
 void frmFacturaImport::cmdSalvare_Click()
 {

@@ -46,7 +46,7 @@ private:
     // The invoice shown, read again as it is stored (or a new one when it is gone), the lines'
     // pending change given up: after a write refused because it changed elsewhere.
     void reincarcaFactura();
-    // Shows the record's refusal; one over another workstation's change reloads the invoice.
+    // Shows the record's refusal; one because the invoice changed elsewhere reloads it.
     void refuza(const BllResult &r);
     // The rate of the box, or its refusal (shown) with the invoice's stored rate shown again.
     bool cotaAleasa(int &cota);

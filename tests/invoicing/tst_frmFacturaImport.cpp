@@ -792,6 +792,11 @@ private slots:
         QCOMPARE(storedRows("SELECT ID_Articol, Cant, PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"),
                  QStringLiteral("A2 15 2 110 20.9 130.9"));
         QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("130,90"));
+        // The row written is the row read: changed twice more, it is written each time.
+        QVERIFY(cantitate(det, 0, QStringLiteral("4")));
+        QVERIFY(cantitate(det, 0, QStringLiteral("12")));
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii"), QStringLiteral("12 104 19.76"));
     }
 
     // Two windows on one invoice. A line written at A while B had saved a new rate, a header
