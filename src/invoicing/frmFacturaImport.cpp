@@ -268,6 +268,15 @@ void frmFacturaImport::buildLayout()
     connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
     connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
+    // A click on the invoice already shown reads it again as stored (another workstation may
+    // have changed it); a click that moves to another invoice has loaded that one already.
+    connect(grdAntet, &DbGrid::mouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { m_laApasare = current(grdAntet, cBLLFacturaImport::PkName()); });
+    connect(grdAntet, &DbGrid::click, this, [this] {
+        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
+        if (!id.isNull() && id == m_laApasare && id.toInt() == oFactura.Pk() && !bFacturaNoua)
+            arataFactura(id, true);
+    });
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
     connect(bID_Client, &QComboBox::activated, this, [this](int) { bID_Client_Click(); });
     connect(bID_Deviza, &QComboBox::activated, this, [this](int) { bID_Deviza_Click(); });
@@ -385,7 +394,7 @@ void frmFacturaImport::arataFactura(const Value &id, bool dinNou)
 {
     int line = 10;
     try {
-        if (!dinNou && !rsDetalii.isNone() && !grdDetalii->commitEdit())
+        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
         if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua && !dinNou))
             return;

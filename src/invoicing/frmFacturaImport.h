@@ -42,6 +42,7 @@ private:
     void cmdValidare_Click();
     void cmdSterge_Click();
     void grdAntet_SelChange();
+    // dinNou: read again also when it is the invoice shown.
     void arataFactura(const Value &id, bool dinNou = false);
     // The invoice shown, read again as it is stored (or a new one when it is gone), the lines'
     // pending change given up: after a write refused because it changed elsewhere.
@@ -105,6 +106,7 @@ private:
     bool bFacturaNoua = true;
     bool m_quiet = false;
     bool m_fitting = false;   // the window sets the widths, not the clerk
+    Value m_laApasare;        // the invoice the list stood on when the mouse went down
 
     DbGrid *grdAntet = nullptr;
     DbGrid *grdNoteCalculatie = nullptr;

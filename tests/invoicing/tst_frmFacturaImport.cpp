@@ -834,6 +834,14 @@ private slots:
         QTRY_COMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("21"));
         QTRY_COMPARE(cellValue(detA, 0, QStringLiteral("TVA")).toDouble(), 21.0);
 
+        // B saves its header; a click on the invoice A shows reads it again.
+        FormDriver::retype(TestSupport::child<QLineEdit>(b.get(), QStringLiteral("bObservatii")), QStringLiteral("Statia B0"));
+        QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdSalvare")), Qt::LeftButton);
+        DbGrid *antetA = child<DbGrid>("grdAntet");
+        QTest::mouseClick(antetA->view()->viewport(), Qt::LeftButton, {},
+                          antetA->view()->visualRect(antetA->view()->model()->index(0, 1)).center());
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B0"));
+
         // B saves its header again; A's save of its own is refused and shows B's.
         FormDriver::retype(TestSupport::child<QLineEdit>(b.get(), QStringLiteral("bObservatii")), QStringLiteral("Statia B"));
         QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdSalvare")), Qt::LeftButton);
