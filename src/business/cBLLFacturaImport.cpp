@@ -233,11 +233,6 @@ bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
     return refuzat(&t, kStearsa);
 }
 
-bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
-{
-    return stornoPe(t.connection(), m_v.Pk) && refuzat(&t, kStornoCopie);
-}
-
 bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
 {
     return refuzat(&t, schimbata(t.connection()));

@@ -299,8 +299,6 @@ private:
     bool validataRefuz(Transaction &t, const QString &message) const;
     // Refuses, inside t, a write on an invoice another workstation deleted: rolls back, says so.
     bool stearsaRefuz(Transaction &t) const;
-    // Refuses, inside t, a change to a storno invoice, which stays a copy of its original.
-    bool stornoRefuz(Transaction &t) const;
     // Refuses, inside t, a header write over another workstation's change made since this object
     // loaded or last wrote the row.
     bool schimbataRefuz(Transaction &t) const;
