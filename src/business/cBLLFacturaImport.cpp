@@ -2,6 +2,7 @@
 #include "cBLLFacturaImportImpl.h"
 
 #include "Clock.h"
+#include "DataError.h"
 #include "CursValutar.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -20,6 +21,20 @@ using namespace FacturaImportImpl;
 
 namespace FacturaImportImpl {
 
+QList<Value> antetStocat(const Connection &c, qint32 pk)
+{
+    const Recordset row = c.query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(pk)});
+    QList<Value> values;
+    for (int i = 0; row.recordCount() > 0 && i < row.fieldCount(); ++i)
+        values.append(row.valueAt(0, i));
+    return values;
+}
+
+}
+
+namespace {
+
+// Adds the value and VAT of every row of the article lines (the window's grid).
 void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
 {
     const int valoare = linii.fieldIndex(QStringLiteral("PretTFT"));
@@ -31,10 +46,6 @@ void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
         TVA += money(linii.valueAt(i, tva));
     }
 }
-
-}
-
-namespace {
 
 // One row per invoice of an existing client. A storno keeps its lines as the invoice it reverses
 // had them, so its amounts count negative: sales and turnover net the reversal out.
@@ -51,21 +62,32 @@ const QString kVanzari = QStringLiteral(
     "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
     "GROUP BY ID_FacturaImport) TotalFacturiFIXE ON CV_Factura_Import.ID_FacturaImport = TotalFacturiFIXE.ID_FacturaImport "
     "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
+const QString kSchimbata =
+    QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
+const QString kStearsa = QStringLiteral("Factura nu mai exista.");
 const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
 const QString kStornoCopie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti "
                                             "doar valida sau sterge");
 
 // A header's rate is none (Null, empty, 0 as older rows keep it) or a rate; anything else is
 // refused with the rate's message.
-bool cursRefuzat(const Value &curs)
+BllResult cursAdmis(const Value &curs)
 {
     if (curs.isNull() || isEmptyText(curs) || curs.toDouble() == 0)
-        return false;
-    const QString refuz = CursValutar::Refuz(curs.toDouble());
-    if (refuz.isEmpty())
-        return false;
-    MsgBoxEx(refuz, vbExclamation);
-    return true;
+        return BllResult::done();
+    const QString motiv = CursValutar::Refuz(curs.toDouble());
+    return motiv.isEmpty() ? BllResult::done() : refuz(motiv);
+}
+
+bool validataPe(const Connection &c, qint32 pk)
+{
+    return scalarKept(c, QStringLiteral("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)"), {Value(pk)})
+        .toBool();
+}
+
+bool stornoPe(const Connection &c, qint32 pk)
+{
+    return scalarKept(c, QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(pk)}).toBool();
 }
 
 }
@@ -126,9 +148,9 @@ void cBLLFacturaImport::GetFactura(qint32 Pk)
     m_recordset = sessionConnection().query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
                                             {Value(Pk)});
     Reset();
-    m_incarcat.clear();
+    m_incarcat->clear();
     for (int i = 0; m_recordset.recordCount() > 0 && i < m_recordset.fieldCount(); ++i)
-        m_incarcat.append(m_recordset.valueAt(0, i));
+        m_incarcat->append(m_recordset.valueAt(0, i));
     Recordset2Prop(m_recordset);
 }
 
@@ -167,23 +189,27 @@ bool cBLLFacturaImport::Add()
 {
     int line = 10;
     try {
-        if (!m_v.IsStorno && cursRefuzat(m_v.Curs))
+        if (!m_v.IsStorno && refuzat(nullptr, cursAdmis(m_v.Curs)))
             return false;
         Transaction t;
-        const Connection cn = t.connection();
-        const qint32 key = insertRow(cn, kTable);
+        const qint32 key = insereaza(t.connection());
         line = 20;
-        kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
-             {Value(gUserName), Value(key)});
-        QList<Value> scris = storedRow(cn, kTable, Value(key));
+        QList<Value> scris = antetStocat(t.connection(), key);
         t.commit();
         m_v.Pk = key;
-        m_incarcat = std::move(scris);
+        *m_incarcat = std::move(scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
         return false;
     }
+}
+
+qint32 cBLLFacturaImport::insereaza(const Connection &cn) const
+{
+    const qint32 key = insertRow(cn, kTable);
+    kept(cn, QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"), {Value(gUserName), Value(key)});
+    return key;
 }
 
 bool cBLLFacturaImport::validataRefuz(Transaction &t, const QString &message) const
@@ -204,24 +230,44 @@ bool cBLLFacturaImport::stearsaRefuz(Transaction &t) const
                    {Value(m_v.Pk)})
             .toBool())
         return false;
-    return refuzat(&t, QStringLiteral("Factura nu mai exista."));
-}
-
-bool cBLLFacturaImport::stornoRefuz(Transaction &t) const
-{
-    if (!scalarKept(t.connection(), QStringLiteral("SELECT IsStorno FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                    {Value(m_v.Pk)})
-             .toBool())
-        return false;
-    return refuzat(&t, kStornoCopie);
+    return refuzat(&t, kStearsa);
 }
 
 bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
 {
-    if (storedRow(t.connection(), kTable, Value(m_v.Pk)) == m_incarcat)
-        return false;
-    return refuzat(&t,
-                   QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura."));
+    return refuzat(&t, schimbata(t.connection()));
+}
+
+BllResult cBLLFacturaImport::schimbata(const Connection &c) const
+{
+    return antetStocat(c, m_v.Pk) == *m_incarcat ? BllResult::done() : refuz(kSchimbata);
+}
+
+BllResult cBLLFacturaImport::nevalidata(const Connection &c) const
+{
+    if (antetStocat(c, m_v.Pk).isEmpty())
+        return refuz(kStearsa);
+    if (validataPe(c, m_v.Pk))
+        return refuz(kValidataNuModificati);
+    if (stornoPe(c, m_v.Pk))
+        return refuz(kStornoCopie);
+    return BllResult::done();
+}
+
+BllResult cBLLFacturaImport::caIncarcata(const Connection &c) const
+{
+    const BllResult r = nevalidata(c);
+    return r ? schimbata(c) : r;
+}
+
+QString cBLLFacturaImport::MesajSchimbata()
+{
+    return kSchimbata;
+}
+
+bool cBLLFacturaImport::Invechita(const BllResult &r)
+{
+    return !r && (r.message == kSchimbata || r.message == kStearsa || r.message == kValidataNuModificati);
 }
 
 bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) const
@@ -233,34 +279,63 @@ bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) co
 
 bool cBLLFacturaImport::Update()
 {
+    return scrie(QStringLiteral("Update"), [this](Transaction &t, int &line) { return update(t, line); });
+}
+
+BllResult cBLLFacturaImport::update(Transaction &t, int &line)
+{
+    line = 10;
+    if (m_v.Pk == 0)
+        return BllResult::refused(QString());
+    if (BllResult r = cursAdmis(m_v.Curs); !r)
+        return r;
+    line = 20;
+    const Connection cn = t.connection();
+    if (BllResult r = caIncarcata(cn); !r)
+        return r;
+    line = 30;
+    updateRow(cn, kTable, Value(m_v.Pk));
+    cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
+               {Value(gUserName), Value(m_v.Pk)});
+    *m_incarcat = antetStocat(cn, m_v.Pk);
+    line = 40;
+    return BllResult::done();
+}
+
+bool cBLLFacturaImport::scrie(const QString &procedure, const std::function<BllResult(Transaction &, int &)> &op)
+{
+    const Valori inainte = m_v;
+    const QList<Value> incarcat = *m_incarcat;
     int line = 10;
+    BllResult r;
     try {
-        if (cursRefuzat(m_v.Curs))
-            return false;
-        if (validareRefuz(nullptr, false, kValidataNuModificati))
-            return false;
-        if (m_v.Pk == 0)
-            return false;
-        line = 20;
         Transaction t;
-        const Connection cn = t.connection();
-        if (validataRefuz(t, kValidataNuModificati))   // posted at another workstation meanwhile
-            return false;
-        if (stornoRefuz(t) || schimbataRefuz(t))
-            return false;
-        line = 30;
-        updateRow(cn, kTable, Value(m_v.Pk));
-        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
-                   {Value(gUserName), Value(m_v.Pk)});
-        QList<Value> scris = storedRow(cn, kTable, Value(m_v.Pk));
-        line = 40;
-        t.commit();
-        m_incarcat = std::move(scris);
-        return true;
+        r = op(t, line);
+        if (r)
+            t.commit();
+        else
+            t.rollback();
     } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("Update"), kWhere, line);
+        m_v = inainte;
+        *m_incarcat = incarcat;
+        ErrorReport::report(e, procedure, kWhere, line);
         return false;
     }
+    if (r)
+        return true;
+    m_v = inainte;
+    *m_incarcat = incarcat;
+    return !refuzat(nullptr, r);
+}
+
+bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::function<BllResult(Transaction &, int &)> &op)
+{
+    if (m_v.Pk == 0)
+        return false;
+    return scrie(procedure, [&](Transaction &t, int &line) {
+        const BllResult r = nevalidata(t.connection());
+        return r ? op(t, line) : r;
+    });
 }
 
 bool cBLLFacturaImport::lunaInchisa(const QString &ce) const
@@ -374,10 +449,21 @@ Recordset cBLLFacturaImport::GetDetaliiFIXE() const
 
 UpdatableRecordset cBLLFacturaImport::GetDetalii() const
 {
-    // The lines have no key of their own: the grid writes them back by rowid.
-    return sessionConnection().queryUpdatable(
+    // The lines have no key of their own: the grid writes them back by rowid, and the whole row as
+    // read, so a rowid reused by another line (of this invoice or another) is never written.
+    UpdatableRecordset rs = sessionConnection().queryUpdatable(
         QStringLiteral("SELECT rowid, * FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
         {Value(m_v.Pk)});
+    rs.setWholeRowCheck();
+    // A line is priced at the invoice's rate as loaded: it is written only on that invoice, as it
+    // was loaded (deleted, posted or saved elsewhere since, it is to be opened again).
+    rs.setWriteCheck([pk = m_v.Pk, incarcat = m_incarcat](const Connection &cn) {
+        if (antetStocat(cn, pk) != *incarcat || validataPe(cn, pk))
+            throw TvError(DataError::WriteRefused, kSchimbata);
+        if (stornoPe(cn, pk))
+            throw TvError(DataError::WriteRefused, kStornoCopie);
+    });
+    return rs;
 }
 
 bool cBLLFacturaImport::GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii) const
@@ -417,10 +503,7 @@ bool cBLLFacturaImport::Validata() const
 
 bool cBLLFacturaImport::validata(const Connection &c) const
 {
-    return scalarKept(c,
-                      QStringLiteral("SELECT EXISTS (SELECT 1 FROM qryFacturiValidate WHERE ID_FacturaImport = ?)"),
-                      {Value(m_v.Pk)})
-        .toBool();
+    return validataPe(c, m_v.Pk);
 }
 
 bool cBLLFacturaImport::Stornata() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BllResult.h"
 #include "Currency.h"
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QObject;
 class Transaction;
@@ -16,7 +18,8 @@ class Transaction;
 // One client invoice, a row of CV_Factura_Import: loads, saves and deletes it, gathers calculation
 // notes and regenerates the invoice lines from them, posts it into the general ledger, reverses it
 // by a storno invoice and un-posts it. Every write is one transaction: a failure leaves the
-// database as it was. Refusals and failures are shown here (MsgBoxEx) and answered with false.
+// database as it was. Refusals and failures are shown here (MsgBoxEx), once the transaction is
+// rolled back, and answered with false; the header save answers its refusal to the window.
 // Properties bear the column names (see cBLLBase for access by name).
 class cBLLFacturaImport : public cBLLBase {
 public:
@@ -102,8 +105,17 @@ public:
     static Recordset getFacturiVanzari(const QString &sCriteria, const QList<Value> &params = {});
     // The fixed lines with rowid and Total = TVA + PretTFT. Errors reach the caller.
     Recordset GetDetaliiFIXE() const;
-    // The article lines with rowid, written back as the grid edits them. Errors reach the caller.
+    // The article lines with rowid, written back as the grid edits them, each write in a
+    // transaction that refuses it (TvError 3027 with the message) unless the invoice still stands
+    // as this object loaded or last wrote it, is not posted and is not a storno; a row is written
+    // or deleted only as it was read (a reused rowid refuses with TvError 3197). Errors reach the
+    // caller.
     UpdatableRecordset GetDetalii() const;
+    // The refusal of a write over another workstation's change to the invoice since it was opened.
+    static QString MesajSchimbata();
+    // Whether a refusal says the invoice is no longer as loaded (changed, posted or deleted at
+    // another workstation): it is to be read again.
+    static bool Invechita(const BllResult &r);
 
     // Attaches the note and regenerates the lines, in one transaction. Refuses a validated
     // invoice and a note in another currency ("Deviza de pe factura nu este aceeasi cu cea de pe
@@ -125,17 +137,20 @@ public:
     bool SchimbaCotaTVA(int cota);
     // False, with its message, for a VAT percent the invoice cannot hold (0 to 255).
     static bool CotaTVAAdmisa(int cota);
+    // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
+    static BllResult CotaTVADinText(const QString &text, int &cota);
     // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule and
-    // the header from the form's bound controls, in one transaction: a refusal or a failure leaves
-    // the database and the object as they were. Errors reach the caller.
-    bool SalveazaAntet(const QObject *form, int cota, bool tarom);
+    // the header from the form's bound controls, in one transaction. A refusal rolls the whole of
+    // it back and comes back for the caller to show; it and a failure leave the database and the
+    // object as they were. Errors reach the caller, the transaction already rolled back.
+    BllResult SalveazaAntet(const QObject *form, int cota, bool tarom);
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
     // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
     bool RegulaTAROM(bool bifat);
 
     // Value and VAT of the invoice: its fixed lines and its article lines (those of rstDetalii
-    // when given, else the stored ones). False after a reported error; the totals then are not
-    // to be used.
+    // when given, else the stored ones), for showing. False after a reported error (an amount
+    // beyond the money range among them); the totals then are not to be used.
     bool GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii = nullptr) const;
     // True when every stored article line has a name, a quantity and a price; else shows
     // "Trebuiesc completate campurile: " with what is missing in the first such line, sets
@@ -144,13 +159,14 @@ public:
     // The journal of the posting: the family journal of the first article line, else the
     // company's JURFACCLI; "" when neither is set. Errors reach the caller.
     QString getJurnalFam() const;
-    // Posts the invoice into KO_LINII as one balanced note, records its NDI in CV_Factura_NDI and
-    // stamps DataValidare, all in one transaction (joined when the caller has one open). Refuses,
-    // with a message and nothing written: no invoice, an invoice already validated, a month
+    // Posts the invoice, as its lines are stored, into KO_LINII as one balanced note, records its
+    // NDI in CV_Factura_NDI and stamps DataValidare, all in one transaction (joined when the
+    // caller has one open). Refuses, with a message and nothing written: no invoice, an invoice
+    // already validated, deleted or changed at another workstation since it was loaded, a month
     // closed, a date outside the data-entry period (ordinary invoices), amounts of the notes in a
-    // currency while the invoice has no rate, a blank account, a note that does not balance. True
-    // when posted.
-    bool AddNoteContabile(const Recordset *rstDetalii = nullptr);
+    // currency while the invoice has no rate, a blank account, a note that does not balance, sums
+    // beyond the money range. True when posted.
+    bool AddNoteContabile();
     // Makes the storno of the loaded invoice: a copy with IsStorno, its lines, the link and its
     // posting, all in one transaction. Refusals: a storno invoice, not validated, already
     // stornoed, a closed month. True when done; the object keeps the stornoed invoice.
@@ -216,6 +232,7 @@ public:
     // Value and VAT sums of the invoice's lines; 0 for none or after a reported failure.
     void getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const;
     // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
+    // Beyond the money range throws TvError 6 ("Overflow").
     static Currency TVALinie(Currency valoare, int cota);
 
     // A typed article line priced from a tariff. Found false: the tariff has no line for the
@@ -270,8 +287,11 @@ private:
         Value Curs;
         bool InLei = false;
     };
+    // Inserts the header from the properties, stamped with the session user, on the connection;
+    // its key. Errors reach the caller.
+    qint32 insereaza(const Connection &cn) const;
     // The posting inside the caller's open transaction; refusals are shown and answered false.
-    bool posteaza(Transaction &t, const Recordset *rstDetalii);
+    bool posteaza(Transaction &t);
     // The closed-month refusal of an operation (its message shown), or false when the month is open.
     bool lunaInchisa(const QString &ce) const;
     // Refuses a write on an invoice deleted or validated meanwhile inside t: rolls back, shows the
@@ -279,8 +299,6 @@ private:
     bool validataRefuz(Transaction &t, const QString &message) const;
     // Refuses, inside t, a write on an invoice another workstation deleted: rolls back, says so.
     bool stearsaRefuz(Transaction &t) const;
-    // Refuses, inside t, a change to a storno invoice, which stays a copy of its original.
-    bool stornoRefuz(Transaction &t) const;
     // Refuses, inside t, a header write over another workstation's change made since this object
     // loaded or last wrote the row.
     bool schimbataRefuz(Transaction &t) const;
@@ -293,9 +311,26 @@ private:
     // and again inside it, under the write lock, where another workstation may have changed them.
     bool stergereRefuz(Transaction *t) const;
     bool stornareRefuz(Transaction *t) const;
-    // A write on an invoice not yet validated, in one transaction that commits when `scrie` answers
-    // true; `scrie` sets the line a failure is reported at, under the procedure's name.
-    bool scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &line)> &scrie);
+    // The refusals of a write on a stored invoice, read on the write's connection: deleted,
+    // validated, a storno (nevalidata), or changed at another workstation since it was loaded here.
+    BllResult nevalidata(const Connection &c) const;
+    BllResult schimbata(const Connection &c) const;
+    // Both, as a write over the header needs them.
+    BllResult caIncarcata(const Connection &c) const;
+    // The parts of the header save inside the caller's transaction: refusals come back, nothing is
+    // shown, errors reach the caller.
+    BllResult schimbaCota(Transaction &t, int cota, int &line);
+    BllResult regulaTAROM(Transaction &t, bool bifat);
+    BllResult update(Transaction &t, int &line);
+    // The regeneration of InsertDetFIXE without its message and rollback.
+    BllResult regenereaza(Transaction &t, int &line);
+    // One write in its own transaction: `op` runs in it and the transaction commits when it is
+    // done; a refusal or a failure rolls the whole of it back before its message, reported under
+    // the procedure's name at the line `op` set, and the object's values and loaded row are put
+    // back as they were.
+    bool scrie(const QString &procedure, const std::function<BllResult(Transaction &, int &line)> &op);
+    // scrie for an invoice not yet validated, not a storno and still stored.
+    bool scrieNevalidata(const QString &procedure, const std::function<BllResult(Transaction &, int &line)> &op);
     // Deletes the invoice's own ledger rows and its recorded notes on the connection.
     void stergeNote(const Connection &c) const;
     double curs() const;
@@ -305,5 +340,6 @@ private:
 
     Valori m_v;
     Recordset m_recordset;
-    QList<Value> m_incarcat;   // the row as loaded or last written here
+    // The row as loaded or last written here, shared with the line recordsets' write check.
+    std::shared_ptr<QList<Value>> m_incarcat = std::make_shared<QList<Value>>();
 };

@@ -4,6 +4,7 @@
 // record's constants, its statement shortcuts, its refusals and the amounts' rounding. Private to
 // src/business.
 
+#include "BllResult.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "Lei.h"
@@ -68,24 +69,38 @@ inline QString lei(const char *column)
 }
 
 // Every refusal of a write: the transaction, when there is one, rolled back before the box shows,
-// so that no other workstation waits on the write lock while the user reads it. True (refused).
-inline bool refuzat(Transaction *t, const QString &message)
+// so that no other workstation waits on the write lock while the user reads it. True (refused);
+// false, with nothing done, for a result that is not a refusal.
+inline bool refuzat(Transaction *t, const BllResult &r)
 {
+    if (r)
+        return false;
     if (t)
         t->rollback();
-    MsgBoxEx(message, vbExclamation);
+    if (!r.message.isEmpty())
+        MsgBoxEx(r.message, r.style);
     return true;
 }
 
-// Adds the value and VAT of every row of the article lines (the window's grid).
-void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA);
+inline BllResult refuz(const QString &message)
+{
+    return BllResult::refused(message, vbExclamation);
+}
+
+inline bool refuzat(Transaction *t, const QString &message)
+{
+    return refuzat(t, refuz(message));
+}
+
+// The header row as stored, every column; empty when the invoice is gone.
+QList<Value> antetStocat(const Connection &c, qint32 pk);
 
 // A lei amount of an invoice line, to the ban, halves away from zero (cBLLFacturaImportPret.cpp).
 Currency laBan(Currency suma);
 Currency laBan(const Value &v);
 
-// Amounts of the attached notes to convert and no rate to convert them at: refused, with the
-// transaction rolled back and the currencies named (cBLLFacturaImportLinii.cpp).
-bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare);
+// Amounts of the attached notes to convert and no rate to convert them at: refused, naming the
+// currencies (cBLLFacturaImportLinii.cpp).
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare);
 
 }

@@ -50,15 +50,15 @@ enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5,
 
 namespace FacturaImportImpl {
 
-// Amounts to convert and no rate to convert them at: refused, with the transaction rolled back.
-bool faraCursRefuz(Transaction &t, double curs, const Value &key, const QString &urmare)
+// Amounts to convert and no rate to convert them at: refused.
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare)
 {
     if (CursValutar::esteCurs(curs))
-        return false;
-    const QString coduri = valuteDeConvertit(t.connection(), key);
+        return BllResult::done();
+    const QString coduri = valuteDeConvertit(c, key);
     if (coduri.isEmpty())
-        return false;
-    return refuzat(&t, QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+        return BllResult::done();
+    return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
 }
 
 }
@@ -85,7 +85,7 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
         }
         line = 30;
         Transaction t;
-        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
+        if (refuzat(&t, nevalidata(t.connection())))
             return false;
         t.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"),
                                {Value(m_v.Pk), Value(lIDNotaCalculatie)});
@@ -111,149 +111,137 @@ bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
         t.connection().execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ? AND ID_Factura = ?"),
                                {Value(lIDNotaCalculatie), Value(m_v.Pk)});
         line = 30;
-        return InsertDetFIXE(t);
+        // Its failure is told under its own name, the whole transaction rolled back first.
+        return InsertDetFIXE(t) ? BllResult::done() : BllResult::refused(QString());
     });
-}
-
-bool cBLLFacturaImport::scrieNevalidata(const QString &procedure, const std::function<bool(Transaction &, int &)> &scrie)
-{
-    int line = 10;
-    try {
-        if (m_v.Pk == 0)
-            return false;
-        Transaction t;
-        if (validataRefuz(t, kValidataNuModificati) || stornoRefuz(t))
-            return false;
-        if (!scrie(t, line))
-            return false;
-        t.commit();
-        return true;
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, procedure, kWhere, line);
-        return false;
-    }
 }
 
 bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
 {
     int line = 10;
     try {
-        const Connection cn = t.connection();
-        m_v.Curs = Value(curs());
-        if (!m_v.IsImport)
-            m_v.CotaTVA = 0;
-        const Value key(m_v.Pk);
-        const Value rate(curs());
-        const int cota = m_v.CotaTVA;
-        if (faraCursRefuz(t, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")))
-            return false;
-        line = 20;
-        kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
-        kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND NOT Modificabil"), {key});
-
-        line = 30;
-        const auto fix = [&](int articol, const QString &denumire, Currency valoare, Currency tva) {
-            if (valoare == Currency())
-                return;
-            kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, Denumire, Cant, PretFT, PretTFT, "
-                                    "TVA, ID_Articol) VALUES (?, ?, 1, ?, ?, ?, ?)"),
-                 {key, Value(denumire), Value(valoare), Value(valoare), Value(tva), Value(articol)});
-        };
-        // One grouped sum over the attached notes; ?1 is the invoice, ?2 the rate.
-        const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
-                                            "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
-        const auto suma = [&](const QString &expression, const QString &more = QString()) {
-            return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
-                                            + QStringLiteral(" WHERE l.ID_Factura = ?1"),
-                                    {key, rate}));
-        };
-        // An amount flagged as in the note's currency is converted, unless the note is in lei.
-        const auto inValuta = [&](const char *amount, const char *flag) {
-            return QStringLiteral("CASE WHEN n.%2 AND NOT %3 THEN coalesce(n.%1, 0) * ?2 ELSE coalesce(n.%1, 0) END")
-                .arg(QLatin1String(amount), QLatin1String(flag), lei("n.ID_Deviza"));
-        };
-        const Currency depozit = suma(inValuta("Depozitare", "HDDepozitare"));
-        fix(Depozitare, gDenDepozitare, depozit, TVALinie(depozit, cota));
-        line = 40;
-        const Currency vama = suma(inValuta("Comision", "HDComision"));
-        fix(Vama, QStringLiteral("Valori platite in vama"), vama, Currency());
-        line = 50;
-        const Currency comision = suma(QStringLiteral("(%1) * coalesce(f.CantMax, 0) / 100").arg(inValuta("Comision", "HDComision")),
-                                       QStringLiteral(" JOIN CV_Tarife_Articole_Fixe f ON f.ID_TARIF = n.ID_Tarif AND f.ID_ArticolFix = 2"));
-        fix(Comision, gDenComision, comision, TVALinie(comision, cota));
-        line = 60;
-        const Currency manipulare = suma(inValuta("Manipulare", "HDManipulare"));
-        fix(Manipulare, gDenManipulare, manipulare, TVALinie(manipulare, cota));
-        line = 70;
-        const Currency asistenta = suma(QStringLiteral("CASE WHEN NOT %1 THEN coalesce(n.Asistenta, 0) * ?2 ELSE coalesce(n.Asistenta, 0) END")
-                                            .arg(lei("n.ID_Deviza")));
-        fix(Asistenta, gDenAsistenta, asistenta, TVALinie(asistenta, cota));
-        line = 80;
-        {
-            // One line per note: what the order's intermediary paid, with VAT when it pays VAT.
-            Statement st(cn, QStringLiteral("SELECT (CASE WHEN %1 THEN 1 ELSE ?2 END) * coalesce(o.ValoareIntermediar, 0), "
-                                            "coalesce(t.PlatesteTVA, 0)")
-                                     .arg(lei("o.ID_DevizaIntermediar"))
-                                 + note
-                                 + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
-                                                  "LEFT JOIN CV_Cerere_Transfer_Detalii d ON o.ID_CerereTransfer = d.ID_CerereTransfer "
-                                                  "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
-                                                  "LEFT JOIN KO_TER t ON c.ID_Intermediar = t.COD "
-                                                  "WHERE l.ID_Factura = ?1 ORDER BY n.ID_NotaCalculatie"),
-                         Statement::Reuse::Kept);
-            st.bind({key, rate});
-            QList<std::pair<Currency, bool>> randuri;
-            while (st.step())
-                randuri.append({laBan(st.column(0)), st.column(1).toBool()});
-            st.reset();
-            for (const auto &[valoare, platesteTVA] : randuri)
-                fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
-        }
-        line = 90;
-        const Currency dvi = suma(QStringLiteral("CASE WHEN %1 THEN 1 ELSE ?2 END * coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0)")
-                                      .arg(lei("d.ID_Deviza")),
-                                  QStringLiteral(" JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie"));
-        fix(DVI, gDenIntocmireDVI, dvi, TVALinie(dvi, cota));
-
-        line = 100;
-        {
-            // One article line per name and code over the notes' articles.
-            Statement st(cn, QStringLiteral("SELECT a.ID_Articol, a.Articol, SUM(CASE WHEN a.HDDeviza AND NOT %1 THEN ?2 ELSE 1 END "
-                                            "* coalesce(a.PretTotal, 0)) FROM CV_Nota_Calculatie_Articole a "
-                                            "JOIN CV_Nota_Calculatie n ON n.ID_NotaCalculatie = a.ID_NotaCalculatie "
-                                            "JOIN CV_Factura_Note_Calculatie l ON l.ID_NotaCalculatie = n.ID_NotaCalculatie "
-                                            "WHERE l.ID_Factura = ?1 GROUP BY a.Articol, a.ID_Articol ORDER BY a.Articol, a.ID_Articol")
-                                     .arg(lei("n.ID_Deviza")),
-                         Statement::Reuse::Kept);
-            st.bind({key, rate});
-            struct Articol {
-                Value cod, denumire;
-                Currency total;
-            };
-            QList<Articol> articole;
-            while (st.step())
-                articole.append({st.column(0), st.column(1), laBan(st.column(2))});
-            st.reset();
-            for (const Articol &a : articole) {
-                if (a.total == Currency())
-                    continue;
-                const Currency tva = TVALinie(a.total, cota);
-                kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
-                                        "PretTFT, TVA, Modificabil, Total) VALUES (?, ?, ?, 1, ?, ?, ?, 0, ?)"),
-                     {key, a.cod, a.denumire, Value(a.total), Value(a.total), Value(tva), Value(a.total + tva)});
-            }
-        }
-        line = 110;
-        // Articles that carry no VAT, typed lines included.
-        kept(cn, QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = 0, Total = PretTFT WHERE ID_FacturaImport = ? "
-                                "AND ID_Articol IN (SELECT CODART FROM G_ARTMAG WHERE COTATVA = 0)"),
-             {key});
-        return true;
+        return !refuzat(&t, regenereaza(t, line));
     } catch (const std::exception &e) {
         t.rollback();
         ErrorReport::report(e, QStringLiteral("InsertDetFIXE"), kWhere, line);
         return false;
     }
+}
+
+BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
+{
+    line = 10;
+    const Connection cn = t.connection();
+    m_v.Curs = Value(curs());
+    if (!m_v.IsImport)
+        m_v.CotaTVA = 0;
+    const Value key(m_v.Pk);
+    const Value rate(curs());
+    const int cota = m_v.CotaTVA;
+    if (BllResult r = faraCurs(cn, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
+        return r;
+    line = 20;
+    kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
+    kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND NOT Modificabil"), {key});
+
+    line = 30;
+    const auto fix = [&](int articol, const QString &denumire, Currency valoare, Currency tva) {
+        if (valoare == Currency())
+            return;
+        kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, Denumire, Cant, PretFT, PretTFT, "
+                                "TVA, ID_Articol) VALUES (?, ?, 1, ?, ?, ?, ?)"),
+             {key, Value(denumire), Value(valoare), Value(valoare), Value(tva), Value(articol)});
+    };
+    // One grouped sum over the attached notes; ?1 is the invoice, ?2 the rate.
+    const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                                        "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
+    const auto suma = [&](const QString &expression, const QString &more = QString()) {
+        return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
+                                        + QStringLiteral(" WHERE l.ID_Factura = ?1"),
+                                {key, rate}));
+    };
+    // An amount flagged as in the note's currency is converted, unless the note is in lei.
+    const auto inValuta = [&](const char *amount, const char *flag) {
+        return QStringLiteral("CASE WHEN n.%2 AND NOT %3 THEN coalesce(n.%1, 0) * ?2 ELSE coalesce(n.%1, 0) END")
+            .arg(QLatin1String(amount), QLatin1String(flag), lei("n.ID_Deviza"));
+    };
+    const Currency depozit = suma(inValuta("Depozitare", "HDDepozitare"));
+    fix(Depozitare, gDenDepozitare, depozit, TVALinie(depozit, cota));
+    line = 40;
+    const Currency vama = suma(inValuta("Comision", "HDComision"));
+    fix(Vama, QStringLiteral("Valori platite in vama"), vama, Currency());
+    line = 50;
+    const Currency comision = suma(QStringLiteral("(%1) * coalesce(f.CantMax, 0) / 100").arg(inValuta("Comision", "HDComision")),
+                                   QStringLiteral(" JOIN CV_Tarife_Articole_Fixe f ON f.ID_TARIF = n.ID_Tarif AND f.ID_ArticolFix = 2"));
+    fix(Comision, gDenComision, comision, TVALinie(comision, cota));
+    line = 60;
+    const Currency manipulare = suma(inValuta("Manipulare", "HDManipulare"));
+    fix(Manipulare, gDenManipulare, manipulare, TVALinie(manipulare, cota));
+    line = 70;
+    const Currency asistenta = suma(QStringLiteral("CASE WHEN NOT %1 THEN coalesce(n.Asistenta, 0) * ?2 ELSE coalesce(n.Asistenta, 0) END")
+                                        .arg(lei("n.ID_Deviza")));
+    fix(Asistenta, gDenAsistenta, asistenta, TVALinie(asistenta, cota));
+    line = 80;
+    {
+        // One line per note: what the order's intermediary paid, with VAT when it pays VAT.
+        Statement st(cn, QStringLiteral("SELECT (CASE WHEN %1 THEN 1 ELSE ?2 END) * coalesce(o.ValoareIntermediar, 0), "
+                                        "coalesce(t.PlatesteTVA, 0)")
+                                 .arg(lei("o.ID_DevizaIntermediar"))
+                             + note
+                             + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
+                                              "LEFT JOIN CV_Cerere_Transfer_Detalii d ON o.ID_CerereTransfer = d.ID_CerereTransfer "
+                                              "LEFT JOIN CV_Cerere_Transfer c ON d.ID_CTAntet = c.ID_CerereTransferAntet "
+                                              "LEFT JOIN KO_TER t ON c.ID_Intermediar = t.COD "
+                                              "WHERE l.ID_Factura = ?1 ORDER BY n.ID_NotaCalculatie"),
+                     Statement::Reuse::Kept);
+        st.bind({key, rate});
+        QList<std::pair<Currency, bool>> randuri;
+        while (st.step())
+            randuri.append({laBan(st.column(0)), st.column(1).toBool()});
+        st.reset();
+        for (const auto &[valoare, platesteTVA] : randuri)
+            fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
+    }
+    line = 90;
+    const Currency dvi = suma(QStringLiteral("CASE WHEN %1 THEN 1 ELSE ?2 END * coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0)")
+                                  .arg(lei("d.ID_Deviza")),
+                              QStringLiteral(" JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie"));
+    fix(DVI, gDenIntocmireDVI, dvi, TVALinie(dvi, cota));
+
+    line = 100;
+    {
+        // One article line per name and code over the notes' articles.
+        Statement st(cn, QStringLiteral("SELECT a.ID_Articol, a.Articol, SUM(CASE WHEN a.HDDeviza AND NOT %1 THEN ?2 ELSE 1 END "
+                                        "* coalesce(a.PretTotal, 0)) FROM CV_Nota_Calculatie_Articole a "
+                                        "JOIN CV_Nota_Calculatie n ON n.ID_NotaCalculatie = a.ID_NotaCalculatie "
+                                        "JOIN CV_Factura_Note_Calculatie l ON l.ID_NotaCalculatie = n.ID_NotaCalculatie "
+                                        "WHERE l.ID_Factura = ?1 GROUP BY a.Articol, a.ID_Articol ORDER BY a.Articol, a.ID_Articol")
+                                 .arg(lei("n.ID_Deviza")),
+                     Statement::Reuse::Kept);
+        st.bind({key, rate});
+        struct Articol {
+            Value cod, denumire;
+            Currency total;
+        };
+        QList<Articol> articole;
+        while (st.step())
+            articole.append({st.column(0), st.column(1), laBan(st.column(2))});
+        st.reset();
+        for (const Articol &a : articole) {
+            if (a.total == Currency())
+                continue;
+            const Currency tva = TVALinie(a.total, cota);
+            kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                    "PretTFT, TVA, Modificabil, Total) VALUES (?, ?, ?, 1, ?, ?, ?, 0, ?)"),
+                 {key, a.cod, a.denumire, Value(a.total), Value(a.total), Value(tva), Value(a.total + tva)});
+        }
+    }
+    line = 110;
+    // Articles that carry no VAT, typed lines included.
+    kept(cn, QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = 0, Total = PretTFT WHERE ID_FacturaImport = ? "
+                            "AND ID_Articol IN (SELECT CODART FROM G_ARTMAG WHERE COTATVA = 0)"),
+         {key});
+    return BllResult::done();
 }
 
 bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
@@ -264,73 +252,111 @@ bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
     return false;
 }
 
-bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+namespace {
+
+BllResult cotaAdmisa(int cota)
 {
-    if (!CotaTVAAdmisa(cota))
-        return false;
-    return scrieNevalidata(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
-        const Connection cn = t.connection();
-        if (schimbataRefuz(t))
-            return false;
-        line = 20;
-        const quint8 before = m_v.CotaTVA;
-        m_v.CotaTVA = quint8(cota);
-        Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
-                                   {Value(m_v.Pk)});
-        for (int i = 0; i < linii.recordCount(); ++i) {
-            const Currency valoare = money(linii.valueAt(i, 1));
-            const Currency tva = TVALinie(valoare, m_v.IsImport ? cota : 0);
-            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = ?, Total = ? WHERE rowid = ?"),
-                       {Value(tva), Value(valoare + tva), linii.valueAt(i, 0)});
-        }
-        line = 30;
-        if (!InsertDetFIXE(t)) {
-            m_v.CotaTVA = before;
-            return false;
-        }
-        cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
-                   {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
-        m_incarcat = storedRow(cn, kTable, Value(m_v.Pk));
-        return true;
-    });
+    return cota >= 0 && cota <= 255 ? BllResult::done() : refuz(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
 }
 
-bool cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
+}
+
+BllResult cBLLFacturaImport::CotaTVADinText(const QString &text, int &cota)
+{
+    bool ok = false;
+    const int citita = text.trimmed().toInt(&ok);
+    if (!ok)
+        return refuz(QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+    if (BllResult r = cotaAdmisa(citita); !r)
+        return r;
+    cota = citita;
+    return BllResult::done();
+}
+
+bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+{
+    return scrie(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) { return schimbaCota(t, cota, line); });
+}
+
+BllResult cBLLFacturaImport::schimbaCota(Transaction &t, int cota, int &line)
+{
+    line = 10;
+    if (BllResult r = cotaAdmisa(cota); !r)
+        return r;
+    if (m_v.Pk == 0)
+        return BllResult::refused(QString());
+    const Connection cn = t.connection();
+    if (BllResult r = caIncarcata(cn); !r)
+        return r;
+    line = 20;
+    m_v.CotaTVA = quint8(cota);
+    Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
+                               {Value(m_v.Pk)});
+    for (int i = 0; i < linii.recordCount(); ++i) {
+        const Currency valoare = money(linii.valueAt(i, 1));
+        const Currency tva = TVALinie(valoare, m_v.IsImport ? cota : 0);
+        cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = ?, Total = ? WHERE rowid = ?"),
+                   {Value(tva), Value(valoare + tva), linii.valueAt(i, 0)});
+    }
+    line = 30;
+    if (BllResult r = regenereaza(t, line); !r)
+        return r;
+    cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
+               {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
+    *m_incarcat = antetStocat(cn, m_v.Pk);
+    return BllResult::done();
+}
+
+BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
 {
     const Valori inainte = m_v;
-    const QList<Value> incarcat = m_incarcat;
-    const auto refuz = [&] {
+    const QList<Value> incarcat = *m_incarcat;
+    const auto inapoi = [&] {
         m_v = inainte;
-        m_incarcat = incarcat;
-        return false;
+        *m_incarcat = incarcat;
     };
     try {
         Transaction t;
-        if (cota != m_v.CotaTVA && !SchimbaCotaTVA(cota))
-            return refuz();
-        if (!RegulaTAROM(tarom))
-            return refuz();
-        Controls2Prop(form);
-        if (!Update())
-            return refuz();
-        t.commit();
-        return true;
+        int line = 10;
+        BllResult r;
+        if (cota != m_v.CotaTVA)
+            r = schimbaCota(t, cota, line);
+        if (r)
+            r = regulaTAROM(t, tarom);
+        if (r) {
+            Controls2Prop(form);
+            r = update(t, line);
+        }
+        if (r) {
+            t.commit();
+            return r;
+        }
+        t.rollback();
+        inapoi();
+        return r;
     } catch (...) {
-        refuz();
+        inapoi();
         throw;
     }
 }
 
 bool cBLLFacturaImport::RegulaTAROM(bool bifat)
 {
-    return scrieNevalidata(QStringLiteral("RegulaTAROM"), [&](Transaction &t, int &) {
-        const Connection cn = t.connection();
-        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
-                                                        "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
-                                         {Value(m_v.Pk), Value(gDenManipAnterioare)});
-        for (int i = 0; i < linii.recordCount(); ++i)
-            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
-                       {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
-        return true;
-    });
+    return scrie(QStringLiteral("RegulaTAROM"), [&](Transaction &t, int &) { return regulaTAROM(t, bifat); });
+}
+
+BllResult cBLLFacturaImport::regulaTAROM(Transaction &t, bool bifat)
+{
+    if (m_v.Pk == 0)
+        return BllResult::refused(QString());
+    const Connection cn = t.connection();
+    if (BllResult r = nevalidata(cn); !r)
+        return r;
+    const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
+                                                    "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
+                                     {Value(m_v.Pk), Value(gDenManipAnterioare)});
+    for (int i = 0; i < linii.recordCount(); ++i)
+        cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
+                   {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
+    return BllResult::done();
 }

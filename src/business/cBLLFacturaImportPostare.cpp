@@ -9,6 +9,8 @@
 #include "TvError.h"
 #include "cBLLNoteContabile.h"
 
+#include <QScopedValueRollback>
+
 #include <map>
 
 // The invoice in the general ledger: the checks of its lines, its posting, its storno (a copy
@@ -101,7 +103,7 @@ bool cBLLFacturaImport::DeleteNoteContabile()
     }
 }
 
-bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
+bool cBLLFacturaImport::AddNoteContabile()
 {
     int line = 10;
     try {
@@ -120,10 +122,13 @@ bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
         Transaction t;
         if (validataRefuz(t, QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data")))
             return false;
-        if (faraCursRefuz(t, curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata")))
+        // Its number, date, rate and VAT go into the ledger as this object holds them.
+        if (schimbataRefuz(t))
+            return false;
+        if (refuzat(&t, faraCurs(t.connection(), curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"))))
             return false;
         line = 30;
-        if (!posteaza(t, rstDetalii))
+        if (!posteaza(t))
             return false;
         t.commit();
         return true;
@@ -133,7 +138,7 @@ bool cBLLFacturaImport::AddNoteContabile(const Recordset *rstDetalii)
     }
 }
 
-bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
+bool cBLLFacturaImport::posteaza(Transaction &t)
 {
     const Connection cn = t.connection();
     const auto refuz = [&t](const QString &message) { return !refuzat(&t, message); };
@@ -141,12 +146,9 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
     if (contClient.isEmpty())
         return refuz(QStringLiteral("Contul clientilor nu este stabilit in parametrii societatii: factura nu poate fi validata"));
 
-    // The lines once, with their revenue accounts: V, T, P and R come from the same numbers,
-    // but for the article lines of the window's grid when it gives them.
-    const bool grila = rstDetalii && !rstDetalii->isNone();
+    // The lines once, as stored under the write lock, with their revenue accounts: V, T, P and R
+    // come from the same numbers.
     Currency V, T;
-    if (grila)
-        adunaLinii(*rstDetalii, V, T);
     Currency P;
     std::map<QString, Currency> venituri;
     bool faraCont = false;
@@ -175,10 +177,8 @@ bool cBLLFacturaImport::posteaza(Transaction &t, const Recordset *rstDetalii)
                            "LEFT JOIN G_ARTMAG a ON a.CODART = d.ID_Articol LEFT JOIN G_FAMART f ON f.COD = a.FAMART "
                            "WHERE d.ID_FacturaImport = ?"),
             {Value(m_v.Pk)}, [&](const Statement &st) {
-                if (!grila) {
-                    V += money(st.column(0));
-                    T += money(st.column(3));
-                }
+                V += money(st.column(0));
+                T += money(st.column(3));
                 // No article or family: nothing credits it, and the balance refuses.
                 if (st.column(2).toBool())
                     laVenit(st.column(1), money(st.column(0)));
@@ -283,16 +283,12 @@ bool cBLLFacturaImport::Stornare()
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
-        const QList<Value> incarcat = m_incarcat;
-        m_v.IsStorno = true;
-        const bool added = Add();
-        const qint32 storno = m_v.Pk;
-        m_v.Pk = original;
-        m_v.IsStorno = false;
-        m_incarcat = incarcat;
-        if (!added) {
-            t.rollback();
-            return false;
+        // The copy is inserted in this transaction: a failure reaches the report below, after
+        // the whole of it is rolled back.
+        qint32 storno = 0;
+        {
+            QScopedValueRollback<bool> copie(m_v.IsStorno, true);
+            storno = insereaza(cn);
         }
         line = 40;
         cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
@@ -311,7 +307,7 @@ bool cBLLFacturaImport::Stornare()
         line = 70;
         cBLLFacturaImport inversa;
         inversa.GetFactura(storno);
-        if (!inversa.posteaza(t, nullptr))
+        if (!inversa.posteaza(t))
             return false;
         line = 80;
         t.commit();

@@ -1,9 +1,12 @@
 #include "cBLLFacturaImport.h"
 #include "cBLLFacturaImportImpl.h"
 
+#include "DataError.h"
 #include "Module1Tarife.h"
 #include "Rounding.h"
 #include "TvError.h"
+
+#include <limits>
 
 // The prices of the invoice's lines: from a tariff, typed in lei or in the invoice's currency,
 // and the VAT of a line.
@@ -20,7 +23,10 @@ Currency laBan(Currency suma)
 {
     const qint64 raw = suma.raw();
     const qint64 bani = (raw >= 0 ? raw + 50 : raw - 50) / 100;
-    return Currency::fromRaw(bani * 100);
+    qint64 rotunjit = 0;
+    if (__builtin_mul_overflow(bani, qint64(100), &rotunjit))
+        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
+    return Currency::fromRaw(rotunjit);
 }
 
 Currency laBan(const Value &v)
@@ -46,7 +52,11 @@ Currency cBLLFacturaImport::TVALinie(Currency valoare, int cota)
         ++cents;
     else if (rest * 2 <= -div)
         --cents;
-    return Currency::fromRaw(qint64(cents * 100));
+    // Never narrowed: a VAT beyond the money range is refused, not wrapped round.
+    const __int128 raw = cents * 100;
+    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
+        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
+    return Currency::fromRaw(qint64(raw));
 }
 
 bool cBLLFacturaImport::ArticolAreTVA(const Value &ID_Articol)

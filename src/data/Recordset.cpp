@@ -771,6 +771,40 @@ bool Recordset::rowPending(int viewRow) const
 
 namespace {
 
+// The fields that come from the written table.
+QList<int> baseColumns(const RecordsetData &rd)
+{
+    QList<int> base;
+    for (int c = 0; c < rd.columns; ++c)
+        if (rd.fields[c].table == rd.table && !rd.fields[c].column.isEmpty())
+            base.append(c);
+    return base;
+}
+
+// The condition that the column still holds the value read: money within its last digit, dates
+// by their day number, Booleans by truth.
+void asRead(const Field &field, const Value &read, QStringList &where, QList<Value> &params)
+{
+    const QString name = quoted(field.column);
+    switch (field.type) {
+    case AdoType::Currency:
+        where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) <= 0.0000501)").arg(name));
+        params << read << read;
+        break;
+    case AdoType::Date:
+        where.append(QStringLiteral("julianday(%1) IS julianday(?)").arg(name));
+        params << read;
+        break;
+    case AdoType::Boolean:
+        where.append(QStringLiteral("(%1 <> 0) IS (? <> 0)").arg(name));
+        params << read;
+        break;
+    default:
+        where.append(name + QStringLiteral(" IS ?"));
+        params << read;
+    }
+}
+
 // A write of an attached recordset, inside one transaction with its write check when it has one.
 void checkedWrite(RecordsetData &rd, const std::function<void()> &write, const QList<Value> *deletedKey = nullptr)
 {
@@ -805,10 +839,7 @@ void Recordset::writePendingRow(int viewRow)
         throw notUpdatable(QStringLiteral("disconnected"));
     if (rd.table.isEmpty())
         throw notUpdatable(QStringLiteral("no table"));
-    QList<int> base;
-    for (int c = 0; c < rd.columns; ++c)
-        if (rd.fields[c].table == rd.table && !rd.fields[c].column.isEmpty())
-            base.append(c);
+    const QList<int> base = baseColumns(rd);
     const Connection &cn = rd.connection;
 
     if (rd.added.count(row)) {
@@ -850,28 +881,13 @@ void Recordset::writePendingRow(int viewRow)
     QStringList sets, where;
     QList<Value> params, whereParams;
     for (int c : base) {
-        if (rd.cell(row, c) == orig[size_t(c)])
-            continue;
-        const QString name = quoted(rd.fields[c].column);
-        sets.append(name + QStringLiteral(" = ?"));
-        params.append(rd.cell(row, c));
-        switch (rd.fields[c].type) {
-        case AdoType::Currency:
-            where.append(QStringLiteral("(%1 IS ? OR abs(%1 - ?) <= 0.0000501)").arg(name));
-            whereParams << orig[size_t(c)] << orig[size_t(c)];
-            break;
-        case AdoType::Date:
-            where.append(QStringLiteral("julianday(%1) IS julianday(?)").arg(name));
-            whereParams << orig[size_t(c)];
-            break;
-        case AdoType::Boolean:
-            where.append(QStringLiteral("(%1 <> 0) IS (? <> 0)").arg(name));
-            whereParams << orig[size_t(c)];
-            break;
-        default:
-            where.append(name + QStringLiteral(" IS ?"));
-            whereParams << orig[size_t(c)];
+        const bool changed = rd.cell(row, c) != orig[size_t(c)];
+        if (changed) {
+            sets.append(quoted(rd.fields[c].column) + QStringLiteral(" = ?"));
+            params.append(rd.cell(row, c));
         }
+        if (changed || (rd.wholeRowCheck && !rd.keyColumns.contains(c)))
+            asRead(rd.fields[c], orig[size_t(c)], where, whereParams);
     }
     if (sets.isEmpty()) {
         rd.originals.erase(row);
@@ -903,6 +919,13 @@ void Recordset::removeRow(int viewRow)
         for (int k : rd.keyColumns) {
             keyWhere.append(quoted(rd.fields[k].column) + QStringLiteral(" = ?"));
             keyParams.append(it != rd.originals.end() ? it->second[size_t(k)] : rd.cell(row, k));
+        }
+        if (rd.wholeRowCheck) {
+            QList<Value> rowParams;
+            for (int c : baseColumns(rd))
+                if (!rd.keyColumns.contains(c))
+                    asRead(rd.fields[c], it != rd.originals.end() ? it->second[size_t(c)] : rd.cell(row, c), keyWhere, rowParams);
+            keyParams += rowParams;
         }
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
         checkedWrite(

@@ -37,6 +37,8 @@ struct RecordsetData {
     std::function<void(const Connection &)> writeCheck;
     // Run inside the transaction of every row delete with the row's key values, after writeCheck.
     std::function<void(const Connection &, const QList<Value> &)> deleteCheck;
+    // Every update and delete names the whole row as read, not only the changed fields.
+    bool wholeRowCheck = false;
 
     void indexNames();
     static QHash<QString, int> nameIndex(const QList<Field> &fields);

@@ -53,6 +53,11 @@ void UpdatableRecordset::setDeleteCheck(std::function<void(const Connection &, c
     data().deleteCheck = std::move(check);
 }
 
+void UpdatableRecordset::setWholeRowCheck()
+{
+    data().wholeRowCheck = true;
+}
+
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const
 {
     if (bof() || eof())

@@ -39,6 +39,10 @@ public:
     void setWriteCheck(std::function<void(const Connection &)> check);
     // The same for every row deleted, given the values of the row's key fields.
     void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
+    // From now on every update and delete also names the rest of the row as it was read: a row
+    // put under the same key since (a reused rowid) is never taken for the one read, and the
+    // write is refused as a conflict (TvError 3197).
+    void setWholeRowCheck();
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;

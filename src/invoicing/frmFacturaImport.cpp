@@ -21,6 +21,7 @@
 #include "cBoundForm.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -115,6 +116,30 @@ void frmFacturaImport::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (!isMinimized())
         scaleGrids();
+}
+
+// A rate chosen and not saved is asked about, as a line not written is: the lines keep the stored
+// rate until "Salvare" reprices them.
+void frmFacturaImport::closeEvent(QCloseEvent *event)
+{
+    if (cotaNesalvata()
+        && MsgBoxEx(QStringLiteral("Cota TVA aleasa nu a fost salvata. Inchideti fereastra fara ea?"),
+                    vbYesNo | vbQuestion | vbDefaultButton2)
+            != vbYes) {
+        event->ignore();
+        bCotaTVA->setFocus();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool frmFacturaImport::cotaNesalvata() const
+{
+    if (bFacturaNoua || oFactura.Pk() <= 0 || !oFactura.IsImport() || bCotaTVA->currentText().trimmed().isEmpty())
+        return false;
+    bool ok = false;
+    const int cota = bCotaTVA->currentText().trimmed().toInt(&ok);
+    return !ok || cota != int(oFactura.CotaTVA());
 }
 
 void frmFacturaImport::buildLayout()
@@ -243,6 +268,15 @@ void frmFacturaImport::buildLayout()
     connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
     connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
+    // A click on the invoice already shown reads it again as stored (another workstation may
+    // have changed it); a click that moves to another invoice has loaded that one already.
+    connect(grdAntet, &DbGrid::mouseDown, this,
+            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { m_laApasare = current(grdAntet, cBLLFacturaImport::PkName()); });
+    connect(grdAntet, &DbGrid::click, this, [this] {
+        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
+        if (!id.isNull() && id == m_laApasare && id.toInt() == oFactura.Pk() && !bFacturaNoua)
+            arataFactura(id, true);
+    });
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
     connect(bID_Client, &QComboBox::activated, this, [this](int) { bID_Client_Click(); });
     connect(bID_Deviza, &QComboBox::activated, this, [this](int) { bID_Deviza_Click(); });
@@ -356,18 +390,24 @@ void frmFacturaImport::grdAntet_SelChange()
 }
 
 // The invoice of that key in the header and the grids, as when it is picked in the list.
-void frmFacturaImport::arataFactura(const Value &id)
+void frmFacturaImport::arataFactura(const Value &id, bool dinNou)
 {
     int line = 10;
     try {
         if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
-        if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua))
+        if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua && !dinNou))
             return;
         if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
             return;
         line = 20;
         oFactura.GetFactura(id.toInt());
+        if (oFactura.Pk() <= 0) {
+            // Deleted meanwhile.
+            cmdFacturaNoua_Click();
+            bindFacturi();
+            return;
+        }
         m_antet = oFactura.getRecordset();
         cBound->setRecordset(&m_antet);
         cBound->Bound(false);
@@ -396,6 +436,39 @@ void frmFacturaImport::arataFactura(const Value &id)
     } catch (const std::exception &e) {
         report(e, "grdAntet_SelChange", line);
     }
+}
+
+void frmFacturaImport::reincarcaFactura()
+{
+    try {
+        if (!rsDetalii.isNone())
+            grdDetalii->cancelRow();
+        const Value id(oFactura.Pk());
+        arataFactura(id, true);
+        bindFacturi();
+    } catch (const std::exception &e) {
+        report(e, "reincarcaFactura", 10);
+    }
+}
+
+void frmFacturaImport::refuza(const BllResult &r)
+{
+    if (!r.message.isEmpty())
+        MsgBoxEx(r.message, r.style, r.title);
+    if (cBLLFacturaImport::Invechita(r))
+        reincarcaFactura();
+}
+
+bool frmFacturaImport::cotaAleasa(int &cota)
+{
+    const BllResult r = cBLLFacturaImport::CotaTVADinText(bCotaTVA->currentText(), cota);
+    if (r)
+        return true;
+    MsgBoxEx(r.message, r.style);
+    arataCotaFacturii(bFacturaNoua || oFactura.Pk() <= 0 ? -1 : int(oFactura.IsImport() ? oFactura.CotaTVA() : 0));
+    if (bFacturaNoua || oFactura.Pk() <= 0)
+        bCotaTVA->setCurrentIndex(-1);
+    return false;
 }
 
 // An invoice keeps the rate it was billed at after the list of rates changed: the rate is shown as
@@ -496,16 +569,6 @@ bool frmFacturaImport::lunaInchisa(const QDate &d)
     return true;
 }
 
-int frmFacturaImport::cotaTVA() const
-{
-    const QString t = bCotaTVA->currentText().trimmed();
-    bool ok = false;
-    const int r = t.toInt(&ok);
-    if (!ok)
-        throw TvError(13, QStringLiteral("Type mismatch"));
-    return r;
-}
-
 void frmFacturaImport::cmdSalvare_Click()
 {
     if (m_checks->refused())
@@ -531,11 +594,12 @@ void frmFacturaImport::cmdSalvare_Click()
             MsgBoxEx(QStringLiteral("Factura a fost validata, nu o mai puteti modifica"), vbExclamation);
             return;
         }
+        int cota = 0;
+        if (!cotaAleasa(cota))
+            return;
         oFactura.setIsImport(optImport->isChecked());
         if (bFacturaNoua) {
             line = 30;
-            if (!oFactura.CotaTVAAdmisa(cotaTVA()))
-                return;
             oFactura.Controls2Prop(this);
             if (!oFactura.Add())
                 return;
@@ -547,14 +611,15 @@ void frmFacturaImport::cmdSalvare_Click()
                 MsgBoxEx(QStringLiteral("Nu puteti schimba clientul de pe factura"), vbExclamation);
                 return;
             }
-            const int r = cotaTVA();
             line = 50;
-            const bool salvata = oFactura.SalveazaAntet(this, r, CheckTAROM->isChecked());
+            const BllResult salvata = oFactura.SalveazaAntet(this, cota, CheckTAROM->isChecked());
             line = 60;
+            if (!salvata) {
+                refuza(salvata);
+                return;
+            }
             // Both grids as they now stand, shown as when the invoice was chosen.
             bindLinii();
-            if (!salvata)
-                return;
         }
         line = 80;
         bindFacturi();
@@ -631,8 +696,7 @@ void frmFacturaImport::cmdValidare_Click()
             return;
         }
         line = 30;
-        const Recordset linii = rsDetalii.isNone() ? Recordset() : grdDetalii->recordset();
-        oFactura.AddNoteContabile(rsDetalii.isNone() ? nullptr : &linii);
+        oFactura.AddNoteContabile();
         line = 40;
         if (oFactura.Validata()) {
             grdDetalii->setEnabled(false);
@@ -701,7 +765,12 @@ void frmFacturaImport::schimbaTip(bool import)
             oFactura.setIsImport(import);
             return;
         }
-        const int cota = import ? cotaTVA() : 0;
+        int cota = 0;
+        if (import && !cotaAleasa(cota)) {
+            QSignalBlocker a(optImport), b(optExport);
+            optExport->setChecked(true);
+            return;
+        }
         oFactura.setIsImport(import);
         if (!oFactura.SchimbaCotaTVA(cota)) {
             // The record left the lines as they were: so must the kind and the rate shown.

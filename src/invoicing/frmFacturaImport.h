@@ -30,6 +30,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildLayout();
@@ -41,7 +42,17 @@ private:
     void cmdValidare_Click();
     void cmdSterge_Click();
     void grdAntet_SelChange();
-    void arataFactura(const Value &id);
+    // dinNou: read again also when it is the invoice shown.
+    void arataFactura(const Value &id, bool dinNou = false);
+    // The invoice shown, read again as it is stored (or a new one when it is gone), the lines'
+    // pending change given up: after a write refused because it changed elsewhere.
+    void reincarcaFactura();
+    // Shows the record's refusal; one because the invoice changed elsewhere reloads it.
+    void refuza(const BllResult &r);
+    // The rate of the box, or its refusal (shown) with the invoice's stored rate shown again.
+    bool cotaAleasa(int &cota);
+    // A rate chosen in the box that the stored invoice does not have yet.
+    bool cotaNesalvata() const;
     void grdNoteCalculatie_SelChange();
     void bID_Client_Click();
     void bID_Deviza_Click();
@@ -55,7 +66,6 @@ private:
     void bindNote(qint32 idNota = 0);
     void setGridsEnabled(bool notes, bool fixe, bool detalii);
     bool lunaInchisa(const QDate &d);
-    int cotaTVA() const;
     // Switches the kind through the record; a failure leaves kind and rate as they were.
     void schimbaTip(bool import);
 
@@ -68,6 +78,9 @@ private:
     void liniiInValuta(bool on);
     void GetTotalFactura();
     int cotaLinie() const;
+    // The row's price from its tariff at its quantity (the article known); false when the row
+    // has no article.
+    bool pretDinCantitate(cBLLFacturaImport::PretLinie &p);
     // The line the grid stands on came from a note: only the note's regeneration changes it.
     bool linieDinNota() const;
     // A priced line into its cells; the unit prices only where asked.
@@ -75,6 +88,8 @@ private:
     void grdDetalii_BeforeColEdit(int col, int &cancel);
     void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
     void grdDetalii_AfterColUpdate(int col);
+    // The amounts of a priced line into the row, or its total from what the row holds.
+    void puneLinia(const cBLLFacturaImport::PretLinie &p, bool dinCantitate);
     void grdDetalii_BeforeUpdate(int &cancel);
     void grdDetalii_BeforeDelete(int &cancel);
     void grdDetalii_Error(DbGridError &error);
@@ -91,6 +106,7 @@ private:
     bool bFacturaNoua = true;
     bool m_quiet = false;
     bool m_fitting = false;   // the window sets the widths, not the clerk
+    Value m_laApasare;        // the invoice the list stood on when the mouse went down
 
     DbGrid *grdAntet = nullptr;
     DbGrid *grdNoteCalculatie = nullptr;

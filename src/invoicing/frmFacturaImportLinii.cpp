@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 
 // The invoice's line grids: the fixed lines the notes generate and the article lines the clerk
 // types, their article picker, their pricing and the invoice's totals under them.
@@ -235,11 +236,37 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
     }
 }
 
-// The rate of a typed line: the invoice's, none on an Export/Transport invoice or while no rate
-// is chosen (the save asks for one).
+// The rate of a typed line: the invoice's as stored, none on an Export/Transport invoice. A rate
+// chosen in the box reprices the lines when "Salvare" stores it.
 int frmFacturaImport::cotaLinie() const
 {
-    return oFactura.IsImport() && !bCotaTVA->currentText().isEmpty() ? cotaTVA() : 0;
+    return oFactura.IsImport() ? int(oFactura.CotaTVA()) : 0;
+}
+
+bool frmFacturaImport::pretDinCantitate(cBLLFacturaImport::PretLinie &p)
+{
+    const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
+    if (isEmpty(articol))
+        return false;
+    const Value tarif = Module1::comboBoundValue(bID_Tarif);
+    if (isEmpty(tarif))
+        throw TvError(94, QStringLiteral("Invalid use of Null"));
+    p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(),
+                                         number(grdDetalii->column(QStringLiteral("Cant")).value()), money(Value(bCurs->text())),
+                                         cotaLinie());
+    return true;
+}
+
+void frmFacturaImport::puneLinia(const cBLLFacturaImport::PretLinie &p, bool dinCantitate)
+{
+    if (p.Found) {
+        // A typed unit price stays as typed; a quantity takes the tariff's.
+        puneSumele(p, p.InValuta, dinCantitate);
+        return;
+    }
+    grdDetalii->column(QStringLiteral("Total"))
+        .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
+                        + money(grdDetalii->column(QStringLiteral("TVA")).value())));
 }
 
 // A priced line's amounts into the row's cells; the unit prices only where the pricing made them.
@@ -262,33 +289,19 @@ void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
     int line = 10;
     try {
         const QString field = grdDetalii->column(col).dataField().toUpper();
-        const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
-        const double cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
-        const int cota = cotaLinie();
         cBLLFacturaImport::PretLinie p;
         if (field == QLatin1String("CANT")) {
             line = 20;
-            if (isEmpty(articol)) {
+            if (!pretDinCantitate(p))
                 MsgBoxEx(kCompletatiArticolul, vbInformation);
-            } else {
-                const Value tarif = Module1::comboBoundValue(bID_Tarif);
-                if (isEmpty(tarif))
-                    throw TvError(94, QStringLiteral("Invalid use of Null"));
-                p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(), cant, money(Value(bCurs->text())), cota);
-            }
         } else if ((field == QLatin1String("PRETFT") || field == QLatin1String("PRETVALUTAFT")) && oFactura.EsteTarifPublic()) {
             line = 40;
-            p = cBLLFacturaImport::PretManual(articol, cant, money(grdDetalii->column(QStringLiteral("PretFT")).value()), cota);
+            p = cBLLFacturaImport::PretManual(grdDetalii->column(QStringLiteral("ID_Articol")).value(),
+                                              number(grdDetalii->column(QStringLiteral("Cant")).value()),
+                                              money(grdDetalii->column(QStringLiteral("PretFT")).value()), cotaLinie());
         }
         line = 50;
-        if (p.Found) {
-            // A typed unit price stays as typed; a quantity takes the tariff's.
-            puneSumele(p, p.InValuta, field == QLatin1String("CANT"));
-        } else {
-            grdDetalii->column(QStringLiteral("Total"))
-                .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
-                                + money(grdDetalii->column(QStringLiteral("TVA")).value())));
-        }
+        puneLinia(p, field == QLatin1String("CANT"));
         GetTotalFactura();
     } catch (const TvError &e) {
         if (e.number() != DataError::Overflow) {
@@ -333,6 +346,14 @@ void frmFacturaImport::grdDetalii_Error(DbGridError &error)
 {
     if (error.dataError != DbGridError::RowNotWritten)
         return;
+    // The invoice is no longer as the window shows it (or the row was replaced): nothing was
+    // written; it is shown again as stored once the grid is done with the row.
+    if (error.number == DataError::WriteRefused || error.number == DataError::UpdateConflict) {
+        error.response = 0;
+        MsgBoxEx(error.number == DataError::UpdateConflict ? cBLLFacturaImport::MesajSchimbata() : error.description, vbExclamation);
+        QTimer::singleShot(0, this, [this] { reincarcaFactura(); });
+        return;
+    }
     error.response = 0;
     if (MsgBox(QStringLiteral("Trebuie sa completati: Articol,Cant,Pret fara tva, Sigur vreti sa continuati"), vbYesNo) == vbNo)
         grdDetalii->cancelRow();
@@ -364,4 +385,21 @@ void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &n
     grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
     grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
     Q_UNUSED(name);
+    // A quantity typed before the article prices the line now, as one typed after it does.
+    try {
+        cBLLFacturaImport::PretLinie p;
+        if (isEmpty(grdDetalii->column(QStringLiteral("Cant")).value()) || !pretDinCantitate(p))
+            return;
+        puneLinia(p, true);
+        GetTotalFactura();
+    } catch (const TvError &e) {
+        if (e.number() == DataError::Overflow)
+            MsgBoxEx(DbGrid::valoareRefuzata(typed(grdDetalii->column(QStringLiteral("Cant")).value()),
+                                             grdDetalii->column(QStringLiteral("Cant")).caption()),
+                     vbExclamation);
+        else
+            report(e, "cboID_Articol_RowPicked", 10);
+    } catch (const std::exception &e) {
+        report(e, "cboID_Articol_RowPicked", 10);
+    }
 }

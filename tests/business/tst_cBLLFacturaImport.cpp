@@ -129,6 +129,53 @@ private slots:
         QCOMPARE(cBLLFacturaImport::TVALinie(Currency::fromString(valoare), cota), Currency::fromString(tva));
     }
 
+    // An amount beyond the money range is refused with the overflow message and writes nothing:
+    // a line's VAT at a high rate, the lines' VAT regenerated from a note, an invoice's total.
+    void amountsBeyondTheMoneyRange_data()
+    {
+        QTest::addColumn<QString>("linie");
+        QTest::addColumn<QString>("scriere");
+        QTest::addColumn<QString>("procedura");
+        QTest::newRow("typed line at 255 %") << "tastata" << "cota" << "SchimbaCotaTVA";
+        QTest::newRow("note's line at 255 %") << "nota" << "cota" << "SchimbaCotaTVA";
+        QTest::newRow("total of two lines") << "doua" << "postare" << "AddNoteContabile";
+    }
+
+    void amountsBeyondTheMoneyRange()
+    {
+        QFETCH(QString, linie);
+        QFETCH(QString, scriere);
+        QFETCH(QString, procedura);
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLFacturaImport::TVALinie(money("500000000000000"), 255));
+        QCOMPARE(cBLLFacturaImport::TVALinie(money("300000000000000"), 255), money("765000000000000"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-1")));
+        const auto tastata = [&](double valoare) {
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                       "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Mare', 1, ?, ?, 0, 1, ?)"),
+                        {Value(f.Pk()), Value(valoare), Value(valoare), Value(valoare)});
+        };
+        if (linie == QLatin1String("nota")) {
+            Nota n;
+            n.depozitare = 5e14;
+            QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        } else {
+            tastata(5e14);
+            if (linie == QLatin1String("doua"))
+                tastata(5e14);
+        }
+        const QString liniiSql = QStringLiteral("SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii UNION ALL "
+                                                "SELECT ID_Articol, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX");
+        const QStringList linii = randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"});
+        RecordingPresenter boxes;
+        QVERIFY(!(scriere == QLatin1String("cota") ? f.SchimbaCotaTVA(255) : f.AddNoteContabile()));
+        QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("Eroare 6 - Overflow in procedura ") + procedura), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"}), linii);
+        QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
+        QCOMPARE(f.CotaTVA(), quint8(19));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
     void recordSavesLoadsAndClears()
     {
         cBLLFacturaImport f;
@@ -589,16 +636,10 @@ private slots:
         facturaExemplu(f);
         Clock::setFixed(kNow.addSecs(60));
         RecordingPresenter boxes;
-        // Grid lines that differ from the stored ones would not balance: refused.
-        const Recordset grila = m_c.query(QStringLiteral("SELECT PretTFT + 1 AS PretTFT, TVA FROM CV_Factura_Import_Detalii"));
-        QVERIFY(!f.AddNoteContabile(&grila));
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("nu este echilibrata (debit 1.796,34, credit 1.794,34)")));
-        const Recordset aceleasi = f.GetDetalii();
-        QCOMPARE(aceleasi.recordCount(), 2);
         // The fourth line fails: the three before it, the recorded note and the stamp go too.
         m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE INSERT ON KO_LINII WHEN NEW.NRLINIE = 4 BEGIN "
                                    "SELECT RAISE(ABORT, 'disc plin'); END"));
-        QVERIFY(!f.AddNoteContabile(&aceleasi));
+        QVERIFY(!f.AddNoteContabile());
         QVERIFY(boxes.lastPrompt().startsWith(QStringLiteral("Eroare ")));
         QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura AddNoteContabile din Class Module cBLLFacturaImport")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
@@ -926,8 +967,8 @@ private slots:
         f.setObservatii(QStringLiteral("esec"));
         m_c.execute(QStringLiteral("CREATE TRIGGER esec BEFORE UPDATE OF Observatii ON CV_Factura_Import WHEN NEW.Observatii = 'esec' "
                                    "BEGIN SELECT RAISE(ABORT, 'disc plin'); END"));
-        QVERIFY(!f.SalveazaAntet(&form, 5, false));
-        QVERIFY(boxes.lastPrompt().contains(QStringLiteral("disc plin in procedura Update")));
+        // The failure reaches the caller with the transaction already rolled back.
+        QVERIFY_THROWS_EXCEPTION(TvError, f.SalveazaAntet(&form, 5, false));
         QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "TVA"}), linii);
         QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
         QCOMPARE(f.CotaTVA(), quint8(19));

@@ -52,6 +52,27 @@ private:
     RecordingPresenter &m_into;
 };
 
+// Records into `into` and notes each box shown while the company's connection had a transaction
+// open: a box is never shown while a write holds the lock.
+class LockWatchingPresenter final : public MessagePresenter {
+public:
+    explicit LockWatchingPresenter(RecordingPresenter &into) : m_into(into) { Messages::setPresenter(this); }
+    ~LockWatchingPresenter() override { Messages::setPresenter(&m_into); }
+    int present(const MessageRequest &r) override
+    {
+        if (Connection::openConnectionString(gConnectionString).inTransaction())
+            underLock.append(r.prompt);
+        return m_into.present(r);
+    }
+    QStringList underLock;
+
+private:
+    RecordingPresenter &m_into;
+};
+
+const QString kSchimbata =
+    QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
+
 }
 
 class tst_frmFacturaImport : public QObject, private WindowCase<frmFacturaImport> {
@@ -65,9 +86,10 @@ private:
         QApplication::setActiveWindow(form.get());
         QCoreApplication::processEvents();
     }
-    void pick(const char *box, const QString &text)
+    void pick(const char *box, const QString &text) { pickIn(form.get(), box, text); }
+    static void pickIn(QWidget *window, const char *box, const QString &text)
     {
-        auto *c = child<QComboBox>(box);
+        auto *c = TestSupport::child<QComboBox>(window, QString::fromLatin1(box));
         const int i = c->findText(text);
         QVERIFY2(i >= 0, qPrintable(text));
         c->setCurrentIndex(i);
@@ -93,6 +115,27 @@ private:
                 out << g->column(h->logicalIndex(v)).caption();
         return out;
     }
+    // A line typed on an invoice: Fotocopii (A2, priced 100 up to 10 pieces, 2 a piece beyond).
+    void linieTastata(qint32 pk, int cant, double valoare, double tva)
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A2', 'Fotocopii', ?, 2, ?, ?, 1, ?)"),
+                   {Value(pk), Value(cant), Value(valoare), Value(tva), Value(valoare + tva)});
+    }
+    void tarifFotocopii()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
+    }
+    // Types the quantity of the line and leaves the row; true when it was written.
+    static bool cantitate(DbGrid *det, int row, const QString &cant)
+    {
+        if (!replaceInCell(det, row, QStringLiteral("Cant"), cant))
+            return false;
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        return det->updateRow();
+    }
+
     // Selects the row of the grid as a click on its record would.
     void select(DbGrid *g, int row)
     {
@@ -726,6 +769,174 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
         QVERIFY(!det->updateRow());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+    }
+
+    // A quantity typed first, then the article picked: the line is priced from that quantity, as
+    // when the quantity follows the article, and stored so.
+    void articlePickedAfterItsQuantity()
+    {
+        tarifFotocopii();
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("FC-0001")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("15")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Va rog completati articolul in lista de articole"));
+        msgs->clear();
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 110.0);
+        QVERIFY(det->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT ID_Articol, Cant, PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"),
+                 QStringLiteral("A2 15 2 110 20.9 130.9"));
+        QCOMPARE(det->column(QStringLiteral("Total")).footerText(), QStringLiteral("130,90"));
+        // The row written is the row read: changed twice more, it is written each time.
+        QVERIFY(cantitate(det, 0, QStringLiteral("4")));
+        QVERIFY(cantitate(det, 0, QStringLiteral("12")));
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii"), QStringLiteral("12 104 19.76"));
+    }
+
+    // Two windows on one invoice. A line written at A while B had saved a new rate, a header
+    // saved over B's, a line changed after B posted: each is refused with the message, writes
+    // nothing, and A shows the invoice again as stored; B's posting takes the stored lines, not
+    // the ones its grid still shows. No box is up while a write holds the lock.
+    void twoWindowsOnOneInvoice()
+    {
+        tarifFotocopii();
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 21)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("FC-0002")));
+        linieTastata(f.Pk(), 2, 100, 19);
+        linieTastata(f.Pk(), 1, 100, 19);
+        LockWatchingPresenter watch(*msgs);
+        open();
+        auto b = std::make_unique<frmFacturaImport>();
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.get()));
+        const auto in = [&b](const char *name) { return TestSupport::child<DbGrid>(b.get(), QString::fromLatin1(name)); };
+        select(in("grdAntet"), 0);
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *detA = child<DbGrid>("grdDetalii");
+        DbGrid *detB = in("grdDetalii");
+
+        // B saves 21 %; A, still at 19 %, types a quantity.
+        pickIn(b.get(), "bCotaTVA", QStringLiteral("21"));
+        QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdSalvare")), Qt::LeftButton);
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(!cantitate(detA, 0, QStringLiteral("15")));
+        QCOMPARE(msgs->lastPrompt(), kSchimbata);
+        QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii ORDER BY rowid"),
+                 QStringLiteral("2 100 21|1 100 21"));
+        QTRY_COMPARE(child<QComboBox>("bCotaTVA")->currentText(), QStringLiteral("21"));
+        QTRY_COMPARE(cellValue(detA, 0, QStringLiteral("TVA")).toDouble(), 21.0);
+
+        // B saves its header; a click on the invoice A shows reads it again.
+        FormDriver::retype(TestSupport::child<QLineEdit>(b.get(), QStringLiteral("bObservatii")), QStringLiteral("Statia B0"));
+        QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdSalvare")), Qt::LeftButton);
+        DbGrid *antetA = child<DbGrid>("grdAntet");
+        QTest::mouseClick(antetA->view()->viewport(), Qt::LeftButton, {},
+                          antetA->view()->visualRect(antetA->view()->model()->index(0, 1)).center());
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B0"));
+
+        // B saves its header again; A's save of its own is refused and shows B's.
+        FormDriver::retype(TestSupport::child<QLineEdit>(b.get(), QStringLiteral("bObservatii")), QStringLiteral("Statia B"));
+        QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdSalvare")), Qt::LeftButton);
+        FormDriver::retype(child<QLineEdit>("bObservatii"), QStringLiteral("Statia A"));
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), kSchimbata);
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Observatii FROM CV_Factura_Import")).toString(), QStringLiteral("Statia B"));
+
+        // Reloaded, A's quantity is priced at the stored 21 %.
+        msgs->clear();
+        QVERIFY(cantitate(detA, 0, QStringLiteral("15")));
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii ORDER BY rowid"),
+                 QStringLiteral("15 110 23.1 133.1|1 100 21 121"));
+
+        // B, still showing that line at 2 pieces, deletes the other one and posts.
+        QApplication::setActiveWindow(b.get());
+        QCOMPARE(cellValue(detB, 0, QStringLiteral("PretTFT")).toDouble(), 100.0);
+        detB->setConfirmDelete(false);
+        detB->setRow(1);
+        QVERIFY(detB->deleteSelectedRows());
+        QTest::mouseClick(TestSupport::child<QPushButton>(b.get(), QStringLiteral("cmdValidare")), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(storedRows("SELECT CONT, DEBIT, CREDIT FROM KO_LINII WHERE CONT IN ('4111', '4427') ORDER BY NRLINIE"),
+                 QStringLiteral("4111 133.1 0|4427 0 23.1"));
+
+        // A, still open on the posted invoice, changes the line: refused, and its grids close.
+        QApplication::setActiveWindow(form.get());
+        msgs->clear();
+        QVERIFY(!cantitate(detA, 0, QStringLiteral("20")));
+        QCOMPARE(msgs->lastPrompt(), kSchimbata);
+        QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii"), QStringLiteral("15 110 23.1"));
+        QTRY_VERIFY(!detA->isEnabled());
+        QVERIFY2(watch.underLock.isEmpty(), qPrintable(watch.underLock.join(QLatin1Char('\n'))));
+        b.reset();
+    }
+
+    // A rate picked in the box prices nothing until "Salvare" stores it, which reprices every
+    // line; leaving with it unsaved asks first, and "Nu" keeps the window open.
+    void rateChosenTakesEffectThroughTheSave()
+    {
+        tarifFotocopii();
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 21)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("FC-0004")));
+        linieTastata(f.Pk(), 2, 100, 19);
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pick("bCotaTVA", QStringLiteral("21"));
+        QVERIFY(cantitate(det, 0, QStringLiteral("15")));
+        QCOMPARE(storedRows("SELECT PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"), QStringLiteral("110 20.9 130.9"));
+        const QString intrebare = QStringLiteral("Cota TVA aleasa nu a fost salvata. Inchideti fereastra fara ea?");
+        msgs->clear();
+        msgs->answers = {vbNo};
+        QVERIFY(!form->close());
+        QCOMPARE(msgs->lastPrompt(), intrebare);
+        QVERIFY(form->isVisible());
+        click("cmdSalvare");
+        QCOMPARE(storedRows("SELECT CotaTVA FROM CV_Factura_Import"), QStringLiteral("21"));
+        QCOMPARE(storedRows("SELECT PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"), QStringLiteral("110 23.1 133.1"));
+        msgs->clear();
+        QVERIFY(form->close());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+    }
+
+    // A rate the invoice cannot hold, picked in the box, is answered with a message and the box
+    // shows the stored rate again; nothing is written.
+    void refusedRateShowsTheStoredOne()
+    {
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 5.5)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F60")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        auto *cota = child<QComboBox>("bCotaTVA");
+        const int i = cota->findText(QStringLiteral("5"), Qt::MatchStartsWith);
+        QVERIFY(i >= 0);
+        cota->setCurrentIndex(i);
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(cota->currentText(), QStringLiteral("19"));
+        QCOMPARE(storedRows("SELECT CotaTVA FROM CV_Factura_Import"), QStringLiteral("19"));
+        // Import chosen with it is refused the same way.
+        QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+        cota->setCurrentIndex(cota->findText(QStringLiteral("5"), Qt::MatchStartsWith));
+        msgs->clear();
+        QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+        QVERIFY(child<QRadioButton>("optExport")->isChecked());
+        QCOMPARE(storedRows("SELECT IsImport = 0, CotaTVA FROM CV_Factura_Import"), QStringLiteral("1 0"));
     }
 
     // Export/Transport takes the VAT off every article line; Import with no rate chosen says so.
