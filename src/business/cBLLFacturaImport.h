@@ -136,7 +136,6 @@ public:
     // another workstation since it was loaded.
     bool SchimbaCotaTVA(int cota);
     // False, with its message, for a VAT percent the invoice cannot hold (0 to 255).
-    static bool CotaTVAAdmisa(int cota);
     // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
     static BllResult CotaTVADinText(const QString &text, int &cota);
     // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule and

@@ -1,6 +1,7 @@
 #include "cBLLFacturaImport.h"
 #include "cBLLFacturaImportImpl.h"
 
+#include "CotaTVA.h"
 #include "CursValutar.h"
 #include "MessagePresenter.h"
 #include "Transaction.h"
@@ -244,19 +245,12 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
     return BllResult::done();
 }
 
-bool cBLLFacturaImport::CotaTVAAdmisa(int cota)
-{
-    if (cota >= 0 && cota <= 255)
-        return true;
-    MsgBoxEx(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"), vbExclamation);
-    return false;
-}
-
 namespace {
 
-BllResult cotaAdmisa(int cota)
+BllResult cotaAdmisa(double cota)
 {
-    return cota >= 0 && cota <= 255 ? BllResult::done() : refuz(QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+    const QString motiv = CotaTVA::Refuz(cota);
+    return motiv.isEmpty() ? BllResult::done() : refuz(motiv);
 }
 
 }
@@ -266,7 +260,7 @@ BllResult cBLLFacturaImport::CotaTVADinText(const QString &text, int &cota)
     bool ok = false;
     const int citita = text.trimmed().toInt(&ok);
     if (!ok)
-        return refuz(QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+        return refuz(CotaTVA::Mesaj());
     if (BllResult r = cotaAdmisa(citita); !r)
         return r;
     cota = citita;

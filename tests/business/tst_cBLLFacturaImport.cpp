@@ -961,7 +961,7 @@ private slots:
         RecordingPresenter boxes;
         for (int cota : {256, 300, -1}) {
             QVERIFY(!f.SchimbaCotaTVA(cota));
-            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+            QCOMPARE(boxes.lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !"));
         }
         QObject form;
         f.setObservatii(QStringLiteral("esec"));

@@ -391,7 +391,7 @@ private slots:
         pick("bCotaTVA", QStringLiteral("300"));
         msgs->clear();
         click("cmdSalvare");
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !"));
         QCOMPARE(msgs->shown.size(), 1);
         QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
         QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii")).toDouble(), 38.0);
@@ -402,7 +402,7 @@ private slots:
         pick("bCotaTVA", QStringLiteral("300"));
         msgs->clear();
         click("cmdSalvare");
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie intre 0 si 255"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import")), 1);
     }
 
@@ -925,7 +925,7 @@ private slots:
         cota->setCurrentIndex(i);
         msgs->clear();
         click("cmdSalvare");
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !"));
         QCOMPARE(msgs->shown.size(), 1);
         QCOMPARE(cota->currentText(), QStringLiteral("19"));
         QCOMPARE(storedRows("SELECT CotaTVA FROM CV_Factura_Import"), QStringLiteral("19"));
@@ -934,7 +934,7 @@ private slots:
         cota->setCurrentIndex(cota->findText(QStringLiteral("5"), Qt::MatchStartsWith));
         msgs->clear();
         QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255"));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Cota TVA trebuie sa fie un numar intreg intre 0 si 255 !"));
         QVERIFY(child<QRadioButton>("optExport")->isChecked());
         QCOMPARE(storedRows("SELECT IsImport = 0, CotaTVA FROM CV_Factura_Import"), QStringLiteral("1 0"));
     }
