@@ -366,12 +366,6 @@ void cBLLComandaImport::Controls2Prop(const QObject *form)
     }
 }
 
-void cBLLComandaImport::CompleteazaValoareIntermediar()
-{
-    Connection::openConnectionString(gConnectionString)
-        .execute(QStringLiteral("UPDATE CV_Comanda_Import SET ValoareIntermediar = 0 WHERE ValoareIntermediar IS NULL"));
-}
-
 qint32 cBLLComandaImport::getNewPK() const
 {
     const Value max = Connection::openConnectionString(gConnectionString)
