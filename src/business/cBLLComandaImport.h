@@ -109,6 +109,8 @@ public:
     static QString RefuzNrColete(double colete);
     // "Valoarea este prea mare" for an amount beyond the money range (or no number); "" else.
     static QString RefuzValoare(double valoare);
+    // The first of those refusals for the order as held; "" when it has none.
+    QString RefuzValori() const;
 
 private:
     Value agentStocat() const;
