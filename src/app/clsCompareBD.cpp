@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,7 @@ void clsCompareBD::setStepHook(StepHook hook)
 void clsCompareBD::ComparaBazeDate()
 {
     m_firstError.reset();
+    m_reports.clear();
     m_ref = Connection::open(m_caleReferinta);
     m_db = Connection::open(m_caleBD);
     const QString referencePath = m_ref.path();
@@ -217,6 +219,14 @@ void clsCompareBD::runStep(const QString &name, const std::function<void()> &ste
         if (!m_firstError)
             m_firstError = TvError(ErrorReport::numberOf(e), QStringLiteral("%1 (%2)").arg(ErrorReport::descriptionOf(e), name));
     }
+    const QStringList reports = std::exchange(m_reports, {});
+    for (const QString &text : reports)
+        MsgBoxEx(text, vbOKOnly);
+}
+
+void clsCompareBD::report(const std::exception &e, const QString &proc, int line)
+{
+    m_reports.append(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), proc, kWhere, line));
 }
 
 void clsCompareBD::CompareTable(const TableInfo &reference, const TableInfo &company)
@@ -283,7 +293,7 @@ bool clsCompareBD::ModifyField(const ColumnInfo &referenceField, const TableInfo
     } catch (const std::exception &e) {
         if (const auto *tv = dynamic_cast<const TvError *>(&e); tv && tv->number() == DataError::Busy)
             throw;
-        ErrorReport::report(e, QStringLiteral("ModifyField"), kWhere, 5);
+        report(e, QStringLiteral("ModifyField"), 5);
         return false;
     }
 }
@@ -375,7 +385,7 @@ bool clsCompareBD::CreateMissingField(const TableInfo &company, const ColumnDefi
         const TvError e(DataError::InvalidUseOfNull,
                         QStringLiteral("Campul obligatoriu %1 nu poate fi adaugat la tabela %2, care are deja inregistrari")
                             .arg(referenceField.name, company.name));
-        ErrorReport::report(e, QStringLiteral("CreateMissingField"), kWhere, 3);
+        report(e, QStringLiteral("CreateMissingField"), 3);
         return false;
     }
     return true;
@@ -482,7 +492,7 @@ void clsCompareBD::createMissingIndexes(const TableInfo &reference)
         } catch (const TvError &e) {
             if (e.number() == DataError::Busy)
                 throw;
-            ErrorReport::report(e, QStringLiteral("CreateIndex"), kWhere, 1);
+            report(e, QStringLiteral("CreateIndex"), 1);
         }
     }
 }

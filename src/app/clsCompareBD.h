@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,7 @@ private:
     };
 
     void runStep(const QString &name, const std::function<void()> &step);
+    void report(const std::exception &e, const QString &proc, int line);
     void CompareTable(const TableInfo &reference, const TableInfo &company);
     bool CompareField(const TableInfo &reference, const ColumnInfo &referenceField, const TableInfo &company,
                       const ColumnInfo &companyField);
@@ -68,4 +70,7 @@ private:
     QHash<QString, Rule> m_dbRules;
     bool m_dbHasRules = false;
     std::optional<TvError> m_firstError;
+    // What a step reports (a value that does not convert, an index its rows break), shown once the
+    // step's transaction has ended.
+    QStringList m_reports;
 };

@@ -1,6 +1,7 @@
 #include "ExportIE.h"
 
 #include "Connection.h"
+#include "DateUtil.h"
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
@@ -54,7 +55,7 @@ QString selectTabela(const Connection &c, const QString &table)
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(table);
 }
 
-const QString kInterval = QStringLiteral(" WHERE DATAINR >= ? AND DATAINR <= ?");
+const QString kInterval = QStringLiteral(" WHERE ") + DateUtil::periodCondition(QStringLiteral("DATAINR"));
 
 }
 
@@ -72,7 +73,7 @@ bool ExportatDeja(const QDate &deLa, const QDate &panaLa)
 {
     const Connection c = Connection::openConnectionString(gConnectionString);
     return !c.query(QStringLiteral("SELECT 1 FROM KO_LINII") + kInterval + QStringLiteral(" AND CodIE = 'E' LIMIT 2"),
-                    {Value(deLa), Value(panaLa)})
+                    DateUtil::periodValues(deLa, panaLa))
                 .recordCount()
                 == 0;
 }
@@ -89,7 +90,7 @@ void GenerateXML(const QString &codCC, const QDate &deLa, const QDate &panaLa, q
     Transaction tx(c);
     FisierIE::Scriitor fisier(path);
     fisier.scrieAntet({codCC, deLa, panaLa, tipPlanCont, esteCentru});
-    const QList<Value> interval{Value(deLa), Value(panaLa)};
+    const QList<Value> interval = DateUtil::periodValues(deLa, panaLa);
     int promile = 0;
     for (const QString &element : FisierIE::Tabele()) {
         const QString table = FisierIE::TabelaBD(element);

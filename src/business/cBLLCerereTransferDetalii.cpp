@@ -133,6 +133,9 @@ BllResult GenerareComanda(const Linie &line, const QDate &dataIntrare, const QSt
         comanda.setValoareIntermediar(Currency::fromDouble(numar(line(QStringLiteral("ValoareIntermediar")))));
         const Value devizaInt = line(QStringLiteral("ID_DevizaIntermediar"));
         comanda.setID_DevizaIntermediar(isBlank(devizaInt) ? Value::null() : devizaInt);
+        // An absurd weight or value is refused before the write, so no box comes up inside it.
+        if (const QString refuz = comanda.RefuzValori(); !refuz.isEmpty())
+            return BllResult::refused(refuz, vbExclamation);
         step = 20;
         // The check and the insert stand under one write lock: no other workstation can turn the
         // same line into an order between them.

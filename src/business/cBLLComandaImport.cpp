@@ -141,13 +141,19 @@ QString cBLLComandaImport::RefuzValoare(double valoare)
     return Currency::canHold(valoare) ? QString() : QStringLiteral("Valoarea este prea mare");
 }
 
-bool cBLLComandaImport::refuzValori() const
+QString cBLLComandaImport::RefuzValori() const
 {
     QString refuz = RefuzGreutate(singleAsDouble(m_Greutate));
     if (refuz.isEmpty())
         refuz = RefuzNrColete(m_NrColete);
     if (refuz.isEmpty())
         refuz = RefuzValoare(m_Valoare);
+    return refuz;
+}
+
+bool cBLLComandaImport::refuzValori() const
+{
+    const QString refuz = RefuzValori();
     if (refuz.isEmpty())
         return false;
     MsgBoxEx(refuz, vbExclamation);
@@ -192,6 +198,9 @@ bool cBLLComandaImport::Add(bool bFromCT)
     } catch (const std::exception &e) {
         m_Pk = oldPk;
         m_Nr = oldNr;
+        // Added inside another write (an order made from a transfer line): its owner rolls back and reports.
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("Add"), kWhere, line));
         return false;
     }
@@ -364,12 +373,6 @@ void cBLLComandaImport::Controls2Prop(const QObject *form)
         }
         setProperty(column, value);
     }
-}
-
-void cBLLComandaImport::CompleteazaValoareIntermediar()
-{
-    Connection::openConnectionString(gConnectionString)
-        .execute(QStringLiteral("UPDATE CV_Comanda_Import SET ValoareIntermediar = 0 WHERE ValoareIntermediar IS NULL"));
 }
 
 qint32 cBLLComandaImport::getNewPK() const

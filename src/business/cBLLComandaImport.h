@@ -101,9 +101,6 @@ public:
     Recordset getComenziByCriteria(const QString &sCriteria, const QList<Value> &params = {}) const;
     // 1-based position of the order's line in its transfer request (order of entry); 0 for none.
     qint16 GetPozitieCerereTransfer() const;
-    // Older orders may hold no intermediary amount; the order window and the note read it as a
-    // number. Errors reach the caller.
-    static void CompleteazaValoareIntermediar();
     // The warnings of the order check, as shown before a save; "" when there are none.
     QString Validare() const;
     // The refusal of a weight or a package count, as typed or as held: negative, not finite, or
@@ -112,6 +109,8 @@ public:
     static QString RefuzNrColete(double colete);
     // "Valoarea este prea mare" for an amount beyond the money range (or no number); "" else.
     static QString RefuzValoare(double valoare);
+    // The first of those refusals for the order as held; "" when it has none.
+    QString RefuzValori() const;
 
 private:
     Value agentStocat() const;

@@ -48,18 +48,19 @@ void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
 }
 
 // One row per invoice of an existing client. A storno keeps its lines as the invoice it reverses
-// had them, so its amounts count negative: sales and turnover net the reversal out.
+// had them, so its amounts count negative: sales and turnover net the reversal out. Its amounts are
+// money sums exact to the ten-thousandth, as printed.
 const QString kVanzari = QStringLiteral(
     "SELECT ko_ter.NUME, CV_Factura_Import.ID_Deviza, CV_Factura_Import.Data, CV_Factura_Import.Nr, "
     "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, "
     "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
-    "* (coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0)) AS TotalFT, "
+    "* ROUND(coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0), 4) AS TotalFT, "
     "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
-    "* (coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0)) AS TVA "
+    "* ROUND(coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0), 4) AS TVA "
     "FROM CV_Factura_Import "
-    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii "
+    "LEFT JOIN (SELECT ID_FacturaImport, MONEYSUM(PretTFT) AS PretTFT, MONEYSUM(TVA) AS TVA FROM CV_Factura_Import_Detalii "
     "GROUP BY ID_FacturaImport) FacturaTotalDetalii ON CV_Factura_Import.ID_FacturaImport = FacturaTotalDetalii.ID_FacturaImport "
-    "LEFT JOIN (SELECT ID_FacturaImport, sum(PretTFT) AS PretTFT, sum(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
+    "LEFT JOIN (SELECT ID_FacturaImport, MONEYSUM(PretTFT) AS PretTFT, MONEYSUM(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
     "GROUP BY ID_FacturaImport) TotalFacturiFIXE ON CV_Factura_Import.ID_FacturaImport = TotalFacturiFIXE.ID_FacturaImport "
     "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
 const QString kSchimbata =

@@ -41,8 +41,8 @@ QString parte(const QString &linii, const QString &legatura, int grupa)
 // A printed row is one of its family's whole value: quantity 1 at that value, so that the
 // quantity times the unit price is the value printed beside them.
 const QString kDetalii = QStringLiteral(
-    "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, Sum(Detalii.ValoareFT) AS PretFT, "
-    "Sum(Detalii.ValoareFT) AS ValoareFT, Sum(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, Detalii.CuTVA, "
+    "SELECT Detalii.NumFac, Detalii.Familie AS Denumire, Detalii.Explicatie, MONEYSUM(Detalii.ValoareFT) AS PretFT, "
+    "MONEYSUM(Detalii.ValoareFT) AS ValoareFT, MONEYSUM(Detalii.ValoareTVA) AS ValoareTVA, 1 AS Cant, 'BUC' AS UM, Detalii.CuTVA, "
     "ROW_NUMBER() OVER (ORDER BY Min(Detalii.Ordine)) AS NrCrt FROM (")
     + parte(QStringLiteral("CV_Factura_Import_Detalii"),
             QStringLiteral("INNER JOIN G_ARTMAG G ON G.CODART = F.ID_Articol "

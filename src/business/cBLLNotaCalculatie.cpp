@@ -576,14 +576,8 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
         MsgBoxEx(kSelectatiNota, vbExclamation);
         return;
     }
-    int line = 10;
+    int line = 20;
     try {
-        {
-            Transaction t;
-            t.connection().execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = 0 WHERE Asistenta IS NULL"));
-            t.commit();
-        }
-        line = 20;
         // The intermediary amount is the order's own (the amount its invoice bills). Each amount
         // carries the currency its invoice bills it in: a flagged fee, the assistance and the
         // flagged articles in the note's currency unless that is lei, the intermediary and the
@@ -611,6 +605,12 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
                      deviza(QStringLiteral("n.HDComision")), deviza(QStringLiteral("n.HDValoriPlatite")),
                      deviza(QStringLiteral("1")), Lei::sqlEsteLei(QStringLiteral("o.ID_DevizaIntermediar"))),
             {Value(m_v.Pk)});
+        // An assistance fee never set prints as none; the print reads the table and writes nothing.
+        if (!rstAntet.isNone() && rstAntet.recordCount() > 0) {
+            const int asistenta = rstAntet.fieldIndex(QStringLiteral("Asistenta"));
+            if (rstAntet.valueAt(0, asistenta).isNull())
+                rstAntet.setValueAt(0, asistenta, Value(Currency()));
+        }
         line = 30;
         // UNION ALL: two equal lines (two full complementary declarations) are two lines.
         rstArticole = Module1::getDisconectedRecordset(

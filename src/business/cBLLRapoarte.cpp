@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Connection.h"
+#include "DateUtil.h"
 #include "Session.h"
 #include "TvError.h"
 #include "cBLLCerereTransfer.h"
@@ -12,19 +13,8 @@ namespace {
 
 const QString kWhere = QStringLiteral("Class cBLLRapoarte");
 
-// Dates are stored as ISO text, some with a time: the last second of the last day is the bound,
-// which stays a date of the range even when the last day is 31/12/9999.
-const QString kPerioadaFacturi = QStringLiteral("CV_Factura_Import.Data >= ? AND CV_Factura_Import.Data <= ?");
-
-Value sfarsitZi(const QDate &zi)
-{
-    return Value(QDateTime(zi, QTime(23, 59, 59)));
-}
-
-QList<Value> perioada(const QDate &dela, const QDate &la)
-{
-    return {Value(dela), sfarsitZi(la)};
-}
+// Dates are stored as ISO text, some with a time: a period ends before the day after its last.
+const QString kPerioadaFacturi = DateUtil::periodCondition(QStringLiteral("CV_Factura_Import.Data"));
 
 }
 
@@ -36,12 +26,12 @@ bool cBLLRapoarte::getCereriTransfer(const QDate &dela, const QDate &panala, boo
     try {
         QString m = QStringLiteral(
             "SELECT CV.*, T.Nume FROM CV_Cerere_Transfer CV INNER JOIN KO_TER T ON CV.ID_Intermediar = T.COD "
-            "WHERE CV.Data >= ? AND CV.Data <= ? "
+            "WHERE ") + DateUtil::periodCondition(QStringLiteral("CV.Data")) + QStringLiteral(" "
             "AND EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii L WHERE L.ID_CTAntet = CV.ID_CerereTransferAntet)");
         if (!toate)
             m += QStringLiteral(" AND CV.ID_CerereTransferAntet IN (") + cBLLCerereTransfer::cereriInchiseSql()
                 + QStringLiteral(")");
-        const QList<Value> p = perioada(dela, panala);
+        const QList<Value> p = DateUtil::periodValues(dela, panala);
         const Connection cn = Connection::openConnectionString(gConnectionString);
         antete = cn.query(m + QStringLiteral(" ORDER BY CV.Data, CV.ID_CerereTransferAntet"), p);
         linii = cn.query(QStringLiteral(
@@ -61,12 +51,12 @@ bool cBLLRapoarte::getCereriTransfer(const QDate &dela, const QDate &panala, boo
 
 Recordset cBLLRapoarte::getComenzi(const QDate &panala, Comenzi optiune, bool peClienti)
 {
-    QString s = QStringLiteral("DataIntrare <= ?");
+    QString s = QStringLiteral("DataIntrare < ?");
     if (optiune == Comenzi::Nefacturate)
         s += QStringLiteral(" AND Facturata = 'NU'");
     else if (optiune == Comenzi::Neinchise)
         s += QStringLiteral(" AND Inchisa = 'NU'");
-    Recordset r = cBLLComandaImport().getComenziByCriteria(s, {sfarsitZi(panala)});
+    Recordset r = cBLLComandaImport().getComenziByCriteria(s, {Value(DateUtil::periodAfter(panala))});
     if (!r.isNone())
         r.setSort(peClienti ? QStringLiteral("ID_Beneficiar, DataIntrare, ID_Comanda")
                             : QStringLiteral("ID_TipMarfa, DataIntrare, ID_Comanda"));
@@ -77,7 +67,7 @@ Recordset cBLLRapoarte::getStatisticiClienti(const QDate &dela, const QDate &la,
                                              const QString &clientLa, bool dupaCifraAfaceri)
 {
     QString s = kPerioadaFacturi;
-    QList<Value> p = perioada(dela, la);
+    QList<Value> p = DateUtil::periodValues(dela, la);
     if (!clientDela.isEmpty()) {
         s += QStringLiteral(" AND ko_ter.NUME >= ?");
         p << Value(numeClient(clientDela));
@@ -94,7 +84,7 @@ Recordset cBLLRapoarte::getStatisticiClienti(const QDate &dela, const QDate &la,
 
 Recordset cBLLRapoarte::getVanzari(const QDate &dela, const QDate &la)
 {
-    return cBLLFacturaImport::getFacturiVanzari(kPerioadaFacturi, perioada(dela, la));
+    return cBLLFacturaImport::getFacturiVanzari(kPerioadaFacturi, DateUtil::periodValues(dela, la));
 }
 
 QString cBLLRapoarte::numeClient(const QString &text)

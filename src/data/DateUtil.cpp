@@ -1,5 +1,7 @@
 #include "DateUtil.h"
 
+#include "Value.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <cmath>
@@ -198,6 +200,23 @@ QDateTime fromOleDate(double value)
     QTime time;
     oleDateParts(value, date, time);
     return QDateTime(date, time);
+}
+
+QString periodCondition(const QString &column)
+{
+    return column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
+}
+
+QList<Value> periodValues(const QDate &first, const QDate &last)
+{
+    return {Value(toIso(first)), Value(periodAfter(last))};
+}
+
+QString periodAfter(const QDate &last)
+{
+    if (last >= QDate(9999, 12, 31))
+        return QStringLiteral("9999-12-32");
+    return toIso(last.addDays(1));
 }
 
 QDate addMonths(const QDate &date, int months)

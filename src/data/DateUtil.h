@@ -2,8 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
+
+class Value;
 
 // Dates as the database stores them ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS') and as the old runtime
 // counted them (days since the zero date 1899-12-30).
@@ -40,6 +43,15 @@ void oleDateParts(double value, QDate &date, QTime &time);
 
 // Months added with end-of-month clamping: 2007-01-31 + 1 = 2007-02-28, 2008-01-31 + 1 = 2008-02-29.
 QDate addMonths(const QDate &date, int months);
+
+// A period of whole days on an ISO date column: "column >= ? AND column < ?", bound with its first
+// day and the day after its last (periodValues). Every time of the last day is inside whatever form
+// it is stored in (fractions of a second, a 'T'); after 31/12/9999 comes a text that sorts after
+// every time of that day.
+QString periodCondition(const QString &column);
+QList<Value> periodValues(const QDate &first, const QDate &last);
+// The bound of "column < ?" for a period ending on that day.
+QString periodAfter(const QDate &last);
 
 // The text of a date box in the locale (short format, four-digit year: "31.01.2007" in ro_RO),
 // and the reverse; parseLocal also accepts ISO text and two-digit years. Invalid QDate on failure.

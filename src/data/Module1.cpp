@@ -3,6 +3,7 @@
 #include "DataError.h"
 #include "MessagePresenter.h"
 #include "Session.h"
+#include "Transaction.h"
 #include "TvError.h"
 
 #include <QGuiApplication>
@@ -28,6 +29,9 @@ Recordset getDisconectedRecordset(const QString &sql, const QList<Value> &params
         line = 140;
         return rs;
     } catch (const std::exception &e) {
+        // Inside a write the failure goes on to the transaction's owner: no box while it holds the lock.
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBoxEx(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("getDisconectedRecordset"), kWhere, line), 0);
         return Recordset();
     }
@@ -42,6 +46,8 @@ UpdatableRecordset GetSetInregistrari(const QString &sql, const QList<Value> &pa
         line = 50;
         return cn.queryUpdatable(sql, params);
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBox(ErrorReport::shortText(e) + QStringLiteral(" - Functia GetSetInregistrari Linia: %1").arg(line), vbOKOnly);
         return UpdatableRecordset();
     }
@@ -71,6 +77,8 @@ bool ExecutaSQL(const QString &sql, const QList<Value> &params)
         cn.execute(sql, params);
         return true;
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             while (QGuiApplication::overrideCursor())
                 QGuiApplication::restoreOverrideCursor();

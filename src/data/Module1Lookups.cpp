@@ -200,6 +200,9 @@ Existence Exista(const QString &Valoare, const QString &Tip)
         ir(rs);
         return found ? Existence::Present : Existence::Absent;
     } catch (const std::exception &e) {
+        // Inside a write the failure goes on to the transaction's owner: no box while it holds the lock.
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  Exista"), vbOKOnly);
         return Existence::Failed;
     }
@@ -240,6 +243,8 @@ std::optional<qint32> MaximCod(const QString &Tabela)
             return 1;
         return VbMath::CLng(maximum.toDouble() + 1);
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  MaximCod"), vbOKOnly);
         return std::nullopt;
     }
@@ -261,6 +266,8 @@ double GetCurs(const QString &Cod, const QDate &Data)
         ir(rs);
         return rate;
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         MsgBox(ErrorReport::shortText(e) + QStringLiteral(" -  GetCurs"), vbOKOnly);
         return 0;
     }
@@ -362,6 +369,8 @@ bool EsteInchisa(const QDate &Data)
         line = 40;
         return months.find(Criterion::eq(QStringLiteral("ID_Luna"), Data.month()));
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         ErrorReport::report(e, QStringLiteral("EsteInchisa"), kWhere, line);
         return true;
     }
@@ -424,6 +433,8 @@ std::optional<qint32> GetMaxNrCerere(qint16 An, qint64 exceptPk)
         const double cel = rs.value(0).toDouble();
         return VbMath::CLng(cel);
     } catch (const std::exception &e) {
+        if (Transaction::openOnThisThread())
+            throw;
         ErrorReport::report(e, QStringLiteral("GetMaxNrCerere"), kWhere, line);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "SqlFunctions.h"
 
+#include "Currency.h"
 #include "DateUtil.h"
 #include "Rounding.h"
 
@@ -122,6 +123,43 @@ void nzFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, isNull(argv[0]) ? argv[1] : argv[0]);
 }
 
+// MONEYSUM: each value taken as money (ten-thousandths, halves to even), added in 64 bits.
+struct MoneySum {
+    qint64 raw = 0;
+    bool any = false;
+    bool overflow = false;
+};
+
+void moneySumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *s = static_cast<MoneySum *>(sqlite3_aggregate_context(ctx, sizeof(MoneySum)));
+    if (!s || isNull(argv[0]) || s->overflow)
+        return;
+    s->any = true;
+    qint64 raw = 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        s->overflow = __builtin_mul_overflow(sqlite3_value_int64(argv[0]), Currency::Scale, &raw);
+    } else {
+        const double v = argNumber(argv[0]);
+        try {
+            raw = Currency::fromDouble(v).raw();
+        } catch (...) {   // beyond the range: nothing may be thrown through SQLite
+            s->overflow = true;
+        }
+    }
+    s->overflow = s->overflow || __builtin_add_overflow(s->raw, raw, &s->raw);
+}
+
+void moneySumFinal(sqlite3_context *ctx)
+{
+    const auto *s = static_cast<MoneySum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->any)
+        return sqlite3_result_null(ctx);
+    if (s->overflow)
+        return sqlite3_result_error(ctx, "Overflow", -1);
+    sqlite3_result_double(ctx, Currency::fromRaw(s->raw).toDouble());
+}
+
 int unicodeNoCase(void *, int n1, const void *s1, int n2, const void *s2)
 {
     const QString a = QString::fromUtf8(static_cast<const char *>(s1), n1);
@@ -156,6 +194,8 @@ void registerAll(sqlite3 *db)
     add(db, "LCASE", 1, lowerFn);
     add(db, "LOWER", 1, lowerFn);
     add(db, "NZ", 2, nzFn);
+    sqlite3_create_function_v2(db, "MONEYSUM", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, moneySumStep,
+                               moneySumFinal, nullptr);
     sqlite3_create_collation_v2(db, "UNICODE_NOCASE", SQLITE_UTF8, nullptr, unicodeNoCase, nullptr);
 }
 

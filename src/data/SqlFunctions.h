@@ -9,6 +9,9 @@ struct sqlite3;
 //   ADDMONTHS(d, n)    also DATEADDM: ISO date (or date-time) plus n months, end of month clamped
 //   UCASE(s), LCASE(s) and UPPER(s), LOWER(s): Unicode upper and lower case
 //   NZ(x, d)           d when x is NULL
+//   MONEYSUM(x)        aggregate: a money sum exact at four decimals (each value rounded to
+//                      ten-thousandths, added as whole numbers); NULL without values, an error
+//                      beyond the money range
 // and the collation UNICODE_NOCASE (Unicode case-blind). The schema never needs them: the
 // template opens in the plain sqlite3 shell.
 namespace SqlFunctions {

@@ -5,6 +5,8 @@
 #include "Session.h"
 #include "TvError.h"
 
+#include <atomic>
+
 Transaction::Transaction(const Connection &connection) : m_connection(connection)
 {
     begin();
@@ -16,6 +18,16 @@ Transaction::Transaction() : m_connection(Connection::openConnectionString(gConn
 }
 
 namespace {
+
+std::atomic<int> gOpenInProcess{0};
+thread_local int tOpenOnThread = 0;
+
+// An outermost transaction begins (+1) or ends (-1).
+void count(int change)
+{
+    gOpenInProcess += change;
+    tOpenOnThread += change;
+}
 
 QString savepoint(const char *verb, int depth)
 {
@@ -46,6 +58,7 @@ void Transaction::begin()
             cd.reopenIfReplaced();
             cd.run(QStringLiteral("BEGIN IMMEDIATE"));
         }
+        count(+1);
     } else {
         cd.run(savepoint("SAVEPOINT", depth));
     }
@@ -76,6 +89,7 @@ void Transaction::commit()
             throw replacedMeanwhile(cd);
         }
         cd.run(QStringLiteral("COMMIT"));
+        count(-1);
     } else {
         cd.run(savepoint("RELEASE", m_depth));
     }
@@ -91,10 +105,21 @@ void Transaction::rollback()
     m_active = false;
     cd.transactionDepth = m_depth - 1;
     if (m_depth == 1) {
+        count(-1);
         if (!sqlite3_get_autocommit(cd.db))
             cd.run(QStringLiteral("ROLLBACK"));
     } else {
         cd.run(savepoint("ROLLBACK TO", m_depth));
         cd.run(savepoint("RELEASE", m_depth));
     }
+}
+
+int Transaction::openInProcess()
+{
+    return gOpenInProcess;
+}
+
+bool Transaction::openOnThisThread()
+{
+    return tOpenOnThread > 0;
 }

@@ -25,6 +25,14 @@ public:
     bool isNested() const { return m_depth > 1; }
     Connection connection() const { return m_connection; }
 
+    // Outermost transactions open now in this process, on any connection of any thread: a message
+    // box shown while one is open would keep other workstations waiting for its lock.
+    static int openInProcess();
+    // A transaction is open on a connection of this thread. The data layer's helpers that report
+    // their own failures (getDisconectedRecordset, MaximCod, ...) then throw them on instead, so
+    // the transaction's owner rolls back before anything is shown.
+    static bool openOnThisThread();
+
 private:
     void begin();
     Connection m_connection;

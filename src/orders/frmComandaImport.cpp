@@ -336,7 +336,6 @@ void frmComandaImport::Form_Load()
         sortControl->setTDBGrid(grdListaComenzi);
         line = 20;
         m_filterConnection = Connection::openConnectionString(gConnectionString);
-        cBLLComandaImport::CompleteazaValoareIntermediar();
         line = 30;
         whereBuilder->setConnection(m_filterConnection);
         whereBuilder->setBaseSql(QStringLiteral("SELECT * FROM (") + kBase + QStringLiteral(") LIMIT 1"));
@@ -402,6 +401,9 @@ void frmComandaImport::LoadComandaByCriteria(const QString &sCriteria, const QLi
     chkDevizaIntermediar->setChecked(!bID_DevizaIntermediar->text().isEmpty());
     bDataValidare->setText(DateUtil::toIso(QDateTime::currentDateTime()));
     bUserName->setText(gUserName);
+    // Older orders may hold no intermediary amount: it reads as 0, and opening writes nothing.
+    if (!m_boundRs.isNone() && !m_boundRs.eof() && m_boundRs.value(QStringLiteral("ValoareIntermediar")).isNull())
+        bValoareIntermediar->setText(QStringLiteral("0"));
     rewriteStandard(bValoareIntermediar);
 }
 

@@ -493,6 +493,8 @@ private slots:
         QTest::newRow("no currency") << "ID_DevizaBeneficiar" << Value::null() << "Linia nu are deviza bunurilor; nu s-a generat comanda!";
         QTest::newRow("packages beyond range") << "NrColete" << Value(40000)
                                                << "Nr. Col. trebuie sa fie un numar intreg intre 1 si 32767; nu s-a generat comanda!";
+        QTest::newRow("weight beyond range") << "Greutate" << Value(1e39) << "Greutatea este prea mare";
+        QTest::newRow("value beyond money") << "Valoare" << Value(1e300) << "Valoarea este prea mare";
     }
 
     void generationRefusals()

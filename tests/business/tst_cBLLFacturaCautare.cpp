@@ -174,6 +174,79 @@ private slots:
         QCOMPARE(valoare, 260.0);
     }
 
+    // An EUR invoice at 4,9755 whose lines add up to 518,95 only as money (436,09 + 82,86 is
+    // 518.94999999999993 as a double), with its storno: the list's totals, the filter on them, the
+    // grand total, the selected invoice's footers and the sales rows all give the printed amount.
+    void sumeExacte_data()
+    {
+        QTest::addColumn<QString>("conditie");
+        QTest::addColumn<double>("valoare");
+        QTest::addColumn<QString>("numere");
+        QTest::addColumn<double>("total");
+        QTest::newRow("total = 518,95") << "Total = ?" << 518.95 << "EUR-1" << 518.95;
+        QTest::newRow("storno = -518,95") << "Total = ?" << -518.95 << "EUR-2" << -518.95;
+        QTest::newRow("intre") << "Total BETWEEN ? AND 600" << 0.3 << "EUR-1,EUR-3,F-1" << 757.25;
+    }
+    void sumeExacte()
+    {
+        QFETCH(QString, conditie);
+        QFETCH(double, valoare);
+        QFETCH(QString, numere);
+        QFETCH(double, total);
+        const auto euro = [&](const QString &nr, bool storno) {
+            const qint32 id = factura(nr, QStringLiteral("2026-03-0%1").arg(nr.right(1)), 10, storno);
+            m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 4.9755 WHERE ID_FacturaImport = ?"),
+                        {Value(id)});
+            return id;
+        };
+        const auto comision = [&](qint32 id) {
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretTFT, TVA) "
+                                       "VALUES (?, 2, 'Comision vamal', 1, 436.09, 82.86)"),
+                        {Value(id)});
+            return id;
+        };
+        const qint32 eur1 = comision(euro(QStringLiteral("EUR-1"), false));
+        comision(euro(QStringLiteral("EUR-2"), true));
+        // Three article lines of 0,10 lei: 0.30000000000000004 as doubles.
+        const qint32 marunte = euro(QStringLiteral("EUR-3"), false);
+        for (int i = 0; i < 3; ++i)
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, PretTFT, TVA, Total) "
+                                       "VALUES (?, 'Fotocopii', 1, 0.1, 0.019, 0.1)"),
+                        {Value(marunte)});
+        const auto exact = [](double got, double want) {
+            return got == want ? QString() : QStringLiteral("%1 instead of %2").arg(got, 0, 'g', 17).arg(want, 0, 'g', 17);
+        };
+
+        cBLLFacturaImport f;
+        double t = -1;
+        const Recordset rs = f.getFacturiByCriteria(QStringLiteral(" WHERE ") + conditie, false, t, {Value(valoare)});
+        QStringList nr;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            nr << rs.valueAt(i, rs.fieldIndex(QStringLiteral("Nr"))).toString();
+        nr.sort();
+        QCOMPARE(nr.join(QLatin1Char(',')), numere);
+        QVERIFY2(exact(t, total).isEmpty(), qPrintable(exact(t, total)));
+
+        double v = 0, tva = 0;
+        f.getFacturaTotaluri(v, tva, marunte);
+        QVERIFY2(exact(v, 0.3).isEmpty(), qPrintable(exact(v, 0.3)));
+        QVERIFY2(exact(tva, 0.057).isEmpty(), qPrintable(exact(tva, 0.057)));
+        const Recordset linii = f.getFacturaDetalii(eur1);
+        const double rand = linii.valueAt(0, linii.fieldIndex(QStringLiteral("Total"))).toDouble();
+        QVERIFY2(exact(rand, 518.95).isEmpty(), qPrintable(exact(rand, 518.95)));
+
+        const Recordset vanzari = f.getFacturiVanzari(QStringLiteral("CV_Factura_Import.ID_Deviza = 'EUR'"));
+        QCOMPARE(vanzari.recordCount(), 3);
+        for (int i = 0; i < vanzari.recordCount(); ++i) {
+            const bool mici = vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("Nr"))).toString() == QLatin1String("EUR-3");
+            const double semn = vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("Nr"))).toString() == QLatin1String("EUR-2") ? -1 : 1;
+            const double ft = vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("TotalFT"))).toDouble();
+            const double tv = vanzari.valueAt(i, vanzari.fieldIndex(QStringLiteral("TVA"))).toDouble();
+            QVERIFY2(exact(ft, mici ? 0.3 : semn * 436.09).isEmpty(), qPrintable(exact(ft, mici ? 0.3 : semn * 436.09)));
+            QVERIFY2(exact(tv, mici ? 0.057 : semn * 82.86).isEmpty(), qPrintable(exact(tv, mici ? 0.057 : semn * 82.86)));
+        }
+    }
+
     void vanzari()
     {
         cBLLFacturaImport f;

@@ -527,6 +527,33 @@ private slots:
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie")).toInt(), 0);
     }
 
+    // A note without an assistance fee (an older row) reads and prints it as 0; printing writes
+    // nothing, so the note loaded before the print still saves.
+    void printWritesNothingAndTheNoteStillSaves()
+    {
+        const qint32 tarif = OrderFixture::tarif(m_c, {});
+        cBLLNotaCalculatie scrisa;
+        scrisa.setID_Tarif(tarif);
+        QVERIFY(scrisa.AddFromComanda(OrderFixture::comanda(m_c, {}), QDate(2026, 3, 5)));
+        m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = NULL"));
+
+        cBLLNotaCalculatie n;
+        Recordset rs;
+        n.getNotaCalculatie(scrisa.Pk(), rs);
+        QCOMPARE(n.Asistenta(), Currency());
+        RecordingPresenter boxes;
+        Recordset antet, linii;
+        n.getPrintInfo(antet, linii);
+        QCOMPARE(antet.value(QStringLiteral("Asistenta")).toDouble(), 0.0);
+        QVERIFY(!antet.value(QStringLiteral("Asistenta")).isNull());
+        QVERIFY(m_c.scalar(QStringLiteral("SELECT Asistenta FROM CV_Nota_Calculatie")).isNull());
+
+        boxes.clear();
+        n.setComision(money("12"));
+        QVERIFY2(n.Update(), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT Comision FROM CV_Nota_Calculatie")).toDouble(), 12.0);
+    }
+
     void deleteAsksRefusesAndRollsBack()
     {
         const qint32 tarif = OrderFixture::tarif(m_c, {});
@@ -625,7 +652,7 @@ private slots:
         OrderFixture::factura(m_c, n.Pk(), QStringLiteral("F-12"));
 
         n.getPrintInfo(antet, linii);
-        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie WHERE Asistenta IS NULL")).toInt(), 0);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie WHERE Asistenta IS NULL")).toInt(), 1);
         QCOMPARE(antet.recordCount(), 1);
         const QList<QPair<QString, Value>> expected = {
             {"Beneficiar", Value(QStringLiteral("Client SA"))}, {"Comanda", Value(QStringLiteral("C-3"))},

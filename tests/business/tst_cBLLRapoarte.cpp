@@ -109,6 +109,48 @@ private slots:
         QVERIFY(column(cBLLRapoarte::getComenzi(end, cBLLRapoarte::Comenzi::Toate, true), "Nr").contains(QStringLiteral("o9")));
     }
 
+    // Every time of a period's last day is inside it, whatever form it is stored in (fractions of
+    // a second, a 'T'), up to 31/12/9999; the next day is not. The orders report has no first day.
+    void everyTimeOfTheLastDayIsInThePeriod_data()
+    {
+        QTest::addColumn<QDate>("la");
+        QTest::addColumn<QString>("stocat");
+        QTest::addColumn<bool>("inPerioada");
+        QTest::addColumn<bool>("inComenzi");
+        const QDate ultima(9999, 12, 31);
+        QTest::newRow("fractiuni de secunda") << kMartie31 << "2026-03-31 23:59:59.500" << true << true;
+        QTest::newRow("cu T") << kMartie31 << "2026-03-31T18:00:00" << true << true;
+        QTest::newRow("doar data") << kMartie31 << "2026-03-31" << true << true;
+        QTest::newRow("prima zi, cu T") << kMartie31 << "2026-03-01T00:00:00" << true << true;
+        QTest::newRow("ziua de dupa") << kMartie31 << "2026-04-01" << false << false;
+        QTest::newRow("ziua de dupa, la miezul noptii") << kMartie31 << "2026-04-01T00:00:00.000" << false << false;
+        QTest::newRow("ziua de dinainte") << kMartie31 << "2026-02-28 23:59:59.999" << false << true;
+        QTest::newRow("31/12/9999, fractiuni") << ultima << "9999-12-31 23:59:59.999" << true << true;
+        QTest::newRow("31/12/9999, cu T") << ultima << "9999-12-31T23:59:59" << true << true;
+    }
+    void everyTimeOfTheLastDayIsInThePeriod()
+    {
+        QFETCH(QDate, la);
+        QFETCH(QString, stocat);
+        QFETCH(bool, inPerioada);
+        QFETCH(bool, inComenzi);
+        ReportFixture::cerere(m_c, "c1", stocat, 1, 0);
+        ReportFixture::factura(m_c, 10, "f1", stocat, 100, 0);
+        OrderFixture::Comanda o;
+        o.nr = "o1";
+        m_c.execute(QStringLiteral("UPDATE CV_Comanda_Import SET DataIntrare = ? WHERE ID_Comanda = ?"),
+                    {Value(stocat), Value(OrderFixture::comanda(m_c, o))});
+
+        const int n = inPerioada ? 1 : 0;
+        Recordset m, d;
+        QVERIFY(cBLLRapoarte::getCereriTransfer(kMartie1, la, true, m, d));
+        QCOMPARE(m.recordCount(), n);
+        QCOMPARE(d.recordCount(), n);
+        QCOMPARE(cBLLRapoarte::getVanzari(kMartie1, la).recordCount(), n);
+        QCOMPARE(cBLLRapoarte::getStatisticiClienti(kMartie1, la, {}, {}, false).recordCount(), n);
+        QCOMPARE(cBLLRapoarte::getComenzi(la, cBLLRapoarte::Comenzi::Toate, true).recordCount(), inComenzi ? 1 : 0);
+    }
+
     void ordersUpToADayByClientOrKindOfGoods_data()
     {
         QTest::addColumn<int>("optiune");

@@ -69,12 +69,11 @@ private slots:
         QCOMPARE(r.message, QStringLiteral("Trebuie sa precizati o valoare numerica!"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 0);
 
-        // When the next code cannot be read, nothing is added (never a partner with code 0).
+        // When the next code cannot be read, nothing is added (never a partner with code 0); the
+        // failure goes up to the window, which shows it once the add is rolled back.
         c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (2147483647, 'MAX')"));
-        r = cBLLTerti::Adauga(named(QStringLiteral("Y")), &cod);
-        QVERIFY(!r.ok);
-        QVERIFY(r.message.isEmpty());   // MaximCod told the user itself
-        QVERIFY(p.lastPrompt().endsWith(QStringLiteral(" -  MaximCod")));
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLTerti::Adauga(named(QStringLiteral("Y")), &cod));
+        QVERIFY(p.shown.isEmpty());
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER")).toInt(), 1);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE COD=0")).toInt(), 0);
     }
@@ -107,12 +106,11 @@ private slots:
         QCOMPARE(r.message, QStringLiteral("Societatea nu se poate sterge deoarece este utilizata in Inregistrari !"));
         QVERIFY(cBLLTerti::Sterge(2).ok);
 
-        // The usage test failing refuses the delete.
+        // The usage test failing stops the delete; its failure goes up to the window.
         c.execute(QStringLiteral("DROP VIEW qryTertiLinii"));
         c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (3, 'C')"));
-        r = cBLLTerti::Sterge(3);
-        QVERIFY(!r.ok);
-        QVERIFY(p.lastPrompt().endsWith(QStringLiteral(" -  Exista")));
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLTerti::Sterge(3));
+        QVERIFY(p.shown.isEmpty());
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE COD IN (1,3)")).toInt(), 2);
     }
 
@@ -186,7 +184,7 @@ private slots:
 
         // A failing MaximCod stops the add.
         c.execute(QStringLiteral("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (2147483647, 'MAX')"));
-        QVERIFY(!cBLLFamArticole::Adauga(QStringLiteral("Y"), QString(), QString(), &cod).ok);
+        QVERIFY_THROWS_EXCEPTION(TvError, cBLLFamArticole::Adauga(QStringLiteral("Y"), QString(), QString(), &cod));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM G_FAMART")).toInt(), 1);
     }
 

@@ -238,8 +238,9 @@ private slots:
         RecordingPresenter presenter;
         QVERIFY(!NumerotareCereriTransfer(2008));
         QCOMPARE(requests(), before);
+        // The lookup's failure is reported once, by the renumbering, after its rollback.
         QCOMPARE(presenter.shown.size(), 1);
-        QVERIFY(presenter.lastPrompt().contains(" in procedura GetMaxNrCerere "));
+        QVERIFY(presenter.lastPrompt().contains(" in procedura NumerotareCereriTransfer "));
     }
 
     void numerotare_overflowChangesNothing()

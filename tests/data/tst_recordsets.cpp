@@ -462,12 +462,25 @@ private slots:
         QTest::newRow("ucase") << "UCASE('ăşţîâ')" << "ĂŞŢÎÂ";
         QTest::newRow("lower") << "LOWER('ȘȚ')" << "șț";
         QTest::newRow("collation") << "'ă' = 'Ă' COLLATE UNICODE_NOCASE" << "1";
+        QTest::newRow("money sum to the ten-thousandth") << "MONEYSUM(x) FROM (SELECT 436.09 AS x UNION ALL SELECT 82.86)"
+                                                         << "518.95";
+        QTest::newRow("money sum of thirds of a ban") << "MONEYSUM(x) FROM (SELECT 0.1 AS x UNION ALL SELECT 0.1 UNION ALL SELECT '0.1')"
+                                                      << "0.3";
+        QTest::newRow("money sum without values") << "MONEYSUM(x) IS NULL FROM (SELECT NULL AS x)" << "1";
     }
     void sqlFunctions()
     {
         QFETCH(QString, expr);
         QFETCH(QString, expected);
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT ") + expr), expected);
+    }
+
+    // A money sum never wraps: beyond the range of money it is an error.
+    void moneySumBeyondTheRangeFails()
+    {
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        QVERIFY_THROWS_EXCEPTION(TvError, cn.scalar(QStringLiteral("SELECT MONEYSUM(x) FROM (SELECT 9e14 AS x UNION ALL SELECT 9e14)")));
+        QVERIFY_THROWS_EXCEPTION(TvError, cn.scalar(QStringLiteral("SELECT MONEYSUM(x) FROM (SELECT 1e300 AS x)")));
     }
 
     void foreignKeysAreOn()

@@ -135,18 +135,15 @@ private slots:
         msgs.reset();
     }
 
-    // Opening lists every order newest first, mends a missing intermediary amount, and prepares a
-    // new order with its defaults; the list tab shows its own buttons.
+    // Opening lists every order newest first and prepares a new order with its defaults; the list
+    // tab shows its own buttons.
     void openingDefaults()
     {
-        OrderFixture::Comanda old;
-        old.valoareIntermediar = Value::null();
-        const qint32 a = orderOn(QDate(2026, 1, 5), QStringLiteral("1"), old);
+        const qint32 a = orderOn(QDate(2026, 1, 5), QStringLiteral("1"));
         const qint32 b = orderOn(QDate(2026, 2, 7), QStringLiteral("2"));
         open();
 
         QCOMPARE(listedIds(), (QList<qint32>{b, a}));
-        QCOMPARE(stored(QStringLiteral("ValoareIntermediar"), a).toDouble(), 0.0);
         QCOMPARE(child<QLineEdit>("bNr")->text(), QString::number(b + 1));
         QCOMPARE(child<QDateEdit>("bDataIntrare")->date(), QDate::currentDate());
         QCOMPARE(child<QComboBox>("cboTipIntrare")->currentText(), QStringLiteral("Directa"));
@@ -162,6 +159,32 @@ private slots:
         QVERIFY(child<QPushButton>("cmdIesire")->isVisible());
         QCOMPARE(list()->column(QStringLiteral("Inchisa")).caption(), QStringLiteral("Inchisa"));
         QVERIFY(!list()->column(QStringLiteral("ID_Comanda")).visible());
+    }
+
+    // An older order without an intermediary amount shows it as 0; another window opened meanwhile
+    // (another clerk's) writes nothing, so the order shown here still saves.
+    void openingWritesNothing()
+    {
+        OrderFixture::Comanda old;
+        old.valoareIntermediar = Value::null();
+        const qint32 id = orderOn(QDate(2026, 1, 5), QStringLiteral("1"), old);
+        open();
+        selectOrder(id);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        QCOMPARE(child<QLineEdit>("bValoareIntermediar")->text(), QStringLiteral("0,00"));
+        type("bExpeditor", "Altul");
+
+        auto other = std::make_unique<frmComandaImport>();
+        other->show();
+        QVERIFY(QTest::qWaitForWindowExposed(other.get()));
+        QVERIFY(stored(QStringLiteral("ValoareIntermediar"), id).isNull());
+        other.reset();
+
+        form->activateWindow();
+        click("cmdModifica");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Altul"));
+        QCOMPARE(stored(QStringLiteral("ValoareIntermediar"), id).toDouble(), 0.0);
     }
 
     // Missing fields refuse the save in one box; a complete new order is added, the list stands on

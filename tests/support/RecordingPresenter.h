@@ -1,10 +1,17 @@
 #pragma once
 
 #include "MessagePresenter.h"
+#include "Transaction.h"
 
 #include <QList>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 // Records every message box and answers from a queue (then a default), so tests never wait.
+// A box shown while a transaction is open anywhere in the process fails the test case: the
+// write's lock would stay held for as long as the box is up.
 class RecordingPresenter final : public MessagePresenter {
 public:
     RecordingPresenter() { Messages::setPresenter(this); }
@@ -13,6 +20,8 @@ public:
     int present(const MessageRequest &r) override
     {
         shown.append(r);
+        if (Transaction::openInProcess() > 0)
+            lockedBox(r.prompt);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return defaultAnswer ? defaultAnswer : fallbackFor(r.buttons);
@@ -26,6 +35,18 @@ public:
     int defaultAnswer = 0;   // 0: OK for an OK box, Cancel when there is one, else No
 
 private:
+    static void lockedBox(const QString &prompt)
+    {
+        const QByteArray what = "Message box shown while a transaction is open: \"" + prompt.toUtf8() + '"';
+        if (QTest::currentTestFunction()) {
+            QTest::qFail(what.constData(), __FILE__, __LINE__);
+            return;
+        }
+        // A workstation process plays no test case of its own: it dies, and its test sees the crash.
+        std::fprintf(stderr, "%s\n", what.constData());
+        std::abort();
+    }
+
     static int fallbackFor(int buttons)
     {
         switch (buttons & 7) {
