@@ -18,7 +18,7 @@ struct ConnectionData;
 // SQLite's result code (see DataError.h).
 // Each unit of work outside a Transaction (execute, query, scalar) and each outermost Transaction
 // first makes sure that the file is still the one on disk (see ConnectionData::reopenIfReplaced):
-// another workstation's restore or compaction may have put a new file in its place.
+// a file put in its place outside the program (copied over it by hand) is opened anew.
 class Connection {
 public:
     Connection() = default;   // not open
