@@ -14,12 +14,14 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-// The backup and the compaction of a company with 10,000 invoices (their lines, fixed lines, notes
-// with articles and declarations, orders and ledger entries), each beside a plain copy of the same
-// file made durable on the disk as they make theirs, and the compaction beside SQLite's own VACUUM
-// INTO of the same file. Wall time: the disk is most of the work.
+// The backup, the compaction and the restore of a company with 10,000 invoices (their lines, fixed
+// lines, notes with articles and declarations, orders and ledger entries): the backup beside a
+// plain copy of the same file made durable on the disk as it makes its own, the compaction beside
+// SQLite's own VACUUM of the same file in place, the restore beside the same copy and SQLite's
+// backup API bare. Wall time: the disk is most of the work.
 namespace {
 
 constexpr int kInvoices = 10000;
@@ -83,24 +85,43 @@ QString company()
     });
 }
 
-// The same bytes to a new file, on the disk before the call returns: what a backup promises.
+// The folder's entry on the disk, as a published backup's.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The same bytes to a new file, on the disk with its folder entry before the call returns: what a
+// backup promises.
 void plainCopy(const QString &from, const QString &to)
 {
-    QFile::remove(to);
     if (!QFile::copy(from, to))
         qFatal("copy failed");
     QFile f(to);
     f.open(QIODevice::ReadOnly);
     ::fsync(f.handle());
+    syncFolder(QFileInfo(to).absolutePath());
+}
+
+// The copies a case made, removed outside its timing as every case's are.
+void removeUntimed(benchmark::State &state, const QString &path)
+{
+    state.PauseTiming();
+    QFile::remove(path);
+    state.ResumeTiming();
 }
 
 void BM_PlainCopy(benchmark::State &state)
 {
     const QString db = company();
     const QString to = db + QStringLiteral(".copy");
-    for (auto _ : state)
-        plainCopy(db, to);
     QFile::remove(to);
+    for (auto _ : state) {
+        plainCopy(db, to);
+        removeUntimed(state, to);
+    }
     state.counters["MB"] = double(QFileInfo(db).size()) / (1 << 20);
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -108,42 +129,31 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTi
 void BM_Backup(benchmark::State &state)
 {
     const QString db = company();
-    for (auto _ : state) {
-        const QString made = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
-        state.PauseTiming();
-        QFile::remove(made);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        removeUntimed(state, basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate));
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// SQLite's own rebuild of the same file into a new one, made durable: the work a compaction
-// cannot avoid.
-void BM_VacuumInto(benchmark::State &state)
+sqlite3 *bareOpen(const QString &path, int flags)
+{
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr) != SQLITE_OK)
+        qFatal("open failed");
+    return raw;
+}
+
+// SQLite's own rebuild of the same file in place: the work a compaction cannot avoid.
+void BM_VacuumInPlace(benchmark::State &state)
 {
     const QString db = company();
-    const QString to = db + QStringLiteral(".vacuum");
     for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(to);
-        state.ResumeTiming();
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, "VACUUM INTO ?", -1, &st, nullptr);
-        const QByteArray name = QFile::encodeName(to);
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            state.SkipWithError("VACUUM INTO failed");
-        sqlite3_finalize(st);
+        sqlite3 *raw = bareOpen(db, SQLITE_OPEN_READWRITE);
+        if (sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("VACUUM failed");
         sqlite3_close(raw);
-        QFile f(to);
-        f.open(QIODevice::ReadOnly);
-        ::fsync(f.handle());
     }
-    QFile::remove(to);
 }
-BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_VacuumInPlace)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_Compaction(benchmark::State &state)
 {
@@ -153,13 +163,59 @@ void BM_Compaction(benchmark::State &state)
 }
 BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The backup a restore brings back: the same company as a file of the backups' folder.
+QString restoreSource(const QString &db)
+{
+    const QString source = db + QStringLiteral(".restore");
+    if (!QFileInfo::exists(source))
+        plainCopy(db, source);
+    return source;
+}
+
+// The same work bare: SQLite's check of the chosen file, a durable copy of the live database (what
+// the restore keeps of it), then SQLite's backup API from the chosen file into the live database.
+void BM_BackupApiRestore(benchmark::State &state)
+{
+    const QString db = company();
+    const QString source = restoreSource(db);
+    const QString kept = db + QStringLiteral(".kept");
+    QFile::remove(kept);
+    for (auto _ : state) {
+        plainCopy(db, kept);
+        sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);
+        // The restore looks at the chosen file whole before it takes it.
+        sqlite3_exec(from, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+        sqlite3 *to = bareOpen(db, SQLITE_OPEN_READWRITE);
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+            state.SkipWithError("backup failed");
+        sqlite3_backup_finish(backup);
+        sqlite3_close(to);
+        sqlite3_close(from);
+        removeUntimed(state, kept);
+    }
+    state.counters["MB"] = double(QFileInfo(source).size()) / (1 << 20);
+}
+BENCHMARK(BM_BackupApiRestore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_Restore(benchmark::State &state)
+{
+    const QString db = company();
+    const QString source = restoreSource(db);
+    for (auto _ : state)
+        removeUntimed(state, basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 1 << 30));
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }
 
 int main(int argc, char **argv)
 {
     const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 1.2}, {"BM_Compaction", "BM_VacuumInto", 1.1}}, RatioReporter::Clock::Wall);
+    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 1.2}, {"BM_Compaction", "BM_VacuumInPlace", 1.2},
+                            {"BM_Restore", "BM_BackupApiRestore", 1.2}},
+                           RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Connection::closeAll();

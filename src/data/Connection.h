@@ -45,7 +45,7 @@ public:
     static const char *settingsSql();
 
     // Forgets this thread's shared connections (each closes when its last user lets it go).
-    // Maintenance calls it before copying or replacing database files; tests between cases.
+    // Tests call it between cases.
     static void closeAll();
     static void closeFile(const QString &path);
     // True when something besides the shared cache still holds this thread's connection to the

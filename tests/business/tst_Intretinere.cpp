@@ -301,6 +301,30 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
+    // A backup in WAL mode restores its content, not its mode: the company's file stays in the
+    // rollback journal mode every workstation opens it in.
+    void restoreOfAWalBackupKeepsTheJournalMode()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 30);
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_wal.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        sqlite3 *other = nullptr;
+        sqlite3_open(QFile::encodeName(source).constData(), &other);
+        sqlite3_exec(other, "PRAGMA journal_mode = WAL; DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 10", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(int(bytes(source).at(18)), 2);
+        Connection::closeAll();
+
+        basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        const QByteArray header = bytes(db).left(20);
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+        QVERIFY(!QFile::exists(db + QStringLiteral("-wal")));
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 10);
+    }
+
     void restoreRefusals_data()
     {
         QTest::addColumn<QString>("kind");
