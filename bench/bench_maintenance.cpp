@@ -1,6 +1,6 @@
 #include "BenchCompany.h"
 #include "BenchProcess.h"
-#include "BenchRatio.h"
+#include "BenchInterleaved.h"
 #include "Connection.h"
 #include "Session.h"
 #include "Statement.h"
@@ -12,7 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 // lines, notes with articles and declarations, orders and ledger entries): the backup beside a
 // plain copy of the same file made durable on the disk as it makes its own, the compaction beside
 // SQLite's own VACUUM of the same file in place, the restore beside the same copy and SQLite's
-// backup API bare. Wall time: the disk is most of the work.
+// backup API bare, measured in turns. Wall time: the disk is most of the work.
 namespace {
 
 constexpr int kInvoices = 10000;
@@ -105,35 +105,6 @@ void plainCopy(const QString &from, const QString &to)
     syncFolder(QFileInfo(to).absolutePath());
 }
 
-// The copies a case made, removed outside its timing as every case's are.
-void removeUntimed(benchmark::State &state, const QString &path)
-{
-    state.PauseTiming();
-    QFile::remove(path);
-    state.ResumeTiming();
-}
-
-void BM_PlainCopy(benchmark::State &state)
-{
-    const QString db = company();
-    const QString to = db + QStringLiteral(".copy");
-    QFile::remove(to);
-    for (auto _ : state) {
-        plainCopy(db, to);
-        removeUntimed(state, to);
-    }
-    state.counters["MB"] = double(QFileInfo(db).size()) / (1 << 20);
-}
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_Backup(benchmark::State &state)
-{
-    const QString db = company();
-    for (auto _ : state)
-        removeUntimed(state, basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate));
-}
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
 sqlite3 *bareOpen(const QString &path, int flags)
 {
     sqlite3 *raw = nullptr;
@@ -143,81 +114,63 @@ sqlite3 *bareOpen(const QString &path, int flags)
 }
 
 // SQLite's own rebuild of the same file in place: the work a compaction cannot avoid.
-void BM_VacuumInPlace(benchmark::State &state)
+void vacuumInPlace(const QString &db)
 {
-    const QString db = company();
-    for (auto _ : state) {
-        sqlite3 *raw = bareOpen(db, SQLITE_OPEN_READWRITE);
-        if (sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError("VACUUM failed");
-        sqlite3_close(raw);
-    }
-}
-BENCHMARK(BM_VacuumInPlace)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_Compaction(benchmark::State &state)
-{
-    const QString db = company();
-    for (auto _ : state)
-        basUtilities::CompactareBazaDate(db);
-}
-BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// The backup a restore brings back: the same company as a file of the backups' folder.
-QString restoreSource(const QString &db)
-{
-    const QString source = db + QStringLiteral(".restore");
-    if (!QFileInfo::exists(source))
-        plainCopy(db, source);
-    return source;
+    sqlite3 *raw = bareOpen(db, SQLITE_OPEN_READWRITE);
+    if (sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("VACUUM failed");
+    sqlite3_close(raw);
 }
 
-// The same work bare: SQLite's check of the chosen file, a durable copy of the live database (what
-// the restore keeps of it), then SQLite's backup API from the chosen file into the live database.
-void BM_BackupApiRestore(benchmark::State &state)
+// The same work as a restore, bare: SQLite's check of the chosen file, a durable copy of the live
+// database (what the restore keeps of it), then SQLite's backup API from the chosen file into the
+// live database.
+void bareRestore(const QString &db, const QString &source, const QString &kept)
+{
+    sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);
+    sqlite3_exec(from, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    plainCopy(db, kept);
+    sqlite3 *to = bareOpen(db, SQLITE_OPEN_READWRITE);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+        qFatal("backup failed");
+    sqlite3_backup_finish(backup);
+    sqlite3_close(to);
+    sqlite3_close(from);
+}
+
+// Each operation and its baseline in turns, so that a machine whose load changes during the run
+// weighs on both alike; the copies each one makes are removed after it, untimed, alike.
+void interleaved()
 {
     const QString db = company();
-    const QString source = restoreSource(db);
+    const QString copy = db + QStringLiteral(".copy");
     const QString kept = db + QStringLiteral(".kept");
-    QFile::remove(kept);
-    for (auto _ : state) {
-        plainCopy(db, kept);
-        sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);
-        // The restore looks at the chosen file whole before it takes it.
-        sqlite3_exec(from, "PRAGMA quick_check", nullptr, nullptr, nullptr);
-        sqlite3 *to = bareOpen(db, SQLITE_OPEN_READWRITE);
-        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-        if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
-            state.SkipWithError("backup failed");
-        sqlite3_backup_finish(backup);
-        sqlite3_close(to);
-        sqlite3_close(from);
-        removeUntimed(state, kept);
-    }
-    state.counters["MB"] = double(QFileInfo(source).size()) / (1 << 20);
+    const QString source = db + QStringLiteral(".restore");
+    for (const QString &f : {copy, kept, source})
+        QFile::remove(f);
+    plainCopy(db, source);
+    std::printf("company: %.1f MB\n", double(QFileInfo(db).size()) / (1 << 20));
+    QString made;
+    const auto removeMade = [&] { QFile::remove(made); };
+    Interleaved({{"PlainCopy", [&] { plainCopy(db, copy); }, [&] { QFile::remove(copy); }},
+                 {"Backup", [&] { made = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate); }, removeMade},
+                 {"VacuumInPlace", [&] { vacuumInPlace(db); }},
+                 {"Compaction", [&] { basUtilities::CompactareBazaDate(db); }},
+                 {"BackupApiRestore", [&] { bareRestore(db, source, kept); }, [&] { QFile::remove(kept); }},
+                 {"Restore", [&] { made = basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 1 << 30); },
+                  removeMade}},
+                {{"Backup", "PlainCopy", 1.2}, {"Compaction", "VacuumInPlace", 1.2}, {"Restore", "BackupApiRestore", 1.2}},
+                Interleaved::Clock::Wall)
+        .run(9);
 }
-BENCHMARK(BM_BackupApiRestore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_Restore(benchmark::State &state)
-{
-    const QString db = company();
-    const QString source = restoreSource(db);
-    for (auto _ : state)
-        removeUntimed(state, basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 1 << 30));
-}
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }
 
 int main(int argc, char **argv)
 {
     const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 1.2}, {"BM_Compaction", "BM_VacuumInPlace", 1.2},
-                            {"BM_Restore", "BM_BackupApiRestore", 1.2}},
-                           RatioReporter::Clock::Wall);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    interleaved();
     Connection::closeAll();
     return 0;
 }

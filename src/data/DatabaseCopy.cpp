@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -54,6 +55,18 @@ DbPtr openDb(const QString &path, int flags)
 void askOften(sqlite3 *db)
 {
     sqlite3_busy_handler(db, [](void *, int tries) { return tries < 10000 && sqlite3_sleep(1) >= 0 ? 1 : 0; }, nullptr);
+}
+
+// A connection that rewrites the company's file: the program's own settings, whose page cache
+// holds the rewritten pages until the commit instead of spilling them (each spill waits for the
+// journal to reach the disk), and patient locks.
+DbPtr openLive(const QString &live)
+{
+    DbPtr db = openDb(live, SQLITE_OPEN_READWRITE);
+    if (const int rc = sqlite3_exec(db.get(), Connection::settingsSql(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fail(db.get(), rc, live);
+    askOften(db.get());
+    return db;
 }
 
 bool busy(int rc)
@@ -165,8 +178,7 @@ bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, cons
 void DatabaseCopy::compact(const QString &path)
 {
     const QString live = liveFile(path);
-    DbPtr db = openDb(live, SQLITE_OPEN_READWRITE);
-    askOften(db.get());
+    DbPtr db = openLive(live);
     // In place, under SQLite's exclusive lock and with its journal.
     if (const int rc = sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
         if (busy(rc))
@@ -183,15 +195,16 @@ QString DatabaseCopy::restore(const QString &path, const QString &source, const 
     // A backup in WAL mode would carry its mode into the company's file with its first page: it
     // is read through a copy in the rollback journal mode.
     QString from = source;
-    QTemporaryDir work;
+    std::optional<QTemporaryDir> work;
     {
         QFile f(source);
         unsigned char header[100] = {};
         if (f.open(QIODevice::ReadOnly) && f.read(reinterpret_cast<char *>(header), sizeof header) == qint64(sizeof header)
             && walHeader(header)) {
-            if (!work.isValid())
+            work.emplace();
+            if (!work->isValid())
                 throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat"));
-            from = work.filePath(QStringLiteral("restaurare.mdb"));
+            from = work->filePath(QStringLiteral("restaurare.mdb"));
             backupInto(source, from, live);
             DbPtr rollback = openDb(from, SQLITE_OPEN_READWRITE);
             if (const int rc = sqlite3_exec(rollback.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
@@ -200,8 +213,7 @@ QString DatabaseCopy::restore(const QString &path, const QString &source, const 
     }
     DbPtr src = openDb(from, SQLITE_OPEN_READONLY);
     sqlite3_exec(src.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    DbPtr to = openDb(live, SQLITE_OPEN_READWRITE);
-    askOften(to.get());
+    DbPtr to = openLive(live);
     std::unique_ptr<sqlite3_backup, BackupFinisher> backup(sqlite3_backup_init(to.get(), "main", src.get(), "main"));
     if (!backup)
         fail(to.get(), sqlite3_errcode(to.get()), live);
