@@ -264,7 +264,8 @@ private slots:
         };
         QCOMPARE(count(), 150);
         // A third connection keeps a read open, so the operation waits for it, and the other
-        // workstation's write queues behind the operation.
+        // workstation's write meanwhile queues behind the operation (or, when it came first, the
+        // operation waits for it).
         sqlite3 *reader = nullptr;
         sqlite3_open_v2(QFile::encodeName(db).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
         QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM KO_PAR", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -276,9 +277,10 @@ private slots:
         QTimer::singleShot(300, [&] { sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr); });
         writer->start();
         // The timer frees the reader while the operation waits: it runs the event loop meanwhile.
+        QString overwritten;
         QThread *operation = QThread::create([&] {
             if (restore)
-                basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+                overwritten = basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
             else
                 basUtilities::CompactareBazaDate(db);
         });
@@ -296,8 +298,14 @@ private slots:
         QCOMPARE(count(), restore ? 300 : 150);
         sqlite3_close_v2(other);
         QCOMPARE(MaintenanceFixture::signature(db), expected);
+        // The write came after the operation, or before it: then a restore overwrote it, and its
+        // backup of the file holds it.
+        const QString mark = QStringLiteral("SELECT count(*) FROM CV_TipMarfa WHERE Denumire = 'scris in timpul operatiei'");
         const Connection c = Connection::open(db);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM CV_TipMarfa WHERE Denumire = 'scris in timpul operatiei'")).toInt(), 1);
+        int found = c.scalar(mark).toInt();
+        if (restore)
+            found += Connection::open(overwritten).scalar(mark).toInt();
+        QCOMPARE(found, 1);
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 

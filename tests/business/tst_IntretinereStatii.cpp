@@ -198,7 +198,7 @@ private slots:
         MaintenanceFixture::fill(db, 400);
         const QString signature = MaintenanceFixture::signature(db);
         Connection::closeAll();
-        const int stations = 6, each = 6;
+        const int stations = 6, each = 10;
         const std::vector<QProcess *> backups = startWorkstations(this, stations, [&](int) {
             return QStringList{QStringLiteral("--backups"), db, QString::number(each)};
         }, true);

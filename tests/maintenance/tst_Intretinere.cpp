@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 // The maintenance menu's commands and the restore window, used as a clerk uses them.
 class tst_Intretinere : public QObject {
@@ -290,6 +291,15 @@ private slots:
             sqlite3_exec(raw, "UPDATE KO_INFO SET VERSIUNE = 'noua'", nullptr, nullptr, nullptr);
             sqlite3_close(raw);
         }
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
+                                               + QStringLiteral(" nu este o baza de date a programului!"));
+        QVERIFY(w.isVisible());
+
+        // A named pipe: refused the same way, at once, never opened.
+        chosen = backups() + QStringLiteral("/teava_Zelmar01.mdb");
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
         QTest::mouseClick(choose, Qt::LeftButton);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
