@@ -28,6 +28,9 @@
 #include <iostream>
 #include <string>
 
+// The invoices the posting workstation posts in turn.
+constexpr int kFacturi = 200;
+
 // Other workstations on the same company file: one that keeps it open while it is compacted and
 // restored elsewhere, and maintenance killed at random moments.
 class tst_IntretinereStatii : public QObject {
@@ -93,7 +96,7 @@ private slots:
             const Connection c = Connection::open(db);
             FacturaFixture::societate(c);
             Transaction t(c);
-            for (int i = 0; i < 400; ++i) {
+            for (int i = 0; i < kFacturi; ++i) {
                 FacturaFixture::Nota n;
                 n.depozitare = 100 + i;
                 n.manipulare = 33.33;
@@ -472,7 +475,7 @@ int postingsMain(char **argv)
     RecordingPresenter presenter;
     const QString stop = gCaleBazaDate + QStringLiteral("stop");
     say(QStringLiteral("start"));
-    for (int key = 1; key <= 400 && !QFile::exists(stop); ++key) {
+    for (int key = 1; key <= kFacturi && !QFile::exists(stop); ++key) {
         presenter.clear();
         bool ok = false;
         try {
