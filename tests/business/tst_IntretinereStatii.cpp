@@ -111,8 +111,12 @@ private slots:
         const std::vector<QProcess *> writers = startWorkstations(this, 3, [&](int w) {
             return w < 2 ? QStringList{QStringLiteral("--markers"), db, QString::number(w)} : QStringList{QStringLiteral("--postings"), db};
         }, true);
+        // All set up before any writes: a workstation still reading its session would wait behind
+        // the others' commits.
         for (QProcess *w : writers)
             QCOMPARE(answer(w), QStringLiteral("start"));
+        for (QProcess *w : writers)
+            w->write("go\n");
 
         QStringList overwritten;   // what each restore backed up before it wrote
         QString saved;
@@ -449,6 +453,8 @@ int markersMain(char **argv)
     const QString stop = gCaleBazaDate + QStringLiteral("stop");
     const QString w = QString::fromLocal8Bit(argv[3]);
     say(QStringLiteral("start"));
+    std::string go;
+    std::getline(std::cin, go);
     for (int i = 0; !QFile::exists(stop) && i < 100000; ++i) {
         const QString name = QStringLiteral("m%1_%2").arg(w).arg(i);
         try {
@@ -475,6 +481,8 @@ int postingsMain(char **argv)
     RecordingPresenter presenter;
     const QString stop = gCaleBazaDate + QStringLiteral("stop");
     say(QStringLiteral("start"));
+    std::string go;
+    std::getline(std::cin, go);
     for (int key = 1; key <= kFacturi && !QFile::exists(stop); ++key) {
         presenter.clear();
         bool ok = false;
