@@ -1,6 +1,6 @@
 #include "BenchCompany.h"
 #include "BenchProcess.h"
-#include "BenchRatio.h"
+#include "BenchInterleaved.h"
 #include "Connection.h"
 #include "Session.h"
 #include "Statement.h"
@@ -12,14 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-// The backup and the compaction of a company with 10,000 invoices (their lines, fixed lines, notes
-// with articles and declarations, orders and ledger entries), each beside a plain copy of the same
-// file made durable on the disk as they make theirs, and the compaction beside SQLite's own VACUUM
-// INTO of the same file. Wall time: the disk is most of the work.
+// The backup, the compaction and the restore of a company with 10,000 invoices (their lines, fixed
+// lines, notes with articles and declarations, orders and ledger entries): the backup beside a
+// plain copy of the same file made durable on the disk as it makes its own, the compaction beside
+// SQLite's own VACUUM of the same file in place, the restore beside the same copy and SQLite's
+// backup API bare, measured in turns. Wall time: the disk is most of the work.
 namespace {
 
 constexpr int kInvoices = 10000;
@@ -83,85 +85,92 @@ QString company()
     });
 }
 
-// The same bytes to a new file, on the disk before the call returns: what a backup promises.
+// The folder's entry on the disk, as a published backup's.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The same bytes to a new file, on the disk with its folder entry before the call returns: what a
+// backup promises.
 void plainCopy(const QString &from, const QString &to)
 {
-    QFile::remove(to);
     if (!QFile::copy(from, to))
         qFatal("copy failed");
     QFile f(to);
     f.open(QIODevice::ReadOnly);
     ::fsync(f.handle());
+    syncFolder(QFileInfo(to).absolutePath());
 }
 
-void BM_PlainCopy(benchmark::State &state)
+sqlite3 *bareOpen(const QString &path, int flags)
 {
-    const QString db = company();
-    const QString to = db + QStringLiteral(".copy");
-    for (auto _ : state)
-        plainCopy(db, to);
-    QFile::remove(to);
-    state.counters["MB"] = double(QFileInfo(db).size()) / (1 << 20);
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr) != SQLITE_OK)
+        qFatal("open failed");
+    return raw;
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_Backup(benchmark::State &state)
+// SQLite's own rebuild of the same file in place: the work a compaction cannot avoid.
+void vacuumInPlace(const QString &db)
 {
-    const QString db = company();
-    for (auto _ : state) {
-        const QString made = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
-        state.PauseTiming();
-        QFile::remove(made);
-        state.ResumeTiming();
-    }
+    sqlite3 *raw = bareOpen(db, SQLITE_OPEN_READWRITE);
+    if (sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("VACUUM failed");
+    sqlite3_close(raw);
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// SQLite's own rebuild of the same file into a new one, made durable: the work a compaction
-// cannot avoid.
-void BM_VacuumInto(benchmark::State &state)
+// The same work as a restore, bare: SQLite's check of the chosen file, a durable copy of the live
+// database (what the restore keeps of it), then SQLite's backup API from the chosen file into the
+// live database.
+void bareRestore(const QString &db, const QString &source, const QString &kept)
 {
-    const QString db = company();
-    const QString to = db + QStringLiteral(".vacuum");
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(to);
-        state.ResumeTiming();
-        sqlite3 *raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, "VACUUM INTO ?", -1, &st, nullptr);
-        const QByteArray name = QFile::encodeName(to);
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            state.SkipWithError("VACUUM INTO failed");
-        sqlite3_finalize(st);
-        sqlite3_close(raw);
-        QFile f(to);
-        f.open(QIODevice::ReadOnly);
-        ::fsync(f.handle());
-    }
-    QFile::remove(to);
+    sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);
+    sqlite3_exec(from, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    plainCopy(db, kept);
+    sqlite3 *to = bareOpen(db, SQLITE_OPEN_READWRITE);
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+        qFatal("backup failed");
+    sqlite3_backup_finish(backup);
+    sqlite3_close(to);
+    sqlite3_close(from);
 }
-BENCHMARK(BM_VacuumInto)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_Compaction(benchmark::State &state)
+// Each operation and its baseline in turns, so that a machine whose load changes during the run
+// weighs on both alike; the copies each one makes are removed after it, untimed, alike.
+void interleaved()
 {
     const QString db = company();
-    for (auto _ : state)
-        basUtilities::CompactareBazaDate(db);
+    const QString copy = db + QStringLiteral(".copy");
+    const QString kept = db + QStringLiteral(".kept");
+    const QString source = db + QStringLiteral(".restore");
+    for (const QString &f : {copy, kept, source})
+        QFile::remove(f);
+    plainCopy(db, source);
+    std::printf("company: %.1f MB\n", double(QFileInfo(db).size()) / (1 << 20));
+    QString made;
+    const auto removeMade = [&] { QFile::remove(made); };
+    Interleaved({{"PlainCopy", [&] { plainCopy(db, copy); }, [&] { QFile::remove(copy); }},
+                 {"Backup", [&] { made = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate); }, removeMade},
+                 {"VacuumInPlace", [&] { vacuumInPlace(db); }},
+                 {"Compaction", [&] { basUtilities::CompactareBazaDate(db); }},
+                 {"BackupApiRestore", [&] { bareRestore(db, source, kept); }, [&] { QFile::remove(kept); }},
+                 {"Restore", [&] { made = basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 1 << 30); },
+                  removeMade}},
+                {{"Backup", "PlainCopy", 1.2}, {"Compaction", "VacuumInPlace", 1.2}, {"Restore", "BackupApiRestore", 1.2}},
+                Interleaved::Clock::Wall)
+        .run(9);
 }
-BENCHMARK(BM_Compaction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }
 
 int main(int argc, char **argv)
 {
     const BenchProcess process(argc, argv, BenchProcess::Kind::Core);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_Backup", "BM_PlainCopy", 1.2}, {"BM_Compaction", "BM_VacuumInto", 1.1}}, RatioReporter::Clock::Wall);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    interleaved();
     Connection::closeAll();
     return 0;
 }

@@ -22,7 +22,6 @@ namespace {
 const QString kFolder = QStringLiteral("Salv_Zelmar");
 const QString kExtension = QStringLiteral(".mdb");
 constexpr long kNotAllowed = 3051;   // "the file cannot be used": a restore the rules refuse
-constexpr long kFileExists = 58;
 
 QString inFolder(const QString &folder, const QString &name)
 {
@@ -47,6 +46,17 @@ void ensureFolder(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         throw TvError(76, QStringLiteral("Directorul nu poate fi creat: ") + QDir::toNativeSeparators(folder));
+}
+
+// The backup's name, then, when a backup of the same minute holds it, "_2", "_3", ...
+DatabaseCopy::Names backupNames(const QString &folder, const QString &numeBD, const QString &denumireSocietate)
+{
+    const QString name = NumeSalvare(denumireSocietate, numeBD, Clock::now());
+    return [folder, name](int n) {
+        if (n > 1000)
+            return QString();
+        return inFolder(folder, n == 1 ? name : name.chopped(kExtension.size()) + QStringLiteral("_%1").arg(n) + kExtension);
+    };
 }
 
 QString liveDatabase(const QString &caleBazaDate, const QString &numeBD)
@@ -78,21 +88,7 @@ QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, cons
     const QString folder = FolderSalvari(caleBazaDate);
     ensureFolder(folder);
     NewDatabaseFile::removeLeftovers(folder);
-    const QString source = liveDatabase(caleBazaDate, numeBD);
-    const QString name = NumeSalvare(denumireSocietate, numeBD, Clock::now());
-    for (int n = 1;; ++n) {
-        const QString target = inFolder(folder, n == 1 ? name : name.chopped(kExtension.size()) + QStringLiteral("_%1").arg(n) + kExtension);
-        if (!FileUtil::findFile(folder, QFileInfo(target).fileName()).isEmpty())
-            continue;
-        try {
-            DatabaseCopy::copy(source, target);
-            return target;
-        } catch (const TvError &e) {
-            // Another workstation's backup of the same minute took the name meanwhile.
-            if (e.number() != kFileExists || n > 1000)
-                throw;
-        }
-    }
+    return DatabaseCopy::copyToFirstFree(liveDatabase(caleBazaDate, numeBD), backupNames(folder, numeBD, denumireSocietate));
 }
 
 void SalvareSabloane(const QString &programFolder)
@@ -133,6 +129,9 @@ BllResult VerificareRestaurare(const QString &source, const QString &livePath, i
                                     std::filesystem::path(QFile::encodeName(livePath).toStdString()), ec))
         return refuz(QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"));
     const BllResult notOurs = refuz(QStringLiteral(" nu este o baza de date a programului!"));
+    // A pipe or a device would hold the check (and the copy) for as long as nobody writes to it.
+    if (!std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(source).toStdString()), ec))
+        return notOurs;
     // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit.
     int versiune = 0;
     try {
@@ -166,13 +165,10 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
     const QString live = liveDatabase(caleBazaDate, numeBD);
     if (const BllResult check = VerificareRestaurare(source, live, revizieProgram); !check)
         throw TvError(kNotAllowed, check.message);
-    QString salvare;
-    DatabaseCopy::replaceWith(live, source, [&] {
-        if (!salvare.isEmpty())
-            QFile::remove(salvare);   // an earlier attempt's: the new one holds everything
-        salvare = SalvareBazaDate(caleBazaDate, numeBD, denumireSocietate);
-    });
-    return salvare;
+    const QString folder = FolderSalvari(caleBazaDate);
+    ensureFolder(folder);
+    NewDatabaseFile::removeLeftovers(folder);
+    return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate));
 }
 
 }

@@ -28,17 +28,18 @@ QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, cons
 // folder, replacing files of the same name. No template to copy is a failure (53).
 void SalvareSabloane(const QString &programFolder);
 
-// Compacts the database file; TvError 5 when it is open elsewhere (a window of this program, or a
-// transaction of another workstation).
+// Compacts the database file in place; TvError 5 when a window of this program holds it, or
+// another workstation keeps it locked past the busy timeout.
 void CompactareBazaDate(const QString &path);
 
-// Whether the file may be put in place of the live database: a different file, a database that
+// Whether the file may be restored into the live database: a regular file (never opened
+// otherwise: a pipe or a device would never answer), a different file, a database that
 // passes SQLite's quick check, with the company tables and a structure version no newer than the
 // program's. The refusal's text otherwise.
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram);
 
-// Backs the live database up (as SalvareBazaDate) and puts a copy of source in its place; returns
-// the backup's path. Checks as VerificareRestaurare first and throws TvError 3051 with its text.
+// Backs the live database up (as SalvareBazaDate) and writes the content of source into it, under
+// one lock, so the backup holds everything the restore overwrites; returns the backup's path. Checks as VerificareRestaurare first and throws TvError 3051 with its text.
 QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
                            const QString &denumireSocietate, int revizieProgram);
 

@@ -62,24 +62,12 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
 
 }
 
-namespace {
-
-bool movedOnDisk(sqlite3 *db)
-{
-    int moved = 0;
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
-}
-
-}
-
 void throwSqliteError(sqlite3 *db, int rc)
 {
     const int code = rc & 0xff;
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         message = QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente (%1)").arg(message);
-    else if (code == SQLITE_NOTADB && db && movedOnDisk(db))
-        message = QStringLiteral("Baza de date a fost inlocuita intre timp (restaurata sau compactata); incercati din nou");
     throw TvError(code, message);
 }
 

@@ -18,7 +18,7 @@ struct ConnectionData;
 // SQLite's result code (see DataError.h).
 // Each unit of work outside a Transaction (execute, query, scalar) and each outermost Transaction
 // first makes sure that the file is still the one on disk (see ConnectionData::reopenIfReplaced):
-// another workstation's restore or compaction may have put a new file in its place.
+// a file put in its place outside the program (copied over it by hand) is opened anew.
 class Connection {
 public:
     Connection() = default;   // not open
@@ -45,7 +45,7 @@ public:
     static const char *settingsSql();
 
     // Forgets this thread's shared connections (each closes when its last user lets it go).
-    // Maintenance calls it before copying or replacing database files; tests between cases.
+    // Tests call it between cases.
     static void closeAll();
     static void closeFile(const QString &path);
     // True when something besides the shared cache still holds this thread's connection to the

@@ -147,7 +147,7 @@ void ConnectionData::reopenIfReplaced()
         return;
     if (transactionDepth > 0 || activeStatements > 0)
         throw TvError(DataError::CantOpen,
-                      QStringLiteral("Baza de date a fost inlocuita pe disc (restaurare sau compactare) cat timp era folosita; "
+                      QStringLiteral("Baza de date a fost inlocuita pe disc cat timp era folosita; "
                                      "modificarea nu a fost scrisa. Inchideti fereastra si deschideti-o din nou: %1")
                           .arg(path));
     const QString found = FileUtil::resolvePath(path);

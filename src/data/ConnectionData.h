@@ -71,7 +71,7 @@ struct ConnectionData {
     void run(const QString &sql);
 
     // True when the file on disk under path is no longer the one db has open (deleted, or
-    // replaced by a restore or a compaction on another workstation): one stat.
+    // replaced outside the program, say copied over by hand): one stat.
     bool fileReplaced() const;
     // Makes sure what is written next goes to the file on disk: a replaced file is opened anew in
     // place of the old one, for every holder of this connection. Refused (TvError 14 with a

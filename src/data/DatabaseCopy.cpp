@@ -1,5 +1,6 @@
 #include "DatabaseCopy.h"
 
+#include "Connection.h"
 #include "DataError.h"
 #include "FileUtil.h"
 #include "NewDatabaseFile.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -46,45 +49,72 @@ DbPtr openDb(const QString &path, int flags)
     return db;
 }
 
+// A workstation that commits without pause holds the file between its commits only briefly:
+// asked every millisecond, for up to about ten seconds, a lock finds one of those moments (the
+// growing waits of a busy timeout would lose each of them to the writer).
+void askOften(sqlite3 *db)
+{
+    sqlite3_busy_handler(db, [](void *, int tries) { return tries < 10000 && sqlite3_sleep(1) >= 0 ? 1 : 0; }, nullptr);
 }
 
-void DatabaseCopy::copy(const QString &source, const QString &target)
+// A connection that rewrites the company's file: the program's own settings, whose page cache
+// holds the rewritten pages until the commit instead of spilling them (each spill waits for the
+// journal to reach the disk), and patient locks.
+DbPtr openLive(const QString &live)
 {
-    if (!QFileInfo::exists(source))
-        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
-    NewDatabaseFile::write(target, [&](const QString &scratch) {
-        if (!copyBytes(source, scratch, target))
-            backupInto(source, scratch, target);
-    });
+    DbPtr db = openDb(live, SQLITE_OPEN_READWRITE);
+    if (const int rc = sqlite3_exec(db.get(), Connection::settingsSql(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fail(db.get(), rc, live);
+    askOften(db.get());
+    return db;
 }
 
-bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, const QString &target)
+bool busy(int rc)
 {
-    // Read-write where it may, so that a journal left by a writer that stopped is rolled back
-    // before the copy, as any connection would.
-    DbPtr from = openDb(source, QFileInfo(source).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
-    // A writer that commits without pause holds the file between its commits only briefly: asked
-    // every millisecond, for up to about ten seconds, the read lock finds one of those moments.
-    sqlite3_busy_handler(from.get(), [](void *, int tries) { return tries < 10000 && sqlite3_sleep(1) >= 0 ? 1 : 0; }, nullptr);
-    // In the rollback journal mode no writer commits while this read transaction holds its SHARED
-    // lock, so the bytes of the file are one consistent state.
-    if (const int rc = sqlite3_exec(from.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        fail(from.get(), rc, source);
-    // The file is read through SQLite's own handle: opening and closing another descriptor on it
-    // would drop the locks this process holds on it.
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+TvError inUse(const QString &path)
+{
+    return TvError(DataError::Busy, QStringLiteral("Baza de date %1 este folosita de alta fereastra sau de alt utilizator")
+                                        .arg(QDir::toNativeSeparators(path)));
+}
+
+// The company's file as it is found on the disk. A window of this program that holds it would go
+// on showing what the operation rewrites under it: refused.
+QString liveFile(const QString &path)
+{
+    const QString live = FileUtil::resolvePath(path);
+    if (live.isEmpty())
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(path));
+    if (Connection::inUse(live))
+        throw inUse(live);
+    return live;
+}
+
+// True when the file's header says WAL mode: its committed pages may lie outside it.
+bool walHeader(const unsigned char *header)
+{
+    return header[18] == 2 || header[19] == 2;
+}
+
+// The bytes of db's main file into scratch, read through SQLite's own handle while db holds a lock
+// that keeps writers out (opening and closing another descriptor on the file would drop the locks
+// this process holds on it). False when they cannot be read so, or the file is in WAL mode.
+bool lockedBytes(sqlite3 *db, const QString &source, const QString &scratch, const QString &target)
+{
     sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(from.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
         return false;
     sqlite3_int64 size = 0;
     if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
-        fail(from.get(), rc, source);
+        fail(db, rc, source);
     unsigned char header[100] = {};
     if (size >= qint64(sizeof header)) {
         if (const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0); rc != SQLITE_OK)
-            fail(from.get(), rc, source);
+            fail(db, rc, source);
     }
-    // A file in WAL mode has committed pages outside it: those take the backup API.
-    if (header[18] == 2 || header[19] == 2)
+    if (walHeader(header))
         return false;
     QFile out(scratch);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -94,7 +124,7 @@ bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, cons
     for (sqlite3_int64 at = 0; at < size; at += kChunk) {
         const int n = int(qMin<sqlite3_int64>(kChunk, size - at));
         if (const int rc = file->pMethods->xRead(file, buffer.data(), n, at); rc != SQLITE_OK)
-            fail(from.get(), rc, source);
+            fail(db, rc, source);
         // A short write is retried: the next one tells why (a full disk) when it fails.
         for (qint64 done = 0; done < n;) {
             const qint64 wrote = out.write(buffer.constData() + done, n - done);
@@ -105,40 +135,120 @@ bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, cons
     }
     if (!out.flush())
         throw writeFailed(out, target);
-    out.close();
-    sqlite3_exec(from.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return true;
+}
+
+struct BackupFinisher {
+    void operator()(sqlite3_backup *b) const { sqlite3_backup_finish(b); }
+};
+
+}
+
+void DatabaseCopy::copy(const QString &source, const QString &target)
+{
+    copyToFirstFree(source, [&](int n) { return n == 1 ? target : QString(); });
+}
+
+QString DatabaseCopy::copyToFirstFree(const QString &source, const Names &names)
+{
+    if (!QFileInfo::exists(source))
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
+    const QString shown = names(1);
+    return NewDatabaseFile::writeFirstFree(names, [&](const QString &scratch) {
+        if (!copyBytes(source, scratch, shown))
+            backupInto(source, scratch, shown);
+    });
+}
+
+bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, const QString &target)
+{
+    // Read-write where it may, so that a journal left by a writer that stopped is rolled back
+    // before the copy, as any connection would.
+    DbPtr from = openDb(source, QFileInfo(source).isWritable() ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    askOften(from.get());
+    // In the rollback journal mode no writer commits while this read transaction holds its SHARED
+    // lock, so the bytes of the file are one consistent state.
+    if (const int rc = sqlite3_exec(from.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fail(from.get(), rc, source);
+    const bool copied = lockedBytes(from.get(), source, scratch, target);
+    sqlite3_exec(from.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    return copied;
 }
 
 void DatabaseCopy::compact(const QString &path)
 {
-    NewDatabaseFile::replace(path, [&](const QString &scratch) {
-        DbPtr from = openDb(path, SQLITE_OPEN_READONLY);
-        // The rebuilt file is a scratch file (see backupInto), made durable once, whole. The
-        // source is read as VACUUM reads it: a mapping of it costs more than it saves here.
-        sqlite3_exec(from.get(), "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(from.get(), "VACUUM INTO ?", -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            const QByteArray name = QFile::encodeName(scratch);
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            rc = sqlite3_step(st);
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            fail(from.get(), rc, path);
-    });
+    const QString live = liveFile(path);
+    DbPtr db = openLive(live);
+    // In place, under SQLite's exclusive lock and with its journal.
+    if (const int rc = sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        if (busy(rc))
+            throw inUse(live);
+        fail(db.get(), rc, live);
+    }
 }
 
-void DatabaseCopy::replaceWith(const QString &path, const QString &source, const std::function<void()> &beforeCopy)
+QString DatabaseCopy::restore(const QString &path, const QString &source, const Names &before)
 {
     if (!QFileInfo::exists(source))
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
-    NewDatabaseFile::replace(path, [&](const QString &scratch) {
-        if (beforeCopy)
-            beforeCopy();
-        backupInto(source, scratch, path);
-    });
+    const QString live = liveFile(path);
+    // A backup in WAL mode would carry its mode into the company's file with its first page: it
+    // is read through a copy in the rollback journal mode.
+    QString from = source;
+    std::optional<QTemporaryDir> work;
+    {
+        QFile f(source);
+        unsigned char header[100] = {};
+        if (f.open(QIODevice::ReadOnly) && f.read(reinterpret_cast<char *>(header), sizeof header) == qint64(sizeof header)
+            && walHeader(header)) {
+            work.emplace();
+            if (!work->isValid())
+                throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat"));
+            from = work->filePath(QStringLiteral("restaurare.mdb"));
+            backupInto(source, from, live);
+            DbPtr rollback = openDb(from, SQLITE_OPEN_READWRITE);
+            if (const int rc = sqlite3_exec(rollback.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+                fail(rollback.get(), rc, source);
+        }
+    }
+    DbPtr src = openDb(from, SQLITE_OPEN_READONLY);
+    sqlite3_exec(src.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    DbPtr to = openLive(live);
+    std::unique_ptr<sqlite3_backup, BackupFinisher> backup(sqlite3_backup_init(to.get(), "main", src.get(), "main"));
+    if (!backup)
+        fail(to.get(), sqlite3_errcode(to.get()), live);
+    // No page yet: the step takes the live file's write lock (waiting as a writer waits) and keeps
+    // it to the end, so nobody commits between the copy of the live file and the restore.
+    if (const int rc = sqlite3_backup_step(backup.get(), 0); rc != SQLITE_OK && rc != SQLITE_DONE) {
+        backup.reset();
+        if (busy(rc))
+            throw inUse(live);
+        fail(to.get(), rc, live);
+    }
+    QString saved;
+    if (before) {
+        const QString shown = before(1);
+        saved = NewDatabaseFile::writeFirstFree(before, [&](const QString &scratch) {
+            if (!lockedBytes(to.get(), live, scratch, shown))
+                throw TvError(75, QStringLiteral("Baza de date nu poate fi copiata: ") + QDir::toNativeSeparators(live));
+        });
+    }
+    int rc = SQLITE_OK;
+    for (int waits = 0; (rc = sqlite3_backup_step(backup.get(), -1)) != SQLITE_DONE;) {
+        // Only the backup's own source can be busy here (the live file is ours already).
+        if (!busy(rc) || ++waits > 100)
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finish = sqlite3_backup_finish(backup.release());
+    if ((rc & 0xff) == SQLITE_FULL || (finish & 0xff) == SQLITE_FULL)
+        throw TvError(61, FileUtil::errorText(QStringLiteral("No space left on device")) + QStringLiteral(": ")
+                              + QDir::toNativeSeparators(live));
+    if (rc != SQLITE_DONE)
+        fail(to.get(), rc, busy(rc) ? source : live);
+    if (finish != SQLITE_OK)
+        fail(to.get(), finish, live);
+    return saved;
 }
 
 void DatabaseCopy::backupInto(const QString &source, const QString &scratch, const QString &target)

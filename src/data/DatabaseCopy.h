@@ -3,24 +3,33 @@
 #include <QString>
 #include <functional>
 
-// Copies a database file consistently while other connections may have it open, and the copy
-// appears whole or not at all: the file's bytes under a read transaction in the rollback journal
-// mode, SQLite's backup API in any other.
+// Copies, compacts and restores database files that other workstations may have open. A copy is
+// made consistently and appears whole or not at all (the file's bytes under a read transaction in
+// the rollback journal mode, SQLite's backup API in any other). The company's file itself is
+// never renamed, replaced or deleted: compaction and restore write into it through SQLite, under
+// its locks and journal, so every connection sees the old content or the new one, whole, and a
+// stop at any point leaves one of them.
 class DatabaseCopy {
 public:
+    // Names tried in turn for a new file; an empty name ends the list.
+    using Names = std::function<QString(int n)>;
+
     // Copies source to target. The target must not exist (an existing database is never
     // replaced: TvError 58). Throws TvError when the source cannot be read as a database or the
     // target cannot be written; a failed copy leaves no file behind.
     static void copy(const QString &source, const QString &target);
+    // The same under the first name of `names` that is free when the copy is published; returns it.
+    static QString copyToFirstFree(const QString &source, const Names &names);
 
-    // Rewrites the live database without its free pages (VACUUM INTO a scratch file, then an
-    // atomic swap: see NewDatabaseFile::replace, whose refusals it shares).
+    // Rewrites the live database without its free pages, in place (VACUUM). TvError 5 when this
+    // program still holds a connection to it or another one keeps it locked.
     static void compact(const QString &path);
 
-    // Replaces the live database by a copy of source, atomically (NewDatabaseFile::replace).
-    // beforeCopy runs first on each attempt, while nobody can commit unseen, so a copy of the old
-    // file that it makes holds everything the swap throws away.
-    static void replaceWith(const QString &path, const QString &source, const std::function<void()> &beforeCopy = {});
+    // Writes the content of source into the live database (the backup API). When `before` is
+    // given, the live database is first copied under the first free of those names, under the
+    // same lock, so the copy holds everything the restore overwrites; returns that copy's name.
+    // TvError 5 as for compact.
+    static QString restore(const QString &path, const QString &source, const Names &before = {});
 
 private:
     // The scratch file becomes target: failures to write it name target.

@@ -1,7 +1,5 @@
 #include "NewDatabaseFile.h"
 
-#include "Connection.h"
-#include "DataError.h"
 #include "FileUtil.h"
 #include "TvError.h"
 
@@ -11,11 +9,12 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <memory>
-#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -87,12 +86,6 @@ private:
     bool m_kept = false;
 };
 
-TvError inUse(const QString &target)
-{
-    return TvError(DataError::Busy, QStringLiteral("Baza de date %1 este folosita de alta fereastra sau de alt utilizator")
-                                        .arg(QDir::toNativeSeparators(target)));
-}
-
 // The file's data on the disk before its new name is published.
 void syncFile(const QString &path)
 {
@@ -118,125 +111,72 @@ void syncFolder(const QString &folder)
 #endif
 }
 
-struct DbCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-
-// A private connection on the live file, apart from the program's shared ones, that takes the
-// exclusive lock for the swap.
-class Guard {
-public:
-    explicit Guard(const QString &path)
-    {
-        sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        m_db.reset(raw);
-        if (rc != SQLITE_OK)
-            fail(rc);
-        sqlite3_busy_timeout(raw, 5000);
-    }
-    ~Guard() { sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
-
-    qint64 dataVersion()
-    {
-        sqlite3_stmt *st = nullptr;
-        int rc = sqlite3_prepare_v2(m_db.get(), "PRAGMA data_version", -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(st);
-        const qint64 v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW)
-            fail(rc);
-        return v;
-    }
-    // BEGIN IMMEDIATE or EXCLUSIVE; false when another connection kept the file locked past the
-    // busy timeout.
-    bool lock(const char *begin)
-    {
-        const int rc = sqlite3_exec(m_db.get(), begin, nullptr, nullptr, nullptr);
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            return false;
-        if (rc != SQLITE_OK)
-            fail(rc);
+// Gives the scratch file the name target unless a file of that name exists: never replaces one,
+// and never opens it. False when the name is taken.
+bool publish(const QString &scratch, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(scratch);
+    const QByteArray to = QFile::encodeName(target);
+#ifdef Q_OS_LINUX
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
+    if (errno == EEXIST)
+        return false;
+    // A file system without the flag: a hard link is refused on an existing name just the same.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw TvError(75, QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
+#endif
+#ifdef Q_OS_UNIX
+    if (::link(from.constData(), to.constData()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        throw TvError(75, QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
     }
-    void unlock() { sqlite3_exec(m_db.get(), "ROLLBACK", nullptr, nullptr, nullptr); }
+    ::unlink(from.constData());
+    return true;
+#else
+    // MoveFileEx without MOVEFILE_REPLACE_EXISTING, which QFile::rename would follow by a copy.
+    return QFile::exists(target) ? false : QFile::rename(scratch, target);
+#endif
+}
 
-private:
-    [[noreturn]] void fail(int rc)
-    {
-        QString message = FileUtil::sqliteErrorText(rc);
-        if (message.isEmpty())
-            message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw TvError(rc & 0xff, message);
-    }
-    std::unique_ptr<sqlite3, DbCloser> m_db;
-};
+// A name taken whatever its letter case: the office's folder may be shared with Windows.
+bool taken(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.exists() || info.isSymLink() || !FileUtil::findFile(info.absolutePath(), info.fileName()).isEmpty();
+}
 
 }
 
 void write(const QString &target, const std::function<void(const QString &scratchPath)> &fill)
 {
-    const QFileInfo info(target);
-    if (info.exists() || info.isSymLink())
-        throw fileExists(target);
+    writeFirstFree([&](int n) { return n == 1 ? target : QString(); }, fill);
+}
+
+QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::function<void(const QString &scratchPath)> &fill)
+{
+    const QString first = nameOf(1);
+    const QFileInfo info(first);
+    int n = 1;
+    while (taken(nameOf(n)))
+        if (nameOf(++n).isEmpty())
+            throw fileExists(first);
     Scratch scratch(info);
     fill(scratch.path());
     syncFile(scratch.path());
-    // QFile::rename never replaces an existing file, so a database made meanwhile is kept.
-    if (!QFile::rename(scratch.path(), target))
-        throw fileExists(target);
-    scratch.kept();
-    syncFolder(info.absolutePath());
-}
-
-void replace(const QString &target, const std::function<void(const QString &scratchPath)> &fill)
-{
-    const QString live = FileUtil::resolvePath(target);
-    if (live.isEmpty())
-        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(target));
-    // A window of this program that still has the file open would go on in the replaced one.
-    if (Connection::inUse(live))
-        throw inUse(live);
-    Connection::closeFile(live);
-    const QFileInfo info(live);
-    Guard guard(live);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // Nobody commits while fill reads the live file; readers go on.
-        if (!guard.lock("BEGIN IMMEDIATE"))
-            throw inUse(live);
-        const qint64 before = guard.dataVersion();
-        Scratch scratch(info);
-        fill(scratch.path());
-        syncFile(scratch.path());
-        // The exclusive lock waits for every reader: none is left in the old file after the swap.
-        guard.unlock();
-        if (!guard.lock("BEGIN EXCLUSIVE"))
-            throw inUse(live);
-        if (guard.dataVersion() != before) {
-            // A writer slipped in between the two locks: what fill made may lack its rows.
-            guard.unlock();
+    for (;; ++n) {
+        const QString target = nameOf(n);
+        if (target.isEmpty())
+            throw fileExists(first);
+        if (taken(target))
             continue;
+        if (publish(scratch.path(), target)) {
+            scratch.kept();
+            syncFolder(info.absolutePath());
+            return target;
         }
-        QFile replaced(live);
-        const bool canVoid = replaced.open(QIODevice::ReadWrite);
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(scratch.path()).toStdString()),
-                                std::filesystem::path(QFile::encodeName(live).toStdString()), ec);
-        if (ec)
-            throw TvError(75, QString::fromStdString(ec.message()) + QStringLiteral(": ") + QDir::toNativeSeparators(live));
-        scratch.kept();
-        syncFolder(info.absolutePath());
-        // Still under the lock: a connection left on the old file meets a file that is no database
-        // (its change counter moved too, so no cached page is trusted), never a place to write.
-        if (canVoid) {
-            replaced.write(QByteArray(100, '\0'));
-            replaced.flush();
-        }
-        guard.unlock();
-        return;
     }
-    throw inUse(live);
 }
 
 void removeLeftovers(const QString &folder)

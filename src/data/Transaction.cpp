@@ -37,8 +37,8 @@ QString savepoint(const char *verb, int depth)
 TvError replacedMeanwhile(const ConnectionData &cd)
 {
     return TvError(DataError::CantOpen,
-                   QStringLiteral("Baza de date a fost inlocuita pe disc (restaurare sau compactare) in timpul operatiei; "
-                                  "modificarea nu a fost scrisa. Incercati din nou: %1")
+                   QStringLiteral("Baza de date a fost inlocuita pe disc in timpul operatiei; "
+                                  "modificarea nu a fost scrisa. Inchideti fereastra si deschideti-o din nou: %1")
                        .arg(cd.path));
 }
 

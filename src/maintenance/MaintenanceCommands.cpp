@@ -11,7 +11,11 @@
 #include "basUtilities.h"
 #include "basUtilitiesIntretinere.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <optional>
 
 namespace MaintenanceCommands {
@@ -19,6 +23,30 @@ namespace MaintenanceCommands {
 namespace {
 
 const QString kAlreadyDone = QStringLiteral(" Convertirea bazei de date a fost deja facuta.");
+
+// The windows of this program that are open besides the main window, by their captions: those
+// keep the database in use. Empty when there are none.
+QString windowsToClose()
+{
+    QStringList titles;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        const QList<QMdiArea *> areas = top->findChildren<QMdiArea *>();
+        if (areas.isEmpty()) {
+            titles << top->windowTitle();
+            continue;
+        }
+        for (const QMdiArea *area : areas)
+            for (const QMdiSubWindow *sub : area->subWindowList())
+                titles << (sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle());
+    }
+    titles.removeAll(QString());
+    titles.removeDuplicates();
+    if (titles.isEmpty())
+        return QString();
+    return QStringLiteral(" Inchideti mai intai ferestrele: ") + titles.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
 
 }
 
@@ -31,8 +59,9 @@ QString caleBazaDate()
 bool Salvare()
 {
     std::optional<BusyCursor> busy(std::in_place);
+    QString salvare;
     try {
-        basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        salvare = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
     } catch (const std::exception &e) {
         busy.reset();
         CursorForMessage normal;
@@ -42,7 +71,9 @@ bool Salvare()
     busy.reset();
     {
         CursorForMessage normal;
-        MsgBoxEx(QStringLiteral("Salvare cu succes a bazei de date ") + gNumeBD, vbInformation);
+        // Named as written: a second backup of the same minute is "..._2.mdb".
+        MsgBoxEx(QStringLiteral("Salvare cu succes a bazei de date ") + gNumeBD + QStringLiteral(" in ") + QFileInfo(salvare).fileName(),
+                 vbInformation);
     }
     try {
         basUtilities::SalvareSabloane(basUtilities::programFolder());
@@ -66,7 +97,8 @@ void Compactare()
     } catch (const std::exception &e) {
         busy.reset();
         if (ErrorReport::numberOf(e) == DataError::Busy)
-            MsgBoxEx(QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului."), vbInformation);
+            MsgBoxEx(QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului.") + windowsToClose(),
+                     vbInformation);
         else
             ErrorReport::report(e, QStringLiteral("Compactare"), QStringLiteral("Module basUtilities"), 30);
     }

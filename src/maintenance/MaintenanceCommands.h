@@ -8,7 +8,8 @@ namespace MaintenanceCommands {
 
 // The backup of the database, then of the report templates. True when the database copy was made.
 bool Salvare();
-// The compaction; refused while the database is open in another window or on another workstation.
+// The compaction; refused while the database is open in another window or on another workstation,
+// naming this program's windows to close.
 void Compactare();
 // The redenomination, after the backup; never runs twice, nor without its backup.
 void Denominare();

@@ -168,7 +168,8 @@ void frmRestaurare::cmdOK_Click()
     int line = 10;
     try {
         const QString path = txtSourceSpec1->property("Tag").toString();
-        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        // Anything that is there goes to the check, which refuses what is not a regular file.
+        if (path.isEmpty() || !QFileInfo::exists(path)) {
             MsgBoxEx(QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(path) + QStringLiteral(" nu exista!"), vbExclamation);
             return;
         }

@@ -15,6 +15,10 @@
 #include <QtTest>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <sys/stat.h>
+#include <atomic>
+#include <QThread>
+#include <QTimer>
 
 // Backup, compaction, restore and the redenomination's conversion, on real company files.
 class tst_Intretinere : public QObject {
@@ -224,6 +228,111 @@ private slots:
         QCOMPARE(MaintenanceFixture::signature(saved), backedUp);
     }
 
+    // Compaction and restore write into the company's file: it stays the same file, and a
+    // connection another workstation opened before, idle or waiting for its lock meanwhile,
+    // goes on in it and sees the new content.
+    void theCompanyFileKeepsItsIdentity_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+
+    void theCompanyFileKeepsItsIdentity()
+    {
+        QFETCH(bool, restore);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 300);
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        const QString backedUp = MaintenanceFixture::signature(saved);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda % 2 = 0"));
+        const QString expected = restore ? backedUp : MaintenanceFixture::signature(db);
+        Connection::closeAll();
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(db).constData(), &before), 0);
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(other, 10000);
+        const auto count = [&] {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(other, "SELECT count(*) FROM CV_Comanda_Import", -1, &st, nullptr);
+            const int rc = sqlite3_step(st);
+            const int n = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : -rc;
+            sqlite3_finalize(st);
+            return n;
+        };
+        QCOMPARE(count(), 150);
+        // A third connection keeps a read open, so the operation waits for it, and the other
+        // workstation's write meanwhile queues behind the operation (or, when it came first, the
+        // operation waits for it).
+        sqlite3 *reader = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM KO_PAR", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::atomic<int> written{-1};
+        QThread *writer = QThread::create([&] {
+            QThread::msleep(100);
+            written = sqlite3_exec(other, "INSERT INTO CV_TipMarfa (Denumire) VALUES ('scris in timpul operatiei')", nullptr, nullptr, nullptr);
+        });
+        QTimer::singleShot(300, [&] { sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr); });
+        writer->start();
+        // The timer frees the reader while the operation waits: it runs the event loop meanwhile.
+        QString overwritten;
+        QThread *operation = QThread::create([&] {
+            if (restore)
+                overwritten = basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+            else
+                basUtilities::CompactareBazaDate(db);
+        });
+        operation->start();
+        QTRY_VERIFY_WITH_TIMEOUT(operation->isFinished(), 20000);
+        QVERIFY(writer->wait(20000));
+        delete operation;
+        delete writer;
+        sqlite3_close_v2(reader);
+
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(db).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(int(written), SQLITE_OK);
+        QCOMPARE(count(), restore ? 300 : 150);
+        sqlite3_close_v2(other);
+        QCOMPARE(MaintenanceFixture::signature(db), expected);
+        // The write came after the operation, or before it: then a restore overwrote it, and its
+        // backup of the file holds it.
+        const QString mark = QStringLiteral("SELECT count(*) FROM CV_TipMarfa WHERE Denumire = 'scris in timpul operatiei'");
+        const Connection c = Connection::open(db);
+        int found = c.scalar(mark).toInt();
+        if (restore)
+            found += Connection::open(overwritten).scalar(mark).toInt();
+        QCOMPARE(found, 1);
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // A backup in WAL mode restores its content, not its mode: the company's file stays in the
+    // rollback journal mode every workstation opens it in.
+    void restoreOfAWalBackupKeepsTheJournalMode()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 30);
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_wal.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        sqlite3 *other = nullptr;
+        sqlite3_open(QFile::encodeName(source).constData(), &other);
+        sqlite3_exec(other, "PRAGMA journal_mode = WAL; DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 10", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        QCOMPARE(int(bytes(source).at(18)), 2);
+        Connection::closeAll();
+
+        basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        const QByteArray header = bytes(db).left(20);
+        QCOMPARE(int(header.at(18)), 1);
+        QCOMPARE(int(header.at(19)), 1);
+        QVERIFY(!QFile::exists(db + QStringLiteral("-wal")));
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 10);
+    }
+
     void restoreRefusals_data()
     {
         QTest::addColumn<QString>("kind");
@@ -235,6 +344,7 @@ private slots:
         QTest::newRow("a version beyond any number") << "1e20" << " are structura unei versiuni mai noi a programului si nu poate fi restaurat!";
         QTest::newRow("a version that is text") << "version text" << " nu este o baza de date a programului!";
         QTest::newRow("a hard link to the live file") << "link" << " este chiar baza de date curenta si nu poate fi restaurat peste ea!";
+        QTest::newRow("a named pipe") << "pipe" << " nu este o baza de date a programului!";
         QTest::newRow("a journal of an unfinished write") << "hot journal"
                                                           << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
     }
@@ -260,6 +370,9 @@ private slots:
             sqlite3_close(other);
         } else if (kind == QLatin1String("link")) {
             QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(source).constData()) == 0);
+        } else if (kind == QLatin1String("pipe")) {
+            // Nobody ever writes into it: opening it to read would wait for ever.
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
         } else if (kind == QLatin1String("hot journal")) {
             // The files as a writer stopped in the middle leaves them: the database and its journal.
             const QString writing = source + QStringLiteral(".w");
@@ -280,14 +393,16 @@ private slots:
             Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = %1").arg(QLatin1String(version)));
             Connection::closeFile(source);
         }
-        const QByteArray chosen = bytes(source);
+        const bool pipe = kind == QLatin1String("pipe");
+        const QByteArray chosen = pipe ? QByteArray() : bytes(source);
         const QByteArray live = bytes(db);
         const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
         QVERIFY(!check.ok);
         QCOMPARE(check.message, QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + message);
         QCOMPARE(errorOf([&] { basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150); }), 3051L);
         QCOMPARE(bytes(db), live);
-        QCOMPARE(bytes(source), chosen);
+        if (!pipe)
+            QCOMPARE(bytes(source), chosen);
         QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
     }
 

@@ -2,20 +2,24 @@
 #include "CompanyFixture.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "FacturaFixture.h"
 #include "MaintenanceFixture.h"
 #include "Module1Denominare.h"
 #include "NewDatabaseFile.h"
+#include "RecordingPresenter.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "Transaction.h"
 #include "TvError.h"
 #include "Workstation.h"
 #include "basUtilitiesIntretinere.h"
+#include "cBLLFacturaImport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -23,6 +27,9 @@
 #include <sqlite3.h>
 #include <iostream>
 #include <string>
+
+// The invoices the posting workstation posts in turn.
+constexpr int kFacturi = 200;
 
 // Other workstations on the same company file: one that keeps it open while it is compacted and
 // restored elsewhere, and maintenance killed at random moments.
@@ -77,73 +84,147 @@ private slots:
         m_template = QDir(TestSupport::tempDir()).filePath(QStringLiteral("template.mdb"));
     }
 
-    void writerKeepsItsWritesThroughCompactionAndRestore()
+    // Two workstations write two-row markers and a third posts invoices while this one compacts,
+    // backs up and restores, back to back. Every write answered ok is whole and once in the file,
+    // or, when a restore overwrote it, in the backup that restore made first; every write answered
+    // refused is nowhere; the file stays whole.
+    void writesStayWholeThroughMaintenance()
     {
         const QString db = MaintenanceFixture::freshFolder(m_template);
-        MaintenanceFixture::fill(db, 200);
-        Connection::closeAll();
-        QProcess *writer = start({QStringLiteral("--writer"), db});
-        QStringList answers;
-
-        answers << ask(writer, QStringLiteral("w1"));
-        basUtilities::CompactareBazaDate(db);
-        answers << ask(writer, QStringLiteral("w2"));
-        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
-        Connection::closeAll();
-        basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
-        answers << ask(writer, QStringLiteral("w3"));
-        QCOMPARE(answers, (QStringList{QStringLiteral("ok w1"), QStringLiteral("ok w2"), QStringLiteral("ok w3")}));
-
-        // Now writing without pause while the file is compacted and restored under it, again and
-        // again, until told to stop.
-        writer->write("loop stop\n");
-        bool done = false;
-        const auto drain = [&] {
-            while (writer->canReadLine()) {
-                const QString line = QString::fromUtf8(writer->readLine()).trimmed();
-                if (line == QLatin1String("done"))
-                    done = true;
-                else
-                    answers << line;
+        MaintenanceFixture::fill(db, 300);
+        {
+            const Connection c = Connection::open(db);
+            FacturaFixture::societate(c);
+            Transaction t(c);
+            for (int i = 0; i < kFacturi; ++i) {
+                FacturaFixture::Nota n;
+                n.depozitare = 100 + i;
+                n.manipulare = 33.33;
+                cBLLFacturaImport f;
+                if (!FacturaFixture::factura(f, QStringLiteral("F%1").arg(i)) || !f.AddNotaCalculatie(FacturaFixture::nota(c, n)))
+                    QFAIL("invoice not made");
             }
-        };
-        int swaps = 0, busy = 0;
-        QStringList replaced;
-        for (int i = 0; swaps < 4 && i < 40; ++i) {
-            QTest::qWait(QRandomGenerator::global()->bounded(30));
-            drain();
+            t.commit();
+        }
+        gNumeBD = QStringLiteral("Zelmar01.mdb");
+        Connection::closeAll();
+        const std::vector<QProcess *> writers = startWorkstations(this, 3, [&](int w) {
+            return w < 2 ? QStringList{QStringLiteral("--markers"), db, QString::number(w)} : QStringList{QStringLiteral("--postings"), db};
+        }, true);
+        // All set up before any writes: a workstation still reading its session would wait behind
+        // the others' commits.
+        for (QProcess *w : writers)
+            QCOMPARE(answer(w), QStringLiteral("start"));
+        for (QProcess *w : writers)
+            w->write("go\n");
+
+        QStringList overwritten;   // what each restore backed up before it wrote
+        QString saved;
+        int done = 0, busy = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; (timer.elapsed() < 2500 || done < 6) && i < 60; ++i) {
+            QTest::qWait(QRandomGenerator::global()->bounded(100));
             try {
-                if (i % 2 == 0) {
+                if (i % 3 == 0)
                     basUtilities::CompactareBazaDate(db);
-                } else {
-                    const QString copy = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
-                    Connection::closeAll();
-                    replaced << basUtilities::RestaurareBazaDate(copy, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
-                }
-                ++swaps;
+                else if (i % 3 == 1 || saved.isEmpty())
+                    saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+                else
+                    overwritten << basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+                ++done;
             } catch (const TvError &e) {
-                QCOMPARE(e.number(), long(DataError::Busy));
+                QVERIFY2(e.number() == DataError::Busy, qPrintable(e.description()));
                 ++busy;
             }
-            Connection::closeAll();
-            writer->waitForReadyRead(10);
-            drain();
         }
         QFile(gCaleBazaDate + QStringLiteral("stop")).open(QIODevice::WriteOnly);
-        while (!done) {
-            QVERIFY(writer->waitForReadyRead(30000));
-            drain();
+        QStringList answers;
+        for (QProcess *w : writers) {
+            for (QString line; (line = answer(w)) != QLatin1String("done");) {
+                QVERIFY2(!line.isEmpty(), "a writer stopped answering");
+                answers << line;
+            }
+            QVERIFY(w->waitForFinished(30000));
+            QCOMPARE(w->exitCode(), 0);
         }
-        qInfo("%d swaps, %d refused as busy, %lld writes, %lld refused", swaps, busy, qint64(answers.size()),
-              qint64(answers.filter(QStringLiteral("refused")).size()));
-        QVERIFY(swaps >= 2);
-        if (!answers.filter(QStringLiteral("refused")).isEmpty())
-            qInfo("%s", qPrintable(answers.filter(QStringLiteral("refused")).constFirst()));
-        writer->write("q\n");
-        QVERIFY(writer->waitForFinished(30000));
-        QCOMPARE(writer->exitCode(), 0);
-        checkWrites(db, answers, replaced);
-        QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const qsizetype refused = answers.filter(QRegularExpression(QStringLiteral("^refused"))).size();
+        qInfo("%d operations, %d refused as busy, %lld restores; %lld writes, %lld refused", done, busy, qint64(overwritten.size()),
+              qint64(answers.size()), qint64(refused));
+        if (refused > 0)
+            qInfo("%s", qPrintable(answers.filter(QRegularExpression(QStringLiteral("^refused"))).constFirst()));
+        QVERIFY(overwritten.size() >= 1);
+        QVERIFY(answers.size() - refused > 20);
+
+        QList<Connection> files{Connection::open(db)};
+        for (const QString &o : overwritten)
+            files << Connection::open(o);
+        for (const Connection &c : files)
+            QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        for (const QString &a : std::as_const(answers)) {
+            const QStringList parts = a.split(QLatin1Char(' '));
+            const bool ok = parts.value(0) == QLatin1String("ok");
+            QVERIFY2(ok || parts.value(0) == QLatin1String("refused"), qPrintable(a));
+            const QString what = parts.value(1);
+            int holding = 0;
+            for (const Connection &c : files) {
+                int n = 0;
+                if (what.startsWith(QLatin1Char('P'))) {
+                    const Value key(what.mid(1).toInt());
+                    n = c.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"), {key}).toInt();
+                    // A posting is its ledger rows, balanced, or nothing.
+                    const Value off = c.scalar(QStringLiteral("SELECT count(*) FROM KO_LINII l JOIN CV_Factura_NDI n ON n.NDI = l.NDI "
+                                                              "WHERE n.ID_FacturaImport = ? GROUP BY l.NDI "
+                                                              "HAVING abs(sum(l.DEBIT) - sum(l.CREDIT)) > 0.00005 OR count(*) < 2"),
+                                               {key});
+                    QVERIFY2(off.isNull(), qPrintable(a));
+                } else {
+                    n = c.scalar(QStringLiteral("SELECT count(*) FROM CV_TipMarfa WHERE Denumire IN (?, ?)"),
+                                 {Value(what + QStringLiteral("a")), Value(what + QStringLiteral("b"))})
+                            .toInt();
+                    QVERIFY2(n == 0 || n == 2, qPrintable(QStringLiteral("%1: %2 of its 2 rows").arg(a).arg(n)));
+                    n /= 2;
+                }
+                QVERIFY2(n <= 1, qPrintable(QStringLiteral("%1 stored %2 times").arg(a).arg(n)));
+                holding += n;
+            }
+            if (ok)
+                QVERIFY2(holding >= 1, qPrintable(QStringLiteral("%1: lost").arg(a)));
+            else
+                QVERIFY2(holding == 0, qPrintable(QStringLiteral("%1: stored all the same").arg(a)));
+        }
+        files.clear();
+        Connection::closeAll();
+    }
+
+    // Several workstations back the company up in the same minute: every backup is published
+    // under a name of its own, whole, and none is written over by another.
+    void backupsOfOneMinuteKeepTheirOwnNames()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 400);
+        const QString signature = MaintenanceFixture::signature(db);
+        Connection::closeAll();
+        const int stations = 6, each = 10;
+        const std::vector<QProcess *> backups = startWorkstations(this, stations, [&](int) {
+            return QStringList{QStringLiteral("--backups"), db, QString::number(each)};
+        }, true);
+        QStringList names;
+        for (QProcess *p : backups) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            names << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        }
+        QCOMPARE(names.size(), stations * each);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        const QDir folder(gCaleBazaDate + QStringLiteral("Salv_Zelmar"));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), names.size());
+        for (const QString &name : std::as_const(names)) {
+            QVERIFY2(name.startsWith(folder.filePath(QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30"))), qPrintable(name));
+            QCOMPARE(Connection::open(name).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(MaintenanceFixture::signature(name), signature);
+        }
+        Connection::closeAll();
     }
 
     // Backups taken while another workstation commits without pause: each opens whole and holds
@@ -365,6 +446,68 @@ int halfMain(char **argv)
     return 0;
 }
 
+// Writes two-row markers "m<w>_<i>a" and "...b", one transaction each, until told to stop.
+int markersMain(char **argv)
+{
+    session(QString::fromLocal8Bit(argv[2]));
+    const QString stop = gCaleBazaDate + QStringLiteral("stop");
+    const QString w = QString::fromLocal8Bit(argv[3]);
+    say(QStringLiteral("start"));
+    std::string go;
+    std::getline(std::cin, go);
+    for (int i = 0; !QFile::exists(stop) && i < 100000; ++i) {
+        const QString name = QStringLiteral("m%1_%2").arg(w).arg(i);
+        try {
+            const Connection c = Connection::openConnectionString(gConnectionString);
+            Transaction t(c);
+            c.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES (?)"), {Value(name + QStringLiteral("a"))});
+            c.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES (?)"), {Value(name + QStringLiteral("b"))});
+            t.commit();
+            say(QStringLiteral("ok ") + name);
+        } catch (const std::exception &e) {
+            say(QStringLiteral("refused ") + name + QLatin1Char(' ') + ErrorReport::shortText(e));
+        }
+    }
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+// Posts the invoices in turn until told to stop; a refused one is left as it is.
+int postingsMain(char **argv)
+{
+    session(QString::fromLocal8Bit(argv[2]));
+    FacturaFixture::sesiune(Connection::openConnectionString(gConnectionString));
+    gNumeBD = QFileInfo(QString::fromLocal8Bit(argv[2])).fileName();
+    RecordingPresenter presenter;
+    const QString stop = gCaleBazaDate + QStringLiteral("stop");
+    say(QStringLiteral("start"));
+    std::string go;
+    std::getline(std::cin, go);
+    for (int key = 1; key <= kFacturi && !QFile::exists(stop); ++key) {
+        presenter.clear();
+        bool ok = false;
+        try {
+            cBLLFacturaImport f;
+            f.GetFactura(key);
+            ok = f.AddNoteContabile();
+        } catch (const std::exception &) {
+        }
+        say(QStringLiteral("%1 P%2 %3").arg(ok ? QStringLiteral("ok") : QStringLiteral("refused")).arg(key).arg(presenter.lastPrompt()));
+    }
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+// Backs the company up as many times as told, all in one minute, saying each backup's name.
+int backupsMain(char **argv)
+{
+    session(QString::fromLocal8Bit(argv[2]));
+    Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(14, 30)));
+    for (int i = 0; i < QByteArray(argv[3]).toInt(); ++i)
+        say(basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate));
+    return 0;
+}
+
 int maintainMain(char **argv)
 {
     session(QString::fromLocal8Bit(argv[2]));
@@ -389,6 +532,7 @@ int maintainMain(char **argv)
 
 }
 
-WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain})
+WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
+                      {"--postings", 3, postingsMain}, {"--backups", 4, backupsMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain})
 
 #include "tst_IntretinereStatii.moc"

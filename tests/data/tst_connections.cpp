@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT count(*) FROM KO_TER")), QStringLiteral("3"));
     }
 
-    // The company file replaced by another process under an open connection: the next write of
+    // The company file replaced outside the program (copied over by hand) under an open connection: the next write of
     // any kind goes to the new file, through the same connection handle, and nothing reaches the
     // old one.
     void writeAfterReplaceGoesToNewFile_data()
@@ -274,7 +274,9 @@ private slots:
                 QFAIL("a transaction was committed into a replaced file");
             } catch (const TvError &e) {
                 QCOMPARE(e.number(), long(DataError::CantOpen));
+                // The window that tried cannot go on as it stands.
                 QVERIFY(e.description().contains(QStringLiteral("inlocuita")));
+                QVERIFY(e.description().contains(QStringLiteral("Inchideti fereastra si deschideti-o din nou")));
             }
         }
         QCOMPARE(codes(m_path), (QStringList{"A1", "B2", "C3", "N9"}));

@@ -10,13 +10,17 @@
 #include "UpdatableRecordset.h"
 #include "WindowRegistry.h"
 #include "basUtilities.h"
+#include "basUtilitiesIntretinere.h"
 #include "frmRestaurare.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 // The maintenance menu's commands and the restore window, used as a clerk uses them.
 class tst_Intretinere : public QObject {
@@ -76,7 +80,7 @@ private slots:
         MaintenanceWindows::registerWindows(r);
         QVERIFY(!r.isPlaceholder(QStringLiteral("frmRestaurare")));
         r.run(QStringLiteral("basUtilities.Salvare"), nullptr);
-        QCOMPARE(prompts(), (QStringList{QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"),
+        QCOMPARE(prompts(), (QStringList{QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb in SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"),
                                          QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !")}));
         QCOMPARE(m_presenter.shown.first().buttons, int(vbInformation));
         QVERIFY(m_presenter.shown.first().extended);
@@ -95,15 +99,19 @@ private slots:
         QVERIFY(!m_presenter.shown.first().extended);
         QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("14 - ")));
 
-        // The templates fail after the database's backup succeeded, and say so.
+        // The templates fail after the database's backup succeeded, and say so; another
+        // workstation took the minute's name first.
         gNumeBD = QStringLiteral("Zelmar01.mdb");
+        basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
         m_presenter.clear();
         const QString program = basUtilities::programFolder();
         basUtilities::setProgramFolder(QDir(TestSupport::tempDir()).filePath(QStringLiteral("empty")));
         QVERIFY(MaintenanceCommands::Salvare());
         basUtilities::setProgramFolder(program);
         QCOMPARE(m_presenter.shown.size(), 2);
-        QCOMPARE(m_presenter.shown.first().prompt, QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"));
+        // The second backup of the minute is named as it was written.
+        QCOMPARE(m_presenter.shown.first().prompt,
+                 QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb in SOCIETATE_Zelmar01_05.07.2007_14.30_2.mdb"));
         QCOMPARE(m_presenter.shown.last().title, QStringLiteral("Salvare"));
         QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("53 - ")));
         QVERIFY(!QApplication::overrideCursor());
@@ -118,10 +126,20 @@ private slots:
         QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Compactarea bazei de date Zelmar01.mdb s-a realizat cu succes !"));
         QVERIFY(QFileInfo(m_db).size() < before);
 
-        // A window that keeps the database open: compact first, before anything else.
+        // A window that keeps the database open: compact first, before anything else; the
+        // message names the windows to close.
         UpdatableRecordset window = Connection::open(m_db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
+        QMainWindow main;
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        auto *child = new QWidget;
+        child->setWindowTitle(QStringLiteral("Valute"));
+        area->addSubWindow(child);
+        main.show();
+        child->show();
         MaintenanceCommands::Compactare();
-        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului."));
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului. "
+                                                          "Inchideti mai intai ferestrele: Valute."));
         QCOMPARE(m_presenter.shown.last().buttons, int(vbInformation));
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -143,7 +161,7 @@ private slots:
         MaintenanceCommands::Denominare();
         QCOMPARE(prompts(), (QStringList{
                                 QStringLiteral(" Documentele cu data inregistrarii pana la 30.06.2005 vor fi convertite ireversibil in LEI NOI."),
-                                QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb"),
+                                QStringLiteral("Salvare cu succes a bazei de date Zelmar01.mdb in SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"),
                                 QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !"),
                                 QStringLiteral("Baza de date a fost convertita in LEI NOI")}));
         QCOMPARE(value(sum).toDouble(), before.toDouble() / 10000);
@@ -273,6 +291,15 @@ private slots:
             sqlite3_exec(raw, "UPDATE KO_INFO SET VERSIUNE = 'noua'", nullptr, nullptr, nullptr);
             sqlite3_close(raw);
         }
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
+                                               + QStringLiteral(" nu este o baza de date a programului!"));
+        QVERIFY(w.isVisible());
+
+        // A named pipe: refused the same way, at once, never opened.
+        chosen = backups() + QStringLiteral("/teava_Zelmar01.mdb");
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
         QTest::mouseClick(choose, Qt::LeftButton);
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
