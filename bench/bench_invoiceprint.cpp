@@ -6,6 +6,7 @@
 #include "app/basUtilities.h"
 #include "business/cBLLFacturaImport.h"
 #include "data/Connection.h"
+#include "data/SqlFunctions.h"
 #include "invoicing/frmLstFC.h"
 
 #include <QApplication>
@@ -71,9 +72,15 @@ void BM_BareQueriesAndDocument(benchmark::State &state)
     sqlite3 *db = nullptr;
     const QByteArray file = g_path.toUtf8();
     sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    SqlFunctions::registerAll(db);
     sqlite3_stmt *antet = nullptr, *detalii = nullptr;
     sqlite3_prepare_v2(db, cBLLFacturaImport::printInfoAntetSql().toUtf8().constData(), -1, &antet, nullptr);
     sqlite3_prepare_v2(db, cBLLFacturaImport::printInfoDetaliiSql().toUtf8().constData(), -1, &detalii, nullptr);
+    if (!antet || !detalii) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
     const QLocale ro(QLocale::Romanian, QLocale::Romania);
     const auto cell = [&ro](sqlite3_stmt *st, int c) {
         switch (sqlite3_column_type(st, c)) {

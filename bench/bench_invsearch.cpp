@@ -7,6 +7,7 @@
 #include "DbGrid.h"
 #include "OfficeGenerator.h"
 #include "Session.h"
+#include "SqlFunctions.h"
 #include "WhereBuilder.h"
 #include "app/basUtilities.h"
 #include "invoicing/frmSearchForFacturi.h"
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -180,6 +182,8 @@ void BM_BareBoundQuery(benchmark::State &state)
     sqlite3_open_v2(Connection::openConnectionString(gConnectionString).path().toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, Connection::settingsSql(), nullptr, nullptr, nullptr);
+    // The search's statements call the program's SQL functions (its exact money sum).
+    SqlFunctions::registerAll(db);
     std::vector<sqlite3_stmt *> statements;
     for (const std::string &sql : s.sql) {
         sqlite3_stmt *st = nullptr;
@@ -244,6 +248,7 @@ void BM_QtPeerSearch(benchmark::State &state)
             state.SkipWithError(qPrintable(QStringLiteral("Qt's SQLite driver (libqt6sql6-sqlite): %1").arg(db.lastError().text())));
             return;
         }
+        SqlFunctions::registerAll(*static_cast<sqlite3 **>(db.driver()->handle().data()));
         for (const QString &pragma : QString::fromLatin1(Connection::settingsSql()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
             if (!pragma.trimmed().isEmpty())
                 QSqlQuery(db).exec(pragma);
