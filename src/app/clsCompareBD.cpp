@@ -117,6 +117,20 @@ QString shown(const QString &value)
     return value.size() > 50 ? value.left(50) + QStringLiteral("...") : value;
 }
 
+// A key column of the template that the company table, keyed by its hidden rowid alone, can take
+// with the rowids it has (an INTEGER PRIMARY KEY is the rowid under a name of its own).
+bool takesRowidKey(const ColumnDefinition &column, const TableDefinition &company)
+{
+    if (!column.inlinePrimaryKey || column.typeText.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (company.hasTablePrimaryKey() || company.withoutRowid() || company.indexOf(QStringLiteral("rowid")) >= 0)
+        return false;
+    for (const ColumnDefinition &c : company.columns)
+        if (c.inlinePrimaryKey)
+            return false;
+    return true;
+}
+
 // Foreign keys off (a rebuild drops and renames tables) and the plain rename (so a view that
 // names the table being rebuilt does not stop the rename); both back as they were at the end.
 class RebuildPragmas {
@@ -249,12 +263,12 @@ void clsCompareBD::CompareTable(const TableInfo &reference, const TableInfo &com
         if (!definition || !CreateMissingField(company, *definition, hasRows))
             continue;
         ColumnDefinition column = *definition;
-        if (column.inlinePrimaryKey) {
+        if (column.inlinePrimaryKey && !takesRowidKey(column, companyDef)) {
             column.text = column.withoutPrimaryKey();
             column.inlinePrimaryKey = false;
         }
         added.append(column);
-        if (column.hasUnique() || (column.isNotNull() && !column.hasNonNullDefault()))
+        if (column.inlinePrimaryKey || column.hasUnique() || (column.isNotNull() && !column.hasNonNullDefault()))
             plainAdd = false;
         syncRule(reference.name, referenceField.name, company.name, referenceField.name);
     }
@@ -430,8 +444,14 @@ void clsCompareBD::rebuildTable(const TableInfo &reference, const TableInfo &com
         column = rebuilt;
         sourceExpressions.append(copyExpression(*reference.column(name), name));
     }
-    for (const ColumnDefinition &column : added)
+    for (const ColumnDefinition &column : added) {
         merged.columns.append(column);
+        // A key the table gains is its rows' own rowids: every row keeps the number it had.
+        if (column.inlinePrimaryKey) {
+            targetColumns.append(SqlIdent::quote(column.name));
+            sourceExpressions.append(QStringLiteral("rowid"));
+        }
+    }
 
     QString newName = kNewTable;
     for (int n = 2; existsInSchema(QString(), newName); ++n)

@@ -87,6 +87,11 @@ bool ROL()
     return StareROL().value_or(false);
 }
 
+bool MarcaDenominare(const Connection &connection)
+{
+    return connection.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM KO_VAL WHERE COD = 'ROL')")).toInt() != 0;
+}
+
 bool ConversieLeiNoi()
 {
     const Connection cn = Connection::openConnectionString(gConnectionString);

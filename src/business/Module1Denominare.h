@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class Connection;
 class UpdatableRecordset;
 
 // The redenomination of 1 July 2005: the lei amounts of the documents dated before it and the lei
@@ -16,6 +17,12 @@ namespace Module1 {
 bool ROL();
 // The same, with a failure as no answer, so that a caller can refuse rather than guess.
 std::optional<bool> StareROL();
+
+// The company-wide mark the conversion raises (KO_VAL holds "ROL"), read on the caller's
+// connection: a document remembers it when loaded and every save and row write compares it inside
+// its transaction, so a window opened before the conversion can no longer write old-lei amounts.
+// Errors reach the caller.
+bool MarcaDenominare(const Connection &connection);
 
 // Converts the amounts and adds the mark, in one transaction on the session's database. Returns
 // false, changing nothing, when the mark is found inside the transaction (another workstation

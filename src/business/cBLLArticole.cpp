@@ -370,9 +370,14 @@ BllResult cBLLArticole::VerificaStergere(const QString &cod)
     return BllResult::done();
 }
 
-BllResult cBLLArticole::StergeArticol(const QString &cod)
+BllResult cBLLArticole::StergeArticol(const QString &cod, const Recordset &lista, int rand)
 {
     Transaction tx;
+    if (!randCaAfisat(tx.connection(), QStringLiteral("G_ARTMAG"), QStringLiteral("CODART"), Value(cod), lista, rand))
+        return BllResult::refused(QStringLiteral("Articolul cu codul ") + cod
+                                      + QStringLiteral(" a fost modificat sau sters la alta statie de lucru ! Nu a fost sters; "
+                                                       "reincarcati lista."),
+                                  vbExclamation);
     const BllResult guard = VerificaStergere(cod);
     if (!guard)
         return guard;

@@ -95,7 +95,9 @@ public:
     // tariff line use the article.
     static BllResult VerificaStergere(const QString &cod);
     // Deletes the article (the guard again, in the same transaction); its zero tariff lines stay.
-    static BllResult StergeArticol(const QString &cod);
+    // Only the article as the list's row `rand` shows it: one saved or deleted elsewhere since is
+    // refused.
+    static BllResult StergeArticol(const QString &cod, const Recordset &lista, int rand);
     // The margin and the price with VAT from the price without VAT (box 10) or the price without
     // VAT from the price with VAT (box 11), as two-decimal texts.
     static void CalculPreturi(ArticolDetaliu &d, int box);

@@ -4,6 +4,7 @@
 #include "DataError.h"
 #include "DeclType.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Rounding.h"
 #include "Statement.h"
 #include "TvError.h"
@@ -375,7 +376,7 @@ void cBLLBase::rowValues(const Connection &connection, const QString &table, QSt
         throw TvError(3078, QStringLiteral("Tabela %1 nu exista.").arg(table));
 }
 
-void cBLLBase::rememberRow(const Recordset &row)
+void cBLLBase::rememberRow(const Recordset &row, const Value &mark)
 {
     QList<Value> values;
     Value key;
@@ -385,14 +386,36 @@ void cBLLBase::rememberRow(const Recordset &row)
             if (row.field(i).name.compare(m_keyColumn, Qt::CaseInsensitive) == 0)
                 key = row.value(i);
         }
+        values.append(mark);
     }
     rememberRow(key, values);
 }
 
 void cBLLBase::rememberRow(const Value &key, const QList<Value> &row)
 {
-    m_rememberedKey = row.isEmpty() ? Value() : key;
-    m_rememberedRow = row;
+    m_remembered->key = row.isEmpty() ? Value() : key;
+    m_remembered->row = row;
+}
+
+Value cBLLBase::marcaDenominare(const Connection &connection)
+{
+    return Value(Module1::MarcaDenominare(connection));
+}
+
+namespace {
+
+QList<Value> storedRowOf(const Connection &connection, const QString &table, const QString &keyColumn, const Value &key)
+{
+    const Recordset row = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(quoted(table), quoted(keyColumn)), {key});
+    QList<Value> values;
+    if (row.recordCount() == 0)
+        return values;
+    for (int i = 0; i < row.fieldCount(); ++i)
+        values.append(row.valueAt(0, i));
+    values.append(cBLLBase::marcaDenominare(connection));
+    return values;
+}
+
 }
 
 cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QString &table, const Value &key) const
@@ -400,9 +423,47 @@ cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QStrin
     const QList<Value> now = storedRow(connection, table, key);
     if (now.isEmpty())
         return RowSince::Gone;
-    if (m_rememberedKey.isEmpty() || m_rememberedKey != key)
+    if (m_remembered->key.isEmpty() || m_remembered->key != key)
         return RowSince::Unchanged;
-    return now == m_rememberedRow ? RowSince::Unchanged : RowSince::Changed;
+    return now == m_remembered->row ? RowSince::Unchanged : RowSince::Changed;
+}
+
+std::function<void(const Connection &)> cBLLBase::asLoadedCheck(const QString &table, const Value &key, const QString &gone,
+                                                                 const QString &changed) const
+{
+    return [remembered = m_remembered, table, keyColumn = m_keyColumn, key, gone, changed](const Connection &cn) {
+        const QList<Value> now = storedRowOf(cn, table, keyColumn, key);
+        if (now.isEmpty())
+            throw TvError(DataError::WriteRefused, gone);
+        if (remembered->key != key || now != remembered->row)
+            throw TvError(DataError::WriteRefused, changed);
+    };
+}
+
+bool cBLLBase::randCaAfisat(const Connection &connection, const QString &table, const QString &keyColumn, const Value &key,
+                            const Recordset &lista, int rand)
+{
+    QList<int> coloane;
+    QStringList nume;
+    for (int c = 0; c < lista.fieldCount(); ++c) {
+        const Field &f = lista.field(c);
+        if (f.table.compare(table, Qt::CaseInsensitive) == 0 && !f.column.isEmpty()) {
+            coloane.append(c);
+            nume.append(quoted(f.column));
+        }
+    }
+    if (rand < 0 || rand >= lista.recordCount())
+        return false;
+    const Recordset stocat = connection.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                                                  .arg(nume.isEmpty() ? QStringLiteral("1") : nume.join(QLatin1Char(',')), quoted(table),
+                                                       quoted(keyColumn)),
+                                              {key});
+    if (stocat.recordCount() == 0)
+        return false;
+    for (int i = 0; i < coloane.size(); ++i)
+        if (stocat.valueAt(0, i) != lista.valueAt(rand, coloane[i]))
+            return false;
+    return true;
 }
 
 QString cBLLBase::changedRefusal()
@@ -455,11 +516,5 @@ void cBLLBase::updateRow(const Connection &connection, const QString &table, con
 
 QList<Value> cBLLBase::storedRow(const Connection &connection, const QString &table, const Value &key) const
 {
-    const Recordset row = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(quoted(table), quoted(m_keyColumn)), {key});
-    QList<Value> values;
-    if (row.recordCount() == 0)
-        return values;
-    for (int i = 0; i < row.fieldCount(); ++i)
-        values.append(row.valueAt(0, i));
-    return values;
+    return storedRowOf(connection, table, m_keyColumn, key);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -36,6 +37,16 @@ public:
     // A new row's key as the documents keep it, in 32 bits; a larger one throws TvError 6 while
     // the insert's transaction is still open, so nothing is kept under a cut key.
     static qint32 fitKey(qint64 key);
+
+    // The redenomination mark to remember beside a row about to be loaded: read before the row, so
+    // a redenomination that comes between refuses the later saves rather than letting them through.
+    static Value marcaDenominare(const Connection &connection);
+    // Inside a delete's transaction, for a window that deletes the row its list shows: whether the
+    // table's row under the key still holds, in every column the list read from that table, the
+    // values of the list's row (a view row). False when the row is gone, was saved elsewhere since
+    // the list was read, or is another one under a key handed out again.
+    static bool randCaAfisat(const Connection &connection, const QString &table, const QString &keyColumn, const Value &key,
+                             const Recordset &lista, int rand);
 
     virtual ~cBLLBase() = default;
 
@@ -109,19 +120,29 @@ protected:
 
     const QString &keyColumn() const { return m_keyColumn; }
 
-    // The stored row of the table whose key column equals key, every column in the table's order;
-    // empty when there is none. Kept at a load and read again inside the save's transaction, it
-    // tells a save whether another workstation changed or deleted the row since.
+    // The stored row of the table whose key column equals key, every column in the table's order,
+    // then the company's redenomination mark; empty when there is none. Kept at a load and read
+    // again inside the save's transaction, it tells a save whether another workstation changed or
+    // deleted the row since, or redenominated the company's amounts under it.
     QList<Value> storedRow(const Connection &connection, const QString &table, const Value &key) const;
     // The stored row a later save of this document starts from, with its key: the recordset's
-    // current row (a SELECT * of the table, as loaded), or a row storedRow read inside the save.
-    void rememberRow(const Recordset &row);
+    // current row (a SELECT * of the table, as loaded) with the mark read before it was loaded
+    // (marcaDenominare), or a row storedRow read inside the save.
+    void rememberRow(const Recordset &row, const Value &mark);
     void rememberRow(const Value &key, const QList<Value> &row);
     // Inside a save's transaction: Gone when the row is no longer stored, Changed when another
     // workstation saved it since it was remembered (every column compared, so two saves within one
-    // second count), Unchanged otherwise or when no row of that key was remembered.
+    // second count) or redenominated the amounts, Unchanged otherwise or when no row of that key
+    // was remembered.
     enum class RowSince { Unchanged, Changed, Gone };
     RowSince rowSince(const Connection &connection, const QString &table, const Value &key) const;
+    // The check of every write of the document's rows (its grids) and of its delete: inside the
+    // write's transaction it throws TvError 3027 with gone when the document key is no longer
+    // stored, with changed when it is no longer as this record loaded or last saved it (another
+    // workstation saved it, or it is another document under a key handed out again, or the amounts
+    // were redenominated since), or when this record has since loaded another document.
+    std::function<void(const Connection &)> asLoadedCheck(const QString &table, const Value &key, const QString &gone,
+                                                          const QString &changed = changedRefusal()) const;
     // The refusal of a save whose document another workstation changed since it was opened.
     static QString changedRefusal();
 
@@ -142,6 +163,10 @@ private:
     QString m_tagProperty;
     QString m_tagEmptyValue;
     QStringList m_unreadable;
-    Value m_rememberedKey;
-    QList<Value> m_rememberedRow;
+    // Shared with the checks of the rows' recordsets, which see each later save of the document.
+    struct Remembered {
+        Value key;
+        QList<Value> row;
+    };
+    std::shared_ptr<Remembered> m_remembered = std::make_shared<Remembered>();
 };

@@ -42,7 +42,6 @@ const QString kLista = QStringLiteral(
 const QString kHasComenzi = QStringLiteral(
     "SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii d "
     "INNER JOIN CV_Comanda_Import o ON o.ID_CerereTransfer = d.ID_CerereTransfer WHERE d.ID_CTAntet = ?)");
-const QString kExista = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?)");
 const QString kHasLinii = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Cerere_Transfer_Detalii WHERE ID_CTAntet = ?)");
 
 const QString kRefuzComenzi = QStringLiteral("Cererea de transfer are comenzi, trebuie mai intai sa stergeti comenzile");
@@ -191,12 +190,13 @@ BllResult cBLLCerereTransfer::Save()
 
 bool cBLLCerereTransfer::Load(qint32 pk)
 {
-    const Recordset rs = sessionConnection().query(QStringLiteral("SELECT * FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"),
-                                                   {Value(pk)});
+    const Connection cn = sessionConnection();
+    const Value marca = marcaDenominare(cn);
+    const Recordset rs = cn.query(QStringLiteral("SELECT * FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(pk)});
     if (rs.eof())
         return false;
     copyFromRecordset(rs);
-    rememberRow(rs);
+    rememberRow(rs, marca);
     m_Pk = pk;
     return true;
 }
@@ -241,11 +241,12 @@ bool cBLLCerereTransfer::Delete()
         if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti cererea de transfer?"), vbYesNo) != vbYes)
             return false;
         line = 30;
-        // Another workstation may have added a line or an order while the question was up.
+        // Another workstation may have added a line or an order while the question was up, or
+        // saved the request, or put another request under its key.
         Transaction t;
-        if (t.connection().scalar(kExista, {Value(m_Pk)}).toInt() == 0) {
+        if (const RowSince since = rowSince(t.connection(), kTable, Value(m_Pk)); since != RowSince::Unchanged) {
             t.rollback();
-            MsgBoxEx(kStearsa, vbExclamation);
+            MsgBoxEx(since == RowSince::Gone ? kStearsa : changedRefusal(), vbExclamation);
             return false;
         }
         const QString refuz = refuzStergere(t.connection(), true);
@@ -274,7 +275,7 @@ Recordset cBLLCerereTransfer::getCereriDeschise()
     });
 }
 
-UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk)
+UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk) const
 {
     // The lines with their key first, so that a new row reads its key back.
     UpdatableRecordset linii = Module1::getUpdatableRecordset(
@@ -287,11 +288,9 @@ UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk)
         {pk > 0 ? Value(pk) : Value::null()});
     if (pk <= 0 || linii.isNone())
         return linii;
-    // Another workstation may have deleted the request, or made a shown line into an order.
-    linii.setWriteCheck([pk](const Connection &cn) {
-        if (cn.scalar(kExista, {Value(pk)}).toInt() == 0)
-            throw TvError(DataError::WriteRefused, kStearsa);
-    });
+    // Another workstation may have deleted or saved the request, or made a shown line into an order.
+    linii.setConflictMessage(changedRefusal());
+    linii.setWriteCheck(asLoadedCheck(kTable, Value(pk), kStearsa));
     linii.setDeleteCheck([](const Connection &cn, const QList<Value> &key) {
         if (cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Comanda_Import WHERE ID_CerereTransfer = ?)"), key)
                 .toInt() != 0)

@@ -77,8 +77,9 @@ public:
     static Recordset getCereriDeschise();
     // The open lines of a request (no import order yet), in order of entry, for the lines grid;
     // with pk 0 none (an empty set on the same columns). A write is refused once the request is
-    // deleted, a delete once the line has become an import order.
-    static UpdatableRecordset getCTDetalii(qint32 pk);
+    // deleted or no longer as this record loaded or last saved it (the lines belong to the
+    // request it holds), a delete also once the line has become an import order.
+    UpdatableRecordset getCTDetalii(qint32 pk) const;
     // The request list: every request with at least one consumed line, its intermediary's name
     // (Intermediar), its kind TIP ('AER'/'AUTO') and its closed mark Inchisa ('DA'/'NU', compared
     // case-blind), filtered by the condition on those names ('?' for each of params), most recent

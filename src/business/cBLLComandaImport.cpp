@@ -70,12 +70,13 @@ cBLLComandaImport &cBLLComandaImport::getComandaByCriteria(const QString &sCrite
     QString sql = QStringLiteral("SELECT * FROM CV_Comanda_Import");
     if (!sCriteria.isEmpty())
         sql += QStringLiteral(" WHERE ") + sCriteria;
+    const Value marca = marcaDenominare(Connection::openConnectionString(gConnectionString));
     const Recordset rs = Module1::getDisconectedRecordset(sql, params);
     if (rs.isNone())
         return *this;
     m_Recordset = rs.clone();
     Recordset2Prop(rs);
-    rememberRow(rs);
+    rememberRow(rs, marca);
     return *this;
 }
 
@@ -328,6 +329,13 @@ bool cBLLComandaImport::Delete()
         if (EsteInchisa()) {
             t.rollback();
             MsgBoxEx(closed, vbExclamation);
+            return false;
+        }
+        // Only the order this window loaded: not one saved elsewhere since, nor another order
+        // under its key after a restore.
+        if (const RowSince since = rowSince(t.connection(), kTable, Value(m_Pk)); since != RowSince::Unchanged) {
+            t.rollback();
+            MsgBoxEx(since == RowSince::Gone ? kComandaStearsa : changedRefusal(), vbExclamation);
             return false;
         }
         const int deleted = t.connection().execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"),

@@ -27,6 +27,8 @@ QList<Value> antetStocat(const Connection &c, qint32 pk)
     QList<Value> values;
     for (int i = 0; row.recordCount() > 0 && i < row.fieldCount(); ++i)
         values.append(row.valueAt(0, i));
+    if (!values.isEmpty())
+        values.append(cBLLBase::marcaDenominare(c));
     return values;
 }
 
@@ -146,12 +148,16 @@ double cBLLFacturaImport::curs() const
 
 void cBLLFacturaImport::GetFactura(qint32 Pk)
 {
-    m_recordset = sessionConnection().query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                            {Value(Pk)});
+    const Connection cn = sessionConnection();
+    // The mark before the row: a redenomination in between refuses the later writes.
+    const Value marca = marcaDenominare(cn);
+    m_recordset = cn.query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(Pk)});
     Reset();
     m_incarcat->clear();
     for (int i = 0; m_recordset.recordCount() > 0 && i < m_recordset.fieldCount(); ++i)
         m_incarcat->append(m_recordset.valueAt(0, i));
+    if (!m_incarcat->isEmpty())
+        m_incarcat->append(marca);
     Recordset2Prop(m_recordset);
 }
 
@@ -374,7 +380,7 @@ bool cBLLFacturaImport::Delete()
         const Connection cn = t.connection();
         // Checked again under the write lock: another workstation may have deleted, posted or
         // stornoed it.
-        if (stearsaRefuz(t) || stergereRefuz(&t))
+        if (stearsaRefuz(t) || stergereRefuz(&t) || schimbataRefuz(t))
             return false;
         line = 30;
         const Value key(m_v.Pk);
@@ -455,11 +461,14 @@ UpdatableRecordset cBLLFacturaImport::GetDetalii() const
     UpdatableRecordset rs = sessionConnection().queryUpdatable(
         QStringLiteral("SELECT rowid, * FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
         {Value(m_v.Pk)});
-    rs.setWholeRowCheck();
+    rs.setConflictMessage(kSchimbata);
     // A line is priced at the invoice's rate as loaded: it is written only on that invoice, as it
-    // was loaded (deleted, posted or saved elsewhere since, it is to be opened again).
+    // was loaded (deleted, saved elsewhere or redenominated since, it is to be opened again);
+    // posted elsewhere, it says so.
     rs.setWriteCheck([pk = m_v.Pk, incarcat = m_incarcat](const Connection &cn) {
-        if (antetStocat(cn, pk) != *incarcat || validataPe(cn, pk))
+        if (validataPe(cn, pk))
+            throw TvError(DataError::WriteRefused, kValidataNuModificati);
+        if (antetStocat(cn, pk) != *incarcat)
             throw TvError(DataError::WriteRefused, kSchimbata);
         if (stornoPe(cn, pk))
             throw TvError(DataError::WriteRefused, kStornoCopie);

@@ -6,6 +6,7 @@
 #include "Module1Lookups.h"
 #include "Session.h"
 #include "Transaction.h"
+#include "cBLLBase.h"
 #include "TvError.h"
 
 namespace {
@@ -80,10 +81,14 @@ BllResult Modifica(qint32 cod, const QString &denumire, const QString &contVen, 
     return BllResult::done();
 }
 
-BllResult Sterge(qint32 cod)
+BllResult Sterge(qint32 cod, const Recordset &lista, int rand)
 {
     try {
         Transaction tx;
+        if (!cBLLBase::randCaAfisat(tx.connection(), QStringLiteral("G_FAMART"), QStringLiteral("COD"), Value(cod), lista, rand))
+            return BllResult::refused(QStringLiteral("Familia de articole cu codul %1 a fost modificata sau stearsa la alta statie de "
+                                                     "lucru ! Nu a fost stearsa; reincarcati lista.").arg(cod),
+                                      vbExclamation);
         tx.connection().execute(QStringLiteral("DELETE FROM G_FAMART WHERE COD=?"), {Value(cod)});
         tx.commit();
     } catch (const std::exception &e) {

@@ -23,7 +23,9 @@ BllResult Adauga(const QString &denumire, const QString &contVen, const QString 
 // The name as typed; a family gone since it was shown says so.
 BllResult Modifica(qint32 cod, const QString &denumire, const QString &contVen, const QString &codJurnal);
 // A family its articles use is refused with "<n> - Familia de articole a fost utilizata in
-// documente.Operatia nu se poate efectua"; its tiers go with a deleted family.
-BllResult Sterge(qint32 cod);
+// documente.Operatia nu se poate efectua"; its tiers go with a deleted family. Only the family as
+// the list's row `rand` shows it: one saved or deleted elsewhere since, or another family under
+// its code, is refused.
+BllResult Sterge(qint32 cod, const Recordset &lista, int rand);
 
 }

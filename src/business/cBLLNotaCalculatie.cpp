@@ -203,13 +203,14 @@ void cBLLNotaCalculatie::getNotaCalculatie(qint32 Pk, Recordset &rs)
 {
     m_v.Pk = -1;
     try {
+        const Value marca = marcaDenominare(sessionConnection());
         const Recordset row = Module1::getDisconectedRecordset(
             QStringLiteral("SELECT * FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(Pk)});
         if (row.isNone() || row.eof())
             return;
         m_v.Pk = Pk;
         copyFromRecordset(row);
-        rememberRow(row);
+        rememberRow(row, marca);
         m_nrArticoleDVIStocat = m_v.NrArticoleDVI;
         rs = row;
     } catch (const std::exception &e) {
@@ -455,6 +456,10 @@ bool cBLLNotaCalculatie::Delete()
         Transaction t;
         if (inchisaRefuz(t, facturata, vbInformation))   // invoiced while the question was up
             return false;
+        // Only the note this window loaded: not one saved elsewhere since, nor another note under
+        // its key after a restore.
+        if (schimbataRefuz(t))
+            return false;
         int deleted = 0;
         for (const char *table : {"CV_Nota_Calculatie", "CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"})
             deleted += t.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_NotaCalculatie = ?").arg(QLatin1String(table)),
@@ -526,14 +531,20 @@ bool cBLLNotaCalculatie::HasDVI() const
 
 UpdatableRecordset cBLLNotaCalculatie::randuri(const QString &table) const
 {
-    // The rows have no key of their own: the grid writes them back by rowid.
+    // Each row by its own key (ID_Rand, which rowid names too: a company not yet upgraded still
+    // writes), never handed out twice, and whole as read: a row changed, deleted or replaced since
+    // is never written over.
     UpdatableRecordset rs = sessionConnection().queryUpdatable(
         QStringLiteral("SELECT rowid, * FROM %1 WHERE ID_NotaCalculatie = ?").arg(table), {Value(m_v.Pk)});
+    rs.setConflictMessage(changedRefusal());
     // An invoice may gather the note while its rows are open: the rows it billed stay as billed.
+    // A note deleted, saved elsewhere or redenominated since it was loaded here takes no row.
     const qint32 pk = m_v.Pk;
-    rs.setWriteCheck([pk](const Connection &cn) {
+    const auto caIncarcata = asLoadedCheck(kTable, Value(pk), kNotaStearsa);
+    rs.setWriteCheck([pk, caIncarcata](const Connection &cn) {
         if (facturata(cn, pk))
             throw TvError(ErrNotaInchisa, kNotaInchisa);
+        caIncarcata(cn);
     });
     return rs;
 }

@@ -16,8 +16,8 @@ public:
     cBLLNoteContabile(const cBLLNoteContabile &) = delete;
     cBLLNoteContabile &operator=(const cBLLNoteContabile &) = delete;
 
-    // The values of the row, one per column. The properties by name convert as the Part's record
-    // did: "Credit" is the text of its number.
+    // The values of the row, one per column. Read by name, "Credit" is the text of its number,
+    // as the posting that fills the ledger has always taken it.
     struct Valori {
         qint32 NDI = 0;
         qint32 NrLinie = 0;

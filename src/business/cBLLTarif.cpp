@@ -13,6 +13,7 @@ namespace {
 
 const QString kWhere = QStringLiteral("Class cBLLTarif");
 const QString kTable = QStringLiteral("CV_TARIF");
+const QString kStearsa = QStringLiteral("Tariful nu mai exista.");
 
 Connection sessionConnection()
 {
@@ -53,7 +54,7 @@ QString cBLLTarif::refuzBlocare(const Connection &connection, qint32 id)
 {
     const Recordset rs = connection.query(QStringLiteral("SELECT IsPublic, UserName FROM CV_TARIF WHERE ID_Tarif=?"), {Value(id)});
     if (rs.eof())
-        return QStringLiteral("Tariful nu mai exista.");
+        return kStearsa;
     if (!BlocatPentru(rs.value(0), rs.value(1), gUserName))
         return QString();
     return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
@@ -143,11 +144,13 @@ void cBLLTarif::Recordset2Prop(const Recordset &recordset)
 
 void cBLLTarif::GetTarif(qint32 idTarif)
 {
-    const Recordset rs = sessionConnection().query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(idTarif)});
+    const Connection cn = sessionConnection();
+    const Value marca = marcaDenominare(cn);
+    const Recordset rs = cn.query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(idTarif)});
     if (rs.eof())
         return;
     Recordset2Prop(rs);
-    rememberRow(rs);
+    rememberRow(rs, marca);
     m_id = idTarif;
 }
 
@@ -172,10 +175,11 @@ bool cBLLTarif::Delete()
 {
     if (m_id == 0)
         return false;
+    // Only the tariff as loaded: not one saved elsewhere since, nor another under its key.
     return writeUnlessLocked(QStringLiteral("Delete"), [this](const Connection &cn) {
         for (const char *table : {"CV_TARIF", "CV_Tarife_Articole", "CV_Tarife_Articole_Fixe"})
             cn.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Tarif=?").arg(QLatin1String(table)), {Value(m_id)});
-    });
+    }, true);
 }
 
 UpdatableRecordset cBLLTarif::GetArticoleFixe() const
@@ -191,11 +195,15 @@ UpdatableRecordset cBLLTarif::GetArticole() const
 UpdatableRecordset cBLLTarif::lockedLines(const QString &sql) const
 {
     UpdatableRecordset rs = Module1::getUpdatableRecordset(sql, {Value(m_id)});
+    rs.setConflictMessage(changedRefusal());
     // The tariff's lock is read again at each write: another user may have made it private since.
-    rs.setWriteCheck([id = m_id](const Connection &cn) {
+    // A tariff saved elsewhere or redenominated since it was loaded here takes no line.
+    const auto caIncarcat = asLoadedCheck(kTable, Value(m_id), kStearsa);
+    rs.setWriteCheck([id = m_id, caIncarcat](const Connection &cn) {
         const QString refuz = refuzBlocare(cn, id);
         if (!refuz.isEmpty())
             throw TvError(DataError::WriteRefused, refuz);
+        caIncarcat(cn);
     });
     return rs;
 }

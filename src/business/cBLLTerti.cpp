@@ -7,6 +7,7 @@
 #include "Rounding.h"
 #include "Session.h"
 #include "Transaction.h"
+#include "cBLLBase.h"
 
 namespace {
 
@@ -146,9 +147,13 @@ BllResult Salveaza(qint32 cod, const TertDetaliu &tert)
     return BllResult::done();
 }
 
-BllResult Sterge(qint32 cod)
+BllResult Sterge(qint32 cod, const Recordset &lista, int rand)
 {
     Transaction tx;
+    if (!cBLLBase::randCaAfisat(tx.connection(), QStringLiteral("KO_TER"), QStringLiteral("COD"), Value(cod), lista, rand))
+        return BllResult::refused(QStringLiteral("Tertul cu codul %1 a fost modificat sau sters la alta statie de lucru ! "
+                                                 "Nu a fost sters; reincarcati lista.").arg(cod),
+                                  vbExclamation);
     switch (Module1::Exista(QString::number(cod), QStringLiteral("TertiLinii"))) {
     case Module1::Existence::Present:
         return BllResult::refused(QStringLiteral("Societatea nu se poate sterge deoarece este utilizata in Inregistrari !"),

@@ -42,8 +42,10 @@ const QStringList &Campuri();
 BllResult Adauga(const TertDetaliu &tert, qint32 *cod);
 // Writes the partner's columns; COD never changes and a tariff not picked keeps the stored one.
 BllResult Salveaza(qint32 cod, const TertDetaliu &tert);
-// Refused while the partner is used on ledger lines, and when that cannot be told.
-BllResult Sterge(qint32 cod);
+// Deletes the partner row `rand` of the list the window shows (lista). Refused while the partner is
+// used on ledger lines, when that cannot be told, and when the stored partner is no longer as the
+// list shows it (saved or deleted elsewhere, or another partner under its code).
+BllResult Sterge(qint32 cod, const Recordset &lista, int rand);
 // Every partner's SOLD becomes the sum of debit less credit over all its class-4 ledger lines
 // (empty amounts count 0; no such line gives 0), in one transaction. Throws on failure, with
 // every balance as it was.

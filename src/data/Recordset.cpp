@@ -36,10 +36,15 @@ TvError notUpdatable(const QString &why)
     return TvError(DataError::NotSupported, QStringLiteral("Current Recordset does not support updating (%1).").arg(why));
 }
 
-TvError conflict()
+// The row written or deleted is no longer stored as it was read: the rows' own message, or the
+// common one.
+TvError conflict(const RecordsetData &rd)
 {
     return TvError(DataError::UpdateConflict,
-                   QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
+                   rd.conflictMessage.isEmpty()
+                       ? QStringLiteral("Randul a fost modificat sau sters la alta statie de lucru dupa ce l-ati citit; "
+                                        "modificarea nu a fost salvata. Redeschideti fereastra.")
+                       : rd.conflictMessage);
 }
 
 QString quoted(const QString &identifier)
@@ -902,7 +907,7 @@ void Recordset::writePendingRow(int viewRow)
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(rd.table), sets.join(QStringLiteral(", ")),
                                                                      (keyWhere + where).join(QStringLiteral(" AND ")));
     if (cn.execute(sql, params + keyParams + whereParams) == 0)
-        throw conflict();
+        throw conflict(rd);
     rd.originals.erase(row);
 }
 
@@ -920,19 +925,17 @@ void Recordset::removeRow(int viewRow)
             keyWhere.append(quoted(rd.fields[k].column) + QStringLiteral(" = ?"));
             keyParams.append(it != rd.originals.end() ? it->second[size_t(k)] : rd.cell(row, k));
         }
-        if (rd.wholeRowCheck) {
-            QList<Value> rowParams;
+        QList<Value> rowParams;
+        if (rd.wholeRowCheck)
             for (int c : baseColumns(rd))
                 if (!rd.keyColumns.contains(c))
                     asRead(rd.fields[c], it != rd.originals.end() ? it->second[size_t(c)] : rd.cell(row, c), keyWhere, rowParams);
-            keyParams += rowParams;
-        }
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(rd.table), keyWhere.join(QStringLiteral(" AND ")));
         checkedWrite(
             rd,
             [&] {
-                if (rd.connection.execute(sql, keyParams) == 0)
-                    throw conflict();
+                if (rd.connection.execute(sql, keyParams + rowParams) == 0)
+                    throw conflict(rd);
             },
             &keyParams);
     }

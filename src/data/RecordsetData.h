@@ -37,8 +37,12 @@ struct RecordsetData {
     std::function<void(const Connection &)> writeCheck;
     // Run inside the transaction of every row delete with the row's key values, after writeCheck.
     std::function<void(const Connection &, const QList<Value> &)> deleteCheck;
-    // Every update and delete names the whole row as read, not only the changed fields.
-    bool wholeRowCheck = false;
+    // Every update and delete names the whole row as read, not only the changed fields; only a
+    // recordset that states why may name the changed fields alone (keyOnlyReason).
+    bool wholeRowCheck = true;
+    QString keyOnlyReason;
+    // The refusal of a row changed, replaced or deleted since it was read; "" for the default one.
+    QString conflictMessage;
 
     void indexNames();
     static QHash<QString, int> nameIndex(const QList<Field> &fields);

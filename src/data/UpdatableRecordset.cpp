@@ -1,6 +1,8 @@
 #include "UpdatableRecordset.h"
 
+#include "DataError.h"
 #include "RecordsetData.h"
+#include "TvError.h"
 
 void UpdatableRecordset::addNew()
 {
@@ -53,9 +55,22 @@ void UpdatableRecordset::setDeleteCheck(std::function<void(const Connection &, c
     data().deleteCheck = std::move(check);
 }
 
-void UpdatableRecordset::setWholeRowCheck()
+void UpdatableRecordset::setConflictMessage(const QString &message)
 {
-    data().wholeRowCheck = true;
+    data().conflictMessage = message;
+}
+
+void UpdatableRecordset::checkChangedFieldsOnly(const QString &reason)
+{
+    if (reason.trimmed().isEmpty())
+        throw TvError(DataError::OutOfRange, QStringLiteral("A recordset written by its changed fields alone must say why."));
+    data().wholeRowCheck = false;
+    data().keyOnlyReason = reason;
+}
+
+bool UpdatableRecordset::checksWholeRow() const
+{
+    return data().wholeRowCheck;
 }
 
 UpdatableRecordset::EditMode UpdatableRecordset::editMode() const

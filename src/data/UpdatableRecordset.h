@@ -6,11 +6,11 @@
 
 // A recordset still attached to its database: a changed, added or deleted row is written back to
 // its table by key when update() or deleteCurrent() is called (or when the cursor leaves a changed
-// row). The write is optimistic: it names the key and the values the changed fields had when they
-// were read, so if another user changed them meanwhile nothing is written and TvError 3197 is
-// thrown (the second of two conflicting updates fails). Only fields that come from the table of
-// the key are written; a recordset without the key among its fields can be read but not written
-// (TvError 3251).
+// row). The write is optimistic: it names the key and every field of the table as it was read, so
+// a row changed since, or another row put under the same key (a reused rowid, a key handed out
+// again after a restore), is never written or deleted: nothing changes and TvError 3197 is thrown
+// with the conflict message. Only fields that come from the table of the key are written; a
+// recordset without the key among its fields can be read but not written (TvError 3251).
 class UpdatableRecordset : public Recordset {
 public:
     enum EditMode { EditNone, EditInProgress, EditAdd };
@@ -39,10 +39,15 @@ public:
     void setWriteCheck(std::function<void(const Connection &)> check);
     // The same for every row deleted, given the values of the row's key fields.
     void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
-    // From now on every update and delete also names the rest of the row as it was read: a row
-    // put under the same key since (a reused rowid) is never taken for the one read, and the
-    // write is refused as a conflict (TvError 3197).
-    void setWholeRowCheck();
+    // The text of the conflict refusal (TvError 3197): the document's own "changed elsewhere"
+    // message, so every grid over these rows says it.
+    void setConflictMessage(const QString &message);
+    // From now on an update names only the fields it changes and a delete only the key, so that a
+    // change of the row's other fields made since is written over. Only for rows that cannot be
+    // replaced under their key and whose other fields do not matter to the write: the reason is
+    // required and kept beside the rows.
+    void checkChangedFieldsOnly(const QString &reason);
+    bool checksWholeRow() const;
 
     EditMode editMode() const;
     bool isRowPending(int viewRow) const;

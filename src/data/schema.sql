@@ -437,17 +437,19 @@ CREATE TABLE CV_Nota_Calculatie (
     DataValidare DATETIME
 );
 
--- Customs-declaration rows of a note.
+-- Customs-declaration rows of a note. The grids write a row back by its key, last so that the
+-- other columns keep their places; a key is never handed out again.
 CREATE TABLE CV_Nota_Calculatie_DVI (
     ID_NotaCalculatie INTEGER NOT NULL,
     ID_Deviza TEXT(3) COLLATE NOCASE,
     TipDVI TEXT,
     Valoare CURRENCY,
     NrArticole INTEGER,
-    Total CURRENCY
+    Total CURRENCY,
+    ID_Rand INTEGER PRIMARY KEY AUTOINCREMENT
 );
 
--- Service articles of a note.
+-- Service articles of a note, keyed as its declaration rows.
 CREATE TABLE CV_Nota_Calculatie_Articole (
     ID_NotaCalculatie INTEGER NOT NULL,
     ID_Articol TEXT(20) COLLATE NOCASE,
@@ -455,7 +457,8 @@ CREATE TABLE CV_Nota_Calculatie_Articole (
     Cant DOUBLE,
     Pret CURRENCY,
     PretTotal CURRENCY,
-    HDDeviza BOOLEAN NOT NULL DEFAULT 0
+    HDDeviza BOOLEAN NOT NULL DEFAULT 0,
+    ID_Rand INTEGER PRIMARY KEY AUTOINCREMENT
 );
 
 -- Transfer-request headers.

@@ -449,7 +449,7 @@ void frmArticole::cmdSterge_Click()
                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
-        r = cBLLArticole::StergeArticol(code);
+        r = cBLLArticole::StergeArticol(code, TDBGrid1->recordset(), row);
         if (!r) {
             // The detail and the list stay as they were.
             refuse(r);

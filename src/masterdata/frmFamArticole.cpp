@@ -161,7 +161,7 @@ void frmFamArticole::cmdSterge_Click()
                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
-        const BllResult r = cBLLFamArticole::Sterge(cod.toInt());
+        const BllResult r = cBLLFamArticole::Sterge(cod.toInt(), grdDataGrid->recordset(), grdDataGrid->row());
         if (!r) {
             refuse(r);
             return;

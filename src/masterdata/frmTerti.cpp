@@ -469,7 +469,7 @@ void frmTerti::cmdSterge_Click()
                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
-        const BllResult r = cBLLTerti::Sterge(cod.toInt());
+        const BllResult r = cBLLTerti::Sterge(cod.toInt(), TDBGrid1->recordset(), row);
         if (!r) {
             refuse(r);
             return;

@@ -2,6 +2,7 @@
 #include "frmNotaCalculatie.h"
 
 #include "ActivationWatcher.h"
+#include "DataError.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
 #include "DbGrid.h"
@@ -747,7 +748,9 @@ void frmNotaCalculatie::grdArticole_BeforeUpdate(int &cancel)
 
 void frmNotaCalculatie::grdArticole_Error(DbGridError &error)
 {
-    if (error.dataError != DbGridError::RowNotWritten || error.number == cBLLNotaCalculatie::ErrNotaInchisa)
+    // A refusal of the note's own (invoiced, changed elsewhere, the row replaced) is shown as it comes.
+    if (error.dataError != DbGridError::RowNotWritten || error.number == cBLLNotaCalculatie::ErrNotaInchisa
+        || error.number == DataError::WriteRefused || error.number == DataError::UpdateConflict)
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa precizati Articol, Pret, Cant si Deviza"), vbExclamation);
     error.response = 0;

@@ -636,10 +636,13 @@ void frmParamSoc::saveSocietate()
         return;
     }
     putControls({m_pages.at(TabSocietate)}, m_infoSoc);
+    // The costing method goes in the same row write, so the row read stays the row stored and a
+    // second save is not taken for another workstation's.
+    if (m_infoSoc.isNone() || m_infoSoc.eof() || m_infoSoc.bof())
+        return;
+    if (textOf(fieldValue(m_infoSoc, QStringLiteral("TCOST"))) != m_tcost)
+        m_infoSoc.setValue(QStringLiteral("TCOST"), Value(m_tcost));
     m_infoSoc.update();
-    // The single identity row, by its own row number: the name just typed may differ from the stored one.
-    Module1::ExecutaSQL(QStringLiteral("UPDATE KO_INFO SET TCOST = ? WHERE rowid = ?"),
-                        {Value(m_tcost), fieldValue(m_infoSoc, QStringLiteral("rowid"))});
 }
 
 void frmParamSoc::putControls(const QList<QWidget *> &pages, Recordset &source)

@@ -347,7 +347,7 @@ void frmCerereTransfer::getCTDetalii()
 {
     try {
         const qint32 key = bNou ? 0 : m_cerere.Pk();
-        m_linii = cBLLCerereTransfer::getCTDetalii(key);
+        m_linii = m_cerere.getCTDetalii(key);
         grdDetalii->setDataSource(m_linii);
         showLinesColumns();
         grdDetalii->setEnabled(key > 0);

@@ -51,6 +51,10 @@ UPDATE sqlite_sequence SET seq = 50 WHERE name = 'TM_TARI';
 DROP TABLE UTILIZATORI;
 CREATE TABLE UTILIZATORI (NUME TEXT(5) PRIMARY KEY, PAROLA TEXT, TIP SMALLINT NOT NULL);
 INSERT INTO UTILIZATORI VALUES ('admin', 'x', 0), ('ION', NULL, 2);
+DROP TABLE CV_Nota_Calculatie_Articole;
+CREATE TABLE CV_Nota_Calculatie_Articole (ID_NotaCalculatie INTEGER NOT NULL, ID_Articol TEXT(20) COLLATE NOCASE, Articol TEXT,
+    Cant DOUBLE, Pret CURRENCY, PretTotal CURRENCY, HDDeviza BOOLEAN NOT NULL DEFAULT 0);
+INSERT INTO CV_Nota_Calculatie_Articole (rowid, ID_NotaCalculatie, ID_Articol) VALUES (4, 15, 'S300'), (9, 15, 'S309');
 CREATE TABLE EXTRA_T (A TEXT);
 INSERT INTO EXTRA_T VALUES ('pastrat');
 )sql";
@@ -305,6 +309,16 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
     QCOMPARE(schema.table("UTILIZATORI")->column("NUME")->size, 10);
     QCOMPARE(c.scalar("SELECT count(*) FROM UTILIZATORI").toInt(), 2);
     QVERIFY_THROWS_EXCEPTION(TvError, c.execute("INSERT INTO UTILIZATORI (NUME, TIP) VALUES ('ion', 1)"));
+
+    // Rows keyed by their hidden rowid gain a key of their own: each keeps its number, and the
+    // largest one, deleted, is never handed out again.
+    QCOMPARE(schema.table("CV_Nota_Calculatie_Articole")->primaryKey(), QStringList{"ID_Rand"});
+    QVERIFY(schema.table("CV_Nota_Calculatie_Articole")->column("ID_Rand")->autoIncrement);
+    QCOMPARE(c.scalar("SELECT group_concat(ID_Rand || ':' || rowid || ':' || ID_Articol, ';') FROM CV_Nota_Calculatie_Articole").toString(),
+             QStringLiteral("4:4:S300;9:9:S309"));
+    c.execute("DELETE FROM CV_Nota_Calculatie_Articole WHERE ID_Rand = 9");
+    c.execute("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol) VALUES (14, 'S309')");
+    QCOMPARE(c.lastInsertRowId(), 10);
 
     // What only the company has stays.
     QCOMPARE(c.scalar("SELECT A FROM EXTRA_T").toString(), QStringLiteral("pastrat"));

@@ -233,7 +233,8 @@ private slots:
         Connection c = m_db.fresh();
         c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART) VALUES ('A', 'N')"));
         c.execute(use);
-        const BllResult r = cBLLArticole::StergeArticol(QStringLiteral("A"));
+        const Recordset lista = cBLLArticole::Lista(cBLLArticole::Cautare(QString(), QString()));
+        const BllResult r = cBLLArticole::StergeArticol(QStringLiteral("A"), lista, 0);
         QCOMPARE(r.message, message);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM G_ARTMAG")), message.isEmpty() ? 0 : 1);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM CV_Tarife_Articole")), use.contains(QStringLiteral("Tarife")) ? 1 : 0);

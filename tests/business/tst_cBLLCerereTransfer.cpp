@@ -232,7 +232,9 @@ private slots:
         const qint64 antet = request(QStringLiteral("1"), QStringLiteral("2026-05-01"));
         const qint64 ordered = line(antet);
         const qint64 other = line(antet);
-        UpdatableRecordset rs = cBLLCerereTransfer::getCTDetalii(qint32(antet));
+        cBLLCerereTransfer cerere;
+        QVERIFY(cerere.Load(qint32(antet)));
+        UpdatableRecordset rs = cerere.getCTDetalii(qint32(antet));
         QCOMPARE(rs.recordCount(), 2);
         order(ordered);
         const auto refusal = [](const std::function<void()> &write) {
@@ -248,7 +250,7 @@ private slots:
                             {Value(ordered)}).toInt(),
                  1);
 
-        rs = cBLLCerereTransfer::getCTDetalii(qint32(antet));
+        rs = cerere.getCTDetalii(qint32(antet));
         QCOMPARE(rs.recordCount(), 1);
         m_c.execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
         m_c.execute(QStringLiteral("DELETE FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(antet)});
@@ -398,8 +400,8 @@ private slots:
         for (int r = 0; r < lines.recordCount(); ++r)
             marks << lines.valueAt(r, lines.fieldIndex(QStringLiteral("INCHISA"))).toString();
         QCOMPARE(marks, QStringList({"DA", "NU", "NU"}));
-        QCOMPARE(cBLLCerereTransfer::getCTDetalii(qint32(part)).recordCount(), 2);
-        QCOMPARE(cBLLCerereTransfer::getCTDetalii(0).recordCount(), 0);
+        QCOMPARE(cBLLCerereTransfer().getCTDetalii(qint32(part)).recordCount(), 2);
+        QCOMPARE(cBLLCerereTransfer().getCTDetalii(0).recordCount(), 0);
 
         QCOMPARE(cBLLCerereTransfer::getCererePrint(qint32(closed), true).recordCount(), 0);
         const Recordset print = cBLLCerereTransfer::getCererePrint(qint32(closed), false);

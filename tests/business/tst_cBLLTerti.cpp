@@ -9,6 +9,27 @@
 
 namespace {
 
+// The delete of a row as the window's list shows it.
+int randul(const Recordset &lista, qint32 cod)
+{
+    for (int r = 0; r < lista.recordCount(); ++r)
+        if (lista.valueAt(r, lista.fieldIndex(QStringLiteral("COD"))).toInt() == cod)
+            return r;
+    return -1;
+}
+
+BllResult stergeTert(qint32 cod)
+{
+    const Recordset lista = cBLLTerti::Lista();
+    return cBLLTerti::Sterge(cod, lista, randul(lista, cod));
+}
+
+BllResult stergeFamilie(qint32 cod)
+{
+    const Recordset lista = cBLLFamArticole::Lista();
+    return cBLLFamArticole::Sterge(cod, lista, randul(lista, cod));
+}
+
 TertDetaliu named(const QString &nume)
 {
     TertDetaliu t;
@@ -50,7 +71,7 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT PlatesteTVA FROM KO_TER WHERE COD=2")).toBool(), false);
 
         // A deleted highest code is given again.
-        QVERIFY(cBLLTerti::Sterge(2).ok);
+        QVERIFY(stergeTert(2).ok);
         QVERIFY(cBLLTerti::Adauga(named(QStringLiteral("GAMA")), &cod).ok);
         QCOMPARE(cod, 2);
     }
@@ -102,14 +123,14 @@ private slots:
         RecordingPresenter p;
         c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (1, 'A'), (2, 'B')"));
         c.execute(QStringLiteral("INSERT INTO KO_LINII (NDI, NRLINIE, CONT, DEBIT, TERT) VALUES (1, 1, '4111', 10, 1)"));
-        BllResult r = cBLLTerti::Sterge(1);
+        BllResult r = stergeTert(1);
         QCOMPARE(r.message, QStringLiteral("Societatea nu se poate sterge deoarece este utilizata in Inregistrari !"));
-        QVERIFY(cBLLTerti::Sterge(2).ok);
+        QVERIFY(stergeTert(2).ok);
 
         // The usage test failing stops the delete; its failure goes up to the window.
         c.execute(QStringLiteral("DROP VIEW qryTertiLinii"));
         c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (3, 'C')"));
-        QVERIFY_THROWS_EXCEPTION(TvError, cBLLTerti::Sterge(3));
+        QVERIFY_THROWS_EXCEPTION(TvError, stergeTert(3));
         QVERIFY(p.shown.isEmpty());
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE COD IN (1,3)")).toInt(), 2);
     }
@@ -176,11 +197,11 @@ private slots:
         QVERIFY(!cBLLFamArticole::Modifica(9, QStringLiteral("X"), QString(), QString()).ok);
 
         c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART, FAMART) VALUES ('A1', 'Art', 1)"));
-        const BllResult r = cBLLFamArticole::Sterge(1);
+        const BllResult r = stergeFamilie(1);
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("19 - Familia de articole a fost utilizata in documente.Operatia nu se poate efectua"));
         c.execute(QStringLiteral("DELETE FROM G_ARTMAG"));
-        QVERIFY(cBLLFamArticole::Sterge(1).ok);
+        QVERIFY(stergeFamilie(1).ok);
 
         // A failing MaximCod stops the add.
         c.execute(QStringLiteral("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (2147483647, 'MAX')"));

@@ -294,6 +294,29 @@ private slots:
         QVERIFY(TestSupport::child<QPushButton>(&own, "cmdSalvare")->isEnabled());
     }
 
+    // A line another workstation changed since the window read it is not written over: the grid
+    // says so in the tariff's own words, and the line stays as the other workstation left it.
+    void staleLineRefusedWithTheTariffsMessage()
+    {
+        tariff(QStringLiteral("Comun"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        DbGrid *linii = grid(w, "grdArticole");
+        QCOMPARE(GridDriver::cellValue(linii, 0, QStringLiteral("ID_Articol")).toString(), QStringLiteral("A1"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET CantMax = 9 WHERE ID_Articol = 'A1'"));
+        QVERIFY(GridDriver::replaceInCell(linii, 0, QStringLiteral("Tarif"), QStringLiteral("12")));
+        QTest::keyClick(GridDriver::editor(linii), Qt::Key_Tab);
+        QVERIFY(!linii->updateRow());
+        QCOMPARE(presenter.lastPrompt(),
+                 QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au fost salvate. "
+                                "Redeschideti documentul si refaceti modificarile."));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Tarif || '/' || CantMax FROM CV_Tarife_Articole WHERE ID_Articol = 'A1'")).toString(),
+                 QStringLiteral("0.0/9.0"));
+        linii->cancelRow();
+    }
+
     void deleteAsksAndClears()
     {
         tariff(QStringLiteral("Sters"), true, QStringLiteral("ION"));

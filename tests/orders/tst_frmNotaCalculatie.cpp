@@ -479,6 +479,58 @@ private slots:
         dvi->cancelRow();
     }
 
+    // Two note windows, as at two workstations, on note 15. Window B deletes the service and adds
+    // it to note 14: the row there has a key of its own. Window A, still showing the deleted row,
+    // types a quantity and then deletes it: each refused with the note's own message, and note 14's
+    // row stays as B wrote it.
+    void staleWindowWritesNoOtherNotesRow()
+    {
+        const qint32 n14 = newNote(10, QStringLiteral("14"));
+        const qint32 n15 = newNote(10, QStringLiteral("15"));
+        db.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Articol, Cant, Pret, "
+                                  "PretTotal, HDDeviza) VALUES (?, 'SRV1', 'Transport', 1, 317, 317, 0)"),
+                   {Value(n15)});
+        const qint64 sters = db.scalar(QStringLiteral("SELECT max(rowid) FROM CV_Nota_Calculatie_Articole")).toLongLong();
+        open(n15);
+        auto b = std::make_unique<frmNotaCalculatie>();
+        b->LoadNotaCalculatie(n15);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.get()));
+
+        DbGrid *gb = b->findChild<DbGrid *>(QStringLiteral("grdArticole"));
+        clickCell(gb, 0, QStringLiteral("Cant"));
+        msgs->defaultAnswer = vbYes;
+        QVERIFY(gb->deleteSelectedRows());
+        b->LoadNotaCalculatie(n14);
+        pickService(gb, 0, 1);
+        QVERIFY(replaceInCell(gb, 0, QStringLiteral("Cant"), QStringLiteral("1")));
+        QTest::keyClick(editor(gb), Qt::Key_Tab);
+        QVERIFY(gb->updateRow());
+        const QString nota14 = QStringLiteral("SELECT ID_NotaCalculatie || ' ' || Cant || ' ' || PretTotal FROM CV_Nota_Calculatie_Articole");
+        const QString scris = db.scalar(nota14).toString();
+        QCOMPARE(scris.section(u' ', 0, 0).toInt(), n14);
+        QVERIFY(db.scalar(QStringLiteral("SELECT max(rowid) FROM CV_Nota_Calculatie_Articole")).toLongLong() > sters);
+
+        msgs->clear();
+        const QString schimbat = QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au "
+                                                "fost salvate. Redeschideti documentul si refaceti modificarile.");
+        DbGrid *ga = child<DbGrid>("grdArticole");
+        QVERIFY(replaceInCell(ga, 0, QStringLiteral("Cant"), QStringLiteral("2")));
+        QTest::keyClick(editor(ga), Qt::Key_Tab);
+        QVERIFY(!ga->updateRow());
+        QCOMPARE(msgs->lastPrompt(), schimbat);
+        QCOMPARE(db.scalar(nota14).toString(), scris);
+        ga->cancelRow();
+
+        msgs->clear();
+        clickCell(ga, 0, QStringLiteral("Cant"));
+        QVERIFY(!ga->deleteSelectedRows());
+        QCOMPARE(msgs->lastPrompt(), schimbat);
+        QCOMPARE(db.scalar(nota14).toString(), scris);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 1);
+        b.reset();
+    }
+
     // A quantity typed before any service prices nothing and says nothing; the row is not
     // written without its service, and closing asks about it as about any pending row.
     void serviceRowNeedsItsService()
