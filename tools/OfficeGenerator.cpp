@@ -67,7 +67,7 @@ qint32 notaDinCerere(qint32 client, qint32 agent, qint32 tarif, const QDate &dat
     cerere.setIsAer(true);
     cerere.setNrJrVama(QStringLiteral("JV%1").arg(nr));
     refuz(cerere.Save(), "cerere de transfer");
-    UpdatableRecordset linii = cBLLCerereTransfer::getCTDetalii(cerere.Pk());
+    UpdatableRecordset linii = cerere.getCTDetalii(cerere.Pk());
     linii.addNew();
     const QList<std::pair<const char *, Value>> valori = {
         {"ID_CTAntet", Value(cerere.Pk())}, {"Expeditor", Value(QStringLiteral("Expeditor aerian"))},

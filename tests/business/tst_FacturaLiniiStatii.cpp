@@ -22,6 +22,8 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 12), QTime(9, 15, 0));
 const QString kSchimbata =
     QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
+// Posted elsewhere, a line write says so.
+const QString kValidata = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
 
 // Records each box and whether the company's connection had a transaction open while it showed.
 class BoxUnderLock final : public MessagePresenter {
@@ -127,7 +129,7 @@ private slots:
         for (const char *op : {"adauga", "modifica", "sterge"}) {
             QTest::addRow("nothing, %s", op) << "nimic" << op << QString();
             QTest::addRow("VAT saved at B, %s", op) << "cota" << op << kSchimbata;
-            QTest::addRow("posted at B, %s", op) << "validare" << op << kSchimbata;
+            QTest::addRow("posted at B, %s", op) << "validare" << op << kValidata;
             QTest::addRow("deleted at B, %s", op) << "stergere" << op << kSchimbata;
             QTest::addRow("header saved at B, %s", op) << "antet" << op << kSchimbata;
             QTest::addRow("a storno, %s", op) << "storno" << op << stornoCopie;

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "DataError.h"
+#include "DatabaseCopy.h"
 #include "FacturaFixture.h"
 #include "Module1.h"
 #include "Module1Denominare.h"
@@ -406,6 +407,41 @@ private slots:
         QCOMPARE(presenter.lastPrompt(), mesaj);
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(camp, tabela, cheie), {Value(k)}).toString(),
                  QStringLiteral("B-13"));
+        QVERIFY(!m_c.inTransaction());
+    }
+
+    // Through the restore itself: A shows invoice FA-A; B restores a copy taken before it and makes
+    // FB-B, which may take FA-A's key. A's delete removes neither FB-B nor its line.
+    void restoreThenStaleDeleteKeepsTheNewInvoice()
+    {
+        RecordingPresenter presenter;
+        const QString live = m_c.path();
+        const QString copie = TestSupport::tempDir() + QStringLiteral("/inainte.mdb");
+        QFile::remove(copie);
+        DatabaseCopy::copy(live, copie);
+        cBLLFacturaImport fa;
+        QVERIFY(FacturaFixture::factura(fa, QStringLiteral("FA-A")));
+        cBLLFacturaImport a;
+        a.GetFactura(fa.Pk());
+
+        m_c = Connection();
+        Connection::closeAll();
+        DatabaseCopy::restore(live, copie);
+        m_c = Connection::openConnectionString(gConnectionString);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE Nr = 'FA-A'")).toInt(), 0);
+        cBLLFacturaImport fb;
+        QVERIFY(FacturaFixture::factura(fb, QStringLiteral("FB-B")));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                   "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A2', 'B', 1, 10, 10, 1.9, 1, 11.9)"),
+                    {Value(fb.Pk())});
+
+        QVERIFY(!a.Delete());
+        QVERIFY2(presenter.lastPrompt() == kFacturaSchimbata || presenter.lastPrompt() == QStringLiteral("Factura nu mai exista."),
+                 qPrintable(presenter.lastPrompt()));
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE Nr = 'FB-B'")).toInt(), 1);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
+                            {Value(fb.Pk())}).toInt(),
+                 1);
         QVERIFY(!m_c.inTransaction());
     }
 

@@ -433,8 +433,17 @@ private slots:
         QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole_Fixe WHERE Tarif <> 0")), 0);
         QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole WHERE PretStandard <> 0")), 0);
 
-        // The owner writes, whatever the case of the name.
+        // The owner writes, whatever the case of the name, once the tariff is opened as it now
+        // stands: the lines read before its lock changed are refused as changed elsewhere.
         gUserName = QStringLiteral("ion");
+        QVERIFY_THROWS_EXCEPTION(TvError, fixed.update());
+        fixed.abandonEdit();
+        lines.abandonEdit();
+        t.GetTarif(id);
+        fixed = t.GetArticoleFixe();
+        lines = t.GetArticole();
+        fixed.setValue(QStringLiteral("Tarif"), Value(25));
+        lines.setValue(QStringLiteral("PretStandard"), Value(100));
         fixed.update();
         lines.update();
         QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM CV_Tarife_Articole_Fixe WHERE Tarif = 25")), 1);

@@ -330,6 +330,71 @@ private slots:
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT SOLD FROM KO_TER WHERE Pk = 2")), QStringLiteral("7.25"));
     }
 
+    // By default a row is written and deleted only as it was read, whole: another field changed
+    // since, or another row put under the same key, refuses the write with the rows' own message
+    // (the common one when they have none) and changes nothing. Naming the changed fields alone
+    // must be asked for, with its reason; the delete checks see the key alone.
+    void wholeRowAsReadByDefault_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<bool>("sterge");
+        QTest::addColumn<QString>("message");
+        const QString common = QStringLiteral("Randul a fost modificat sau sters la alta statie de lucru dupa ce l-ati citit; "
+                                              "modificarea nu a fost salvata. Redeschideti fereastra.");
+        for (const bool sterge : {false, true}) {
+            const char *op = sterge ? "delete" : "update";
+            QTest::addRow("another field changed, %s", op) << "UPDATE KO_TER SET SOLD = 11 WHERE Pk = 1" << sterge << common;
+            QTest::addRow("a date changed, %s", op) << "UPDATE KO_TER SET DATA = '2007-02-01' WHERE Pk = 1" << sterge << common;
+            QTest::addRow("another row under the key, %s", op)
+                << "DELETE FROM KO_TER WHERE Pk = 1; INSERT INTO KO_TER VALUES (1, 'Z9', 'Alfa', 10.5, 1, '2007-01-31', 4, NULL)"
+                << sterge << QStringLiteral("Randul facturii a fost schimbat");
+        }
+    }
+
+    void wholeRowAsReadByDefault()
+    {
+        QFETCH(QString, since);
+        QFETCH(bool, sterge);
+        QFETCH(QString, message);
+        UpdatableRecordset rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM KO_TER WHERE Pk = 1"));
+        QVERIFY(rs.checksWholeRow());
+        if (message.startsWith(u"Randul facturii"))
+            rs.setConflictMessage(message);
+        QList<QList<Value>> keys;
+        rs.setDeleteCheck([&](const Connection &, const QList<Value> &key) { keys.append(key); });
+        const Connection c = Connection::openConnectionString(gConnectionString);
+        c.executeScript(since);
+        const auto stored = [&] {
+            return c.scalar(QStringLiteral("SELECT COD || '/' || DENUMIRE || '/' || SOLD || '/' || DATA || '/' || NR FROM KO_TER WHERE Pk = 1"))
+                .toString();
+        };
+        const QString before = stored();
+        try {
+            if (sterge) {
+                rs.deleteCurrent();
+            } else {
+                rs.setValue(QStringLiteral("DENUMIRE"), Value(QStringLiteral("A")));
+                rs.update();
+            }
+            QFAIL("the row was written over");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::UpdateConflict));
+            QCOMPARE(e.description(), message);
+        }
+        QCOMPARE(stored(), before);
+        QCOMPARE(keys, sterge ? QList<QList<Value>>{{Value(1)}} : QList<QList<Value>>{});
+
+        // Asked for with its reason, only the changed fields are named.
+        UpdatableRecordset partial = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM KO_TER WHERE Pk = 2"));
+        QVERIFY_THROWS_EXCEPTION(TvError, partial.checkChangedFieldsOnly(QStringLiteral(" ")));
+        QVERIFY(partial.checksWholeRow());
+        partial.checkChangedFieldsOnly(QStringLiteral("the other fields are kept by their own window"));
+        c.execute(QStringLiteral("UPDATE KO_TER SET SOLD = 11 WHERE Pk = 2"));
+        partial.setValue(QStringLiteral("DENUMIRE"), Value(QStringLiteral("B")));
+        partial.update();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT DENUMIRE || '/' || SOLD FROM KO_TER WHERE Pk = 2")).toString(), QStringLiteral("B/11"));
+    }
+
     void addAndDeleteThroughKey()
     {
         UpdatableRecordset rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM KO_TER ORDER BY Pk"));

@@ -313,7 +313,7 @@ private slots:
                  QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au fost salvate. "
                                 "Redeschideti documentul si refaceti modificarile."));
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Tarif || '/' || CantMax FROM CV_Tarife_Articole WHERE ID_Articol = 'A1'")).toString(),
-                 QStringLiteral("0.0/9.0"));
+                 QStringLiteral("0/9.0"));
         linii->cancelRow();
     }
 
