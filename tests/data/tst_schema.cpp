@@ -119,9 +119,9 @@ const ExpectedTable kTables[] = {
      "Manipulare,HDManipulare,Comision,HDComision,ValoriPlatite,HDValoriPlatite,Asistenta,"
      "NrArticoleDVI,UserName,DataValidare"},
     {"CV_Nota_Calculatie_DVI",
-     "ID_NotaCalculatie,ID_Deviza,TipDVI,Valoare,NrArticole,Total"},
+     "ID_NotaCalculatie,ID_Deviza,TipDVI,Valoare,NrArticole,Total,ID_Rand"},
     {"CV_Nota_Calculatie_Articole",
-     "ID_NotaCalculatie,ID_Articol,Articol,Cant,Pret,PretTotal,HDDeviza"},
+     "ID_NotaCalculatie,ID_Articol,Articol,Cant,Pret,PretTotal,HDDeviza,ID_Rand"},
     {"CV_Cerere_Transfer",
      "ID_CerereTransferAntet,Nr,Data,NrJrVama,ID_Intermediar,IsAer,NrAuto,NrTir,VamaIntrare,TaraExp,"
      "TaraTir,UserName,DataValidare,Inchisa"},
@@ -438,6 +438,11 @@ void tst_Schema::metadataKeysIndexesTriggersAndView()
     QCOMPARE(m_schema.table(QStringLiteral("KO_PC"))->primaryKey(), QStringList{"CONT"});
     QVERIFY(m_schema.table(QStringLiteral("CV_TARIF"))->column(QStringLiteral("ID_Tarif"))->autoIncrement);
     QVERIFY(!m_schema.table(QStringLiteral("KO_TER"))->column(QStringLiteral("COD"))->autoIncrement);
+    // The rows the note's grids write back have keys of their own, never handed out again.
+    for (const char *table : {"CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"}) {
+        QCOMPARE(m_schema.table(QLatin1String(table))->primaryKey(), QStringList{"ID_Rand"});
+        QVERIFY(m_schema.table(QLatin1String(table))->column(QStringLiteral("ID_Rand"))->autoIncrement);
+    }
 
     const IndexInfo *ledger = m_schema.table(QStringLiteral("ko_linii"))->index(QStringLiteral("IDX_KO_LINII_NDI_NRLINIE"));
     QVERIFY(ledger);

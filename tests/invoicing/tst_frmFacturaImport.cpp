@@ -870,11 +870,11 @@ private slots:
         QCOMPARE(storedRows("SELECT CONT, DEBIT, CREDIT FROM KO_LINII WHERE CONT IN ('4111', '4427') ORDER BY NRLINIE"),
                  QStringLiteral("4111 133.1 0|4427 0 23.1"));
 
-        // A, still open on the posted invoice, changes the line: refused, and its grids close.
+        // A, still open on the posted invoice, changes the line: refused as posted, and its grids close.
         QApplication::setActiveWindow(form.get());
         msgs->clear();
         QVERIFY(!cantitate(detA, 0, QStringLiteral("20")));
-        QCOMPARE(msgs->lastPrompt(), kSchimbata);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Factura a fost validata, nu o mai puteti modifica"));
         QCOMPARE(storedRows("SELECT Cant, PretTFT, TVA FROM CV_Factura_Import_Detalii"), QStringLiteral("15 110 23.1"));
         QTRY_VERIFY(!detA->isEnabled());
         QVERIFY2(watch.underLock.isEmpty(), qPrintable(watch.underLock.join(QLatin1Char('\n'))));
