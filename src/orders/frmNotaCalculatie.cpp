@@ -160,6 +160,8 @@ QWidget *frmNotaCalculatie::buildListTab()
     v->addWidget(frmGrid, 1);
     sortControl = hiddenSorter(tab);
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmNotaCalculatie::grdNoteCalculatie_SelChange);
+    ListGrids::reloadOnClick(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), [this] { return m_nota.Pk(); },
+                             [this] { grdNoteCalculatie_SelChange(); });
     return tab;
 }
 
@@ -272,6 +274,7 @@ QWidget *frmNotaCalculatie::buildNoteTab()
     connect(grdArticole, &DbGrid::postEvent, this, &frmNotaCalculatie::grdArticole_PostEvent);
     connect(grdDVI, &DbGrid::beforeColUpdate, this, &frmNotaCalculatie::grdDVI_BeforeColUpdate);
     connect(grdDVI, &DbGrid::afterColUpdate, this, &frmNotaCalculatie::grdDVI_AfterColUpdate);
+    connect(grdDVI, &DbGrid::error, this, [this](DbGridError &error) { randRefuzat(error); });
     return tab;
 }
 
@@ -426,9 +429,17 @@ void frmNotaCalculatie::grdNoteCalculatie_SelChange()
 
 void frmNotaCalculatie::selectCurrentRow()
 {
-    const Value id = currentValue(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"));
+    arataNota(currentValue(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie")));
+}
+
+void frmNotaCalculatie::arataNota(const Value &id)
+{
     if (!id.isNull()) {
         Init(id.toInt());
+        if (m_nota.Pk() <= 0) {
+            golesteNota();
+            return;
+        }
         const bool closed = m_nota.EsteInchisa();
         grdArticole->setEnabled(!closed);
         grdDVI->setEnabled(!closed);
@@ -441,6 +452,34 @@ void frmNotaCalculatie::selectCurrentRow()
     if (id.isNull())
         return;
     applyPriceLock();
+}
+
+void frmNotaCalculatie::reincarcaNota()
+{
+    try {
+        const qint32 pk = m_nota.Pk();
+        for (DbGrid *grid : {grdArticole, grdDVI})
+            if (!grid->recordset().isNone())
+                grid->cancelRow();
+        InitGrid();
+        if (pk > 0)
+            arataNota(Value(pk));
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("reincarcaNota"), kWhere, 10);
+    }
+}
+
+void frmNotaCalculatie::golesteNota()
+{
+    if (cBound)
+        cBound->Bound(true);
+    txtNrComanda->clear();
+    m_dvi = m_nota.GetDVI();
+    grdDVI->setDataSource(m_dvi);
+    m_articole = m_nota.GetArticole();
+    if (!m_articole.isNone())
+        grdArticole->setDataSource(m_articole);
+    EmptyComanda();
 }
 
 void frmNotaCalculatie::applyPriceLock()
@@ -584,9 +623,12 @@ void frmNotaCalculatie::cmdSave_Click()
         return;
     int line = 10;
     try {
-        // An invoice may have gathered the note since it was shown: nothing of it is written.
-        if (m_nota.Pk() > 0 && !m_nota.PoateFiModificata())
+        // An invoice may have gathered the note since it was shown: nothing of it is written, and
+        // it is shown closed.
+        if (m_nota.Pk() > 0 && !m_nota.PoateFiModificata()) {
+            reincarcaNota();
             return;
+        }
         if (!m_dvi.isNone() && !grdDVI->updateRow())
             return;
         line = 20;
@@ -617,7 +659,10 @@ void frmNotaCalculatie::cmdSave_Click()
         }
         line = 50;
         m_nota.Controls2Prop(this);
-        m_nota.Update();
+        if (!m_nota.Update()) {
+            reincarcaNota();
+            return;
+        }
         line = 60;
         InitGrid();
     } catch (const std::exception &e) {
@@ -637,15 +682,7 @@ void frmNotaCalculatie::cmdSterge_Click()
         cBoundForm::setTag(bData, QStringLiteral("value;") + DateUtil::toIso(QDate::currentDate()) + QStringLiteral(";"));
         if (grdNoteCalculatie->rowCount() == 0) {
             line = 30;
-            if (cBound)
-                cBound->Bound(true);
-            txtNrComanda->clear();
-            m_dvi = m_nota.GetDVI();
-            grdDVI->setDataSource(m_dvi);
-            m_articole = m_nota.GetArticole();
-            if (!m_articole.isNone())
-                grdArticole->setDataSource(m_articole);
-            EmptyComanda();
+            golesteNota();
         }
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, line);
@@ -747,10 +784,15 @@ void frmNotaCalculatie::grdArticole_BeforeUpdate(int &cancel)
 
 void frmNotaCalculatie::grdArticole_Error(DbGridError &error)
 {
-    if (error.dataError != DbGridError::RowNotWritten || error.number == cBLLNotaCalculatie::ErrNotaInchisa)
+    if (randRefuzat(error) || error.dataError != DbGridError::RowNotWritten)
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa precizati Articol, Pret, Cant si Deviza"), vbExclamation);
     error.response = 0;
+}
+
+bool frmNotaCalculatie::randRefuzat(DbGridError &error)
+{
+    return ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarcaNota(); }, cBLLNotaCalculatie::ErrNotaInchisa);
 }
 
 void frmNotaCalculatie::grdArticole_PostEvent(int msgId)
@@ -803,8 +845,10 @@ void frmNotaCalculatie::cmdGenDVI_Click()
             return;
         line = 30;
         m_nota.Controls2Prop(this);
-        if (!m_nota.UpdateArticole2DVI())
+        if (!m_nota.UpdateArticole2DVI()) {
+            reincarcaNota();
             return;
+        }
         line = 40;
         m_dvi = m_nota.GetDVI();
         grdDVI->setDataSource(m_dvi);
