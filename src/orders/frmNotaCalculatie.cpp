@@ -469,6 +469,19 @@ void frmNotaCalculatie::reincarcaNota()
     }
 }
 
+bool frmNotaCalculatie::notaCaIncarcata() const
+{
+    cBLLNotaCalculatie stocata;
+    Recordset rand;
+    stocata.getNotaCalculatie(m_nota.Pk(), rand);
+    if (stocata.Pk() <= 0 || stocata.EsteInchisa() || rand.fieldCount() != m_noteRow.fieldCount() || m_noteRow.eof())
+        return false;
+    for (int i = 0; i < rand.fieldCount(); ++i)
+        if (!(rand.value(i) == m_noteRow.value(i)))
+            return false;
+    return true;
+}
+
 void frmNotaCalculatie::golesteNota()
 {
     if (cBound)
@@ -663,6 +676,7 @@ void frmNotaCalculatie::cmdSave_Click()
             reincarcaNota();
             return;
         }
+        m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
         line = 60;
         InitGrid();
     } catch (const std::exception &e) {
@@ -846,9 +860,13 @@ void frmNotaCalculatie::cmdGenDVI_Click()
         line = 30;
         m_nota.Controls2Prop(this);
         if (!m_nota.UpdateArticole2DVI()) {
-            reincarcaNota();
+            // A split the tariff cannot price keeps what was typed; a note changed elsewhere is
+            // shown as stored.
+            if (!notaCaIncarcata())
+                reincarcaNota();
             return;
         }
+        m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
         line = 40;
         m_dvi = m_nota.GetDVI();
         grdDVI->setDataSource(m_dvi);

@@ -50,6 +50,8 @@ private:
     // pending rows given up: after a refused write.
     void reincarcaNota();
     void golesteNota();
+    // Whether the note is stored as the window loaded it: not invoiced, changed or deleted since.
+    bool notaCaIncarcata() const;
     void Init(qint32 Pk);
     void EmptyComanda();
     void LoadCombos();

@@ -441,7 +441,7 @@ void frmCerereTransfer::cmdSalvare_Click()
                 MsgBoxEx(r.message, r.style);
             // A field to fill sends the clerk back to it; any other refusal of a stored request
             // leaves it as stored, and so it is shown.
-            if (QWidget *w = findChild<QWidget *>(r.field))
+            if (QWidget *w = r.field.isEmpty() ? nullptr : findChild<QWidget *>(r.field))
                 w->setFocus();
             else if (!bNou)
                 reincarcaCererea();

@@ -61,7 +61,12 @@ private slots:
         cBLLFacturaImport f;
         if (!FacturaFixture::factura(f, QStringLiteral("F1")))
             qFatal("no invoice");
-        OrderFixture::cerere(m_db, QStringLiteral("CT1"), 1);
+        // A request of the intermediary 20 whose line expires today.
+        const qint32 linie = OrderFixture::cerere(m_db, QStringLiteral("CT1"), 1);
+        m_db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer SET ID_Intermediar = 20"));
+        m_db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer_Detalii SET DataExpirare = date('now', 'localtime') "
+                                    "WHERE ID_CerereTransfer = ?"),
+                     {Value(linie)});
         m_db.execute(QStringLiteral("INSERT INTO TM_TARI (den_tara) VALUES ('Austria')"));
         m_db.execute(QStringLiteral("INSERT INTO TM_STATIUNI (den_loc) VALUES ('Nadlac')"));
     }
