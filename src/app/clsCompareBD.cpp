@@ -201,6 +201,7 @@ void clsCompareBD::ComparaBazeDate()
     ensureRulesTable();
     m_dbRules = readRules(m_db);
 
+    runStep(QStringLiteral("CV_Factura_Import"), [this] { repairDueDates(); });
     for (const TableInfo &reference : std::as_const(m_refSchema.tables)) {
         if (const TableInfo *company = m_dbSchema.table(reference.name))
             runStep(company->name, [&] { CompareTable(reference, *company); });
@@ -211,8 +212,29 @@ void clsCompareBD::ComparaBazeDate()
         if (!existsInSchema(QString(), view.name))
             runStep(view.name, [&] { CreateMissing(view.name, QStringLiteral("QUERY")); });
     }
+    runStep(QStringLiteral("CV_Articole_Fixe"), [this] { fillFixedItems(); });
     if (m_firstError)
         throw *m_firstError;
+}
+
+void clsCompareBD::repairDueDates()
+{
+    const TableInfo *facturi = m_dbSchema.table(QStringLiteral("CV_Factura_Import"));
+    if (!facturi || !facturi->column(QStringLiteral("Data")) || !facturi->column(QStringLiteral("DataScadenta")))
+        return;
+    m_db.execute(QStringLiteral("UPDATE CV_Factura_Import SET DataScadenta = ADDMONTHS(Data, 1) "
+                                "WHERE DataScadenta IS NULL AND Data IS NOT NULL"));
+}
+
+void clsCompareBD::fillFixedItems()
+{
+    if (!existsInSchema(QStringLiteral("table"), QStringLiteral("CV_Articole_Fixe"))
+        || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Articole_Fixe)")).toInt() != 0)
+        return;
+    Statement items(m_ref, QStringLiteral("SELECT ID_ArticolFix, Denumire, UM FROM CV_Articole_Fixe ORDER BY ID_ArticolFix"));
+    while (items.step())
+        m_db.execute(QStringLiteral("INSERT INTO CV_Articole_Fixe (ID_ArticolFix, Denumire, UM) VALUES (?, ?, ?)"),
+                     {items.column(0), items.column(1), items.column(2)});
 }
 
 // One table's changes commit together or not at all; a failure is kept and the next table goes

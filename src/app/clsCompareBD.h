@@ -12,8 +12,9 @@
 #include <optional>
 
 // Brings a company database up to the template's structure: adds missing tables, fields, views,
-// indexes and triggers, widens fields and changes their types, never removes anything. Each
-// table changes in its own transaction, so it ends either upgraded or exactly as it was.
+// indexes and triggers, widens fields and changes their types, never removes anything; and mends
+// the data older programs left (see repairDueDates). Each table changes in its own transaction, so
+// it ends either upgraded or exactly as it was.
 class clsCompareBD {
 public:
     // Takes both paths from the session: gCaleBazaDate + gNumeBD and gCaleBazaDate + "Zelmar.mdb".
@@ -52,6 +53,12 @@ private:
                       const QStringList &changed, const QList<ColumnDefinition> &added);
     void createMissingIndexes(const TableInfo &reference);
     void createMissingTriggers(const TableInfo &reference);
+    // What an older program left that the structure or the program needs mended, once here
+    // rather than at every opening of a window: an invoice without a due date gets its date plus
+    // one calendar month (before the field becomes required), and an empty catalogue of the fixed
+    // items the template's rows.
+    void repairDueDates();
+    void fillFixedItems();
     void ensureRulesTable();
     void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,
                   const QString &companyField);

@@ -1,5 +1,6 @@
 #include "ParamSoc.h"
 
+#include "Session.h"
 #include "Transaction.h"
 
 namespace ParamSoc {
@@ -125,9 +126,13 @@ VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QStrin
 
 void seedArticoleFixeConturi()
 {
+    // Read first: an opening that finds the table filled neither writes nor waits for the lock.
+    const QString any = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_ArticoleFixeConturi)");
+    if (Connection::openConnectionString(gConnectionString).scalar(any).toBool())
+        return;
     Transaction tx;
     const Connection cn = tx.connection();
-    if (cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_ArticoleFixeConturi")).toLongLong() > 0)
+    if (cn.scalar(any).toBool())
         return;
     struct Row { int id; const char *name; };
     static const Row rows[] = {{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"}, {3, "MANIPULARE"},

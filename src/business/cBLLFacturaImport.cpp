@@ -536,10 +536,3 @@ QString cBLLFacturaImport::getNrDVI() const
     return nr.join(QStringLiteral(", "));
 }
 
-void cBLLFacturaImport::RepairDueDates()
-{
-    Transaction t;
-    t.connection().execute(
-        QStringLiteral("UPDATE CV_Factura_Import SET DataScadenta = ADDMONTHS(Data, 1) WHERE DataScadenta IS NULL"));
-    t.commit();
-}

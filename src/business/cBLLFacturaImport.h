@@ -138,10 +138,11 @@ public:
     // False, with its message, for a VAT percent the invoice cannot hold (0 to 255).
     // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
     static BllResult CotaTVADinText(const QString &text, int &cota);
-    // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule and
-    // the header from the form's bound controls, in one transaction. A refusal rolls the whole of
-    // it back and comes back for the caller to show; it and a failure leave the database and the
-    // object as they were. Errors reach the caller, the transaction already rolled back.
+    // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule (the
+    // box stored as IsTAROM) and the header from the form's bound controls, in one transaction. A
+    // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
+    // leave the database and the object as they were. Errors reach the caller, the transaction
+    // already rolled back.
     BllResult SalveazaAntet(const QObject *form, int cota, bool tarom);
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
     // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
@@ -263,8 +264,6 @@ public:
     bool EsteTarifPublic() const;
     // The customs declaration numbers of the orders behind the attached notes, ", " between.
     QString getNrDVI() const;
-    // Gives every invoice without a due date its date plus one calendar month, in one transaction.
-    static void RepairDueDates();
     // The client's default tariff (KO_TER.ID_TARIF), Null when it has none.
     static Value TarifClient(qint32 ID_Client);
 

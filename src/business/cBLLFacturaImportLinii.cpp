@@ -319,6 +319,7 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
             r = regulaTAROM(t, tarom);
         if (r) {
             Controls2Prop(form);
+            m_v.IsTAROM = tarom;
             r = update(t, line);
         }
         if (r) {

@@ -239,23 +239,6 @@ int cBLLTarif::Sincronizare() const
     return m_id == 0 ? 0 : addLiniiLipsa(m_id);
 }
 
-bool cBLLTarif::CompleteazaArticoleFixe()
-{
-    const Connection cn = sessionConnection();
-    Transaction tx(cn);
-    if (!cn.query(QStringLiteral("SELECT 1 FROM CV_Articole_Fixe LIMIT 1")).eof())
-        return false;
-    struct Item { int id; const char *name; const char *um; };
-    static const Item items[] = {{0, "DEPOZITARE", "KG/ZI"}, {1, "MANIPULARE", "KG"}, {2, "Procent Comision", "%"},
-                                 {3, "NrZileGratuiteMagazinaj", "ZILE"}, {4, "DVIPrimara", "POZ"},
-                                 {5, "DVIComplementara", "POZ"}, {6, "Asistenta", " "}};
-    for (const Item &it : items)
-        cn.execute(QStringLiteral("INSERT INTO CV_Articole_Fixe (ID_ArticolFix, Denumire, UM) VALUES (?, ?, ?)"),
-                   {Value(it.id), Value(QString::fromLatin1(it.name)), Value(QString::fromLatin1(it.um))});
-    tx.commit();
-    return true;
-}
-
 Recordset cBLLTarif::ListareAntet() const
 {
     return sessionConnection().query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(m_id)});

@@ -72,10 +72,6 @@ public:
     static int SincronizareTarife();
     int Sincronizare() const;
 
-    // Fills the catalogue of the fixed items when it is empty (older databases); true when it did.
-    // Errors reach the caller.
-    static bool CompleteazaArticoleFixe();
-
     // For the tariff print: the header row, and the article lines (of articles that still exist)
     // followed by the fixed items with their units. Errors reach the caller.
     Recordset ListareAntet() const;

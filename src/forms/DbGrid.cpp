@@ -671,20 +671,27 @@ void DbGrid::editorOpened(QWidget *editor, const QModelIndex &index, const QStri
 
 void DbGrid::dropDownActivated(QWidget *editor)
 {
-    auto *combo = qobject_cast<QComboBox *>(editor);
-    if (!combo || editor != m_editor)
+    if (!qobject_cast<QComboBox *>(editor) || editor != m_editor)
         return;
-    DbDropDown *dd = column(m_editIndex.column()).dropDown();
     m_editPicked = true;
-    if (commitEditor(editor) != Commit::Written || !dd)
+    Pick pick;
+    if (writeEditor(editor, pick) != Commit::Written)
         return;
-    const Value code = dd->pickedCode(combo);
-    const Value name = dd->pickedName(combo);
     m_view->closeEditorNow(editor);
-    emit dd->rowPicked(code, name);
+    if (pick.dropDown)
+        emit pick.dropDown->rowPicked(pick.code, pick.name);
 }
 
 DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
+{
+    Pick pick;
+    const Commit done = writeEditor(editor, pick);
+    if (pick.dropDown)
+        emit pick.dropDown->rowPicked(pick.code, pick.name);
+    return done;
+}
+
+DbGrid::Commit DbGrid::writeEditor(QWidget *editor, Pick &pick)
 {
     if (m_committing || editor != m_editor || !m_editIndex.isValid())
         return Commit::Written;
@@ -692,6 +699,9 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
     const QString text = DbGridDelegate::editorText(editor, &readable);
     if (text == m_editStartText && !m_editPicked)
         return Commit::Written;
+    // A pick list's row reached by typed letters or the arrows is picked once it is committed.
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    DbDropDown *dropDown = combo ? column(m_editIndex.column()).dropDown() : nullptr;
     QScopedValueRollback guard(m_committing, true);
     const int r = m_editIndex.row();
     const int c = m_editIndex.column();
@@ -724,6 +734,8 @@ DbGrid::Commit DbGrid::commitEditor(QWidget *editor)
         m_editStartText = text;
         m_editPicked = false;
         emit afterColUpdate(c);
+        if (dropDown)
+            pick = {dropDown, dropDown->pickedCode(combo), dropDown->pickedName(combo)};
     } catch (const std::exception &e) {
         m_checkCol = -1;
         if (taken) {

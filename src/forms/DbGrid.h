@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class DbDropDown;
 class DbGridDelegate;
 class DbGridFooter;
 class DbGridGroupArea;
@@ -214,7 +215,15 @@ private:
     bool canEdit(const QModelIndex &index, int trigger, QModelIndex *editIndex);
     bool canLeave(const QModelIndex &from, const QModelIndex &to);
     bool leaveRow(int row);
+    // Writes the editor's text into its cell; rowPicked follows a pick list's row once written,
+    // however it was committed (Enter, Tab, leaving the cell, a click in the open list).
     Commit commitEditor(QWidget *editor);
+    struct Pick {
+        DbDropDown *dropDown = nullptr;
+        Value code;
+        Value name;
+    };
+    Commit writeEditor(QWidget *editor, Pick &pick);
     void editorOpened(QWidget *editor, const QModelIndex &index, const QString &startText);
     void dropDownActivated(QWidget *editor);
     void currentMoved(const QModelIndex &current, const QModelIndex &previous);

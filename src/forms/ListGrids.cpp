@@ -1,7 +1,9 @@
 #include "ListGrids.h"
 
 #include "Connection.h"
+#include "DataError.h"
 #include "DbGrid.h"
+#include "MessagePresenter.h"
 #include "RecordsetModel.h"
 #include "Rounding.h"
 #include "Session.h"
@@ -21,7 +23,11 @@
 #include <QLayout>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace ListGrids {
 
@@ -86,6 +92,33 @@ qint32 currentKey(DbGrid *grid, const QString &field)
 {
     const Value v = currentValue(grid, field);
     return v.isNull() ? 0 : v.toInt();
+}
+
+void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qint32()> &shown,
+                   const std::function<void()> &reload)
+{
+    auto pressedOn = std::make_shared<qint32>(0);
+    QObject::connect(list, &DbGrid::mouseDown, list, [list, keyField, pressedOn](Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        *pressedOn = currentKey(list, keyField);
+    });
+    QObject::connect(list, &DbGrid::click, list, [list, keyField, pressedOn, shown, reload] {
+        const qint32 key = currentKey(list, keyField);
+        if (key > 0 && key == std::exchange(*pressedOn, 0) && key == shown())
+            reload();
+    });
+}
+
+bool reloadAfterRefusal(DbGridError &error, QObject *window, const QString &message, const std::function<void()> &reload,
+                        long documentError)
+{
+    if (error.dataError != DbGridError::RowNotWritten
+        || (error.number != DataError::WriteRefused && error.number != DataError::UpdateConflict
+            && (documentError == 0 || error.number != documentError)))
+        return false;
+    error.response = 0;
+    MsgBoxEx(message.isEmpty() ? error.description : message, vbExclamation);
+    QTimer::singleShot(0, window, reload);
+    return true;
 }
 
 void fitColumns(DbGrid *grid)

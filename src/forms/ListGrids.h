@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
 class DbGrid;
+struct DbGridError;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,18 @@ void showRows(DbGrid *grid, const Recordset &rows, const QList<Coloana> &columns
 Value currentValue(DbGrid *grid, const QString &field);
 // The same read as a record key: 0 when the grid stands on no row or the key is Null.
 qint32 currentKey(DbGrid *grid, const QString &field);
+// A click on the list's row of the document the window shows reads that document again as stored:
+// another workstation may have changed it since. `shown` is the key of the document shown (0 for
+// none); a click that moves to another row loads that one through the list's own handler.
+void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qint32()> &shown,
+                   const std::function<void()> &reload);
+// A line grid's row write refused because the document is no longer as the window loaded it
+// (changed, posted or deleted elsewhere, the row replaced; `documentError` is a record's own
+// number for it): says so with the message (the error's own when empty), in place of the grid's,
+// then `reload` runs once the grid is done with the row; true. False for any other error, left to
+// the caller.
+bool reloadAfterRefusal(DbGridError &error, QObject *window, const QString &message, const std::function<void()> &reload,
+                        long documentError = 0);
 // Widens each shown column to its caption and rows, for captions set after the grid was bound.
 void fitColumns(DbGrid *grid);
 void whiteBackground(QWidget *window);

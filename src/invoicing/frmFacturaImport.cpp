@@ -186,7 +186,6 @@ void frmFacturaImport::buildLayout()
     bNr->setObjectName(QStringLiteral("bNr"));
     CheckTAROM = new QCheckBox(QStringLiteral(" TAROM"), frmAntet);
     CheckTAROM->setObjectName(QStringLiteral("CheckTAROM"));
-    CheckTAROM->setChecked(true);
     pair(QStringLiteral("Factura"), bNr, CheckTAROM);
     bData = datePicker(frmAntet, QStringLiteral("bData"));
     pair(QStringLiteral("Data"), bData);
@@ -268,15 +267,8 @@ void frmFacturaImport::buildLayout()
     connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
     connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
-    // A click on the invoice already shown reads it again as stored (another workstation may
-    // have changed it); a click that moves to another invoice has loaded that one already.
-    connect(grdAntet, &DbGrid::mouseDown, this,
-            [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { m_laApasare = current(grdAntet, cBLLFacturaImport::PkName()); });
-    connect(grdAntet, &DbGrid::click, this, [this] {
-        const Value id = current(grdAntet, cBLLFacturaImport::PkName());
-        if (!id.isNull() && id == m_laApasare && id.toInt() == oFactura.Pk() && !bFacturaNoua)
-            arataFactura(id, true);
-    });
+    ListGrids::reloadOnClick(grdAntet, cBLLFacturaImport::PkName(), [this] { return bFacturaNoua ? 0 : oFactura.Pk(); },
+                             [this] { arataFactura(Value(oFactura.Pk()), true); });
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
     connect(bID_Client, &QComboBox::activated, this, [this](int) { bID_Client_Click(); });
     connect(bID_Deviza, &QComboBox::activated, this, [this](int) { bID_Deviza_Click(); });
@@ -296,7 +288,6 @@ void frmFacturaImport::Form_Load()
         line = 20;
         cmdFacturaNoua_Click();
         line = 30;
-        oFactura.RepairDueDates();
         // The lists are read again at each activation; a window not yet active must not stand empty.
         PopulateLists();
     } catch (const std::exception &e) {
@@ -351,140 +342,11 @@ void frmFacturaImport::setGridsEnabled(bool notes, bool fixe, bool detalii)
     grdDetalii->setEnabled(detalii);
 }
 
-void frmFacturaImport::cmdFacturaNoua_Click()
-{
-    int line = 10;
-    try {
-        if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
-            return;
-        bFacturaNoua = true;
-        oFactura.Reset();
-        m_antet = oFactura.getFacturaEmpty();
-        cBound->setRecordset(&m_antet);
-        line = 20;
-        const QDate today = Clock::today();
-        cBoundForm::setTag(bData, QStringLiteral("Value;") + DateUtil::toIso(today) + QStringLiteral(";"));
-        cBoundForm::setTag(bDataScadenta, QStringLiteral("Value;") + DateUtil::toIso(today.addMonths(1)) + QStringLiteral(";"));
-        cBound->Bound(true);
-        arataCotaFacturii(-1);
-        line = 30;
-        {
-            QScopedValueRollback<bool> quiet(m_quiet, true);
-            m_note = Recordset();
-            grdNoteCalculatie->setDataSource(Recordset());
-        }
-        bCurs->setText(QStringLiteral("0"));
-        chkDeviza->setChecked(false);
-        chkDeviza_Click();
-        unbindLinii();
-    } catch (const std::exception &e) {
-        report(e, "cmdFacturaNoua_Click", line);
-    }
-}
-
 void frmFacturaImport::grdAntet_SelChange()
 {
     if (m_quiet)
         return;
     arataFactura(current(grdAntet, cBLLFacturaImport::PkName()));
-}
-
-// The invoice of that key in the header and the grids, as when it is picked in the list.
-void frmFacturaImport::arataFactura(const Value &id, bool dinNou)
-{
-    int line = 10;
-    try {
-        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
-            return;
-        if (id.isNull() || (id.toInt() == oFactura.Pk() && !bFacturaNoua && !dinNou))
-            return;
-        if (!rsDetalii.isNone() && !grdDetalii->finishBeforeClose())
-            return;
-        line = 20;
-        oFactura.GetFactura(id.toInt());
-        if (oFactura.Pk() <= 0) {
-            // Deleted meanwhile.
-            cmdFacturaNoua_Click();
-            bindFacturi();
-            return;
-        }
-        m_antet = oFactura.getRecordset();
-        cBound->setRecordset(&m_antet);
-        cBound->Bound(false);
-        arataCotaFacturii(oFactura.IsImport() ? int(oFactura.CotaTVA()) : -1);
-        line = 30;
-        chkDeviza->setChecked(!isEmpty(Module1::comboBoundValue(bID_Deviza)));
-        {
-            // The currency box's reset must not touch the lines of the invoice shown before.
-            unbindLinii();
-            chkDeviza_Click();
-        }
-        bindNote();
-        line = 40;
-        bindLinii();
-        bFacturaNoua = false;
-        // A storno stays a copy of the invoice it reverses: nothing of it is edited here.
-        const bool blocata = oFactura.Validata() || oFactura.IsStorno();
-        setGridsEnabled(!blocata, !blocata, !blocata);
-        line = 50;
-        {
-            QSignalBlocker a(optImport), b(optExport);
-            (oFactura.IsImport() ? optImport : optExport)->setChecked(true);
-        }
-        if (!oFactura.IsImport())
-            Module1::setComboBoundValue(bCotaTVA, Value(0));
-    } catch (const std::exception &e) {
-        report(e, "grdAntet_SelChange", line);
-    }
-}
-
-void frmFacturaImport::reincarcaFactura()
-{
-    try {
-        if (!rsDetalii.isNone())
-            grdDetalii->cancelRow();
-        const Value id(oFactura.Pk());
-        arataFactura(id, true);
-        bindFacturi();
-    } catch (const std::exception &e) {
-        report(e, "reincarcaFactura", 10);
-    }
-}
-
-void frmFacturaImport::refuza(const BllResult &r)
-{
-    if (!r.message.isEmpty())
-        MsgBoxEx(r.message, r.style, r.title);
-    if (cBLLFacturaImport::Invechita(r))
-        reincarcaFactura();
-}
-
-bool frmFacturaImport::cotaAleasa(int &cota)
-{
-    const BllResult r = cBLLFacturaImport::CotaTVADinText(bCotaTVA->currentText(), cota);
-    if (r)
-        return true;
-    MsgBoxEx(r.message, r.style);
-    arataCotaFacturii(bFacturaNoua || oFactura.Pk() <= 0 ? -1 : int(oFactura.IsImport() ? oFactura.CotaTVA() : 0));
-    if (bFacturaNoua || oFactura.Pk() <= 0)
-        bCotaTVA->setCurrentIndex(-1);
-    return false;
-}
-
-// An invoice keeps the rate it was billed at after the list of rates changed: the rate is shown as
-// an item of this invoice only, so its save is neither refused nor its VAT recomputed.
-void frmFacturaImport::arataCotaFacturii(int cota)
-{
-    constexpr int kAlFacturii = Qt::UserRole + 7;
-    QSignalBlocker quiet(bCotaTVA);
-    for (int i = bCotaTVA->count() - 1; i >= 0; --i)
-        if (bCotaTVA->itemData(i, kAlFacturii).toBool())
-            bCotaTVA->removeItem(i);
-    if (cota < 0 || Module1::setComboBoundValue(bCotaTVA, Value(cota)))
-        return;
-    bCotaTVA->addItem(QString::number(cota), QVariant::fromValue(Value(cota)));
-    bCotaTVA->setItemData(bCotaTVA->count() - 1, true, kAlFacturii);
-    bCotaTVA->setCurrentIndex(bCotaTVA->count() - 1);
 }
 
 void frmFacturaImport::chkDeviza_Click()
@@ -601,6 +463,7 @@ void frmFacturaImport::cmdSalvare_Click()
         if (bFacturaNoua) {
             line = 30;
             oFactura.Controls2Prop(this);
+            oFactura.setIsTAROM(CheckTAROM->isChecked());
             if (!oFactura.Add())
                 return;
             // From its first save the invoice is the one shown, its grids bound, as when picked.
@@ -682,7 +545,9 @@ void frmFacturaImport::cmdValidare_Click()
             return;
         }
         if (oFactura.Validata()) {
+            // Posted at another workstation since it was shown: it is shown as posted.
             MsgBoxEx(QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data"), vbExclamation);
+            reincarcaFactura();
             return;
         }
         if (lunaInchisa(bData->date()))
@@ -696,19 +561,18 @@ void frmFacturaImport::cmdValidare_Click()
             return;
         }
         line = 30;
-        oFactura.AddNoteContabile();
-        line = 40;
-        if (oFactura.Validata()) {
-            grdDetalii->setEnabled(false);
-            grdNoteCalculatie->setEnabled(false);
-            unbindLinii();
-            cmdFacturaNoua_Click();
-            bindFacturi();
-            MsgBoxEx(QStringLiteral("Validare cu succes!"), vbInformation);
-        } else {
-            grdDetalii->setEnabled(true);
-            grdNoteCalculatie->setEnabled(true);
+        if (!oFactura.AddNoteContabile()) {
+            // Told why; the workstation that lost a simultaneous posting sees the invoice as posted.
+            reincarcaFactura();
+            return;
         }
+        line = 40;
+        grdDetalii->setEnabled(false);
+        grdNoteCalculatie->setEnabled(false);
+        unbindLinii();
+        cmdFacturaNoua_Click();
+        bindFacturi();
+        MsgBoxEx(QStringLiteral("Validare cu succes!"), vbInformation);
     } catch (const std::exception &e) {
         report(e, "cmdValidare_Click", line);
     }

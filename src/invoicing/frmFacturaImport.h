@@ -106,7 +106,6 @@ private:
     bool bFacturaNoua = true;
     bool m_quiet = false;
     bool m_fitting = false;   // the window sets the widths, not the clerk
-    Value m_laApasare;        // the invoice the list stood on when the mouse went down
 
     DbGrid *grdAntet = nullptr;
     DbGrid *grdNoteCalculatie = nullptr;

@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QTableView>
-#include <QTimer>
 
 // The invoice's line grids: the fixed lines the notes generate and the article lines the clerk
 // types, their article picker, their pricing and the invoice's totals under them.
@@ -348,12 +347,10 @@ void frmFacturaImport::grdDetalii_Error(DbGridError &error)
         return;
     // The invoice is no longer as the window shows it (or the row was replaced): nothing was
     // written; it is shown again as stored once the grid is done with the row.
-    if (error.number == DataError::WriteRefused || error.number == DataError::UpdateConflict) {
-        error.response = 0;
-        MsgBoxEx(error.number == DataError::UpdateConflict ? cBLLFacturaImport::MesajSchimbata() : error.description, vbExclamation);
-        QTimer::singleShot(0, this, [this] { reincarcaFactura(); });
+    if (ListGrids::reloadAfterRefusal(error, this,
+                                      error.number == DataError::UpdateConflict ? cBLLFacturaImport::MesajSchimbata() : QString(),
+                                      [this] { reincarcaFactura(); }))
         return;
-    }
     error.response = 0;
     if (MsgBox(QStringLiteral("Trebuie sa completati: Articol,Cant,Pret fara tva, Sigur vreti sa continuati"), vbYesNo) == vbNo)
         grdDetalii->cancelRow();

@@ -238,8 +238,6 @@ void frmTarife::Form_Load()
 {
     int line = 10;
     try {
-        // Older databases may lack the catalogue of the fixed items that the print joins.
-        cBLLTarif::CompleteazaArticoleFixe();
         line = 20;
         reloadList(false);
         line = 40;

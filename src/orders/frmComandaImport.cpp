@@ -146,6 +146,8 @@ QWidget *frmComandaImport::buildListTab()
     v->addWidget(grdListaComenzi, 1);
     sortControl = hiddenSorter(tab);
     connect(grdListaComenzi, &DbGrid::selChange, this, &frmComandaImport::grdListaComenzi_SelChange);
+    ListGrids::reloadOnClick(grdListaComenzi, QStringLiteral("ID_Comanda"), [this] { return m_nou ? 0 : m_comanda.Pk(); },
+                             [this] { grdListaComenzi_SelChange(); });
     return tab;
 }
 
@@ -562,11 +564,37 @@ bool frmComandaImport::saveOrder()
         saved = m_comanda.Add(false);
         if (saved)
             m_nou = false;
+    } else if (!m_comanda.Update(true)) {
+        reincarcaComanda();
+        return false;
     } else {
-        saved = m_comanda.Update(true);
+        saved = true;
     }
     RefreshLista(true);
     return saved;
+}
+
+void frmComandaImport::reincarcaComanda()
+{
+    try {
+        RefreshLista(false);
+        if (moveQuietly(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk()), m_loadingRow))
+            selectCurrentRow();
+        else
+            arataPrimaComanda();
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("reincarcaComanda"), kWhere, 10);
+    }
+}
+
+void frmComandaImport::arataPrimaComanda()
+{
+    LoadComandaByCriteria(kFirstOrder, {});
+    // The list stands on the order the editor now shows; with none left, a new one is ready.
+    if (m_boundRs.recordCount() == 0)
+        cmdAdauga_Click();
+    else if (moveQuietly(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk()), m_loadingRow))
+        selectCurrentRow();
 }
 
 void frmComandaImport::cmdModifica_Click()
@@ -596,12 +624,7 @@ void frmComandaImport::cmdSterge_Click()
         m_comanda.Delete();
         m_nou = false;
         RefreshLista(false);
-        LoadComandaByCriteria(kFirstOrder, {});
-        // The list stands on the order the editor now shows; with none left, a new one is ready.
-        if (m_boundRs.recordCount() == 0)
-            cmdAdauga_Click();
-        else if (moveQuietly(grdListaComenzi, QStringLiteral("ID_Comanda"), Value(m_comanda.Pk()), m_loadingRow))
-            selectCurrentRow();
+        arataPrimaComanda();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, 10);
     }

@@ -45,6 +45,10 @@ private:
     QString listQuery() const;
     void grdListaComenzi_SelChange();
     void selectCurrentRow();
+    // The order shown, read again as stored with the list, or the first order (a new one when
+    // none is left) once it is gone: after a refused save.
+    void reincarcaComanda();
+    void arataPrimaComanda();
     void SSTab_Click();
     void cBound_AfterBound();
     void cmdAdauga_Click();

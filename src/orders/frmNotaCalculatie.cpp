@@ -161,6 +161,8 @@ QWidget *frmNotaCalculatie::buildListTab()
     v->addWidget(frmGrid, 1);
     sortControl = hiddenSorter(tab);
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmNotaCalculatie::grdNoteCalculatie_SelChange);
+    ListGrids::reloadOnClick(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), [this] { return m_nota.Pk(); },
+                             [this] { grdNoteCalculatie_SelChange(); });
     return tab;
 }
 
@@ -273,6 +275,7 @@ QWidget *frmNotaCalculatie::buildNoteTab()
     connect(grdArticole, &DbGrid::postEvent, this, &frmNotaCalculatie::grdArticole_PostEvent);
     connect(grdDVI, &DbGrid::beforeColUpdate, this, &frmNotaCalculatie::grdDVI_BeforeColUpdate);
     connect(grdDVI, &DbGrid::afterColUpdate, this, &frmNotaCalculatie::grdDVI_AfterColUpdate);
+    connect(grdDVI, &DbGrid::error, this, [this](DbGridError &error) { randRefuzat(error); });
     return tab;
 }
 
@@ -427,9 +430,17 @@ void frmNotaCalculatie::grdNoteCalculatie_SelChange()
 
 void frmNotaCalculatie::selectCurrentRow()
 {
-    const Value id = currentValue(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"));
+    arataNota(currentValue(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie")));
+}
+
+void frmNotaCalculatie::arataNota(const Value &id)
+{
     if (!id.isNull()) {
         Init(id.toInt());
+        if (m_nota.Pk() <= 0) {
+            golesteNota();
+            return;
+        }
         const bool closed = m_nota.EsteInchisa();
         grdArticole->setEnabled(!closed);
         grdDVI->setEnabled(!closed);
@@ -442,6 +453,47 @@ void frmNotaCalculatie::selectCurrentRow()
     if (id.isNull())
         return;
     applyPriceLock();
+}
+
+void frmNotaCalculatie::reincarcaNota()
+{
+    try {
+        const qint32 pk = m_nota.Pk();
+        for (DbGrid *grid : {grdArticole, grdDVI})
+            if (!grid->recordset().isNone())
+                grid->cancelRow();
+        InitGrid();
+        if (pk > 0)
+            arataNota(Value(pk));
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("reincarcaNota"), kWhere, 10);
+    }
+}
+
+bool frmNotaCalculatie::notaCaIncarcata() const
+{
+    cBLLNotaCalculatie stocata;
+    Recordset rand;
+    stocata.getNotaCalculatie(m_nota.Pk(), rand);
+    if (stocata.Pk() <= 0 || stocata.EsteInchisa() || rand.fieldCount() != m_noteRow.fieldCount() || m_noteRow.eof())
+        return false;
+    for (int i = 0; i < rand.fieldCount(); ++i)
+        if (!(rand.value(i) == m_noteRow.value(i)))
+            return false;
+    return true;
+}
+
+void frmNotaCalculatie::golesteNota()
+{
+    if (cBound)
+        cBound->Bound(true);
+    txtNrComanda->clear();
+    m_dvi = m_nota.GetDVI();
+    grdDVI->setDataSource(m_dvi);
+    m_articole = m_nota.GetArticole();
+    if (!m_articole.isNone())
+        grdArticole->setDataSource(m_articole);
+    EmptyComanda();
 }
 
 void frmNotaCalculatie::applyPriceLock()
@@ -585,9 +637,12 @@ void frmNotaCalculatie::cmdSave_Click()
         return;
     int line = 10;
     try {
-        // An invoice may have gathered the note since it was shown: nothing of it is written.
-        if (m_nota.Pk() > 0 && !m_nota.PoateFiModificata())
+        // An invoice may have gathered the note since it was shown: nothing of it is written, and
+        // it is shown closed.
+        if (m_nota.Pk() > 0 && !m_nota.PoateFiModificata()) {
+            reincarcaNota();
             return;
+        }
         if (!m_dvi.isNone() && !grdDVI->updateRow())
             return;
         line = 20;
@@ -618,7 +673,11 @@ void frmNotaCalculatie::cmdSave_Click()
         }
         line = 50;
         m_nota.Controls2Prop(this);
-        m_nota.Update();
+        if (!m_nota.Update()) {
+            reincarcaNota();
+            return;
+        }
+        m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
         line = 60;
         InitGrid();
     } catch (const std::exception &e) {
@@ -638,15 +697,7 @@ void frmNotaCalculatie::cmdSterge_Click()
         cBoundForm::setTag(bData, QStringLiteral("value;") + DateUtil::toIso(QDate::currentDate()) + QStringLiteral(";"));
         if (grdNoteCalculatie->rowCount() == 0) {
             line = 30;
-            if (cBound)
-                cBound->Bound(true);
-            txtNrComanda->clear();
-            m_dvi = m_nota.GetDVI();
-            grdDVI->setDataSource(m_dvi);
-            m_articole = m_nota.GetArticole();
-            if (!m_articole.isNone())
-                grdArticole->setDataSource(m_articole);
-            EmptyComanda();
+            golesteNota();
         }
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, line);
@@ -748,12 +799,15 @@ void frmNotaCalculatie::grdArticole_BeforeUpdate(int &cancel)
 
 void frmNotaCalculatie::grdArticole_Error(DbGridError &error)
 {
-    // A refusal of the note's own (invoiced, changed elsewhere, the row replaced) is shown as it comes.
-    if (error.dataError != DbGridError::RowNotWritten || error.number == cBLLNotaCalculatie::ErrNotaInchisa
-        || error.number == DataError::WriteRefused || error.number == DataError::UpdateConflict)
+    if (randRefuzat(error) || error.dataError != DbGridError::RowNotWritten)
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa precizati Articol, Pret, Cant si Deviza"), vbExclamation);
     error.response = 0;
+}
+
+bool frmNotaCalculatie::randRefuzat(DbGridError &error)
+{
+    return ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarcaNota(); }, cBLLNotaCalculatie::ErrNotaInchisa);
 }
 
 void frmNotaCalculatie::grdArticole_PostEvent(int msgId)
@@ -806,8 +860,14 @@ void frmNotaCalculatie::cmdGenDVI_Click()
             return;
         line = 30;
         m_nota.Controls2Prop(this);
-        if (!m_nota.UpdateArticole2DVI())
+        if (!m_nota.UpdateArticole2DVI()) {
+            // A split the tariff cannot price keeps what was typed; a note changed elsewhere is
+            // shown as stored.
+            if (!notaCaIncarcata())
+                reincarcaNota();
             return;
+        }
+        m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
         line = 40;
         m_dvi = m_nota.GetDVI();
         grdDVI->setDataSource(m_dvi);

@@ -44,6 +44,14 @@ private:
     void InitGrid();
     void grdNoteCalculatie_SelChange();
     void selectCurrentRow();
+    // The note in the editor, with its closed mark and price lock; none emptied.
+    void arataNota(const Value &id);
+    // The note shown, read again as stored with the list (emptied when it is gone), its grids'
+    // pending rows given up: after a refused write.
+    void reincarcaNota();
+    void golesteNota();
+    // Whether the note is stored as the window loaded it: not invoiced, changed or deleted since.
+    bool notaCaIncarcata() const;
     void Init(qint32 Pk);
     void EmptyComanda();
     void LoadCombos();
@@ -62,6 +70,9 @@ private:
     void grdArticole_AfterColUpdate(int col);
     void grdArticole_BeforeUpdate(int &cancel);
     void grdArticole_Error(DbGridError &error);
+    // A row write of either grid refused because the note is no longer as shown (invoiced,
+    // changed or deleted elsewhere): said, and the note shown as stored once the grid is done.
+    bool randRefuzat(DbGridError &error);
     void grdArticole_PostEvent(int msgId);
     void grdDVI_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
     void grdDVI_AfterColUpdate(int col);

@@ -220,6 +220,11 @@ void frmCerereTransfer::buildLayout()
     cboDevizaInt->setObjectName(QStringLiteral("cboDevizaInt"));
 
     connect(grdListaCT, &DbGrid::rowColChange, this, [this](int, int) { grdListaCT_SelChange(); });
+    ListGrids::reloadOnClick(grdListaCT, QStringLiteral("ID_CerereTransferAntet"), [this] { return bNou ? 0 : m_cerere.Pk(); },
+                             [this] { grdListaCT_SelChange(); });
+    connect(grdDetalii, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarcaCererea(); });
+    });
     connect(cmdFacturaNoua, &QPushButton::clicked, this, &frmCerereTransfer::cmdFacturaNoua_Click);
     connect(cmdSalvare, &QPushButton::clicked, this, &frmCerereTransfer::cmdSalvare_Click);
     connect(cmdSterge, &QPushButton::clicked, this, &frmCerereTransfer::cmdSterge_Click);
@@ -312,6 +317,22 @@ void frmCerereTransfer::grdListaCT_SelChange()
         getCTDetalii();
     } catch (const std::exception &e) {
         report(e, "grdListaCT_SelChange", line);
+    }
+}
+
+void frmCerereTransfer::reincarcaCererea()
+{
+    try {
+        grdDetalii->cancelRow();
+        RequeryAntet(m_cerere.Pk());
+        if (currentKey() != m_cerere.Pk() && grdListaCT->rowCount() > 0) {
+            QScopedValueRollback quiet(m_loading, true);
+            grdListaCT->setRow(0);
+        }
+        PopulateAntet();
+        getCTDetalii();
+    } catch (const std::exception &e) {
+        report(e, "reincarcaCererea", 10);
     }
 }
 
@@ -418,8 +439,12 @@ void frmCerereTransfer::cmdSalvare_Click()
         if (!r) {
             if (!r.message.isEmpty())
                 MsgBoxEx(r.message, r.style);
-            if (QWidget *w = findChild<QWidget *>(r.field))
+            // A field to fill sends the clerk back to it; any other refusal of a stored request
+            // leaves it as stored, and so it is shown.
+            if (QWidget *w = r.field.isEmpty() ? nullptr : findChild<QWidget *>(r.field))
                 w->setFocus();
+            else if (!bNou)
+                reincarcaCererea();
             return;
         }
         line = 30;

@@ -35,6 +35,9 @@ private:
     void showLinesColumns();
     qint32 currentKey() const;
     void grdListaCT_SelChange();
+    // The request shown, read again as stored with the list and its lines (the list's first when
+    // it is gone), a pending line given up: after a refused write.
+    void reincarcaCererea();
     void cmdFacturaNoua_Click();
     void cmdSalvare_Click();
     void cmdSterge_Click();

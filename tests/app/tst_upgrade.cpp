@@ -198,6 +198,8 @@ private slots:
     void tableDefinitionKeepsConstraints();
     void interruptedUpgrade_data();
     void interruptedUpgrade();
+    void repairsWhatOlderProgramsLeft_data();
+    void repairsWhatOlderProgramsLeft();
 };
 
 void tst_upgrade::question_data()
@@ -670,6 +672,60 @@ static int victimMain(char **argv)
     });
     basParamSoc::ActualizareBD();
     return 0;
+}
+
+void tst_upgrade::repairsWhatOlderProgramsLeft_data()
+{
+    QTest::addColumn<QString>("script");
+    // Invoices without a due date, from when the field could be left empty.
+    const QString dueDates = QStringLiteral(
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = replace(sql, 'DataScadenta DATE NOT NULL', 'DataScadenta DATE') "
+        "WHERE name = 'CV_Factura_Import';"
+        "PRAGMA writable_schema = OFF;");
+    QTest::newRow("invoices without a due date") << dueDates;
+    QTest::newRow("fixed items emptied") << QStringLiteral("DELETE FROM CV_Articole_Fixe;");
+    QTest::newRow("fixed items missing") << QStringLiteral("DROP TABLE CV_Articole_Fixe;");
+    QTest::newRow("both") << dueDates + QStringLiteral("DELETE FROM CV_Articole_Fixe;");
+}
+
+// What an older program left for the windows to mend at every opening is mended once by the
+// upgrade: every invoice has a due date (its date plus one calendar month where it had none, the
+// field then required) and the catalogue of the fixed items holds the template's rows.
+void tst_upgrade::repairsWhatOlderProgramsLeft()
+{
+    QFETCH(QString, script);
+    makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 100;") + script);
+    const bool nullable = script.contains(QStringLiteral("DataScadenta"));
+    db().execute(QStringLiteral("INSERT INTO CV_Factura_Import (Nr, Data, DataScadenta) VALUES ('F1', '2026-01-31', ?), "
+                                "('F2', '2026-03-10', ?), ('F3', '2026-03-10', '2026-05-01')"),
+                 {nullable ? Value::null() : Value(QStringLiteral("2026-02-28")),
+                  nullable ? Value::null() : Value(QStringLiteral("2026-04-10"))});
+    Connection::closeAll();
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+
+    const Connection c = db();
+    QCOMPARE(integrity(c), QStringLiteral("ok"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(Nr || '=' || DataScadenta, ' ') FROM "
+                                     "(SELECT * FROM CV_Factura_Import ORDER BY Nr)")).toString(),
+             QStringLiteral("F1=2026-02-28 F2=2026-04-10 F3=2026-05-01"));
+    QVERIFY(TableMetadata::read(c.handle()).table(QStringLiteral("CV_Factura_Import"))->column(QStringLiteral("DataScadenta"))->notNull);
+    const QString items = QStringLiteral("SELECT group_concat(ID_ArticolFix || ':' || Denumire || ':' || UM, '|') FROM "
+                                         "(SELECT * FROM CV_Articole_Fixe ORDER BY ID_ArticolFix)");
+    const QString expected = Connection::open(gCaleBazaDate + TemplateDb::fileName()).scalar(items).toString();
+    QCOMPARE(expected.count(u'|'), 6);
+    QCOMPARE(c.scalar(items).toString(), expected);
+
+    // A second pass finds nothing more to do.
+    const QString dump = dumpDatabase(c);
+    presenter.clear();
+    clsCompareBD().ComparaBazeDate();
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(dumpDatabase(db()), dump);
 }
 
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_upgrade, {"--victim", 5, victimMain})

@@ -474,19 +474,6 @@ private slots:
                  QStringLiteral("Asigurare"));
     }
 
-    void fixedItemCatalogueFilledOnlyWhenEmpty()
-    {
-        const Connection c = m_db.fresh();
-        QVERIFY(!cBLLTarif::CompleteazaArticoleFixe());   // the template ships it
-        c.execute(QStringLiteral("DELETE FROM CV_Articole_Fixe"));
-        QVERIFY(cBLLTarif::CompleteazaArticoleFixe());
-        QVERIFY(!cBLLTarif::CompleteazaArticoleFixe());
-        QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM CV_Articole_Fixe")), 7);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT UM FROM CV_Articole_Fixe WHERE ID_ArticolFix=6")).toString(), QStringLiteral(" "));
-        QCOMPARE(c.scalar(QStringLiteral("SELECT Denumire FROM CV_Articole_Fixe WHERE ID_ArticolFix=2")).toString(),
-                 QStringLiteral("Procent Comision"));
-    }
-
     void printLinesArticlesThenFixedItems()
     {
         const Connection c = m_db.fresh();

@@ -360,7 +360,7 @@ void tst_grid::dropDownPickWritesTheNameAndGivesTheCode()
     QCOMPARE(combo->model()->headerData(0, Qt::Horizontal).toString(), QString("Denumire"));
     QCOMPARE(combo->model()->headerData(1, Qt::Horizontal).toString(), QString("Cod"));
     combo->setCurrentIndex(0);
-    QTest::keyClick(combo, Qt::Key_Down);
+    GridDriver::pickNext(combo);
     QCOMPARE(code.toString(), QString("C2"));
     QCOMPARE(name.toString(), QString("Beta SA"));
     QCOMPARE(m_grid->column("Client").value().toString(), QString("Beta SA"));

@@ -286,7 +286,7 @@ private slots:
         auto *combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
         QVERIFY(replaceInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("abc")));
         QTest::keyClick(editor(det), Qt::Key_Tab);
         QVERIFY(editor(det));
@@ -522,7 +522,7 @@ private slots:
         auto *combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(combo->findText(QStringLiteral("Fotocopii")) - 1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
         QCOMPARE(det->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("A2"));
 
         msgs->clear();
@@ -561,7 +561,7 @@ private slots:
         combo = qobject_cast<QComboBox *>(det->view()->indexWidget(det->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(combo->findText(QStringLiteral("Expertiza")) - 1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
         QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("3")));
         msgs->clear();
         click("cmdSalvare");
@@ -879,6 +879,85 @@ private slots:
         QTRY_VERIFY(!detA->isEnabled());
         QVERIFY2(watch.underLock.isEmpty(), qPrintable(watch.underLock.join(QLatin1Char('\n'))));
         b.reset();
+    }
+
+    // Another workstation posted or changed the invoice shown: "Validare" here is refused with
+    // the reason, never answered "Validare cu succes!", and the invoice is shown as stored, a
+    // posted one with its grids closed; nothing is posted twice.
+    void validationLostToAnotherWorkstation_data()
+    {
+        QTest::addColumn<bool>("posted");   // else its header changed
+        QTest::addColumn<QString>("message");
+        QTest::newRow("posted there") << true << "Factura a fost validata, nu mai puteti valida inca o data";
+        QTest::newRow("changed there") << false << kSchimbata;
+    }
+    void validationLostToAnotherWorkstation()
+    {
+        QFETCH(bool, posted);
+        QFETCH(QString, message);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F7")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 50}}})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(child<DbGrid>("grdDetalii")->isEnabled());
+        cBLLFacturaImport other;
+        other.GetFactura(f.Pk());
+        if (posted) {
+            QVERIFY(other.AddNoteContabile());
+        } else {
+            other.setObservatii(QStringLiteral("Statia B"));
+            QVERIFY(other.Update());
+        }
+        const int ledger = count(QStringLiteral("SELECT count(*) FROM KO_LINII"));
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), message);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), ledger);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F7"));
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), posted ? QStringLiteral("Import martie") : QStringLiteral("Statia B"));
+        QCOMPARE(child<DbGrid>("grdDetalii")->isEnabled(), !posted);
+        QCOMPARE(child<DbGrid>("grdNoteCalculatie")->isEnabled(), !posted);
+    }
+
+    // The TAROM box shows the stored mark of the invoice shown (a new invoice starts ticked), and
+    // "Salvare" stores what it shows with its rule: ticked, the intermediary's line carries no VAT.
+    void taromBoxIsTheStoredMark_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("saved");   // as the clerk leaves the box before "Salvare"
+        QTest::newRow("stored off, left") << false << false;
+        QTest::newRow("stored off, ticked") << false << true;
+        QTest::newRow("stored on, left") << true << true;
+        QTest::newRow("stored on, cleared") << true << false;
+    }
+    void taromBoxIsTheStoredMark()
+    {
+        QFETCH(bool, stored);
+        QFETCH(bool, saved);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F8")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.intermediar = Value(100.0), .intermediarCuTVA = true})));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET IsTAROM = ?"), {Value(stored)});
+        open();
+        auto *tarom = child<QCheckBox>("CheckTAROM");
+        QVERIFY(tarom->isChecked());
+        select(child<DbGrid>("grdAntet"), 0);
+        QCOMPARE(tarom->isChecked(), stored);
+        if (saved != stored)
+            tarom->click();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT IsTAROM FROM CV_Factura_Import")).toBool(), saved);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX WHERE Denumire = ?"),
+                           {Value(gDenManipAnterioare)})
+                     .toDouble(),
+                 saved ? 0.0 : 19.0);
+        click("cmdFacturaNoua");
+        QVERIFY(tarom->isChecked());
+        select(child<DbGrid>("grdAntet"), 0);
+        QCOMPARE(tarom->isChecked(), saved);
     }
 
     // A rate picked in the box prices nothing until "Salvare" stores it, which reprices every

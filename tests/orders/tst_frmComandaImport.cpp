@@ -583,6 +583,55 @@ private slots:
         QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("1"));
     }
 
+    // Another workstation changed or deleted the order shown: the refused save, or a click on the
+    // order's row in the list, shows it as stored (the first order once it is gone).
+    void staleOrderShownAsStored_data()
+    {
+        QTest::addColumn<bool>("deleted");      // else changed
+        QTest::addColumn<bool>("save");         // else its list row is clicked
+        QTest::addColumn<QString>("message");   // "" any: the record words it
+        QTest::addColumn<QString>("nr");        // the order shown afterwards
+        QTest::addColumn<QString>("expeditor");
+        QTest::newRow("changed, saved") << false << true << "" << "B-2" << "Alt SA";
+        QTest::newRow("deleted, saved") << true << true << "Comanda nu mai exista." << "1" << "Expeditor SRL";
+        QTest::newRow("changed, clicked") << false << false << "" << "B-2" << "Alt SA";
+    }
+    void staleOrderShownAsStored()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, save);
+        QFETCH(QString, message);
+        QFETCH(QString, nr);
+        QFETCH(QString, expeditor);
+        OrderFixture::comanda(db, {});
+        OrderFixture::Comanda o;
+        o.nr = QStringLiteral("B-2");
+        const qint32 b = OrderFixture::comanda(db, o);
+        open();
+        selectOrder(b);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        type("bExpeditor", "Tastat");
+        if (deleted)
+            db.execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(b)});
+        else
+            db.execute(QStringLiteral("UPDATE CV_Comanda_Import SET Expeditor = 'Alt SA' WHERE ID_Comanda = ?"), {Value(b)});
+        msgs->clear();
+        if (save) {
+            click("cmdModifica");
+            QCOMPARE(msgs->shown.size(), 1);
+            if (!message.isEmpty())
+                QCOMPARE(msgs->lastPrompt(), message);
+        } else {
+            child<QTabWidget>("SSTab")->setCurrentIndex(0);
+            selectOrder(b);
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        }
+        QCOMPARE(child<QLineEdit>("bNr")->text(), nr);
+        QCOMPARE(child<QLineEdit>("bExpeditor")->text(), expeditor);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import WHERE Expeditor = 'Tastat'")).toInt(), 0);
+        QCOMPARE(listedIds().contains(b), !deleted);
+    }
+
     // Right after opening the editor holds a new order: delete and print have no order to act
     // on and say so, whatever row the list stands on. Once an order is chosen, the question
     // names it and the list then stands on the order the editor shows.

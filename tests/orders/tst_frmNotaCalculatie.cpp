@@ -86,7 +86,7 @@ private:
         auto *combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(item - 1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
     }
     QString dviRows() const
     {
@@ -262,7 +262,7 @@ private slots:
         auto *combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(-1);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Articolul nu are pret in tariful notei"));
         // Such a service is billed at its typed price: a quantity alone values it at nothing yet.
         msgs->clear();
@@ -277,7 +277,7 @@ private slots:
         combo = qobject_cast<QComboBox *>(g->view()->indexWidget(g->view()->currentIndex()));
         QVERIFY(combo);
         combo->setCurrentIndex(0);
-        QTest::keyClick(combo, Qt::Key_Down);
+        GridDriver::pickNext(combo);
         QCOMPARE(g->column(QStringLiteral("Articol")).value().toString(), QStringLiteral("Transport"));
         QCOMPARE(g->column(QStringLiteral("ID_Articol")).value().toString(), QStringLiteral("SRV1"));
         QCOMPARE(g->column(QStringLiteral("Pret")).value().toDouble(), 2.0);
@@ -446,37 +446,96 @@ private slots:
         QCOMPARE(stored(QStringLiteral("NrArticoleDVI"), id).toInt(), 4);
     }
 
-    // A note invoiced while it is shown: "Salvare" says so before it writes anything, and a row
-    // left in either grid is refused with the same words.
+    // A note invoiced while it is shown: a row left in either grid, or "Salvare", is refused with
+    // the same words before anything is written, and the note is then shown closed, as stored.
     void invoicedWhileShown()
     {
         const qint32 id = newNote(10, QStringLiteral("1"), 4);
         open(id);
         DbGrid *g = child<DbGrid>("grdArticole");
+        DbGrid *dvi = child<DbGrid>("grdDVI");
+        QVERIFY(replaceInCell(dvi, 1, QStringLiteral("Valoare"), QStringLiteral("20")));
+        OrderFixture::factura(db, id, QStringLiteral("F1"));
+        msgs->clear();
+        QVERIFY(!dvi->updateRow());
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
+        // Shown as stored once the grid is done with the row: closed, the value as it was.
+        QTRY_VERIFY(!dvi->isEnabled());
+        QVERIFY(!child<QLabel>("lblNota")->isHidden());
+        QCOMPARE(cellValue(dvi, 1, QStringLiteral("Valoare")).toDouble(), 15.0);
+        db.execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie"));
+        form->LoadNotaCalculatie(id);
+
         pickService(g, 0, 1);
         QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("15")));
         type("bManipulare", "80");
-        OrderFixture::factura(db, id, QStringLiteral("F1"));
+        OrderFixture::factura(db, id, QStringLiteral("F2"));
         msgs->clear();
         click("cmdSave");
         QCOMPARE(msgs->shown.size(), 1);
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
         QCOMPARE(stored(QStringLiteral("Manipulare"), id).toDouble(), 70.0);
+        // The note is shown closed, as stored: the typed amount and the service line given up.
+        QCOMPARE(child<QLineEdit>("bManipulare")->text(), QStringLiteral("70,00"));
+        QVERIFY(!g->isEnabled());
+        QVERIFY(!g->rowDirty());
+        QCOMPARE(g->rowCount(), 0);
+    }
 
+    // Another workstation changed, deleted or invoiced the note shown: the refused save, or a
+    // click on the note's row in the list, shows it as stored (what was typed is given up).
+    void staleNoteShownAsStored_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("save");          // else the list's row of the note is clicked
+        QTest::addColumn<QString>("message");    // "" any: the record words it
+        QTest::addColumn<QString>("manipulare"); // shown afterwards
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("changed, saved") << "changed" << true << "" << "90,00" << false << 1;
+        QTest::newRow("deleted, saved") << "deleted" << true << "Nota de calculatie nu mai exista." << "" << false << 0;
+        QTest::newRow("invoiced, saved") << "invoiced" << true << "Nota de calculatie este inchisa" << "70,00" << true << 1;
+        QTest::newRow("changed, clicked") << "changed" << false << "" << "90,00" << false << 1;
+        QTest::newRow("invoiced, clicked") << "invoiced" << false << "" << "70,00" << true << 1;
+    }
+    void staleNoteShownAsStored()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, save);
+        QFETCH(QString, message);
+        QFETCH(QString, manipulare);
+        QFETCH(bool, closed);
+        QFETCH(int, listed);
+        const qint32 id = newNote();
+        open(id);
+        type("bManipulare", "80");
+        if (elsewhere == QLatin1String("changed"))
+            db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Manipulare = 90 WHERE ID_NotaCalculatie = ?"), {Value(id)});
+        else if (elsewhere == QLatin1String("deleted"))
+            db.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(id)});
+        else
+            OrderFixture::factura(db, id, QStringLiteral("F1"));
+        const Value before = stored(QStringLiteral("Manipulare"), id);
         msgs->clear();
-        QVERIFY(!g->updateRow());
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
-        g->cancelRow();
-
-        DbGrid *dvi = child<DbGrid>("grdDVI");
-        QVERIFY(replaceInCell(dvi, 1, QStringLiteral("Valoare"), QStringLiteral("20")));
-        msgs->clear();
-        QVERIFY(!dvi->updateRow());
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Nota de calculatie este inchisa"));
-        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
-        dvi->cancelRow();
+        DbGrid *list = child<DbGrid>("grdNoteCalculatie");
+        if (save) {
+            click("cmdSave");
+            QCOMPARE(msgs->shown.size(), 1);
+            if (!message.isEmpty())
+                QCOMPARE(msgs->lastPrompt(), message);
+        } else {
+            child<QTabWidget>("SSTab")->setCurrentIndex(0);
+            clickCell(list, rowOf(list, QStringLiteral("ID_NotaCalculatie"), Value(id)), QStringLiteral("NrNota"));
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        }
+        QCOMPARE(stored(QStringLiteral("Manipulare"), id), before);
+        QCOMPARE(child<QLineEdit>("bManipulare")->text(), manipulare);
+        QCOMPARE(!child<QLabel>("lblNota")->isHidden(), closed);
+        QCOMPARE(child<DbGrid>("grdArticole")->isEnabled(), !closed);
+        QCOMPARE(list->rowCount(), listed);
     }
 
     // Two note windows, as at two workstations, on note 15. Window B deletes the service and adds

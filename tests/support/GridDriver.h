@@ -3,6 +3,7 @@
 #include "DbGrid.h"
 #include "RecordsetModel.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -57,6 +58,39 @@ inline QLineEdit *replaceInCell(DbGrid *grid, int row, const QString &field, con
         QTest::keyClicks(e, text);
     }
     return e;
+}
+
+// The pick list open over the current cell, or nullptr.
+inline QComboBox *pickList(DbGrid *grid)
+{
+    return qobject_cast<QComboBox *>(grid->view()->indexWidget(grid->view()->currentIndex()));
+}
+
+// Commits the row the open pick list stands on with the key (Enter, Tab), as a clerk does; Enter
+// commits once the list has seen the key.
+inline void commitPick(QComboBox *list, Qt::Key key = Qt::Key_Return)
+{
+    QTest::keyClick(list, key);
+    QCoreApplication::processEvents();
+}
+
+// Moves the open pick list one row down and commits that row with Enter.
+inline void pickNext(QComboBox *list)
+{
+    QTest::keyClick(list, Qt::Key_Down);
+    commitPick(list);
+}
+
+// Clicks the cell and types into it: the first key opens its pick list, the rest goes into it.
+// Nothing is committed. Returns the list, or nullptr when the cell would not open one.
+inline QComboBox *typeInPickCell(DbGrid *grid, int row, const QString &field, const QString &text)
+{
+    clickCell(grid, row, field);
+    QTest::keyClick(grid->view(), text.at(0).toLatin1());
+    QComboBox *list = pickList(grid);
+    if (list)
+        QTest::keyClicks(list, text.mid(1));
+    return list;
 }
 
 // The column's cells as texts, top to bottom.

@@ -49,6 +49,14 @@ inline void valute(const Connection &c)
     c.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('USD', 'Dolar')"));
 }
 
+// Besides those, two currencies whose codes start as EUR does: a code searched by its first
+// letter alone finds another.
+inline void valuteCuAceeasiInitiala(const Connection &c)
+{
+    valute(c);
+    c.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('ECU', 'Ecu'), ('ESP', 'Peseta')"));
+}
+
 // A transfer request with `lines` consignment lines; returns the key of its first line (the others
 // follow in order of entry).
 inline qint32 cerere(const Connection &c, const QString &nr, int lines)

@@ -221,6 +221,125 @@ private slots:
         QCOMPARE(stored(QStringLiteral("DataDeclIntermediar"), key).toDate(), kNow.date());
     }
 
+    // Another workstation changed or deleted the request shown, often the list's only row: the
+    // refused save, or a click on its row, shows it as stored.
+    void staleRequestShownAsStored_data()
+    {
+        QTest::addColumn<bool>("deleted");      // else changed
+        QTest::addColumn<bool>("save");         // else its list row is clicked
+        QTest::addColumn<QString>("message");   // "" any: the record words it
+        QTest::addColumn<QString>("jurnal");    // shown afterwards
+        QTest::addColumn<int>("listed");
+        QTest::newRow("changed, saved") << false << true << "" << "JV-ALT" << 1;
+        QTest::newRow("deleted, saved") << true << true << "Cererea de transfer nu mai exista." << "" << 0;
+        QTest::newRow("changed, clicked") << false << false << "" << "JV-ALT" << 1;
+    }
+    void staleRequestShownAsStored()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(bool, save);
+        QFETCH(QString, message);
+        QFETCH(QString, jurnal);
+        QFETCH(int, listed);
+        const qint64 antet = request(QStringLiteral("5"));
+        line(antet);
+        open<frmCerereTransfer>();
+        select(antet);
+        FormDriver::retype(child<QLineEdit>("txtNrJurnalVama"), QStringLiteral("Tastat"));
+        if (deleted) {
+            db.execute(QStringLiteral("DELETE FROM CV_Cerere_Transfer_Detalii WHERE ID_CTAntet = ?"), {Value(antet)});
+            db.execute(QStringLiteral("DELETE FROM CV_Cerere_Transfer WHERE ID_CerereTransferAntet = ?"), {Value(antet)});
+        } else {
+            db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer SET NrJrVama = 'JV-ALT' WHERE ID_CerereTransferAntet = ?"),
+                       {Value(antet)});
+        }
+        msgs->clear();
+        if (save) {
+            click("cmdSalvare");
+            QCOMPARE(msgs->shown.size(), 1);
+            if (!message.isEmpty())
+                QCOMPARE(msgs->lastPrompt(), message);
+        } else {
+            select(antet);
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        }
+        QCOMPARE(child<QLineEdit>("txtNrJurnalVama")->text(), jurnal);
+        QCOMPARE(child<DbGrid>("grdListaCT")->rowCount(), listed);
+        QCOMPARE(lines()->rowCount(), listed);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE NrJrVama = 'Tastat'")).toInt(), 0);
+    }
+
+    // A code typed into a picker cell is searched as a prefix of the codes, whatever the pause
+    // between the letters; nothing is written until Enter, Tab, leaving the cell or a click in
+    // the open list commits the row reached, and Escape gives it up. EUR, ECU and ESP share
+    // their first letter; a letter that fits no code is dropped.
+    void typedCodeSearchedAsPrefix_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("slowly");
+        QTest::addColumn<QString>("commit");   // Enter, Tab, leave, click, Escape
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("EUR, Enter") << "ID_DevizaBeneficiar" << "EUR" << false << "Enter" << "EUR";
+        QTest::newRow("EUR slowly, Tab") << "ID_DevizaBeneficiar" << "EUR" << true << "Tab" << "EUR";
+        QTest::newRow("eur, leaving the cell") << "ID_DevizaBeneficiar" << "eur" << false << "leave" << "EUR";
+        QTest::newRow("E, Enter") << "ID_DevizaBeneficiar" << "E" << false << "Enter" << "ECU";
+        QTest::newRow("ES, Enter") << "ID_DevizaBeneficiar" << "ES" << false << "Enter" << "ESP";
+        QTest::newRow("R, Enter") << "ID_DevizaBeneficiar" << "R" << false << "Enter" << "ROL";
+        QTest::newRow("EUX, Enter") << "ID_DevizaBeneficiar" << "EUX" << false << "Enter" << "EUR";
+        QTest::newRow("EUR, Escape") << "ID_DevizaBeneficiar" << "EUR" << false << "Escape" << "USD";
+        QTest::newRow("intermediary EUR, Enter") << "ID_DevizaIntermediar" << "EUR" << false << "Enter" << "EUR";
+        QTest::newRow("beneficiary by name, Enter") << "Beneficiar" << "ag" << false << "Enter" << "Agent SRL";
+        QTest::newRow("beneficiary, click in the list") << "Beneficiar" << "Ag" << false << "click" << "Agent SRL";
+    }
+    void typedCodeSearchedAsPrefix()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, slowly);
+        QFETCH(QString, commit);
+        QFETCH(QString, stored);
+        OrderFixture::valuteCuAceeasiInitiala(db);
+        const qint64 antet = request(QStringLiteral("5"));
+        const qint64 key = line(antet);
+        db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer_Detalii SET ID_DevizaBeneficiar = 'USD', ID_DevizaIntermediar = 'USD'"));
+        open<frmCerereTransfer>();
+        select(antet);
+        const Value before = GridDriver::cellValue(lines(), 0, field);
+
+        QComboBox *list = GridDriver::typeInPickCell(lines(), 0, field, typed.left(1));
+        QVERIFY(list);
+        for (const QChar c : typed.mid(1)) {
+            if (slowly)
+                QTest::qWait(QApplication::keyboardInputInterval() + 100);
+            QTest::keyClicks(list, QString(c));
+        }
+        // Typing alone writes nothing.
+        QCOMPARE(GridDriver::cellValue(lines(), 0, field), before);
+        QVERIFY(GridDriver::pickList(lines()) == list);
+        if (commit == QLatin1String("Enter")) {
+            GridDriver::commitPick(list);
+        } else if (commit == QLatin1String("Tab")) {
+            GridDriver::commitPick(list, Qt::Key_Tab);
+        } else if (commit == QLatin1String("Escape")) {
+            GridDriver::commitPick(list, Qt::Key_Escape);
+        } else if (commit == QLatin1String("click")) {
+            list->showPopup();
+            QTRY_VERIFY(list->view()->isVisible());
+            const QModelIndex item = list->view()->currentIndex();
+            QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->visualRect(item).center());
+        } else {
+            GridDriver::clickCell(lines(), 0, QStringLiteral("Expeditor"));
+        }
+        QTRY_VERIFY(!GridDriver::pickList(lines()) || GridDriver::pickList(lines()) != list);
+        QVERIFY(lines()->updateRow());
+        const QString column = field == QLatin1String("Beneficiar") ? QStringLiteral("Beneficiar") : field;
+        QCOMPARE(this->stored(column, key).toString(), stored);
+        if (field == QLatin1String("Beneficiar"))
+            QCOMPARE(this->stored(QStringLiteral("ID_Beneficiar"), key).toInt(), 20);
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+    }
+
     // Text in a number cell is refused with the message; a road request's line gets 0 in place of
     // an empty intermediary's value when it is edited.
     void numericCellsAndRoadDefault()
