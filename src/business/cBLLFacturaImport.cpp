@@ -3,6 +3,8 @@
 
 #include "Clock.h"
 #include "DataError.h"
+#include "DateUtil.h"
+#include "Currency.h"
 #include "CursValutar.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -51,20 +53,58 @@ void adunaLinii(const Recordset &linii, Currency &Valoare, Currency &TVA)
 
 // One row per invoice of an existing client. A storno keeps its lines as the invoice it reverses
 // had them, so its amounts count negative: sales and turnover net the reversal out. Its amounts are
-// money sums exact to the ten-thousandth, as printed.
+// money sums exact to the ten-thousandth, as printed, of both kinds of line at once; each is summed
+// for a listed invoice only, so an invoice outside the condition never fails the list.
+QString sumaLinii(const char *column)
+{
+    const QString c = QLatin1String(column);
+    return QStringLiteral("CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END * COALESCE((SELECT MONEYSUM(s.v) FROM ("
+                          "SELECT d.%1 AS v FROM CV_Factura_Import_Detalii d "
+                          "WHERE d.ID_FacturaImport = CV_Factura_Import.ID_FacturaImport "
+                          "UNION ALL SELECT x.%1 FROM CV_Factura_Import_Detalii_FIX x "
+                          "WHERE x.ID_FacturaImport = CV_Factura_Import.ID_FacturaImport) s), 0)").arg(c);
+}
+
+const QString kVanzariDin = QStringLiteral(
+    " FROM CV_Factura_Import INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
+
 const QString kVanzari = QStringLiteral(
     "SELECT ko_ter.NUME, CV_Factura_Import.ID_Deviza, CV_Factura_Import.Data, CV_Factura_Import.Nr, "
-    "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, "
-    "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
-    "* ROUND(coalesce(FacturaTotalDetalii.PretTFT, 0) + coalesce(TotalFacturiFIXE.PretTFT, 0), 4) AS TotalFT, "
-    "CASE WHEN CV_Factura_Import.IsStorno THEN -1 ELSE 1 END "
-    "* ROUND(coalesce(FacturaTotalDetalii.TVA, 0) + coalesce(TotalFacturiFIXE.TVA, 0), 4) AS TVA "
-    "FROM CV_Factura_Import "
-    "LEFT JOIN (SELECT ID_FacturaImport, MONEYSUM(PretTFT) AS PretTFT, MONEYSUM(TVA) AS TVA FROM CV_Factura_Import_Detalii "
-    "GROUP BY ID_FacturaImport) FacturaTotalDetalii ON CV_Factura_Import.ID_FacturaImport = FacturaTotalDetalii.ID_FacturaImport "
-    "LEFT JOIN (SELECT ID_FacturaImport, MONEYSUM(PretTFT) AS PretTFT, MONEYSUM(TVA) AS TVA FROM CV_Factura_Import_Detalii_FIX "
-    "GROUP BY ID_FacturaImport) TotalFacturiFIXE ON CV_Factura_Import.ID_FacturaImport = TotalFacturiFIXE.ID_FacturaImport "
-    "INNER JOIN ko_ter ON CV_Factura_Import.ID_Client = ko_ter.COD");
+    "CV_Factura_Import.CotaTVA, CV_Factura_Import.Curs, CV_Factura_Import.Observatii, ")
+    + sumaLinii("PretTFT") + QStringLiteral(" AS TotalFT, ") + sumaLinii("TVA") + QStringLiteral(" AS TVA") + kVanzariDin;
+
+// The listed invoices whose lines add up beyond what money can hold, named for the user: the same
+// condition, the sums taken as plain numbers (which never fail). Empty when there is none.
+QString facturiPesteDomeniu(const Connection &cn, const QString &sCriteria, const QList<Value> &params)
+{
+    const auto suma = [](const char *column) {
+        return QStringLiteral("(SELECT total(s.v) FROM (SELECT d.%1 AS v FROM CV_Factura_Import_Detalii d "
+                              "WHERE d.ID_FacturaImport = CV_Factura_Import.ID_FacturaImport "
+                              "UNION ALL SELECT x.%1 FROM CV_Factura_Import_Detalii_FIX x "
+                              "WHERE x.ID_FacturaImport = CV_Factura_Import.ID_FacturaImport) s)")
+            .arg(QLatin1String(column));
+    };
+    QString sql = QStringLiteral("SELECT CV_Factura_Import.Nr, CV_Factura_Import.Data, ko_ter.NUME, ") + suma("PretTFT")
+        + QStringLiteral(", ") + suma("TVA") + kVanzariDin;
+    if (!sCriteria.isEmpty())
+        sql += QStringLiteral(" WHERE ") + sCriteria;
+    const Recordset r = cn.query(sql + QStringLiteral(" ORDER BY CV_Factura_Import.Data, CV_Factura_Import.Nr"), params);
+    QStringList facturi;
+    for (int i = 0; i < r.recordCount(); ++i) {
+        if (Currency::canHold(r.valueAt(i, 3).toDouble()) && Currency::canHold(r.valueAt(i, 4).toDouble()))
+            continue;
+        const Value data = r.valueAt(i, 1);
+        facturi << QStringLiteral("nr. %1 din %2 (%3)")
+                       .arg(r.valueAt(i, 0).toString(), data.isNull() ? QString() : DateUtil::formatLocal(data.toDate()),
+                            r.valueAt(i, 2).toString());
+    }
+    if (facturi.isEmpty())
+        return QString();
+    return (facturi.size() == 1 ? QStringLiteral("Factura %1 are liniile insumate peste suma maxima admisa")
+                                : QStringLiteral("Facturile %1 au liniile insumate peste suma maxima admisa"))
+               .arg(facturi.join(QStringLiteral(", ")))
+        + QStringLiteral(" (922.337.203.685.477,5807). Corectati liniile facturii, apoi refaceti raportul.");
+}
 const QString kSchimbata =
     QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
 const QString kStearsa = QStringLiteral("Factura nu mai exista.");
@@ -417,7 +457,21 @@ Recordset cBLLFacturaImport::getFacturiVanzari(const QString &sCriteria, const Q
         QString sql = kVanzari;
         if (!sCriteria.isEmpty())
             sql += QStringLiteral(" WHERE ") + sCriteria;
-        return Connection::openConnectionString(gConnectionString).query(sql, params);
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        try {
+            return cn.query(sql, params);
+        } catch (const TvError &) {
+            // A listed invoice beyond the money range is named; any other failure is reported.
+            QString peste;
+            try {
+                peste = facturiPesteDomeniu(cn, sCriteria, params);
+            } catch (const std::exception &) {
+            }
+            if (peste.isEmpty())
+                throw;
+            MsgBoxEx(peste, vbExclamation);
+            return Recordset();
+        }
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("getFacturiVanzari"), kWhere, 10);
         return Recordset();

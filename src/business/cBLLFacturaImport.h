@@ -101,7 +101,7 @@ public:
     // The sales rows, one per invoice whose client exists: NUME, ID_Deviza, Data, Nr, CotaTVA, Curs,
     // Observatii, TotalFT and TVA (the article and fixed lines' sums, missing ones 0), filtered by
     // the condition ('?' for each of params) when it is not empty; no order. None after a reported
-    // failure.
+    // failure; a listed invoice whose lines add up beyond the money range is named in the message.
     static Recordset getFacturiVanzari(const QString &sCriteria, const QList<Value> &params = {});
     // The fixed lines with rowid and Total = TVA + PretTFT. Errors reach the caller.
     Recordset GetDetaliiFIXE() const;

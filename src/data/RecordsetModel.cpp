@@ -194,7 +194,7 @@ void RecordsetModel::fetchMore(const QModelIndex &parent)
         return;
     // Each fetch announces as many rows again as are shown (a batch at least): a view scrolled to
     // the end of a long list takes it in a few steps, and lays itself out again after each.
-    ensureFetched(std::min(m_rs.recordCount(), m_shown + std::max(m_batch, m_shown)) - 1);
+    ensureFetched(int(std::min<qint64>(m_rs.recordCount(), qint64(m_shown) + std::max(m_batch, m_shown))) - 1);
 }
 
 bool RecordsetModel::removeRows(int row, int count, const QModelIndex &parent)

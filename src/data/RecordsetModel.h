@@ -29,6 +29,7 @@ public:
     void setReadOnly(bool readOnly);
     // Column captions other than the field names.
     void setHeader(int column, const QString &caption);
+    // Rows announced at once; std::numeric_limits<int>::max() announces the whole list.
     void setBatchSize(int rows) { m_batch = rows > 0 ? rows : 1; }
 
     Value value(int row, int column) const;

@@ -59,6 +59,10 @@ DbGrid::DbGrid(QWidget *parent) : QWidget(parent)
     });
 
     m_rsModel = new RecordsetModel(this);
+    // The view knows every row of the list from the start (its cells are still read only when
+    // drawn): the scroll bar's end, Ctrl+End, Ctrl+A, a print and a search by code reach the last
+    // row, not the last one announced so far.
+    m_rsModel->setBatchSize(std::numeric_limits<int>::max());
     m_model = new DbGridModel(this);
     m_model->setRecordsetModel(m_rsModel);
     m_model->setCaptionSource([this](int section) { return captionOf(section); });
@@ -388,18 +392,30 @@ bool DbGrid::isNewRowLine() const
     return m_model->isNewRowLine(row());
 }
 
+namespace {
+
+// The rows of the `count` first that are selected whole (every one of `columns`), in order. A
+// whole list selected is one range of every row: marked in one pass, not searched for per row.
+QList<int> wholeRowsSelected(const QItemSelection &selection, int columns, int count)
+{
+    std::vector<char> marked(size_t(std::max(0, count)), 0);
+    for (const QItemSelectionRange &r : selection)
+        if (r.left() == 0 && r.right() == columns - 1)
+            for (int i = std::max(0, r.top()); i <= r.bottom() && i < count; ++i)
+                marked[size_t(i)] = 1;
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        if (marked[size_t(i)])
+            rows.append(i);
+    return rows;
+}
+
+}
+
 QList<int> DbGrid::selBookmarks() const
 {
-    QList<int> rows;
-    const QItemSelection sel = m_view->selectionModel()->selection();
-    for (const QItemSelectionRange &r : sel)
-        if (r.left() == 0 && r.right() == m_model->columnCount() - 1)
-            for (int i = r.top(); i <= r.bottom(); ++i)
-                if (i < rowCount() && !rows.contains(i))
-                    rows.append(i);
-    std::sort(rows.begin(), rows.end());
     QList<int> marks;
-    for (int r : rows)
+    for (int r : wholeRowsSelected(m_view->selectionModel()->selection(), m_model->columnCount(), rowCount()))
         marks.append(m_rsModel->recordset().bookmarkAt(r));
     return marks;
 }
@@ -1065,10 +1081,7 @@ void DbGrid::ungroupColumn(int column)
 QList<int> DbGrid::selectedViewRows()
 {
     prepareForSort();
-    QList<int> rows;
-    for (int b : selBookmarks())
-        rows.append(m_rsModel->rowOfBookmark(b));
-    return rows;
+    return wholeRowsSelected(m_view->selectionModel()->selection(), m_model->columnCount(), rowCount());
 }
 
 bool DbGrid::printSelectedRows(QPrinter *printer)

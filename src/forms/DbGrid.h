@@ -54,7 +54,7 @@ public:
     DbGridColumn &column(const QString &dataField); // case-blind; TvError 3265 when absent
 
     // The current row (0-based in the grid's order; rowCount() is the new-row line) and column.
-    int rowCount() const;     // rows of the recordset shown, without the new-row line
+    int rowCount() const;     // every row of the list, without the new-row line
     int row() const;
     bool setRow(int row);     // false when leaving the current row was refused
     int col() const;

@@ -9,9 +9,12 @@
 #include "WidgetReportUi.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QTableView>
+
+#include <vector>
 
 namespace {
 
@@ -92,29 +95,52 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
 {
     const DbGridPrintInfo &info = grid.printInfo();
     RecordsetModel *model = grid.recordsetModel();
+    // Nothing selected prints the whole list, every row of it, as its footers sum it.
+    const int listRows = model->recordset().isNone() ? 0 : model->recordset().recordCount();
     QList<int> rows = viewRows;
     if (rows.isEmpty()) {
-        model->ensureFetched(grid.rowCount() - 1);
-        for (int r = 0; r < grid.rowCount(); ++r)
+        model->ensureFetched(listRows - 1);
+        rows.reserve(listRows);
+        for (int r = 0; r < listRows; ++r)
             rows.append(r);
     }
     QList<int> cols;
     bool footers = false;
-    double total = 0;
     // The columns as the grid shows them, in their order on screen.
     const QHeaderView *header = grid.view()->horizontalHeader();
     for (int v = 0; v < header->count(); ++v)
         if (const int c = header->logicalIndex(v); c >= 0 && c < grid.columnCount() && grid.column(c).visible()) {
             cols.append(c);
             footers = footers || !grid.column(c).footerText().isEmpty();
-            total += std::max(1.0, grid.column(c).width());
         }
     if (cols.isEmpty())
         return false;
 
+    // The rows' texts, and each column's longest ones: the grid fitted its columns to its first
+    // rows, and a column printed narrower than a later text breaks it, a number into another.
+    ReportBlock block;
+    block.rows.reserve(rows.size());
+    std::vector<qsizetype> longest(size_t(cols.size()), 0);
+    std::vector<QStringList> widest(size_t(cols.size()));
+    for (int r : rows) {
+        ReportRecord record;
+        record.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i) {
+            const QString text = grid.column(cols[i]).format(model->value(r, cols[i]));
+            if (text.size() > longest[size_t(i)]) {
+                longest[size_t(i)] = text.size();
+                widest[size_t(i)] = QStringList{text};
+            } else if (text.size() == longest[size_t(i)] && widest[size_t(i)].size() < 8) {
+                widest[size_t(i)].append(text);
+            }
+            addVariable(record, QStringLiteral("C%1").arg(i), text);
+        }
+        block.rows.append(std::move(record));
+    }
+
     // A footer that sums its column states the sum of the rows printed: a print of some rows
     // must not stand them over the total of the whole list.
-    const bool someRows = !viewRows.isEmpty() && viewRows.size() < grid.rowCount();
+    const bool someRows = !viewRows.isEmpty() && viewRows.size() < listRows;
     const auto footerOf = [&](const DbGridColumn &col) {
         if (!someRows || !col.footerIsSum())
             return col.footerText();
@@ -126,7 +152,30 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         return col.numberFormat().isEmpty() ? VbMath::formatStandard(sum) : col.format(Value(sum));
     };
 
-    ReportBlock block;
+    // Each column's share of the page: its width on screen, or its widest text or footer when
+    // wider (in twips, as the columns' widths; the cell's padding and rule beside the text).
+    QStringList footerTexts;
+    QList<double> widths;
+    double total = 0;
+    {
+        const QFontMetricsF plain(grid.font());
+        QFont boldFont = grid.font();
+        boldFont.setBold(true);
+        const QFontMetricsF bold(boldFont);
+        constexpr double kTwips = 15.0, kCellPixels = 8.0;
+        for (int i = 0; i < cols.size(); ++i) {
+            const DbGridColumn &col = grid.column(cols[i]);
+            footerTexts.append(footerOf(col));
+            double w = std::max(1.0, col.width());
+            for (const QString &text : std::as_const(widest[size_t(i)]))
+                w = std::max(w, (plain.horizontalAdvance(text) + kCellPixels) * kTwips);
+            if (footers)
+                w = std::max(w, (bold.horizontalAdvance(footerTexts.last()) + kCellPixels) * kTwips);
+            widths.append(w);
+            total += w;
+        }
+    }
+
     QString source = QStringLiteral("<html><head>");
     if (info.landscape)
         source += QStringLiteral("<meta name=\"orientation\" content=\"landscape\">");
@@ -154,9 +203,9 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     QString footer = QStringLiteral("<tr>");
     for (int i = 0; i < cols.size(); ++i) {
         const DbGridColumn &col = grid.column(cols[i]);
-        const QString width = QString::number(100.0 * std::max(1.0, col.width()) / total, 'f', 2);
+        const QString width = QString::number(100.0 * widths[i] / total, 'f', 2);
         addVariable(block.variables, QStringLiteral("Titlu%1").arg(i), col.caption());
-        addVariable(block.variables, QStringLiteral("Total%1").arg(i), footerOf(col));
+        addVariable(block.variables, QStringLiteral("Total%1").arg(i), footerTexts[i]);
         heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, aligns[i]).arg(i);
         detail += QStringLiteral("<td align=\"%1\">{{C%2}}</td>").arg(aligns[i]).arg(i);
         footer += QStringLiteral("<td width=\"%1%\" align=\"%2\"><b>{{Total%3}}</b></td>").arg(width, aligns[i]).arg(i);
@@ -178,15 +227,6 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         source += pageFooter + QStringLiteral("</footer>");
     }
     source += QStringLiteral("</body></html>");
-
-    block.rows.reserve(rows.size());
-    for (int r : rows) {
-        ReportRecord record;
-        record.reserve(cols.size());
-        for (int i = 0; i < cols.size(); ++i)
-            addVariable(record, QStringLiteral("C%1").arg(i), grid.column(cols[i]).format(model->value(r, cols[i])));
-        block.rows.append(std::move(record));
-    }
 
     ReportTemplate tpl = ReportTemplate::fromSource(source);
     if (!tpl.isValid())

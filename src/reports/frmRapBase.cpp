@@ -1,8 +1,11 @@
 #include "frmRapBase.h"
 
 #include "BusyCursor.h"
+#include "Connection.h"
+#include "PageCache.h"
 #include "DatePicker.h"
 #include "MessagePresenter.h"
+#include "Session.h"
 #include "basUtilities.h"
 #include "clsListLabel.h"
 
@@ -28,7 +31,14 @@ bool frmRapBase::prepareData(bool design)
     rs = Recordset();
     rs_child = Recordset();
     BusyCursor busy;
-    if (citesteDate(design))
+    const bool read = citesteDate(design);
+    // The rows are in memory now: the pages a year's read brought into the cache would stay
+    // there for the rest of the session.
+    try {
+        PageCache::release(Connection::openConnectionString(gConnectionString));
+    } catch (const std::exception &) {
+    }
+    if (read)
         return true;
     rs = Recordset();
     rs_child = Recordset();

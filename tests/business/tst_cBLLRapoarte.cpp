@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "DateUtil.h"
 #include "RecordingPresenter.h"
 #include "ReportFixture.h"
 #include "Session.h"
@@ -225,6 +226,57 @@ private slots:
         }
         QCOMPARE(cBLLFacturaImport::getFacturiVanzari(QString()).recordCount(), 5);
         QCOMPARE(cBLLRapoarte::getVanzari(QDate(2025, 1, 1), QDate(2025, 1, 31)).recordCount(), 0);
+    }
+
+    // An invoice whose lines add up beyond what money can hold fails neither report when it lies
+    // outside the period; inside it, both name it and give no rows instead of a bare "Overflow".
+    void anInvoiceBeyondTheMoneyRange_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("linii");
+        QTest::addColumn<double>("articol");
+        QTest::addColumn<double>("fix");
+        QTest::addColumn<bool>("inPerioada");
+        QTest::newRow("doua linii, inainte de perioada") << "2026-02-15" << 2 << 6e14 << 0.0 << false;
+        QTest::newRow("doua linii, dupa perioada") << "2026-04-15" << 2 << 6e14 << 0.0 << false;
+        QTest::newRow("doua linii, in perioada") << "2026-03-15" << 2 << 6e14 << 0.0 << true;
+        QTest::newRow("o linie si una fixa, in perioada") << "2026-03-15" << 1 << 6e14 << 6e14 << true;
+        QTest::newRow("o linie peste domeniu, in perioada") << "2026-03-20" << 1 << 1e16 << 0.0 << true;
+    }
+    void anInvoiceBeyondTheMoneyRange()
+    {
+        QFETCH(QString, data);
+        QFETCH(int, linii);
+        QFETCH(double, articol);
+        QFETCH(double, fix);
+        QFETCH(bool, inPerioada);
+        seedInvoices();
+        const qint32 f9 = ReportFixture::factura(m_c, 30, "f9", data, articol, fix, 0);
+        for (int i = 1; i < linii; ++i)
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, PretTFT, TVA, "
+                                       "Total) VALUES (?, 'Serviciu', 1, ?, 0, ?)"),
+                        {Value(f9), Value(articol), Value(articol)});
+        RecordingPresenter presenter;
+        const Recordset vanzari = cBLLRapoarte::getVanzari(kMartie1, kMartie31);
+        const Recordset statistici = cBLLRapoarte::getStatisticiClienti(kMartie1, kMartie31, {}, {}, true);
+        if (!inPerioada) {
+            QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+            QStringList nr = column(vanzari, "Nr");
+            nr.sort();
+            QCOMPARE(nr, (QStringList{"f1", "f2", "f3"}));
+            QCOMPARE(column(statistici, "Nr"), (QStringList{"f2", "f1", "f3"}));
+            return;
+        }
+        QVERIFY(vanzari.isNone());
+        QVERIFY(statistici.isNone());
+        QCOMPARE(presenter.shown.size(), 2);
+        const QString zi = DateUtil::formatLocal(QDate::fromString(data, Qt::ISODate));
+        for (const MessageRequest &m : std::as_const(presenter.shown)) {
+            QVERIFY2(m.prompt.startsWith(QStringLiteral("Factura nr. f9 din %1 (alfa-Beta SRL) are liniile insumate peste "
+                                                        "suma maxima admisa").arg(zi)),
+                     qPrintable(m.prompt));
+            QVERIFY2(!m.prompt.contains(QStringLiteral("Overflow")), qPrintable(m.prompt));
+        }
     }
 
     void clientStatisticsByRangeAndOrder_data()

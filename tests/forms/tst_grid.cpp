@@ -23,7 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -58,6 +61,10 @@ private slots:
     void longPrintRepeatsHeadingsAndNumbersPages();
     void returnThenSaveClosesTheEditorOnce();
     void rowNumbersStayWholeAsRowsArrive();
+    void theLastRowIsReachedBeyondOneBatch_data();
+    void theLastRowIsReachedBeyondOneBatch();
+    void printAndSelectAllTakeEveryRow_data();
+    void printAndSelectAllTakeEveryRow();
     void sortWaitsForARefusedRow_data();
     void sortWaitsForARefusedRow();
     void closingTheWindowFinishesOrAsks();
@@ -74,6 +81,7 @@ private:
     Value db(const QString &sql) const;
     QList<int> shownIds() const;
     QStringList pdfPages(const QString &pdf) const;
+    int openLongList();
 
     QString m_path;
     Connection m_cn;
@@ -672,24 +680,20 @@ void tst_grid::longPrintRepeatsHeadingsAndNumbersPages()
 }
 
 // The row-number column is measured only when the count of digits changes; it still fits the
-// last number as a long list arrives in batches, and the numbers still take clicks.
+// last number when the list grows long, and the numbers still take clicks.
 void tst_grid::rowNumbersStayWholeAsRowsArrive()
 {
-    m_cn.executeScript("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)"
-                       " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant) SELECT i, i, 'C' || i, i, 1 FROM n;");
-    openGrid();
     QHeaderView *rows = m_grid->view()->verticalHeader();
     const auto fits = [&](int number) {
         const int text = rows->fontMetrics().horizontalAdvance(QString::number(number));
         return rows->width() >= text && rows->sizeHint().width() >= text;
     };
-    QCOMPARE(m_grid->rowCount(), 1000);
-    QVERIFY(fits(1000));
+    QCOMPARE(m_grid->rowCount(), 5);
+    QVERIFY(fits(5));
     const int narrow = rows->width();
-    while (m_grid->recordsetModel()->canFetchMore({})) {
-        m_grid->view()->scrollToBottom();
-        QCoreApplication::processEvents();
-    }
+    m_cn.executeScript("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 12000)"
+                       " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant) SELECT i, i, 'C' || i, i, 1 FROM n;");
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT * FROM Comenzi"));
     m_grid->view()->scrollToBottom();
     QCoreApplication::processEvents();
     QCOMPARE(m_grid->rowCount(), 12000);
@@ -698,6 +702,94 @@ void tst_grid::rowNumbersStayWholeAsRowsArrive()
 
     QVERIFY(rows->sectionsClickable());
     QVERIFY(rows->highlightSections());
+}
+
+// A read-only list of 2,500 rows, more than the model announces in one batch, shown with whole-row
+// selection as the list windows show theirs; returns the SQL count of its rows.
+int tst_grid::openLongList()
+{
+    m_cn.executeScript("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)"
+                       " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant)"
+                       " SELECT i, (i * 37) % 1000, printf('R%05d', i), i * 1.25, 1 FROM n;");
+    m_grid->setSelectRows(true);
+    m_grid->setDataSource(m_cn.query("SELECT ID, Client, Nr FROM Comenzi ORDER BY ID"));
+    return db("SELECT COUNT(*) FROM Comenzi").toInt();
+}
+
+void tst_grid::theLastRowIsReachedBeyondOneBatch_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+End") << "ctrl-end";
+    QTest::newRow("the scroll bar's end") << "scroll-bar";
+    QTest::newRow("the last row by number") << "set-row";
+}
+
+// However the user goes to the end of a long list, it is the list's last row, not the last of
+// the rows the view had been told of so far.
+void tst_grid::theLastRowIsReachedBeyondOneBatch()
+{
+    QFETCH(QString, how);
+    const int count = openLongList();
+    const int lastId = db("SELECT MAX(ID) FROM Comenzi").toInt();
+    QTableView *view = m_grid->view();
+    QCOMPARE(m_grid->rowCount(), count);
+    const int idCol = m_grid->column("ID").index();
+    if (how == "ctrl-end") {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(m_grid->row(), count - 1);
+        QCOMPARE(m_grid->recordsetModel()->value(m_grid->row(), idCol).toInt(), lastId);
+    } else if (how == "scroll-bar") {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const QModelIndex last = view->model()->index(count - 1, idCol);
+        QVERIFY(last.isValid());
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(last)));
+        QCOMPARE(view->model()->data(last).toInt(), lastId);
+    } else {
+        QVERIFY(m_grid->setRow(m_grid->rowCount() - 1));
+        QCOMPARE(m_grid->recordsetModel()->value(m_grid->row(), idCol).toInt(), lastId);
+    }
+}
+
+void tst_grid::printAndSelectAllTakeEveryRow_data()
+{
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("nothing selected") << false;
+    QTest::newRow("Ctrl+A") << true;
+}
+
+// A print of a long list with nothing selected, and one of the whole list selected with Ctrl+A,
+// hold every row of it: as many as SQL counts, their numbers adding up to SQL's sum.
+void tst_grid::printAndSelectAllTakeEveryRow()
+{
+    QFETCH(bool, selectAll);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    const int count = openLongList();
+    if (selectAll) {
+        m_grid->view()->setFocus();
+        QTest::keyClick(m_grid->view(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_grid->selBookmarks().size(), count);
+    }
+    const QString pdf = TestSupport::tempDir() + "/lista.pdf";
+    QVERIFY(m_grid->printSelectedRowsToPdf(pdf));
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY(pages.size() > 1);
+    static const QRegularExpression row(R"(^\s*(\d+)\s+(R\d{5}|[A-Za-z]\w*)\s+(\d+)\s*$)");
+    int printed = 0;
+    qint64 sum = 0;
+    QSet<int> ids;
+    for (const QString &page : pages)
+        for (const QString &line : page.split('\n'))
+            if (const auto m = row.match(line); m.hasMatch()) {
+                ++printed;
+                ids.insert(m.captured(1).toInt());
+                sum += m.captured(3).toLongLong();
+            }
+    QCOMPARE(printed, count);
+    QCOMPARE(ids.size(), count);
+    QCOMPARE(sum, db("SELECT SUM(Nr) FROM Comenzi").toLongLong());
 }
 
 void tst_grid::sortWaitsForARefusedRow_data()

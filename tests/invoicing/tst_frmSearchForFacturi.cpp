@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The invoice search window on a real office: F-1 posted, F-2 saved only, F-3 posted later.
@@ -54,6 +57,17 @@ class tst_frmSearchForFacturi : public QObject, private WindowCase<frmSearchForF
         return f.Pk();
     }
     int count(const QString &sql) const { return db.scalar(sql).toInt(); }
+    // The list as "Listare" prints it with the selection of the moment, written to that PDF and
+    // read back line by line; empty when it could not be printed or read.
+    QString listare(const QString &pdf)
+    {
+        form->pregatesteListare();
+        if (!antete()->printSelectedRowsToPdf(pdf))
+            return QString();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        return p.waitForFinished(120000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+    }
     qint32 stornoOfF1()
     {
         select(m_f1);
@@ -274,14 +288,10 @@ private slots:
     void listPrintReadsWell()
     {
         open();
-        form->pregatesteListare();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
-        QVERIFY(antete()->printSelectedRowsToPdf(pdf));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = listare(pdf);
+        QVERIFY(!text.isEmpty());
         // The spaced heading comes back from the PDF with or without its spaces.
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("RAPORT")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Pagina: 1 din 1")), qPrintable(text));
@@ -308,6 +318,51 @@ private slots:
         QVERIFY2(printed.contains(QStringLiteral("F-1")) && !printed.contains(QStringLiteral("F-2")), qPrintable(printed));
         QVERIFY2(!printed.contains(antete()->column(QStringLiteral("Total")).footerText()), qPrintable(printed));
         QCOMPARE(printed.count(unu), 2);
+    }
+
+    // "Listare" with no invoice selected prints the whole list, longer than the grid shows at
+    // first, under the list's total: every invoice once, its totals adding up to the footer.
+    void listingWithNothingSelectedPrintsEveryInvoice()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        FacturaFixture::copii(db, m_f1, 1300);
+        open();
+        const int facturi = count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import"));
+        QCOMPARE(antete()->rowCount(), facturi);
+        QVERIFY(antete()->selBookmarks().isEmpty());
+        const QString footer = antete()->column(QStringLiteral("Total")).footerText();
+        QTemporaryDir dir;
+        const QString text = listare(dir.filePath(QStringLiteral("lista.pdf")));
+        QVERIFY(!text.isEmpty());
+        static const QRegularExpression nr(QStringLiteral(R"((?<![\w-])([CF]-\d+)(?![\w-]))"));
+        static const QRegularExpression suma(QStringLiteral(R"((?<![\d.,])(-?\d{1,3}(?:\.\d{3})*),(\d{2})(?![\d,]))"));
+        QSet<QString> numere;
+        int randuri = 0;
+        qint64 bani = 0;   // hundredths
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch n = nr.match(line);
+            if (!n.hasMatch())
+                continue;
+            ++randuri;
+            numere.insert(n.captured(1));
+            QList<QRegularExpressionMatch> sume;
+            for (auto it = suma.globalMatch(line); it.hasNext();)
+                sume << it.next();
+            QVERIFY2(sume.size() == 1, qPrintable(line));
+            const QString lei = sume[0].captured(1);
+            const qint64 parte = QString(lei).remove(QLatin1Char('.')).remove(QLatin1Char('-')).toLongLong() * 100
+                + sume[0].captured(2).toLongLong();
+            bani += lei.startsWith(QLatin1Char('-')) ? -parte : parte;
+        }
+        QCOMPARE(randuri, facturi);
+        QCOMPARE(numere.size(), facturi);
+        const double sql = db.scalar(QStringLiteral("SELECT MONEYSUM(v) FROM (SELECT COALESCE(Total, 0) AS v FROM "
+                                                    "CV_Factura_Import_Detalii UNION ALL SELECT PretTFT + TVA FROM "
+                                                    "CV_Factura_Import_Detalii_FIX)")).toDouble();
+        QCOMPARE(VbMath::formatStandard(double(bani) / 100), footer);
+        QCOMPARE(VbMath::formatStandard(sql), footer);
+        QVERIFY2(text.count(footer) >= 1, qPrintable(footer));
     }
 };
 

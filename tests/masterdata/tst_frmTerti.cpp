@@ -141,6 +141,27 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM KO_TER").toInt(), 2);
     }
 
+    // On a list longer than the grid shows at first, "last" goes to the list's last partner, and a
+    // partner saved there is found again by its code after the list is read anew.
+    void lastAndSavedPartnerBeyondTheFirstRows()
+    {
+        db.executeScript("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+                         " INSERT INTO KO_TER (COD, NUME, TIP) SELECT i, printf('P%05d', i), 'C' FROM n;");
+        RecordingPresenter p;
+        open();
+        QCOMPARE(grid()->rowCount(), db.scalar("SELECT COUNT(*) FROM KO_TER").toInt());
+        tab(1);
+        click("cmdLast");
+        QCOMPARE(field(1)->text(), QStringLiteral("P01500"));
+        QCOMPARE(grid()->row(), grid()->rowCount() - 1);
+        type(field(9), QStringLiteral("0722"));
+        click("cmdModifica");
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.lastPrompt()));
+        QCOMPARE(db.scalar("SELECT TELEFON FROM KO_TER WHERE COD = 1500").toString(), QStringLiteral("0722"));
+        QCOMPARE(grid()->row(), grid()->rowCount() - 1);
+        QCOMPARE(grid()->recordsetModel()->value(grid()->row(), grid()->column(QStringLiteral("COD")).index()).toInt(), 1500);
+    }
+
     void fieldRulesOnLeaving()
     {
         RecordingPresenter p;

@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 #include "Clock.h"
+#include "PageCache.h"
 #include "ProgramHost.h"
 #include "CompanyFixture.h"
 #include "RecordingPresenter.h"
@@ -170,6 +171,39 @@ private slots:
         for (const QString &s : absent)
             QVERIFY2(!text.contains(s), qPrintable(s));
         QVERIFY(w->isVisible());
+    }
+
+    // A report gives the connection's cache back once its rows are read: the pages a long read
+    // brought in do not stay for the rest of the session.
+    void theCacheIsGivenBackAfterTheReport_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("cereri") << "frmRapcereriTR";
+        QTest::newRow("comenzi") << "frmRapComNelivCl";
+        QTest::newRow("statistici") << "frmRapStaCl";
+        QTest::newRow("vanzari") << "frmRapVanzari";
+    }
+    void theCacheIsGivenBackAfterTheReport()
+    {
+        QFETCH(QString, window);
+        const Connection cn = Connection::openConnectionString(gConnectionString);
+        cn.executeScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS Citite (t TEXT); DELETE FROM Citite;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+            " INSERT INTO Citite SELECT printf('%.200c', 'a') || i FROM n;"));
+        const auto cacheUsed = [&] { return PageCache::used(cn); };
+        QVERIFY(cn.scalar(QStringLiteral("SELECT total(length(t)) FROM Citite")).toDouble() > 4e6);
+        const int before = cacheUsed();
+        QVERIFY2(before > 4 * 1024 * 1024, qPrintable(QString::number(before)));
+        auto w = open(window);
+        auto engine = std::make_shared<RecordingReportEngine>();
+        static_cast<frmLstBase *>(w.get())->setEngine(engine);
+        RecordingPresenter presenter;
+        click(w.get(), "cmdVisualizare");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QVERIFY(!engine->calls.isEmpty());   // the report ran
+        const int after = cacheUsed();
+        QVERIFY2(after < before / 8, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
     }
 
     // The window's own parameters in order, then the company's identity.

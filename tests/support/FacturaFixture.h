@@ -117,4 +117,32 @@ inline bool factura(cBLLFacturaImport &f, const QString &nr, quint8 cota = 19)
     return f.Add();
 }
 
+// n copies of the invoice `key` written straight into the tables, numbered "C-1".."C-n", a day
+// apart before it, the k-th with every line amount times k (a long list whose totals differ).
+inline void copii(const Connection &c, qint32 key, int n)
+{
+    const qint64 first = c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_FacturaImport), 0) FROM CV_Factura_Import")).toLongLong();
+    const QString copies = QStringLiteral("WITH RECURSIVE i(k, id) AS (SELECT 1, ?1 + 1 UNION ALL SELECT k + 1, id + 1 FROM i "
+                                          "WHERE k < ?2) ");
+    c.execute(copies + QStringLiteral(
+                  "INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Client, ID_Deviza, Curs, CotaTVA, "
+                  "IsImport, IsTAROM, IsStorno, Observatii, Explicatie, InLei, ID_Tarif, UserName) "
+                  "SELECT i.id, 'C-' || i.k, date(f.Data, '-' || i.k || ' days'), f.DataScadenta, f.ID_Client, f.ID_Deviza, "
+                  "f.Curs, f.CotaTVA, f.IsImport, f.IsTAROM, f.IsStorno, f.Observatii, f.Explicatie, f.InLei, f.ID_Tarif, "
+                  "f.UserName FROM CV_Factura_Import f, i WHERE f.ID_FacturaImport = ?3"),
+              {Value(first), Value(n), Value(key)});
+    c.execute(copies + QStringLiteral(
+                  "INSERT INTO CV_Factura_Import_Detalii_FIX (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, PretFT, "
+                  "PretTFT, TVA, Explicatie) SELECT i.id, x.ID_Articol, x.Denumire, x.Cant, x.PretValutaFT * i.k, x.PretFT * i.k, "
+                  "x.PretTFT * i.k, x.TVA * i.k, x.Explicatie FROM CV_Factura_Import_Detalii_FIX x, i "
+                  "WHERE x.ID_FacturaImport = ?3"),
+              {Value(first), Value(n), Value(key)});
+    c.execute(copies + QStringLiteral(
+                  "INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, PretFT, "
+                  "PretTFT, TVA, Modificabil, Total, Explicatie) SELECT i.id, d.ID_Articol, d.Denumire, d.Cant, "
+                  "d.PretValutaFT * i.k, d.PretFT * i.k, d.PretTFT * i.k, d.TVA * i.k, d.Modificabil, d.Total * i.k, "
+                  "d.Explicatie FROM CV_Factura_Import_Detalii d, i WHERE d.ID_FacturaImport = ?3"),
+              {Value(first), Value(n), Value(key)});
+}
+
 }
