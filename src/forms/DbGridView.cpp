@@ -58,6 +58,12 @@ qreal DbGridView::plainWidth(const QString &text) const
     return width;
 }
 
+bool DbGridView::startEdit(const QModelIndex &index)
+{
+    // Qt's public edit() warns on stderr whenever a cell cannot be edited; a locked cell is no fault.
+    return edit(index, AllEditTriggers, nullptr);
+}
+
 bool DbGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (!index.isValid())

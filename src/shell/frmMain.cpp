@@ -3,6 +3,7 @@
 #include "ChildAccessKeys.h"
 #include "FileUtil.h"
 #include "MessagePresenter.h"
+#include "OpenWindows.h"
 #include "Session.h"
 #include "StartupHooks.h"
 #include "TvError.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 const char kOwnedProperty[] = "tvOwned";
-const char kListCaptionProperty[] = "tvListCaption";
 const QString kWhere = QStringLiteral("Form frmMain");
 
 QString withoutMnemonic(QString caption)
@@ -127,7 +127,7 @@ QAction *frmMain::addWindowEntry(QMenu *menu, const QString &control, const QStr
         try {
             QWidget *opened = openWindow(window, mode);
             if (opened && opened->windowTitle().isEmpty())
-                opened->setProperty(kListCaptionProperty, withoutMnemonic(caption));
+                opened->setProperty(OpenWindows::kListCaption, withoutMnemonic(caption));
         } catch (const std::exception &e) {
             ErrorReport::report(e, control + QStringLiteral("_Click"), kWhere, 10);
         }
@@ -545,27 +545,23 @@ void frmMain::fillWindowList()
 {
     qDeleteAll(m_windowList);
     m_windowList.clear();
-    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList();
+    // The report windows and print dialogs standing beside the main window are listed too: one
+    // hidden behind it can be found and brought forward.
+    const QList<QWidget *> windows = OpenWindows::list();
     if (windows.isEmpty())
         return;
     QAction *bar = m_mnuWindow->addSeparator();
     m_windowList.append(bar);
     int number = 0;
-    for (QMdiSubWindow *w : windows) {
-        QString caption = w->windowTitle();
-        if (caption.isEmpty() && w->widget())
-            caption = w->widget()->property(kListCaptionProperty).toString();
+    for (QWidget *w : windows) {
         ++number;
-        QAction *entry = m_mnuWindow->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
+        QAction *entry = m_mnuWindow->addAction(QStringLiteral("&%1 %2").arg(number).arg(OpenWindows::caption(w)));
         entry->setCheckable(true);
-        entry->setChecked(w == m_mdi->activeSubWindow());
-        QPointer<QMdiSubWindow> target(w);
-        connect(entry, &QAction::triggered, this, [this, target] {
-            if (!target)
-                return;
-            if (target->isMinimized())
-                target->showNormal();
-            m_mdi->setActiveSubWindow(target);
+        entry->setChecked(OpenWindows::isActive(w));
+        QPointer<QWidget> target(w);
+        connect(entry, &QAction::triggered, this, [target] {
+            if (target)
+                OpenWindows::bringForward(target);
         });
         m_windowList.append(entry);
     }

@@ -38,6 +38,8 @@ private slots:
     void cancelInBeforeColUpdateKeepsTheEdit();
     void cancelInBeforeUpdateWritesNothing();
     void lockedColumnRefusesTypingButTakesCodeValues();
+    void cellWithoutEditorOpensNoneQuietly_data();
+    void cellWithoutEditorOpensNoneQuietly();
     void leavingAnEditedRowWritesItOnce();
     void newRowLineInsertsWithTheNextKey();
     void deleteAsksAndNoKeepsTheRow();
@@ -209,6 +211,34 @@ void tst_grid::lockedColumnRefusesTypingButTakesCodeValues()
     QVERIFY(m_grid->rowDirty());
     QVERIFY(m_grid->updateRow());
     QCOMPARE(db("SELECT Valoare FROM Comenzi WHERE ID = 2").toDouble(), 12.5);
+}
+
+// A window asking for the editor of a cell that takes none (as the invoice does on a click in a
+// line's name) gets no editor, and nothing is printed: no warning on the clerk's console.
+void tst_grid::cellWithoutEditorOpensNoneQuietly_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::newRow("locked column") << "locked";
+    QTest::newRow("grid read-only") << "readonly";
+    QTest::newRow("refused by the window") << "refused";
+    QTest::newRow("editable") << "";
+}
+
+void tst_grid::cellWithoutEditorOpensNoneQuietly()
+{
+    QFETCH(QString, why);
+    if (why == QLatin1String("locked"))
+        m_grid->column("Client").setLocked(true);
+    else if (why == QLatin1String("readonly"))
+        m_grid->setAllowUpdate(false);
+    else if (why == QLatin1String("refused"))
+        connect(m_grid.get(), &DbGrid::beforeColEdit, this, [](int, int &cancel) { cancel = 1; });
+    clickCell(1, "Client");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("edit")));
+    const bool opened = m_grid->editCurrentCell();
+    QCOMPARE(opened, why.isEmpty());
+    QCOMPARE(editor() != nullptr, why.isEmpty());
+    QVERIFY(!m_grid->rowDirty());
 }
 
 void tst_grid::leavingAnEditedRowWritesItOnce()
