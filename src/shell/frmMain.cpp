@@ -47,6 +47,46 @@ QString withoutMnemonic(QString caption)
     return caption;
 }
 
+// Gives the front back to the child a window was opened from once the window closes in front:
+// a print dialog closed after its preview returns the clerk to the search that opened it, not to
+// whichever child the work area would pick. Lives as long as the window's frame.
+class ReturnToOpener final : public QObject {
+public:
+    ReturnToOpener(QMdiSubWindow *frame, QMdiSubWindow *opener, std::function<bool(const QMdiSubWindow *)> inFront)
+        : QObject(frame), m_frame(frame), m_opener(opener), m_inFront(std::move(inFront))
+    {
+        frame->installEventFilter(this);
+        if (frame->widget())
+            frame->widget()->installEventFilter(this);
+    }
+    ~ReturnToOpener() override
+    {
+        if (!m_closedInFront || !m_opener)
+            return;
+        // After the work area has made its own choice, which the frame's closing set off.
+        QMetaObject::invokeMethod(m_opener.data(), [opener = m_opener] {
+            if (opener && opener->mdiArea() && opener->isVisible())
+                opener->mdiArea()->setActiveSubWindow(opener);
+        }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window itself or its frame asked to close: the last such request counts. A frame
+        // closing after its window went only follows that window's request.
+        if (event->type() == QEvent::Close && !(watched == m_frame && !m_frame->widget()))
+            m_closedInFront = m_inFront(m_frame);
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_frame;
+    QPointer<QMdiSubWindow> m_opener;
+    std::function<bool(const QMdiSubWindow *)> m_inFront;
+    bool m_closedInFront = false;
+};
+
 }
 
 frmMain::frmMain(MainWindowServices services, QWidget *parent)
@@ -65,6 +105,10 @@ frmMain::frmMain(MainWindowServices services, QWidget *parent)
     // Each child keeps its own state: a window opened beside a maximised one is not maximised
     // with it, nor does the maximised one give up the work area.
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (w)
+            m_front = w;
+    });
     setCentralWidget(m_mdi);
     new ChildAccessKeys(this, m_mdi);
 
@@ -424,8 +468,11 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         const Qt::WindowFlags frameFlags = own.testFlag(Qt::CustomizeWindowHint)
             ? Qt::SubWindow | (own & ~Qt::WindowType_Mask)
             : Qt::WindowFlags();
+        QMdiSubWindow *opener = m_front;
         QMdiSubWindow *child = m_mdi->addSubWindow(created.release(), frameFlags);
         child->setAttribute(Qt::WA_DeleteOnClose);
+        if (opener)
+            new ReturnToOpener(child, opener, [this](const QMdiSubWindow *frame) { return frame == m_front; });
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself takes its frame along. The frame may be in its own
         // destructor when this runs: it is touched only from the queued call, which Qt drops

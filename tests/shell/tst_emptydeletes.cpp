@@ -78,9 +78,9 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(QString, state);
-        ProgramHost host;
         RecordingPresenter boxes;
         boxes.defaultAnswer = vbYes;
+        ProgramHost host;
         QWidget *w = host.openWindow(window, {}, OpenMode::NewChild);
         QVERIFY(w);
         auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("SSTab"));
