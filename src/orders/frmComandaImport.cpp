@@ -579,13 +579,16 @@ void frmComandaImport::cmdModifica_Click()
     }
 }
 
-// The request's number and line stand beside the bound boxes: they go with them.
+// The request's number and line stand beside the bound boxes: they go with them, and the empty
+// DVI date no longer shows the last order's date greyed.
 void frmComandaImport::clearShown()
 {
     if (cBound)
         cBound->Bound(true);
     txtNrCerereTransfer->clear();
     txtPozitie->clear();
+    if (bDataDVI->isNull())
+        bDataDVI->dateEdit()->setDate(Clock::today());
 }
 
 bool frmComandaImport::orderShown() const

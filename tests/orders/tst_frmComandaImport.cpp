@@ -527,6 +527,8 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("Manipulare")).toDouble(), 70.0);
         QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QString());
         QCOMPARE(child<QLineEdit>("txtNrCerereTransfer")->text() + child<QLineEdit>("txtPozitie")->text(), QString());
+        QVERIFY(child<NullableDateEdit>("bDataDVI")->isNull());
+        QCOMPARE(child<NullableDateEdit>("bDataDVI")->dateEdit()->date(), Clock::today());   // not the order's greyed
         QCOMPARE(child<QDateEdit>("bDataIntrare")->date(), Clock::today());   // not the empty record's 03/03/2003
         QCOMPARE(GridDriver::cellValue(list(), 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
         QCOMPARE(host->opened.last(), QStringLiteral("frmNotaCalculatie"));
