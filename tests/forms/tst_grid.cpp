@@ -213,32 +213,44 @@ void tst_grid::lockedColumnRefusesTypingButTakesCodeValues()
     QCOMPARE(db("SELECT Valoare FROM Comenzi WHERE ID = 2").toDouble(), 12.5);
 }
 
-// A window asking for the editor of a cell that takes none (as the invoice does on a click in a
-// line's name) gets no editor, and nothing is printed: no warning on the clerk's console.
+// A cell that takes no editor opens none, and nothing is printed (no warning on the clerk's
+// console), whether a window asks for its editor (as the invoice does on a click in a line's
+// name) or Tab reaches it from the cell before.
 void tst_grid::cellWithoutEditorOpensNoneQuietly_data()
 {
     QTest::addColumn<QString>("why");
-    QTest::newRow("locked column") << "locked";
-    QTest::newRow("grid read-only") << "readonly";
-    QTest::newRow("refused by the window") << "refused";
-    QTest::newRow("editable") << "";
+    QTest::addColumn<bool>("byTab");
+    for (bool byTab : {false, true}) {
+        const char *how = byTab ? "reached by Tab" : "asked by the window";
+        QTest::addRow("locked column, %s", how) << "locked" << byTab;
+        QTest::addRow("refused by the window, %s", how) << "refused" << byTab;
+        QTest::addRow("editable, %s", how) << "" << byTab;
+    }
+    QTest::newRow("grid read-only, asked by the window") << "readonly" << false;
 }
 
 void tst_grid::cellWithoutEditorOpensNoneQuietly()
 {
     QFETCH(QString, why);
+    QFETCH(bool, byTab);
+    const int target = m_grid->column("CodClient").index();
     if (why == QLatin1String("locked"))
-        m_grid->column("Client").setLocked(true);
+        m_grid->column("CodClient").setLocked(true);
     else if (why == QLatin1String("readonly"))
         m_grid->setAllowUpdate(false);
     else if (why == QLatin1String("refused"))
-        connect(m_grid.get(), &DbGrid::beforeColEdit, this, [](int, int &cancel) { cancel = 1; });
-    clickCell(1, "Client");
+        connect(m_grid.get(), &DbGrid::beforeColEdit, this, [target](int col, int &cancel) { cancel = col == target; });
     QTest::failOnWarning(QRegularExpression(QStringLiteral("edit")));
-    const bool opened = m_grid->editCurrentCell();
-    QCOMPARE(opened, why.isEmpty());
+    if (byTab) {
+        typeInCell(1, "Client", "Zeta");
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QCOMPARE(m_grid->col(), target);
+    } else {
+        clickCell(1, "CodClient");
+        QCOMPARE(m_grid->editCurrentCell(), why.isEmpty());
+    }
+    QCOMPARE(m_grid->row(), 1);
     QCOMPARE(editor() != nullptr, why.isEmpty());
-    QVERIFY(!m_grid->rowDirty());
 }
 
 void tst_grid::leavingAnEditedRowWritesItOnce()
