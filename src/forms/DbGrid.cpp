@@ -937,8 +937,7 @@ bool DbGrid::editCurrentCell()
     const QModelIndex index = m_view->currentIndex();
     if (!index.isValid() || !isEnabled())
         return false;
-    static_cast<QAbstractItemView *>(m_view)->edit(index);
-    if (!m_editor)
+    if (!m_view->startEdit(index) || !m_editor)
         return false;
     m_editor->setFocus();
     if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))

@@ -58,6 +58,12 @@ qreal DbGridView::plainWidth(const QString &text) const
     return width;
 }
 
+bool DbGridView::startEdit(const QModelIndex &index)
+{
+    // Qt's public edit() warns on stderr whenever a cell cannot be edited; a locked cell is no fault.
+    return edit(index, AllEditTriggers, nullptr);
+}
+
 bool DbGridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     if (!index.isValid())
@@ -108,6 +114,26 @@ void DbGridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
     const int row = currentIndex().row();
     if (m_grid->m_editor == editor)
         m_grid->m_editor = nullptr;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (forward || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // Tab goes on to the next cell as Qt does it, but asks that cell for its editor quietly:
+        // Qt's own request warns on stderr when the cell takes none (a locked column).
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const QModelIndex to = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (!to.isValid())
+            return;
+        const QPersistentModelIndex target(to);
+        QItemSelectionModel::SelectionFlags select = QItemSelectionModel::NoUpdate;
+        if (selectionMode() != NoSelection)
+            select = QItemSelectionModel::ClearAndSelect
+                | (selectionBehavior() == SelectRows      ? QItemSelectionModel::Rows
+                       : selectionBehavior() == SelectColumns ? QItemSelectionModel::Columns
+                                                              : QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(target, select);
+        if (target.isValid() && (target.flags() & Qt::ItemIsEditable) && !(editTriggers() & CurrentChanged))
+            startEdit(target);
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::RevertModelCache && m_grid->m_dirtyIsNew && m_grid->m_dirtyRow == row
         && m_grid->rowUntouched(row))

@@ -18,6 +18,9 @@ public:
     // first row shown): their texts as the cells show them, in the row's font, and the cell's
     // margins. Measuring the texts alone costs a fraction of laying out each cell.
     int sizeHintForColumn(int column) const override;
+    // Opens the cell's editor as the program asks for it, not the clerk; false when the cell
+    // takes none (locked, read-only, refused by the window), with nothing printed.
+    bool startEdit(const QModelIndex &index);
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -252,6 +252,8 @@ void frmFacturaFamilii::cmdAdd_Click()
 void frmFacturaFamilii::cmdStergere_Click()
 {
     try {
+        if (m_idFamilie == 0)
+            return;
         const BllResult r = cBLLFacturaFamilii::Sterge(m_idFamilie);
         if (!r) {
             refuse(r);

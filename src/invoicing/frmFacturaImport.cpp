@@ -600,7 +600,10 @@ void frmFacturaImport::cmdSterge_Click()
 {
     int line = 10;
     try {
-        if (oFactura.Pk() > 0 && oFactura.Validata()) {
+        // With no stored invoice shown there is nothing to delete, and nothing to ask.
+        if (oFactura.Pk() <= 0)
+            return;
+        if (oFactura.Validata()) {
             MsgBoxEx(QStringLiteral("Factura este validata!"), vbExclamation);
             return;
         }

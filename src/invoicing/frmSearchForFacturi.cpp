@@ -33,6 +33,10 @@ frmSearchForFacturi::frmSearchForFacturi(QWidget *parent)
                           QStringLiteral("Cautare facturi in functie de conditiile stabilite mai sus"));
     cmdSterge = barButton(pctBottom, QStringLiteral("cmdSterge"), QStringLiteral("Stergere"),
                           QStringLiteral("Stergere factura curenta nevalidata"));
+    // Shown only for a storno, it keeps its place when hidden: no other button moves under the mouse.
+    QSizePolicy keepPlace = cmdSterge->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    cmdSterge->setSizePolicy(keepPlace);
     cmdSterge->setVisible(false);
     cmdStornare = barButton(pctBottom, QStringLiteral("cmdStornare"), QStringLiteral("Stornare"),
                             QStringLiteral("Generare factura de stornare"));
@@ -221,7 +225,8 @@ void frmSearchForFacturi::cmdSterge_Click()
         factura.GetFactura(key);
         // A posted storno takes its ledger rows with it, and the client owes the whole invoice again.
         if (factura.Validata()
-            && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion) != vbYes)
+            && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion | vbDefaultButton2)
+                   != vbYes)
             return;
         factura.Delete();
         SetGrdAntet();

@@ -6,6 +6,7 @@
 #include "FileUtil.h"
 #include "MessagePresenter.h"
 #include "Module1Denominare.h"
+#include "OpenWindows.h"
 #include "Session.h"
 #include "TvError.h"
 #include "basUtilities.h"
@@ -14,8 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <optional>
 
 namespace MaintenanceCommands {
@@ -24,30 +23,14 @@ namespace {
 
 const QString kAlreadyDone = QStringLiteral(" Convertirea bazei de date a fost deja facuta.");
 
-// The windows of this program that are open besides the main window, by their captions: those
-// keep the database in use. Empty when there are none.
-QString windowsToClose()
-{
-    QStringList titles;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        const QList<QMdiArea *> areas = top->findChildren<QMdiArea *>();
-        if (areas.isEmpty()) {
-            titles << top->windowTitle();
-            continue;
-        }
-        for (const QMdiArea *area : areas)
-            for (const QMdiSubWindow *sub : area->subWindowList())
-                titles << (sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle());
-    }
-    titles.removeAll(QString());
-    titles.removeDuplicates();
-    if (titles.isEmpty())
-        return QString();
-    return QStringLiteral(" Inchideti mai intai ferestrele: ") + titles.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
+QString ferestreDeInchis(const QWidget *except)
+{
+    const QString open = OpenWindows::captions(except);
+    if (open.isEmpty())
+        return QString();
+    return QStringLiteral(" Inchideti mai intai ferestrele: ") + open + QLatin1Char('.');
 }
 
 QString caleBazaDate()
@@ -97,7 +80,7 @@ void Compactare()
     } catch (const std::exception &e) {
         busy.reset();
         if (ErrorReport::numberOf(e) == DataError::Busy)
-            MsgBoxEx(QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului.") + windowsToClose(),
+            MsgBoxEx(QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului.") + ferestreDeInchis(),
                      vbInformation);
         else
             ErrorReport::report(e, QStringLiteral("Compactare"), QStringLiteral("Module basUtilities"), 30);

@@ -4,7 +4,13 @@
 // cursor and tells the outcome itself.
 #include <QString>
 
+class QWidget;
+
 namespace MaintenanceCommands {
+
+// " Inchideti mai intai ferestrele: " and the captions of this program's open windows but the
+// main window and `except`, each of which keeps the database in use; empty when none is open.
+QString ferestreDeInchis(const QWidget *except = nullptr);
 
 // The backup of the database, then of the report templates. True when the database copy was made.
 bool Salvare();

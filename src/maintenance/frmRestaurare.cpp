@@ -188,7 +188,8 @@ void frmRestaurare::cmdOK_Click()
             if (e.number() != DataError::Busy)
                 throw;
             MsgBoxEx(QStringLiteral("Baza de date este folosita acum de alta fereastra sau de alt utilizator. "
-                                    "Inchideti celelalte ferestre si incercati din nou."),
+                                    "Inchideti celelalte ferestre si incercati din nou.")
+                         + MaintenanceCommands::ferestreDeInchis(this),
                      vbExclamation);
             return;
         }

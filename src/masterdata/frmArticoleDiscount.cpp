@@ -281,6 +281,8 @@ void frmArticoleDiscount::cmdSterge_Click()
         if (count == 0 || !m_tiers)
             return;
         QTreeWidgetItem *row = selectedRow();
+        if (!row)
+            return;
         if (row != lvwDiscounts->topLevelItem(count - 1)) {
             MsgBox(QStringLiteral("Trebuie sa selecati ultimul din lista!"), vbOKOnly);
             return;

@@ -409,11 +409,9 @@ void frmTarife::cmdSterge_Click()
 {
     int line = 10;
     try {
-        // In new mode no tariff is shown: what was typed is dropped and nothing is deleted.
-        if (m_newMode) {
-            showEmptyHeader();
+        // In new mode no tariff is shown: nothing is deleted and what was typed stays.
+        if (m_newMode || m_tarif.ID() == 0)
             return;
-        }
         if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti tariful?"), vbYesNo) != vbYes)
             return;
         line = 20;

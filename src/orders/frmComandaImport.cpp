@@ -515,8 +515,7 @@ void frmComandaImport::cmdAdauga_Click()
 {
     try {
         m_nou = true;
-        if (cBound)
-            cBound->Bound(true);
+        clearShown();
         cboTipIntrare->setCurrentIndex(0);
         cboTipIntrare_Click();
         bNr->setText(QString::number(m_comanda.getNewPK()));
@@ -608,6 +607,18 @@ void frmComandaImport::cmdModifica_Click()
     }
 }
 
+// The request's number and line stand beside the bound boxes: they go with them, and the empty
+// DVI date no longer shows the last order's date greyed.
+void frmComandaImport::clearShown()
+{
+    if (cBound)
+        cBound->Bound(true);
+    txtNrCerereTransfer->clear();
+    txtPozitie->clear();
+    if (bDataDVI->isNull())
+        bDataDVI->dateEdit()->setDate(Clock::today());
+}
+
 bool frmComandaImport::orderShown() const
 {
     if (!m_nou && m_comanda.Pk() != 0)
@@ -619,7 +630,8 @@ bool frmComandaImport::orderShown() const
 void frmComandaImport::cmdSterge_Click()
 {
     try {
-        if (!orderShown())
+        // A new order being typed, or none at all, leaves nothing to delete.
+        if (m_nou || m_comanda.Pk() == 0)
             return;
         m_comanda.Delete();
         m_nou = false;
@@ -691,7 +703,7 @@ void frmComandaImport::cmdGenNT_Click()
         const bool created = nota.AddFromComanda(m_comanda.Pk(), dtDataNC->date(), true);
         line = 70;
         if (created) {
-            cBound->Bound(true);
+            clearShown();
             // The empty record's date is no date of this order: the cleared editor shows today.
             bDataIntrare->setDate(Clock::today());
         }

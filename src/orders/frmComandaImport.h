@@ -55,8 +55,10 @@ private:
     void cmdModifica_Click();
     bool saveOrder();
     bool ValidareSalvare();
-    // Whether the editor shows a stored order, which delete and print act on; says so when not.
+    // Whether the editor shows a stored order, which print acts on; says so when not.
     bool orderShown() const;
+    // Empties the editor, nothing of the last order left in it.
+    void clearShown();
     void cmdSterge_Click();
     void cmdGenNT_Click();
     bool ValidareNotaCalculatie();

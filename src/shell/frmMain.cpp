@@ -3,6 +3,7 @@
 #include "ChildAccessKeys.h"
 #include "FileUtil.h"
 #include "MessagePresenter.h"
+#include "OpenWindows.h"
 #include "Session.h"
 #include "StartupHooks.h"
 #include "TvError.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 const char kOwnedProperty[] = "tvOwned";
-const char kListCaptionProperty[] = "tvListCaption";
 const QString kWhere = QStringLiteral("Form frmMain");
 
 QString withoutMnemonic(QString caption)
@@ -46,6 +46,46 @@ QString withoutMnemonic(QString caption)
     caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return caption;
 }
+
+// Gives the front back to the child a window was opened from once the window closes in front:
+// a print dialog closed after its preview returns the clerk to the search that opened it, not to
+// whichever child the work area would pick. Lives as long as the window's frame.
+class ReturnToOpener final : public QObject {
+public:
+    ReturnToOpener(QMdiSubWindow *frame, QMdiSubWindow *opener, std::function<bool(const QMdiSubWindow *)> inFront)
+        : QObject(frame), m_frame(frame), m_opener(opener), m_inFront(std::move(inFront))
+    {
+        frame->installEventFilter(this);
+        if (frame->widget())
+            frame->widget()->installEventFilter(this);
+    }
+    ~ReturnToOpener() override
+    {
+        if (!m_closedInFront || !m_opener)
+            return;
+        // After the work area has made its own choice, which the frame's closing set off.
+        QMetaObject::invokeMethod(m_opener.data(), [opener = m_opener] {
+            if (opener && opener->mdiArea() && opener->isVisible())
+                opener->mdiArea()->setActiveSubWindow(opener);
+        }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window itself or its frame asked to close: the last such request counts. A frame
+        // closing after its window went only follows that window's request.
+        if (event->type() == QEvent::Close && !(watched == m_frame && !m_frame->widget()))
+            m_closedInFront = m_inFront(m_frame);
+        return false;
+    }
+
+private:
+    QMdiSubWindow *m_frame;
+    QPointer<QMdiSubWindow> m_opener;
+    std::function<bool(const QMdiSubWindow *)> m_inFront;
+    bool m_closedInFront = false;
+};
 
 }
 
@@ -65,6 +105,10 @@ frmMain::frmMain(MainWindowServices services, QWidget *parent)
     // Each child keeps its own state: a window opened beside a maximised one is not maximised
     // with it, nor does the maximised one give up the work area.
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (w)
+            m_front = w;
+    });
     setCentralWidget(m_mdi);
     new ChildAccessKeys(this, m_mdi);
 
@@ -127,7 +171,7 @@ QAction *frmMain::addWindowEntry(QMenu *menu, const QString &control, const QStr
         try {
             QWidget *opened = openWindow(window, mode);
             if (opened && opened->windowTitle().isEmpty())
-                opened->setProperty(kListCaptionProperty, withoutMnemonic(caption));
+                opened->setProperty(OpenWindows::kListCaption, withoutMnemonic(caption));
         } catch (const std::exception &e) {
             ErrorReport::report(e, control + QStringLiteral("_Click"), kWhere, 10);
         }
@@ -424,8 +468,11 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         const Qt::WindowFlags frameFlags = own.testFlag(Qt::CustomizeWindowHint)
             ? Qt::SubWindow | (own & ~Qt::WindowType_Mask)
             : Qt::WindowFlags();
+        QMdiSubWindow *opener = m_front;
         QMdiSubWindow *child = m_mdi->addSubWindow(created.release(), frameFlags);
         child->setAttribute(Qt::WA_DeleteOnClose);
+        if (opener)
+            new ReturnToOpener(child, opener, [this](const QMdiSubWindow *frame) { return frame == m_front; });
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A window that closes itself takes its frame along. The frame may be in its own
         // destructor when this runs: it is touched only from the queued call, which Qt drops
@@ -545,27 +592,23 @@ void frmMain::fillWindowList()
 {
     qDeleteAll(m_windowList);
     m_windowList.clear();
-    const QList<QMdiSubWindow *> windows = m_mdi->subWindowList();
+    // The report windows and print dialogs standing beside the main window are listed too: one
+    // hidden behind it can be found and brought forward.
+    const QList<QWidget *> windows = OpenWindows::list();
     if (windows.isEmpty())
         return;
     QAction *bar = m_mnuWindow->addSeparator();
     m_windowList.append(bar);
     int number = 0;
-    for (QMdiSubWindow *w : windows) {
-        QString caption = w->windowTitle();
-        if (caption.isEmpty() && w->widget())
-            caption = w->widget()->property(kListCaptionProperty).toString();
+    for (QWidget *w : windows) {
         ++number;
-        QAction *entry = m_mnuWindow->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
+        QAction *entry = m_mnuWindow->addAction(QStringLiteral("&%1 %2").arg(number).arg(OpenWindows::caption(w)));
         entry->setCheckable(true);
-        entry->setChecked(w == m_mdi->activeSubWindow());
-        QPointer<QMdiSubWindow> target(w);
-        connect(entry, &QAction::triggered, this, [this, target] {
-            if (!target)
-                return;
-            if (target->isMinimized())
-                target->showNormal();
-            m_mdi->setActiveSubWindow(target);
+        entry->setChecked(OpenWindows::isActive(w));
+        QPointer<QWidget> target(w);
+        connect(entry, &QAction::triggered, this, [target] {
+            if (target)
+                OpenWindows::bringForward(target);
         });
         m_windowList.append(entry);
     }

@@ -94,4 +94,6 @@ private:
     QTimer *m_clock = nullptr;
     std::unique_ptr<frmSysTray> m_frm;
     QHash<QString, QPointer<QMdiSubWindow>> m_shared;
+    // The child last in front, kept while a modal window (a preview) has the front.
+    QPointer<QMdiSubWindow> m_front;
 };

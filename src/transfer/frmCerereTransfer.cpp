@@ -462,6 +462,9 @@ void frmCerereTransfer::cmdSterge_Click()
 {
     int line = 10;
     try {
+        // A new request being typed hides the one chosen in the list: nothing shown to delete.
+        if (bNou || currentKey() == 0)
+            return;
         grdDetalii->commitEdit();
         grdDetalii->updateRow();
         m_cerere.setPk(currentKey());

@@ -41,6 +41,8 @@ private slots:
     void cancelInBeforeColUpdateKeepsTheEdit();
     void cancelInBeforeUpdateWritesNothing();
     void lockedColumnRefusesTypingButTakesCodeValues();
+    void cellWithoutEditorOpensNoneQuietly_data();
+    void cellWithoutEditorOpensNoneQuietly();
     void leavingAnEditedRowWritesItOnce();
     void newRowLineInsertsWithTheNextKey();
     void deleteAsksAndNoKeepsTheRow();
@@ -217,6 +219,46 @@ void tst_grid::lockedColumnRefusesTypingButTakesCodeValues()
     QVERIFY(m_grid->rowDirty());
     QVERIFY(m_grid->updateRow());
     QCOMPARE(db("SELECT Valoare FROM Comenzi WHERE ID = 2").toDouble(), 12.5);
+}
+
+// A cell that takes no editor opens none, and nothing is printed (no warning on the clerk's
+// console), whether a window asks for its editor (as the invoice does on a click in a line's
+// name) or Tab reaches it from the cell before.
+void tst_grid::cellWithoutEditorOpensNoneQuietly_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("byTab");
+    for (bool byTab : {false, true}) {
+        const char *how = byTab ? "reached by Tab" : "asked by the window";
+        QTest::addRow("locked column, %s", how) << "locked" << byTab;
+        QTest::addRow("refused by the window, %s", how) << "refused" << byTab;
+        QTest::addRow("editable, %s", how) << "" << byTab;
+    }
+    QTest::newRow("grid read-only, asked by the window") << "readonly" << false;
+}
+
+void tst_grid::cellWithoutEditorOpensNoneQuietly()
+{
+    QFETCH(QString, why);
+    QFETCH(bool, byTab);
+    const int target = m_grid->column("CodClient").index();
+    if (why == QLatin1String("locked"))
+        m_grid->column("CodClient").setLocked(true);
+    else if (why == QLatin1String("readonly"))
+        m_grid->setAllowUpdate(false);
+    else if (why == QLatin1String("refused"))
+        connect(m_grid.get(), &DbGrid::beforeColEdit, this, [target](int col, int &cancel) { cancel = col == target; });
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("edit")));
+    if (byTab) {
+        typeInCell(1, "Client", "Zeta");
+        QTest::keyClick(editor(), Qt::Key_Tab);
+        QCOMPARE(m_grid->col(), target);
+    } else {
+        clickCell(1, "CodClient");
+        QCOMPARE(m_grid->editCurrentCell(), why.isEmpty());
+    }
+    QCOMPARE(m_grid->row(), 1);
+    QCOMPARE(editor() != nullptr, why.isEmpty());
 }
 
 void tst_grid::leavingAnEditedRowWritesItOnce()

@@ -184,9 +184,10 @@ private slots:
         QCOMPARE(added->topLevelItemCount(), 0);
         QCOMPARE(db.scalar("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_Articole)"
                            " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)").toInt(), 0);
+        // With no family chosen the delete does nothing.
         p.clear();
         click("cmdStergere");
-        QCOMPARE(p.lastPrompt(), QStringLiteral("Va rog selectati familia de articole"));
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.lastPrompt()));
     }
 
     void aFailingWriteIsReportedAndTheListsStay()

@@ -9,9 +9,12 @@
 #include "TestSupport.h"
 #include "Rounding.h"
 #include "WhereBuilder.h"
+#include "WidgetMessagePresenter.h"
 #include "frmSearchForFacturi.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QComboBox>
 #include <QTableView>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 // The invoice search window on a real office: F-1 posted, F-2 saved only, F-3 posted later.
@@ -283,6 +287,44 @@ private slots:
         click("cmdSterge");
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
+    }
+
+    // A clerk's habits cannot delete a posted storno: Enter on the question answers "Nu", and
+    // choosing the storno moves no button of the bar (so "Stergere" never lands under the mouse
+    // where another button stood).
+    void habitsDeleteNoStorno()
+    {
+        open();
+        const qint32 storno = stornoOfF1();
+        QVERIFY(storno != 0);
+        const auto places = [this] {
+            QStringList at;
+            for (QPushButton *b : child<QWidget>("pctBottom")->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    at << b->objectName() + QLatin1Char('@') + QString::number(b->mapTo(form.get(), QPoint()).x());
+            return at;
+        };
+        select(m_f1);
+        const QStringList plain = places();
+        select(storno);
+        QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
+        QStringList shown = places();
+        shown.removeIf([](const QString &p) { return p.startsWith(QLatin1String("cmdSterge@")); });
+        QCOMPARE(shown, plain);
+
+        WidgetMessagePresenter boxes;
+        Messages::setPresenter(&boxes);
+        const auto restore = qScopeGuard([this] { Messages::setPresenter(msgs.get()); });
+        QString asked;
+        QTimer::singleShot(0, this, [&asked] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            asked = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        click("cmdSterge");
+        QCOMPARE(asked, QStringLiteral("Sigur doriti sa stergeti factura storno?"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
     }
 
     void listPrintReadsWell()

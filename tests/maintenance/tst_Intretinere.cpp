@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -127,19 +128,24 @@ private slots:
         QVERIFY(QFileInfo(m_db).size() < before);
 
         // A window that keeps the database open: compact first, before anything else; the
-        // message names the windows to close.
+        // message names the windows to close, the main window's children as they were opened,
+        // then the report window standing beside it, each as its caption reads.
         UpdatableRecordset window = Connection::open(m_db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
         QMainWindow main;
         auto *area = new QMdiArea(&main);
         main.setCentralWidget(area);
-        auto *child = new QWidget;
-        child->setWindowTitle(QStringLiteral("Valute"));
-        area->addSubWindow(child);
+        for (const char *title : {"Valute", "Factura Client "}) {
+            auto *child = new QWidget;
+            child->setWindowTitle(QLatin1String(title));
+            area->addSubWindow(child)->show();
+        }
+        QWidget sales;
+        sales.setWindowTitle(QStringLiteral("Vanzari"));
         main.show();
-        child->show();
+        sales.show();
         MaintenanceCommands::Compactare();
         QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Operatia de compactare trebuie sa fie prima operatie solicitata programului. "
-                                                          "Inchideti mai intai ferestrele: Valute."));
+                                                          "Inchideti mai intai ferestrele: Valute, Factura Client, Vanzari."));
         QCOMPARE(m_presenter.shown.last().buttons, int(vbInformation));
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -306,15 +312,21 @@ private slots:
                                                + QStringLiteral(" nu este o baza de date a programului!"));
         QVERIFY(w.isVisible());
 
-        // A window of this program that holds the database: refused, nothing replaced, no backup.
+        // A window of this program that holds the database: refused, nothing replaced, no backup;
+        // the message names the windows to close, not the restore's own.
         chosen = backups() + QStringLiteral("/copie_Zelmar01.mdb");
         QFile::copy(m_db, chosen);
         QTest::mouseClick(choose, Qt::LeftButton);
         {
             UpdatableRecordset window = Connection::open(m_db).queryUpdatable(QStringLiteral("SELECT * FROM KO_VAL"));
+            QWidget valute;
+            valute.setWindowTitle(QStringLiteral("Valute "));
+            valute.show();
             QTest::mouseClick(ok, Qt::LeftButton);
         }
-        QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("Baza de date este folosita acum de alta fereastra")));
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Baza de date este folosita acum de alta fereastra sau de alt utilizator. "
+                                                          "Inchideti celelalte ferestre si incercati din nou. "
+                                                          "Inchideti mai intai ferestrele: Valute."));
         QVERIFY(w.isVisible());
         QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
         QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), before);

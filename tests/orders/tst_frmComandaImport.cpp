@@ -498,16 +498,20 @@ private slots:
     }
 
     // A complete order generates its note: the order is saved first, the note is priced from the
-    // chosen tariff and date, the editor is cleared, the list marks the order closed, and the note
-    // window opens on the new note through the window host.
+    // chosen tariff and date, the editor is cleared (its request's number too), the list marks the
+    // order closed, and the note window opens on the new note through the window host.
     void generatesTheNote()
     {
         const qint32 t = OrderFixture::tarif(db, {{0.5, 50, 10, false}, {1, 50, 20, false}, {}, {}, {}, {}, {25, 0, 0, false}});
         db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = ? WHERE COD = 10"), {Value(t)});
-        const qint32 id = OrderFixture::comanda(db, {});
+        OrderFixture::Comanda o;
+        o.cerere = Value(OrderFixture::cerere(db, QStringLiteral("CT-1"), 1));
+        const qint32 id = OrderFixture::comanda(db, o);
         open();
         selectOrder(id);
         child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        QCOMPARE(child<QLineEdit>("txtNrCerereTransfer")->text() + " / " + child<QLineEdit>("txtPozitie")->text(),
+                 QStringLiteral("CT-1 / 1"));
         type("bExpeditor", "Salvat Inainte");
         child<QDateEdit>("dtDataNC")->setDate(QDate(2026, 3, 4));
         click("cmdGenNT");
@@ -522,6 +526,9 @@ private slots:
         QCOMPARE(note.value(QStringLiteral("Depozitare")).toDouble(), 105.0);
         QCOMPARE(note.value(QStringLiteral("Manipulare")).toDouble(), 70.0);
         QCOMPARE(child<QLineEdit>("bNrDVI")->text(), QString());
+        QCOMPARE(child<QLineEdit>("txtNrCerereTransfer")->text() + child<QLineEdit>("txtPozitie")->text(), QString());
+        QVERIFY(child<NullableDateEdit>("bDataDVI")->isNull());
+        QCOMPARE(child<NullableDateEdit>("bDataDVI")->dateEdit()->date(), Clock::today());   // not the order's greyed
         QCOMPARE(child<QDateEdit>("bDataIntrare")->date(), Clock::today());   // not the empty record's 03/03/2003
         QCOMPARE(GridDriver::cellValue(list(), 0, QStringLiteral("Inchisa")).toString(), QStringLiteral("DA"));
         QCOMPARE(host->opened.last(), QStringLiteral("frmNotaCalculatie"));
@@ -633,7 +640,7 @@ private slots:
     }
 
     // Right after opening the editor holds a new order: delete and print have no order to act
-    // on and say so, whatever row the list stands on. Once an order is chosen, the question
+    // on, whatever row the list stands on (the print says so). Once an order is chosen, the question
     // names it and the list then stands on the order the editor shows.
     void deleteAndPrintNeedAnOrderShown()
     {
@@ -642,12 +649,13 @@ private slots:
         open();
         QCOMPARE(listedIds(), (QList<qint32>{b, a}));
         msgs->defaultAnswer = vbYes;
-        for (const char *button : {"cmdSterge", "cmdPrint"}) {
-            msgs->clear();
-            click(button);
-            QCOMPARE(msgs->shown.size(), 1);
-            QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o comanda"));
-        }
+        // With no order shown the delete does nothing; the print says what it needs.
+        msgs->clear();
+        click("cmdSterge");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        click("cmdPrint");
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa selectati o comanda"));
         QVERIFY(!form->findChild<frmLstComandaImport *>());
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 2);
 

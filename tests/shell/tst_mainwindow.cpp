@@ -84,6 +84,17 @@ void clearPlacement()
     settings.remove(frmMain::settingsSection());
 }
 
+// The entries of a menu as it opens, separators left out.
+QStringList entriesShown(QMenu *menu)
+{
+    emit menu->aboutToShow();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    return texts;
+}
+
 // A double-click as the mouse gives it: press, release, press (the double-click), release.
 void doubleClick(QWidget *widget)
 {
@@ -282,12 +293,7 @@ private slots:
         action(w, "mnuTabeleClienti")->trigger();
         action(w, "mnuTari")->trigger();
         QMenu *menu = w.findChild<QMenu *>(QStringLiteral("mnuWindow"));
-        emit menu->aboutToShow();
-        QStringList texts;
-        for (QAction *a : menu->actions())
-            if (!a->isSeparator())
-                texts << a->text();
-        QCOMPARE(texts, (QStringList{"&Cascada", "&Orizontal", "&Vertical", "&1 Terti", "&2 Tari"}));
+        QCOMPARE(entriesShown(menu), (QStringList{"&Cascada", "&Orizontal", "&Vertical", "&1 Terti", "&2 Tari"}));
         menu->actions().last()->trigger();
         QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmTari"));
         menu->actions().at(menu->actions().size() - 2)->trigger();
@@ -300,6 +306,52 @@ private slots:
         action(w, "mnuWindowTileHorizontal")->trigger();
         QCOMPARE(subs[0]->width(), w.mdiArea()->viewport()->width());
         QCOMPARE(subs[0]->height() + subs[1]->height(), w.mdiArea()->viewport()->height());
+    }
+
+    // The list holds every window the program has open, the report windows standing beside the
+    // main window too (the sales report's, hidden behind it, among them), each by its caption as
+    // it reads; choosing one brings it in front.
+    void windowListHoldsEveryOpenWindow()
+    {
+        frmMain w(services());
+        w.setGeometry(0, 0, 800, 600);
+        w.show();
+        action(w, "mnuFacturaImport")->trigger();
+        action(w, "mnuTabeleClienti")->trigger();
+        action(w, "mnuVanzari")->trigger();
+        action(w, "mnuCereriTR")->trigger();
+        QPointer<QWidget> sales;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmRapVanzari"))
+                sales = top;
+        QPointer<QWidget> owned = w.findChild<QWidget *>(QStringLiteral("frmRapcereriTR"));
+        QVERIFY(sales && owned);
+        const auto closeReports = qScopeGuard([&] {
+            for (QWidget *report : {sales.data(), owned.data()})
+                if (report)
+                    report->close();
+        });
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QMenu *menu = w.findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        QCOMPARE(entriesShown(menu), (QStringList{"&Cascada", "&Orizontal", "&Vertical", "&1 Factura Client", "&2 Terti",
+                                                  "&3 Listare Cereri de transfer", "&4 Vanzari"}));
+        menu->actions().last()->trigger();
+        QTRY_COMPARE(QApplication::activeWindow(), sales.data());
+        QVERIFY(sales->isVisible() && !sales->isMinimized());
+
+        sales->showMinimized();
+        emit menu->aboutToShow();
+        QVERIFY(!menu->actions().at(menu->actions().size() - 4)->isChecked());
+        menu->actions().at(menu->actions().size() - 4)->trigger();
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget()->windowTitle(), QStringLiteral("Factura Client "));
+        emit menu->aboutToShow();
+        QVERIFY(menu->actions().at(menu->actions().size() - 4)->isChecked());
+        menu->actions().last()->trigger();
+        QTRY_COMPARE(QApplication::activeWindow(), sales.data());
+        QVERIFY(!sales->isMinimized());
     }
 
     void modalOwnedAndFree()

@@ -1,4 +1,7 @@
 #include "CompanyFixture.h"
+#include "DbGrid.h"
+#include "FacturaFixture.h"
+#include "GridDriver.h"
 #include "MainWindowServices.h"
 #include "RecordingPresenter.h"
 #include "ShellWindows.h"
@@ -7,13 +10,16 @@
 #include "TvError.h"
 #include "WindowHost.h"
 #include "WindowRegistry.h"
+#include "basUtilities.h"
 #include "frmMain.h"
 #include "frmParamSoc.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -115,6 +121,98 @@ private slots:
         QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
         QVERIFY(presenter.shown.isEmpty());
         QVERIFY(w.close());
+        Connection::closeAll();
+    }
+
+    // A child that closes gives the front back to the window it was opened from, not to the
+    // child the work area would pick by the order of opening (the first one).
+    void closingAChildReturnsToItsOpener()
+    {
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmSearchForFacturi"), opener(QStringLiteral("frmLstFC"), {}, OpenMode::NewChild));
+        frmMain w(services(registry));
+        w.show();
+        QWidget *invoice = w.openWindow(QStringLiteral("frmFacturaImport"), OpenMode::NewChild);
+        QWidget *search = w.openWindow(QStringLiteral("frmSearchForFacturi"), OpenMode::NewChild);
+        QCOMPARE(active(w), search);
+        click(search);
+        QPointer<QWidget> print = active(w);
+        QCOMPARE(print->objectName(), QStringLiteral("frmLstFC"));
+        print->close();
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QTRY_COMPARE(active(w), search);
+        QVERIFY(invoice->isVisible());
+
+        // Closed by its frame's own button, the same.
+        click(search);
+        w.mdiArea()->activeSubWindow()->close();
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QTRY_COMPARE(active(w), search);
+
+        // Closed from behind, it takes the front from nobody.
+        click(search);
+        print = active(w);
+        QPointer<QMdiSubWindow> printFrame = w.mdiArea()->activeSubWindow();
+        w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().first());
+        QCOMPARE(active(w), invoice);
+        printFrame->close();
+        QTRY_VERIFY(!printFrame);
+        QCoreApplication::processEvents();
+        QCOMPARE(active(w), invoice);
+    }
+
+    // The clerk's path: an invoice chosen in the search, printed to the preview from it, the
+    // preview closed. The print dialog closes with it and the search comes back in front, on the
+    // invoice it stood on, not the invoice window opened before it.
+    void previewFromTheSearchReturnsToIt()
+    {
+        RecordingPresenter presenter;
+        basUtilities::setProgramFolder(TestSupport::binDir());
+        Connection db = m_company.fresh();
+        FacturaFixture::societate(db);
+        QList<qint32> keys;
+        for (const char *nr : {"F-1", "F-2"}) {
+            cBLLFacturaImport f;
+            FacturaFixture::Nota n;
+            n.depozitare = 100;
+            QVERIFY(FacturaFixture::factura(f, QLatin1String(nr)) && f.AddNotaCalculatie(FacturaFixture::nota(db, n)));
+            keys << f.Pk();
+        }
+        WindowRegistry registry;
+        ShellWindows::registerAll(registry);
+        frmMain w(services(registry));
+        w.resize(1200, 900);
+        w.show();
+        w.openWindow(QStringLiteral("frmFacturaImport"), OpenMode::NewChild);
+        QWidget *search = w.openWindow(QStringLiteral("frmSearchForFacturi"), OpenMode::NewChild);
+        auto *list = TestSupport::child<DbGrid>(search, QStringLiteral("grdAntete"));
+        const int row = GridDriver::rowOf(list, QStringLiteral("ID_FacturaImport"), Value(keys.last()));
+        QVERIFY(row >= 0);
+        GridDriver::clickCell(list, row, list->column(QStringLiteral("Nr")).index());
+        QTest::mouseClick(TestSupport::child<QPushButton>(search, QStringLiteral("cmdTiparire")), Qt::LeftButton);
+        QPointer<QWidget> print = active(w);
+        QCOMPARE(print->objectName(), QStringLiteral("frmLstFC"));
+
+        bool previewed = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&previewed] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->objectName() == QLatin1String("frmReportPreview")) {
+                previewed = true;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        QTest::mouseClick(TestSupport::child<QPushButton>(print, QStringLiteral("cmdVisualizare")), Qt::LeftButton);
+        closer.stop();
+        QVERIFY(previewed);
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QTRY_COMPARE(active(w), search);
+        QCOMPARE(list->row(), row);
+        QCOMPARE(list->column(QStringLiteral("ID_FacturaImport")).value().toInt(), keys.last());
+        QVERIFY(presenter.shown.isEmpty());
+        QVERIFY(w.close());
+        db = Connection();
         Connection::closeAll();
     }
 
