@@ -257,7 +257,7 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
-    QCOMPARE(versiune(c), 123);
+    QCOMPARE(versiune(c), 124);
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const DatabaseSchema reference = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
     verifyMatchesTemplate(schema, reference);
@@ -430,7 +430,7 @@ void tst_upgrade::valueThatDoesNotConvert()
         QVERIFY(t->column(rc.name)->size >= rc.size);
     }
     QVERIFY(schema.table("CV_TipMarfa"));
-    QCOMPARE(versiune(c), 123);
+    QCOMPARE(versiune(c), 124);
 }
 
 // A table whose rebuild fails (a value the template's rule refuses) is left whole as it was;
@@ -476,7 +476,7 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     {
         const Connection c = db();
         before = dumpDatabase(c);
-        c.execute("UPDATE KO_INFO SET VERSIUNE = 123");
+        c.execute("UPDATE KO_INFO SET VERSIUNE = 124");
     }
 
     RecordingPresenter presenter;
