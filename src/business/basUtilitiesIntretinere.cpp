@@ -252,15 +252,15 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                            const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni)
 {
     const QString live = liveDatabase(caleBazaDate, numeBD);
-    if (const BllResult check = VerificareRestaurare(source, live, revizieProgram); !check)
+    if (const BllResult check = verificaFisier(source, live); !check)
         throw TvError(kNotAllowed, check.message);
     if (restoreHook())
         restoreHook()(QStringLiteral("checked"));
     const QString folder = FolderSalvari(caleBazaDate);
     ensureFolder(folder);
     NewDatabaseFile::removeLeftovers(folder);
-    // The content is checked again in the restore's own copy, which is what gets written: the
-    // chosen file may have changed since.
+    // The content is checked in the restore's own copy, which is what gets written: the chosen
+    // file may change meanwhile.
     const auto prepare = [&](const QString &copy) {
         if (const BllResult check = verificaContinut(copy, source, revizieProgram); !check)
             throw TvError(kNotAllowed, check.message);

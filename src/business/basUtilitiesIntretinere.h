@@ -64,13 +64,13 @@ struct OptiuniRestaurare {
 
 // Backs the live database up (as SalvareBazaDate) and writes the content of source into it, under
 // one lock, so the backup holds everything the restore overwrites; returns the backup's path.
-// Checks as VerificareRestaurare first and throws TvError 3051 with its text; the content is
-// checked again, and brought to the program's structure, in the restore's own copy of the file,
-// which is what gets written, before the live database is locked.
+// Refuses as VerificareRestaurare (TvError 3051 with its text), checking the content in the
+// restore's own copy of the file, which is then brought to the program's structure and is what
+// gets written; all before the live database is locked.
 QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
                            const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni = {});
 
-// Called with "checked" once RestaurareBazaDate has checked the chosen file, before it copies it;
+// Called with "checked" once RestaurareBazaDate has looked at the chosen file, before it copies it;
 // lets a test change the file there. Empty: none.
 void setRestoreHook(std::function<void(const QString &step)> hook);
 

@@ -211,6 +211,12 @@ bool publish(const QString &scratch, const QString &target)
 // The scratch file a reservation names when the file is one: a few bytes beginning with the mark.
 QString reservedFor(const QString &path)
 {
+    // Only a small regular file is opened: a pipe would never answer.
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 512)
+        return QString();
+#endif
     QFile f(path);
     if (f.size() > 512 || !f.open(QIODevice::ReadOnly))
         return QString();

@@ -428,9 +428,10 @@ private slots:
         QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
     }
 
-    // The chosen file changes after the restore checked it, before it is copied: what the restore
-    // writes is what it checked, so the change is refused before the first page reaches the
-    // company, and no backup of the company is made for a restore that does not happen.
+    // The chosen file changes after it was checked (the window checks it first) and after the
+    // restore looked at it, before it is copied: what the restore writes is what it checks, so the
+    // change is refused before the first page reaches the company, and no backup of the company is
+    // made for a restore that does not happen.
     void restoreRefusesAFileChangedAfterItsCheck_data()
     {
         QTest::addColumn<QString>("change");

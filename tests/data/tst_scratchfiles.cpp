@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <sys/stat.h>
 
 // Scratch files of new databases: a writer killed in the middle leaves files that the next start
 // removes, while the scratch file of a writer still at work is kept.
@@ -152,7 +153,7 @@ private slots:
 
     // A publisher that stopped between reserving its name and renaming its file over it leaves the
     // reservation, which the next start removes with its scratch file; the reservation of a
-    // publisher still at work stays, and a company file is never taken for one.
+    // publisher still at work stays, and no other file is taken for one.
     void reservationsOfStoppedPublishersGo()
     {
         const QString folder = m_folder + "reservations/";
@@ -162,12 +163,14 @@ private slots:
         writeFile(folder + ".Zelmar06.mdb.def.scratch", "baza");
         writeFile(folder + "Zelmar06.mdb", "TOLVANIX-REZERVARE .Zelmar06.mdb.def.scratch\n");
         writeFile(folder + "Zelmar07.mdb", "TOLVANIX-REZERVARE nu este un fisier de lucru\n");
+        // A named pipe beside them is never opened: nobody would ever answer.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "teava.mdb").constData(), 0600), 0);
         QLockFile working(folder + ".Zelmar06.mdb.def.scratch.lock");
         QVERIFY(working.tryLock(0));
 
         NewDatabaseFile::removeLeftovers(folder);
         QCOMPARE(entriesOf(folder), (QStringList{".Zelmar06.mdb.def.scratch", ".Zelmar06.mdb.def.scratch.lock", "Zelmar06.mdb",
-                                                 "Zelmar07.mdb"}));
+                                                 "Zelmar07.mdb", "teava.mdb"}));
     }
 };
 

@@ -16,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
 #include <QTimer>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -383,25 +385,35 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QStringList listed;
-        QTimer::singleShot(0, &w, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        // The dialog runs its own loop: it is looked at, and its choice made, from there.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->objectName() == QLatin1String("cdlg"))
+                    dialog = qobject_cast<QFileDialog *>(top);
             if (!dialog)
                 return;
+            poll.stop();
             const auto rows = [&] {
                 QStringList names;
-                for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>()) {
-                    if (!view->isVisible() || view->objectName() == QLatin1String("sidebar"))
-                        continue;
-                    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
-                        names << view->model()->index(r, 0, view->rootIndex()).data().toString();
-                }
+                QAbstractItemView *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                if (!view || !view->isVisible())
+                    view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+                for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r)
+                    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
                 return names;
             };
-            QTest::qWaitFor([&] { return rows().size() == newestFirst.size(); }, 10000);
-            listed = rows();
-            dialog->selectFile(newestFirst.at(3));
-            dialog->accept();
+            if (QTest::qWaitFor([&] { return rows().size() == newestFirst.size(); }, 10000))
+                listed = rows();
+            // The clerk types the name and presses Enter.
+            auto *name = TestSupport::child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, newestFirst.at(3));
+            QTest::keyClick(name, Qt::Key_Return);
         });
+        poll.start();
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdGetSourceSpec1")), Qt::LeftButton);
         QCOMPARE(listed, newestFirst);
         QCOMPARE(TestSupport::child<QLineEdit>(&w, QStringLiteral("txtSourceSpec1"))->text(), newestFirst.at(3));
