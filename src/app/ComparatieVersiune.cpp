@@ -10,6 +10,7 @@
 #include "Session.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "TemplateDb.h"
 #include "clsCompareBD.h"
 
 #include <QApplication>
@@ -51,6 +52,17 @@ void ComparatieVersiune(const bool &Forteaza)
     } catch (const std::exception &e) {
         MsgBox(errorLine(e, QStringLiteral("ComparatieVersiune")), vbCritical, QStringLiteral("Verificat Versiune"));
     }
+}
+
+void ActualizareFisier(const QString &path)
+{
+    clsCompareBD compare(path, databasePath(TemplateDb::fileName()));
+    compare.ComparaBazeDate();
+    {
+        const Connection copy = Connection::open(path);
+        copy.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ?"), {Value::int16(basUtilities::RevizieProgram())});
+    }
+    Connection::closeFile(path);
 }
 
 void ActualizareBD()

@@ -10,6 +10,11 @@ namespace basParamSoc {
 // failures; the login goes on whatever happened.
 void ComparatieVersiune(const bool &Forteaza);
 
+// Brings a database file other than the session's (the copy a restore is about to write) to the
+// template beside the session's database and stamps the program's version in it, without a
+// question or a message of its own; throws TvError on failure.
+void ActualizareFisier(const QString &path);
+
 // Upgrades the session's database (gCaleBazaDate + gNumeBD) to the template beside it, stamps the
 // version and tells the user; on failure shows the error and leaves the old stamp.
 void ActualizareBD();

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace basUtilities {
 
@@ -21,7 +24,7 @@ namespace {
 
 const QString kFolder = QStringLiteral("Salv_Zelmar");
 const QString kExtension = QStringLiteral(".mdb");
-constexpr long kNotAllowed = 3051;   // "the file cannot be used": a restore the rules refuse
+constexpr long kNotAllowed = kRestaurareRefuzata;
 
 QString inFolder(const QString &folder, const QString &name)
 {
@@ -59,6 +62,12 @@ DatabaseCopy::Names backupNames(const QString &folder, const QString &numeBD, co
     };
 }
 
+std::function<void(const QString &step)> &restoreHook()
+{
+    static std::function<void(const QString &step)> hook;
+    return hook;
+}
+
 QString liveDatabase(const QString &caleBazaDate, const QString &numeBD)
 {
     const QString found = FileUtil::findFile(caleBazaDate, numeBD);
@@ -81,6 +90,30 @@ QString NumeSalvare(const QString &denumireSocietate, const QString &numeBD, con
         --cut;
     return safeForFileName(denumireSocietate.left(cut)) + QLatin1Char('_') + numeBD.chopped(qMin(qsizetype(4), numeBD.size()))
            + QLatin1Char('_') + moment.toString(QStringLiteral("dd.MM.yyyy_HH.mm")) + kExtension;
+}
+
+bool SalvareInainte(const QString &a, const QString &b)
+{
+    // The moment and the number of the minute's backup ("_2" is 2, none is 1).
+    static const QRegularExpression re(QStringLiteral(R"(_(\d{2})\.(\d{2})\.(\d{4})_(\d{2})\.(\d{2})(?:_(\d+))?\.mdb$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto key = [](const QString &name) -> std::optional<std::pair<QDateTime, qint64>> {
+        const QRegularExpressionMatch m = re.match(QFileInfo(name).fileName());
+        if (!m.hasMatch())
+            return std::nullopt;
+        const QDateTime moment(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
+                               QTime(m.captured(4).toInt(), m.captured(5).toInt()));
+        if (!moment.isValid())
+            return std::nullopt;
+        return std::pair{moment, m.captured(6).isEmpty() ? qint64(1) : m.captured(6).toLongLong()};
+    };
+    const auto ka = key(a);
+    const auto kb = key(b);
+    if (ka && kb && *ka != *kb)
+        return *ka > *kb;
+    if (ka.has_value() != kb.has_value())
+        return ka.has_value();
+    return QFileInfo(a).fileName().compare(QFileInfo(b).fileName(), Qt::CaseInsensitive) < 0;
 }
 
 QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, const QString &denumireSocietate)
@@ -119,56 +152,135 @@ void CompactareBazaDate(const QString &path)
     DatabaseCopy::compact(path);
 }
 
-BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram)
+namespace {
+
+BllResult refuzRestaurare(const QString &source, const QString &why)
 {
-    const QString shown = QDir::toNativeSeparators(source);
-    const auto refuz = [&](const QString &why) { return BllResult::refused(QStringLiteral("Fisierul: ") + shown + why, vbExclamation); };
+    return BllResult::refused(QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + why, vbExclamation);
+}
+
+BllResult nuEsteAProgramului(const QString &source)
+{
+    return refuzRestaurare(source, QStringLiteral(" nu este o baza de date a programului!"));
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// What is checked of the chosen file itself: another file than the live one, and a regular file.
+BllResult verificaFisier(const QString &source, const QString &livePath)
+{
     // The same file under any name (a link, another path): compared by device and inode.
     std::error_code ec;
-    if (std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                                    std::filesystem::path(QFile::encodeName(livePath).toStdString()), ec))
-        return refuz(QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"));
-    const BllResult notOurs = refuz(QStringLiteral(" nu este o baza de date a programului!"));
+    if (std::filesystem::equivalent(fsPath(source), fsPath(livePath), ec))
+        return refuzRestaurare(source, QStringLiteral(" este chiar baza de date curenta si nu poate fi restaurat peste ea!"));
     // A pipe or a device would hold the check (and the copy) for as long as nobody writes to it.
-    if (!std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(source).toStdString()), ec))
-        return notOurs;
+    if (!std::filesystem::is_regular_file(fsPath(source), ec))
+        return nuEsteAProgramului(source);
+    return BllResult::done();
+}
+
+// What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
+// as `source`): a database that passes SQLite's quick check, with the company tables and a
+// structure version no newer than the program's.
+BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram)
+{
     // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit.
     int versiune = 0;
     try {
-        ReadOnlyDatabase db(source);
+        ReadOnlyDatabase db(file);
         if (db.hotJournal())
-            return refuz(QStringLiteral(" are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!"));
+            return refuzRestaurare(source, QStringLiteral(" are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!"));
         const bool whole = db.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
         const int tables = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                                     "name COLLATE NOCASE IN ('KO_INFO', 'KO_PAR', 'UTILIZATORI')"))
                                .toInt();
         if (!whole || tables != 3)
-            return notOurs;
+            return nuEsteAProgramului(source);
         versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 0 "
                                             "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "
                                             "WHEN VERSIUNE > ? THEN 1 ELSE 0 END FROM KO_INFO"),
                              {Value(revizieProgram)})
                        .toInt();
     } catch (const std::exception &) {
-        return notOurs;
+        return nuEsteAProgramului(source);
     }
     if (versiune < 0)
-        return notOurs;
+        return nuEsteAProgramului(source);
     if (versiune > 0)
-        return refuz(QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"));
+        return refuzRestaurare(source, QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"));
     return BllResult::done();
 }
 
+// The company a database's KO_INFO names, trimmed; empty when it names none.
+QString societateDin(const QString &file)
+{
+    ReadOnlyDatabase db(file);
+    return db.scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toString().trimmed();
+}
+
+bool aceeasiSocietate(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}
+
+BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram)
+{
+    if (const BllResult file = verificaFisier(source, livePath); !file)
+        return file;
+    return verificaContinut(source, source, revizieProgram);
+}
+
+QString IntrebareAltaSocietate(const QString &source, const QString &livePath, QString *altaSocietate)
+{
+    const QString salvare = societateDin(source);
+    const QString curenta = societateDin(livePath);
+    if (salvare.isEmpty() || aceeasiSocietate(salvare, curenta))
+        return QString();
+    if (altaSocietate)
+        *altaSocietate = salvare;
+    return QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\", iar baza de date curenta este a societatii \"%3\".\r\n"
+                          "Doriti sa inlocuiti datele societatii \"%3\" cu cele ale societatii \"%2\" ?")
+        .arg(QDir::toNativeSeparators(source), salvare, curenta);
+}
+
 QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
-                           const QString &denumireSocietate, int revizieProgram)
+                           const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni)
 {
     const QString live = liveDatabase(caleBazaDate, numeBD);
-    if (const BllResult check = VerificareRestaurare(source, live, revizieProgram); !check)
+    if (const BllResult check = verificaFisier(source, live); !check)
         throw TvError(kNotAllowed, check.message);
+    if (restoreHook())
+        restoreHook()(QStringLiteral("checked"));
     const QString folder = FolderSalvari(caleBazaDate);
     ensureFolder(folder);
     NewDatabaseFile::removeLeftovers(folder);
-    return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate));
+    // The content is checked in the restore's own copy, which is what gets written: the chosen
+    // file may change meanwhile.
+    const auto prepare = [&](const QString &copy) {
+        if (const BllResult check = verificaContinut(copy, source, revizieProgram); !check)
+            throw TvError(kNotAllowed, check.message);
+        const QString salvare = societateDin(copy);
+        if (!salvare.isEmpty() && !aceeasiSocietate(salvare, societateDin(live))
+            && !aceeasiSocietate(salvare, optiuni.altaSocietate))
+            throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\" si nu poate fi restaurat!")
+                                           .arg(QDir::toNativeSeparators(source), salvare));
+        if (!optiuni.actualizare)
+            return;
+        const Value versiune = ReadOnlyDatabase(copy).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
+        if (versiune.isNull() || versiune.toInt() != revizieProgram)
+            optiuni.actualizare(copy);
+    };
+    return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate), prepare);
+}
+
+void setRestoreHook(std::function<void(const QString &step)> hook)
+{
+    restoreHook() = std::move(hook);
 }
 
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // Backup, restore and compaction of the company database file, and the backup of the report
 // templates. The windows and menu commands ask, show the busy cursor and tell the outcome; these
@@ -17,6 +18,11 @@ QString FolderSalvari(const QString &folder);
 // "SOCIETATE_Zelmar01_05.07.2007_14.30.mdb". Of the company's name the first 10 characters are
 // taken, and those a file name cannot hold become '_'.
 QString NumeSalvare(const QString &denumireSocietate, const QString &numeBD, const QDateTime &moment);
+
+// Whether the backup file named a is listed before b: newest first by the moment in their names
+// (NumeSalvare), a later "_2", "_3", ... of one minute before the earlier; names without a moment
+// after those, by name.
+bool SalvareInainte(const QString &a, const QString &b);
 
 // Copies the database numeBD of the databases folder into its backups' folder (made when missing)
 // under NumeSalvare at the program's now, taken while other workstations may be writing. An
@@ -32,15 +38,40 @@ void SalvareSabloane(const QString &programFolder);
 // another workstation keeps it locked past the busy timeout.
 void CompactareBazaDate(const QString &path);
 
+// The number of the TvError by which a restore is refused (the text says why).
+constexpr long kRestaurareRefuzata = 3051;
+
 // Whether the file may be restored into the live database: a regular file (never opened
 // otherwise: a pipe or a device would never answer), a different file, a database that
 // passes SQLite's quick check, with the company tables and a structure version no newer than the
 // program's. The refusal's text otherwise.
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram);
 
+// When the backup's KO_INFO names another company than the live database's (whatever the letter
+// case), the question to ask before restoring it, naming both, and that company's name in
+// *altaSocietate; empty when it names the same company or none. Reads both files, changes neither.
+QString IntrebareAltaSocietate(const QString &source, const QString &livePath, QString *altaSocietate);
+
+// What a restore takes besides its files.
+struct OptiuniRestaurare {
+    // Brings a database of an older structure to the program's and stamps its version (the
+    // structure upgrade lives above this layer); none leaves the structure as it is.
+    std::function<void(const QString &path)> actualizare;
+    // The other company the user agreed to restore over this one (IntrebareAltaSocietate); a
+    // backup that names yet another is refused.
+    QString altaSocietate;
+};
+
 // Backs the live database up (as SalvareBazaDate) and writes the content of source into it, under
-// one lock, so the backup holds everything the restore overwrites; returns the backup's path. Checks as VerificareRestaurare first and throws TvError 3051 with its text.
+// one lock, so the backup holds everything the restore overwrites; returns the backup's path.
+// Refuses as VerificareRestaurare (TvError 3051 with its text), checking the content in the
+// restore's own copy of the file, which is then brought to the program's structure and is what
+// gets written; all before the live database is locked.
 QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
-                           const QString &denumireSocietate, int revizieProgram);
+                           const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni = {});
+
+// Called with "checked" once RestaurareBazaDate has looked at the chosen file, before it copies it;
+// lets a test change the file there. Empty: none.
+void setRestoreHook(std::function<void(const QString &step)> hook);
 
 }

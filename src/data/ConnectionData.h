@@ -71,7 +71,8 @@ struct ConnectionData {
     void run(const QString &sql);
 
     // True when the file on disk under path is no longer the one db has open (deleted, or
-    // replaced outside the program, say copied over by hand): one stat.
+    // another file moved over it outside the program): one stat. A file copied over it in place
+    // stays the same file and is not told.
     bool fileReplaced() const;
     // Makes sure what is written next goes to the file on disk: a replaced file is opened anew in
     // place of the old one, for every holder of this connection. Refused (TvError 14 with a

@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <initializer_list>
 #include <memory>
-#include <optional>
 #include <sqlite3.h>
+#include <variant>
 
 namespace {
 
@@ -57,15 +59,53 @@ void askOften(sqlite3 *db)
     sqlite3_busy_handler(db, [](void *, int tries) { return tries < 10000 && sqlite3_sleep(1) >= 0 ? 1 : 0; }, nullptr);
 }
 
+// The wait of an operation that rewrites the company's file. It asks for its lock every
+// millisecond, but in attempts of a quarter of a second, and between two attempts lets go of
+// everything for a while: the lock it waits for at the end (the file to itself) bars new readers
+// while it is asked for, and the other workstations, which wait 5 s at most, would fail all along
+// behind a long reader. About ten seconds in all, as a single wait.
+class Patience {
+public:
+    static constexpr int kTotalMs = 10000;
+    static constexpr int kAttemptMs = 250;
+    static constexpr int kPauseMs = 150;
+
+    // Installs the attempt's wait on db.
+    void install(sqlite3 *db)
+    {
+        sqlite3_busy_handler(db, [](void *self, int tries) { return static_cast<Patience *>(self)->ask(tries); }, this);
+    }
+    // After an attempt refused as busy: lets the others through, then true while time is left.
+    bool pause()
+    {
+        if (m_waited + kPauseMs >= kTotalMs)
+            return false;
+        sqlite3_sleep(kPauseMs);
+        m_waited += kPauseMs;
+        return true;
+    }
+
+private:
+    int ask(int tries)
+    {
+        if (tries >= kAttemptMs || m_waited >= kTotalMs)
+            return 0;
+        sqlite3_sleep(1);
+        ++m_waited;
+        return 1;
+    }
+    int m_waited = 0;
+};
+
 // A connection that rewrites the company's file: the program's own settings, whose page cache
 // holds the rewritten pages until the commit instead of spilling them (each spill waits for the
-// journal to reach the disk), and patient locks.
-DbPtr openLive(const QString &live)
+// journal to reach the disk), and waits in attempts.
+DbPtr openLive(const QString &live, Patience &patience)
 {
     DbPtr db = openDb(live, SQLITE_OPEN_READWRITE);
     if (const int rc = sqlite3_exec(db.get(), Connection::settingsSql(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
         fail(db.get(), rc, live);
-    askOften(db.get());
+    patience.install(db.get());
     return db;
 }
 
@@ -78,6 +118,28 @@ TvError inUse(const QString &path)
 {
     return TvError(DataError::Busy, QStringLiteral("Baza de date %1 este folosita de alta fereastra sau de alt utilizator")
                                         .arg(QDir::toNativeSeparators(path)));
+}
+
+// Between two attempts: the file is taken for a moment, to itself (no reader left), and let go at
+// once, so that the next attempt is not spent while a long reader still holds it. False when the
+// wait is over.
+bool waitUntilAlone(sqlite3 *db, Patience &patience)
+{
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (;;) {
+        if (!patience.pause())
+            return false;
+        const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return true;
+        }
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!busy(rc))
+            return true;   // the attempt itself will say what is wrong
+    }
 }
 
 // The company's file as it is found on the disk. A window of this program that holds it would go
@@ -138,6 +200,100 @@ bool lockedBytes(sqlite3 *db, const QString &source, const QString &scratch, con
     return true;
 }
 
+sqlite3_int64 pageCount(sqlite3 *db, const QString &path)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &st, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(st, sqlite3_finalize);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        return sqlite3_column_int64(st, 0);
+    fail(db, rc, path);
+}
+
+// The header's count of the commits made to the file (in the rollback journal mode), read through
+// db's own handle under the lock it holds.
+quint32 changeCounter(sqlite3 *db, const QString &path)
+{
+    sqlite3_file *file = nullptr;
+    unsigned char bytes[4] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file && file->pMethods) {
+        if (const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), 24); rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            fail(db, rc, path);
+    }
+    return qFromBigEndian<quint32>(bytes);
+}
+
+// Runs sql on db with its values.
+void run(sqlite3 *db, const char *sql, std::initializer_list<std::variant<QByteArray, sqlite3_int64>> values, const QString &path)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(st, sqlite3_finalize);
+    int i = 0;
+    for (const auto &v : values) {
+        ++i;
+        if (rc != SQLITE_OK)
+            break;
+        if (const auto *text = std::get_if<QByteArray>(&v))
+            rc = sqlite3_bind_text(st, i, text->constData(), int(text->size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_int64(st, i, std::get<sqlite3_int64>(v));
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        fail(db, rc, path);
+}
+
+bool hasTable(sqlite3 *db, const char *table)
+{
+    return sqlite3_table_column_metadata(db, "main", table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A restore never hands a key out again: each table's key counter becomes the larger of the live
+// file's (`current`: its bytes taken under the restore's lock) and the restored content's,
+// written into the copy before its first page goes out.
+void raiseKeyCounters(const QString &current, sqlite3 *copy, const QString &source)
+{
+    QList<QPair<QByteArray, sqlite3_int64>> counters;
+    {
+        DbPtr now = openDb(current, SQLITE_OPEN_READONLY);
+        if (!hasTable(now.get(), "sqlite_sequence"))
+            return;   // no table of the live file counts its keys
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(now.get(), "SELECT name, seq FROM sqlite_sequence", -1, &st, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(st, sqlite3_finalize);
+        if (rc != SQLITE_OK)
+            fail(now.get(), rc, current);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            counters.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), sqlite3_column_int64(st, 1)});
+        if (rc != SQLITE_DONE)
+            fail(now.get(), rc, current);
+    }
+    if (counters.isEmpty() || !hasTable(copy, "sqlite_sequence"))
+        return;
+    if (const int rc = sqlite3_exec(copy, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fail(copy, rc, source);
+    for (const auto &[name, seq] : std::as_const(counters)) {
+        run(copy, "UPDATE sqlite_sequence SET seq = ?1 WHERE name = ?2 COLLATE NOCASE AND seq < ?1", {seq, name}, source);
+        // A table the content has whose keys it never counted yet: under its own spelling.
+        run(copy, "INSERT INTO sqlite_sequence (name, seq) SELECT m.name, ?1 FROM sqlite_master m WHERE m.type = 'table' "
+                  "AND m.name = ?2 COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM sqlite_sequence s WHERE s.name = m.name COLLATE NOCASE)",
+            {seq, name}, source);
+    }
+    if (const int rc = sqlite3_exec(copy, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        sqlite3_exec(copy, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(copy, rc, source);
+    }
+}
+
+// The live file's bytes under the lock db holds on it.
+void liveBytes(sqlite3 *db, const QString &live, const QString &scratch, const QString &target)
+{
+    if (!lockedBytes(db, live, scratch, target))
+        throw TvError(75, QStringLiteral("Baza de date nu poate fi copiata: ") + QDir::toNativeSeparators(live));
+}
+
 struct BackupFinisher {
     void operator()(sqlite3_backup *b) const { sqlite3_backup_finish(b); }
 };
@@ -178,77 +334,126 @@ bool DatabaseCopy::copyBytes(const QString &source, const QString &scratch, cons
 void DatabaseCopy::compact(const QString &path)
 {
     const QString live = liveFile(path);
-    DbPtr db = openLive(live);
-    // In place, under SQLite's exclusive lock and with its journal.
-    if (const int rc = sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-        if (busy(rc))
+    Patience patience;
+    DbPtr db = openLive(live, patience);
+    // In place, under SQLite's exclusive lock and with its journal. A VACUUM refused as busy has
+    // rolled back and holds nothing.
+    for (;;) {
+        const int rc = sqlite3_exec(db.get(), "VACUUM", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            return;
+        if (!busy(rc))
+            fail(db.get(), rc, live);
+        if (!waitUntilAlone(db.get(), patience))
             throw inUse(live);
-        fail(db.get(), rc, live);
     }
 }
 
-QString DatabaseCopy::restore(const QString &path, const QString &source, const Names &before)
+QString DatabaseCopy::restore(const QString &path, const QString &source, const Names &before, const Prepare &prepare)
 {
     if (!QFileInfo::exists(source))
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
     const QString live = liveFile(path);
-    // A backup in WAL mode would carry its mode into the company's file with its first page: it
-    // is read through a copy in the rollback journal mode.
-    QString from = source;
-    std::optional<QTemporaryDir> work;
-    {
-        QFile f(source);
-        unsigned char header[100] = {};
-        if (f.open(QIODevice::ReadOnly) && f.read(reinterpret_cast<char *>(header), sizeof header) == qint64(sizeof header)
-            && walHeader(header)) {
-            work.emplace();
-            if (!work->isValid())
-                throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat"));
-            from = work->filePath(QStringLiteral("restaurare.mdb"));
-            backupInto(source, from, live);
-            DbPtr rollback = openDb(from, SQLITE_OPEN_READWRITE);
-            if (const int rc = sqlite3_exec(rollback.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-                fail(rollback.get(), rc, source);
-        }
-    }
-    DbPtr src = openDb(from, SQLITE_OPEN_READONLY);
+    // The restore works from a copy of its own: what is checked is what is written, whatever
+    // becomes of the chosen file meanwhile.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat"));
+    const QString own = work.filePath(QStringLiteral("restaurare.mdb"));
+    ownCopy(source, own);
+    if (prepare)
+        prepare(own);
+
+    DbPtr src = openDb(own, SQLITE_OPEN_READWRITE);
     sqlite3_exec(src.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    DbPtr to = openLive(live);
-    std::unique_ptr<sqlite3_backup, BackupFinisher> backup(sqlite3_backup_init(to.get(), "main", src.get(), "main"));
-    if (!backup)
-        fail(to.get(), sqlite3_errcode(to.get()), live);
-    // No page yet: the step takes the live file's write lock (waiting as a writer waits) and keeps
-    // it to the end, so nobody commits between the copy of the live file and the restore.
-    if (const int rc = sqlite3_backup_step(backup.get(), 0); rc != SQLITE_OK && rc != SQLITE_DONE) {
-        backup.reset();
-        if (busy(rc))
-            throw inUse(live);
-        fail(to.get(), rc, live);
-    }
+    // The backup's first step would write a copy without a page as an empty database.
+    if (pageCount(src.get(), source) <= 0)
+        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul nu este o baza de date: ") + QDir::toNativeSeparators(source));
+    Patience patience;
+    DbPtr to = openLive(live, patience);
     QString saved;
-    if (before) {
-        const QString shown = before(1);
-        saved = NewDatabaseFile::writeFirstFree(before, [&](const QString &scratch) {
-            if (!lockedBytes(to.get(), live, scratch, shown))
-                throw TvError(75, QStringLiteral("Baza de date nu poate fi copiata: ") + QDir::toNativeSeparators(live));
-        });
+    quint32 savedAt = 0;
+    for (;;) {
+        std::unique_ptr<sqlite3_backup, BackupFinisher> backup(sqlite3_backup_init(to.get(), "main", src.get(), "main"));
+        if (!backup)
+            fail(to.get(), sqlite3_errcode(to.get()), live);
+        // No page yet: the step takes the live file's write lock and keeps it to the end, so
+        // nobody commits between the copy of the live file and the restore.
+        int rc = sqlite3_backup_step(backup.get(), 0);
+        if (rc == SQLITE_OK) {
+            // The live file as it stands under the lock (no reader of this process can open it
+            // now): its backup, or a copy in the work folder, to read its key counters from.
+            const quint32 state = changeCounter(to.get(), live);
+            QString current = work.filePath(QStringLiteral("curent.mdb"));
+            if (before) {
+                if (saved.isEmpty() || state != savedAt) {
+                    // The copy of an earlier attempt no longer holds what this one overwrites.
+                    if (!saved.isEmpty())
+                        QFile::remove(saved);
+                    const QString shown = before(1);
+                    saved = NewDatabaseFile::writeFirstFree(before, [&](const QString &scratch) { liveBytes(to.get(), live, scratch, shown); });
+                    savedAt = state;
+                }
+                current = saved;
+            } else {
+                liveBytes(to.get(), live, current, current);
+            }
+            raiseKeyCounters(current, src.get(), source);
+            rc = sqlite3_backup_step(backup.get(), -1);
+        }
+        // Unfinished, the backup rolls the live file back and lets it go.
+        const int finish = sqlite3_backup_finish(backup.release());
+        if ((rc & 0xff) == SQLITE_FULL || (finish & 0xff) == SQLITE_FULL)
+            throw TvError(61, FileUtil::errorText(QStringLiteral("No space left on device")) + QStringLiteral(": ")
+                                  + QDir::toNativeSeparators(live));
+        if (rc == SQLITE_DONE) {
+            if (finish != SQLITE_OK)
+                fail(to.get(), finish, live);
+            return saved;
+        }
+        if (!busy(rc))
+            fail(to.get(), rc, live);
+        if (!waitUntilAlone(to.get(), patience))
+            throw inUse(live);
     }
-    int rc = SQLITE_OK;
-    for (int waits = 0; (rc = sqlite3_backup_step(backup.get(), -1)) != SQLITE_DONE;) {
-        // Only the backup's own source can be busy here (the live file is ours already).
-        if (!busy(rc) || ++waits > 100)
-            break;
-        sqlite3_sleep(50);
+}
+
+void DatabaseCopy::ownCopy(const QString &source, const QString &copy)
+{
+    DbPtr from = openDb(source, SQLITE_OPEN_READONLY);
+    askOften(from.get());
+    const int rc = sqlite3_exec(from.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        const bool copied = lockedBytes(from.get(), source, copy, copy);
+        sqlite3_exec(from.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (copied)
+            return;
+        // In WAL mode: its mode would come into the company's file with the first page.
+        from.reset();
+        backupInto(source, copy, copy);
+        DbPtr rollback = openDb(copy, SQLITE_OPEN_READWRITE);
+        if (const int mode = sqlite3_exec(rollback.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); mode != SQLITE_OK)
+            fail(rollback.get(), mode, source);
+        return;
     }
-    const int finish = sqlite3_backup_finish(backup.release());
-    if ((rc & 0xff) == SQLITE_FULL || (finish & 0xff) == SQLITE_FULL)
-        throw TvError(61, FileUtil::errorText(QStringLiteral("No space left on device")) + QStringLiteral(": ")
-                              + QDir::toNativeSeparators(live));
-    if (rc != SQLITE_DONE)
-        fail(to.get(), rc, busy(rc) ? source : live);
-    if (finish != SQLITE_OK)
-        fail(to.get(), finish, live);
-    return saved;
+    if (busy(rc))
+        fail(from.get(), rc, source);
+    // Not readable as a database (another file, or one with the journal of an unfinished write):
+    // its bytes and those of its journal, for the check to tell what it is.
+    from.reset();
+    for (const QString &suffix : {QString(), QStringLiteral("-journal")}) {
+        if (!suffix.isEmpty() && !QFileInfo::exists(source + suffix))
+            continue;
+        QFile in(source + suffix);
+        QFile out(copy + suffix);
+        if (!in.open(QIODevice::ReadOnly))
+            throw TvError(75, FileUtil::errorText(in) + QStringLiteral(": ") + QDir::toNativeSeparators(source));
+        if (!out.open(QIODevice::WriteOnly))
+            throw writeFailed(out, copy);
+        for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();)
+            if (out.write(chunk) != chunk.size())
+                throw writeFailed(out, copy);
+    }
 }
 
 void DatabaseCopy::backupInto(const QString &source, const QString &scratch, const QString &target)

@@ -13,6 +13,9 @@ class DatabaseCopy {
 public:
     // Names tried in turn for a new file; an empty name ends the list.
     using Names = std::function<QString(int n)>;
+    // Runs on the restore's own copy of the chosen file before the live database is locked: checks
+    // it (throws to refuse) and may bring it to the program's structure.
+    using Prepare = std::function<void(const QString &copy)>;
 
     // Copies source to target. The target must not exist (an existing database is never
     // replaced: TvError 58). Throws TvError when the source cannot be read as a database or the
@@ -22,16 +25,23 @@ public:
     static QString copyToFirstFree(const QString &source, const Names &names);
 
     // Rewrites the live database without its free pages, in place (VACUUM). TvError 5 when this
-    // program still holds a connection to it or another one keeps it locked.
+    // program still holds a connection to it, or another one keeps it locked through about ten
+    // seconds of short attempts (between them the others' reads and writes go on).
     static void compact(const QString &path);
 
-    // Writes the content of source into the live database (the backup API). When `before` is
-    // given, the live database is first copied under the first free of those names, under the
-    // same lock, so the copy holds everything the restore overwrites; returns that copy's name.
-    // TvError 5 as for compact.
-    static QString restore(const QString &path, const QString &source, const Names &before = {});
+    // Writes the content of source into the live database (the backup API), from a copy of its
+    // own that `prepare` has seen: a source changed or emptied meanwhile is never written, and a
+    // copy without a page never. When `before` is given, the live database is first copied under
+    // the first free of those names, under the same lock, so the copy holds everything the
+    // restore overwrites; returns that copy's name. Each table's key counter ends as the larger of
+    // the live database's and the source's, so no key is handed out twice. TvError 5 as for
+    // compact.
+    static QString restore(const QString &path, const QString &source, const Names &before = {}, const Prepare &prepare = {});
 
 private:
+    // The source as it stands into copy, in the rollback journal mode: through SQLite under its
+    // read lock where it reads as a database, else its bytes and those of a journal beside it.
+    static void ownCopy(const QString &source, const QString &copy);
     // The scratch file becomes target: failures to write it name target.
     static bool copyBytes(const QString &source, const QString &scratch, const QString &target);
     static void backupInto(const QString &source, const QString &scratch, const QString &target);

@@ -16,6 +16,7 @@
 #ifdef Q_OS_UNIX
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -111,33 +112,119 @@ void syncFolder(const QString &folder)
 #endif
 }
 
+// A name held by a publisher between its reservation and its rename: the scratch file's name, so
+// that the reservation of a publisher that stopped there can be told and removed.
+const QByteArray kReservation = QByteArrayLiteral("TOLVANIX-REZERVARE ");
+
+PublishCalls &publishCalls()
+{
+    static PublishCalls calls;
+    return calls;
+}
+
+#ifdef Q_OS_UNIX
+int renameNoReplace(const char *from, const char *to)
+{
+    if (publishCalls().renameNoReplace)
+        return publishCalls().renameNoReplace(from, to);
+#ifdef Q_OS_LINUX
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int hardLink(const char *from, const char *to)
+{
+    return publishCalls().link ? publishCalls().link(from, to) : ::link(from, to);
+}
+
+// What a file system without the call answers (a share: "Operation not permitted").
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+TvError systemError(int error, const QString &target)
+{
+    return TvError(75, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
+}
+
+// Where neither call exists: the name is reserved by creating it exclusively (refused when it
+// exists, on every file system), then the scratch file is renamed over that reservation of our
+// own. Another publisher's file is never replaced: it could not have taken a reserved name.
+bool publishOverReservation(const QString &scratch, const QString &target)
+{
+    const QByteArray to = QFile::encodeName(target);
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw systemError(errno, target);
+    }
+    const QByteArray mark = kReservation + QFile::encodeName(QFileInfo(scratch).fileName()) + '\n';
+    const bool marked = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size();
+    struct stat reserved {};
+    ::fstat(fd, &reserved);
+    ::close(fd);
+    if (marked && ::rename(QFile::encodeName(scratch).constData(), to.constData()) == 0)
+        return true;
+    const int error = marked ? errno : EIO;
+    // Our reservation goes, not a file that took its place.
+    struct stat now {};
+    if (::lstat(to.constData(), &now) == 0 && now.st_ino == reserved.st_ino && now.st_dev == reserved.st_dev)
+        ::unlink(to.constData());
+    throw systemError(error, target);
+}
+#endif
+
 // Gives the scratch file the name target unless a file of that name exists: never replaces one,
 // and never opens it. False when the name is taken.
 bool publish(const QString &scratch, const QString &target)
 {
+#ifdef Q_OS_UNIX
     const QByteArray from = QFile::encodeName(scratch);
     const QByteArray to = QFile::encodeName(target);
-#ifdef Q_OS_LINUX
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (renameNoReplace(from.constData(), to.constData()) == 0)
         return true;
     if (errno == EEXIST)
         return false;
+    if (!unsupported(errno))
+        throw systemError(errno, target);
     // A file system without the flag: a hard link is refused on an existing name just the same.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw TvError(75, QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
-#endif
-#ifdef Q_OS_UNIX
-    if (::link(from.constData(), to.constData()) != 0) {
-        if (errno == EEXIST)
-            return false;
-        throw TvError(75, QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
+    if (hardLink(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
     }
-    ::unlink(from.constData());
-    return true;
+    if (errno == EEXIST)
+        return false;
+    if (!unsupported(errno))
+        throw systemError(errno, target);
+    return publishOverReservation(scratch, target);
 #else
     // MoveFileEx without MOVEFILE_REPLACE_EXISTING, which QFile::rename would follow by a copy.
     return QFile::exists(target) ? false : QFile::rename(scratch, target);
 #endif
+}
+
+// The scratch file a reservation names when the file is one: a few bytes beginning with the mark.
+QString reservedFor(const QString &path)
+{
+    // Only a small regular file is opened: a pipe would never answer.
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 512)
+        return QString();
+#endif
+    QFile f(path);
+    if (f.size() > 512 || !f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray text = f.read(512);
+    if (!text.startsWith(kReservation) || !text.endsWith('\n'))
+        return QString();
+    const QString scratch = QFile::decodeName(text.mid(kReservation.size()).chopped(1));
+    return scratchName().match(scratch).hasMatch() ? scratch : QString();
 }
 
 // A name taken whatever its letter case: the office's folder may be shared with Windows.
@@ -185,21 +272,32 @@ void removeLeftovers(const QString &folder)
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
         QString scratch;
+        QString reservation;
         if (scratchName().match(name).hasMatch())
             scratch = name;
         else if (name.endsWith(kLock) && scratchName().match(name.chopped(kLock.size())).hasMatch())
             scratch = name.chopped(kLock.size());
         else if (name.endsWith(kJournal) && scratchName().match(name.chopped(kJournal.size())).hasMatch())
             scratch = name.chopped(kJournal.size());
+        else if (!(scratch = reservedFor(dir.filePath(name))).isEmpty())
+            reservation = name;
         else
             continue;
         const QString path = dir.filePath(scratch);
         const std::unique_ptr<QLockFile> owner = ownerLock(path);
         if (!owner)
             continue;
+        // Read again under the owner's lock: a publisher may have renamed its file over it since.
+        if (!reservation.isEmpty() && reservedFor(dir.filePath(reservation)) == scratch)
+            QFile::remove(dir.filePath(reservation));
         QFile::remove(path);
         QFile::remove(path + kJournal);
     }
+}
+
+void setPublishCalls(PublishCalls calls)
+{
+    publishCalls() = std::move(calls);
 }
 
 }

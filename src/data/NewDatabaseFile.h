@@ -19,7 +19,17 @@ void write(const QString &target, const std::function<void(const QString &scratc
 QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::function<void(const QString &scratchPath)> &fill);
 
 // Removes from the folder the scratch files (with their journals and lock files) whose writer no
-// longer runs; the scratch files of running programs are kept. Never throws.
+// longer runs, and the names they had reserved; the scratch files of running programs are kept.
+// Never throws.
 void removeLeftovers(const QString &folder);
+
+// The file system's calls that publish a file without replacing one, each returning 0 or -1 with
+// errno: a rename that refuses an existing name and a hard link. A test replaces them to play a
+// share that has neither; an empty member is the system's own.
+struct PublishCalls {
+    std::function<int(const char *from, const char *to)> renameNoReplace;
+    std::function<int(const char *from, const char *to)> link;
+};
+void setPublishCalls(PublishCalls calls);
 
 }

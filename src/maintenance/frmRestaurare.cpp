@@ -150,7 +150,9 @@ void frmRestaurare::cmdGetSourceSpec1_Click()
         txtDirector->setText(QDir::toNativeSeparators(start));
         line = 30;
         const FileDialog &hook = fileDialogHook();
-        const QString chosen = hook ? hook(this, kTitle, start, m_filter) : OpenFileDialog::choose(this, QStringLiteral("cdlg"), kTitle, start, m_filter);
+        // The newest backup first, whatever the order of the names.
+        const QString chosen = hook ? hook(this, kTitle, start, m_filter)
+                                    : OpenFileDialog::choose(this, QStringLiteral("cdlg"), kTitle, start, m_filter, basUtilities::SalvareInainte);
         if (chosen.isEmpty())
             return;
         line = 40;
@@ -174,32 +176,45 @@ void frmRestaurare::cmdOK_Click()
             return;
         }
         line = 20;
-        const BllResult check = basUtilities::VerificareRestaurare(path, MaintenanceCommands::caleBazaDate(),
-                                                                   basUtilities::RevizieProgram());
+        const QString live = MaintenanceCommands::caleBazaDate();
+        const BllResult check = basUtilities::VerificareRestaurare(path, live, basUtilities::RevizieProgram());
         if (!check) {
             MsgBoxEx(check.message, check.style);
             return;
         }
+        // Asked before anything is locked.
+        line = 25;
+        basUtilities::OptiuniRestaurare optiuni{basParamSoc::ActualizareFisier, QString()};
+        const QString question = basUtilities::IntrebareAltaSocietate(path, live, &optiuni.altaSocietate);
+        if (!question.isEmpty() && MsgBoxEx(question, vbYesNo | vbQuestion | vbDefaultButton2, kTitle) != vbYes)
+            return;
         line = 30;
+        QString saved;
         try {
             BusyCursor busy;
-            basUtilities::RestaurareBazaDate(path, gCaleBazaDate, gNumeBD, gDenumireSocietate, basUtilities::RevizieProgram());
+            saved = basUtilities::RestaurareBazaDate(path, gCaleBazaDate, gNumeBD, gDenumireSocietate, basUtilities::RevizieProgram(), optiuni);
         } catch (const TvError &e) {
-            if (e.number() != DataError::Busy)
-                throw;
-            MsgBoxEx(QStringLiteral("Baza de date este folosita acum de alta fereastra sau de alt utilizator. "
-                                    "Inchideti celelalte ferestre si incercati din nou.")
-                         + MaintenanceCommands::ferestreDeInchis(this),
-                     vbExclamation);
-            return;
+            if (e.number() == DataError::Busy) {
+                MsgBoxEx(QStringLiteral("Baza de date este folosita acum de alta fereastra sau de alt utilizator. "
+                                        "Inchideti celelalte ferestre si incercati din nou.")
+                             + MaintenanceCommands::ferestreDeInchis(this),
+                         vbExclamation);
+                return;
+            }
+            // The file changed after the check above, and its copy was refused.
+            if (e.number() == basUtilities::kRestaurareRefuzata) {
+                MsgBoxEx(e.description(), vbExclamation);
+                return;
+            }
+            throw;
         }
         line = 40;
-        MsgBoxEx(QStringLiteral("Restaurare cu succes a bazei de date"));
+        MsgBoxEx(QStringLiteral("Restaurare cu succes a bazei de date %1\r\nDatele de dinainte au fost salvate in %2")
+                     .arg(gNumeBD, QFileInfo(saved).fileName()));
         accept();
-        // The restored file is the session's database now: its structure is checked as at the
-        // login, and its parameters replace the old ones.
+        // The restored file is the session's database now, in the program's structure already:
+        // its parameters replace the old ones.
         line = 50;
-        basParamSoc::ComparatieVersiune(false);
         Module1::InitParaSoc();
     } catch (const std::exception &e) {
         reportError(e, QStringLiteral("cmdOK_Click"), line);

@@ -45,6 +45,49 @@ class tst_Intretinere : public QObject {
         return f.readAll();
     }
 
+    // Makes the company database at `file` into a file a restore refuses: "empty", "text", a
+    // "foreign" database, a "hot journal" (a writer stopped in the middle: half-written pages and
+    // the journal beside them), a "newer" structure, a version "1e20" or "version text", or another
+    // "company".
+    static void turnInto(const QString &file, const QString &kind)
+    {
+        QFile f(file);
+        if (kind == QLatin1String("empty")) {
+            QVERIFY(f.resize(0));
+        } else if (kind == QLatin1String("text")) {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("foreign")) {
+            QVERIFY(f.remove());
+            sqlite3 *other = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &other);
+            sqlite3_exec(other, "CREATE TABLE KO_INFO (VERSIUNE INTEGER)", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        } else if (kind == QLatin1String("hot journal")) {
+            const QString kept = file + QStringLiteral(".w");
+            sqlite3 *writer = nullptr;
+            sqlite3_open(QFile::encodeName(file).constData(), &writer);
+            sqlite3_exec(writer, "CREATE TABLE pad (x); INSERT INTO pad WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                                 "WHERE i < 300) SELECT randomblob(1000) FROM r; PRAGMA cache_size = 2; BEGIN; "
+                                 "UPDATE pad SET x = randomblob(1000)",
+                         nullptr, nullptr, nullptr);
+            QVERIFY(QFile::exists(file + QStringLiteral("-journal")));
+            QFile::copy(file, kept);
+            QFile::copy(file + QStringLiteral("-journal"), kept + QStringLiteral("-journal"));
+            sqlite3_close(writer);
+            QFile::remove(file);
+            QFile::rename(kept, file);
+            QFile::rename(kept + QStringLiteral("-journal"), file + QStringLiteral("-journal"));
+        } else {
+            const QString value = kind == QLatin1String("company") ? QStringLiteral("DENUMIRE = 'ALTA FIRMA'")
+                                  : kind == QLatin1String("1e20")  ? QStringLiteral("VERSIUNE = 1e20")
+                                  : kind == QLatin1String("version text") ? QStringLiteral("VERSIUNE = 'noua'")
+                                                                          : QStringLiteral("VERSIUNE = 200");
+            Connection::open(file).execute(QStringLiteral("UPDATE KO_INFO SET ") + value);
+            Connection::closeFile(file);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -60,7 +103,11 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(14, 30, 12)));
     }
 
-    void cleanup() { Clock::reset(); }
+    void cleanup()
+    {
+        Clock::reset();
+        basUtilities::setRestoreHook({});
+    }
 
     void backupName_data()
     {
@@ -359,39 +406,14 @@ private slots:
         QDir().mkpath(QFileInfo(source).path());
         if (kind == QLatin1String("self")) {
             source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/../Zelmar01.mdb");
-        } else if (kind == QLatin1String("text")) {
-            QFile f(source);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, 'x'));
-        } else if (kind == QLatin1String("foreign")) {
-            sqlite3 *other = nullptr;
-            sqlite3_open(QFile::encodeName(source).constData(), &other);
-            sqlite3_exec(other, "CREATE TABLE KO_INFO (VERSIUNE INTEGER)", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
         } else if (kind == QLatin1String("link")) {
             QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(source).constData()) == 0);
         } else if (kind == QLatin1String("pipe")) {
             // Nobody ever writes into it: opening it to read would wait for ever.
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
-        } else if (kind == QLatin1String("hot journal")) {
-            // The files as a writer stopped in the middle leaves them: the database and its journal.
-            const QString writing = source + QStringLiteral(".w");
-            QFile::copy(db, writing);
-            sqlite3 *writer = nullptr;
-            sqlite3_open(QFile::encodeName(writing).constData(), &writer);
-            sqlite3_exec(writer, "CREATE TABLE pad (x); INSERT INTO pad WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
-                                 "WHERE i < 300) SELECT randomblob(1000) FROM r; PRAGMA cache_size = 2; BEGIN; "
-                                 "UPDATE pad SET x = randomblob(1000)",
-                         nullptr, nullptr, nullptr);
-            QVERIFY(QFile::exists(writing + QStringLiteral("-journal")));
-            QFile::copy(writing + QStringLiteral("-journal"), source + QStringLiteral("-journal"));
-            QFile::copy(writing, source);
-            sqlite3_close(writer);
         } else {
             QFile::copy(db, source);
-            const char *version = kind == QLatin1String("1e20") ? "1e20" : kind == QLatin1String("version text") ? "'noua'" : "200";
-            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = %1").arg(QLatin1String(version)));
-            Connection::closeFile(source);
+            turnInto(source, kind);
         }
         const bool pipe = kind == QLatin1String("pipe");
         const QByteArray chosen = pipe ? QByteArray() : bytes(source);
@@ -404,6 +426,107 @@ private slots:
         if (!pipe)
             QCOMPARE(bytes(source), chosen);
         QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
+    }
+
+    // The chosen file changes after it was checked (the window checks it first) and after the
+    // restore looked at it, before it is copied: what the restore writes is what it checks, so the
+    // change is refused before the first page reaches the company, and no backup of the company is
+    // made for a restore that does not happen.
+    void restoreRefusesAFileChangedAfterItsCheck_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("emptied") << "empty" << " nu este o baza de date a programului!";
+        QTest::newRow("replaced by a text") << "text" << " nu este o baza de date a programului!";
+        QTest::newRow("replaced by another program's database") << "foreign" << " nu este o baza de date a programului!";
+        QTest::newRow("replaced by a newer structure") << "newer"
+                                                       << " are structura unei versiuni mai noi a programului si nu poate fi restaurat!";
+        QTest::newRow("half written, its journal beside it") << "hot journal"
+                                                             << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
+        QTest::newRow("replaced by another company's backup") << "company"
+                                                              << " este o salvare a societatii \"ALTA FIRMA\" si nu poate fi restaurat!";
+    }
+
+    void restoreRefusesAFileChangedAfterItsCheck()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 40);
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        Connection::open(source).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 10"));
+        Connection::closeAll();
+        const QByteArray live = bytes(db);
+
+        basUtilities::setRestoreHook([&](const QString &step) {
+            QCOMPARE(step, QStringLiteral("checked"));
+            turnInto(source, change);
+        });
+        try {
+            basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150);
+            QFAIL("restored");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), basUtilities::kRestaurareRefuzata);
+            QCOMPARE(e.description(), QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + message);
+        }
+        QCOMPARE(bytes(db), live);
+        QVERIFY(QDir(gCaleBazaDate + QStringLiteral("Salv_Zelmar")).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files).isEmpty());
+    }
+
+    // After a restore no table hands out a key it had handed out before the restore, whichever file
+    // had counted further: each counter is the larger of the live file's and the backup's. Orders
+    // count their keys in the template; a table of the test's own counts them too.
+    void restoreNeverHandsAKeyOutAgain_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("addedAfterBackup");   // keys the live file handed out after the backup
+        QTest::addColumn<int>("addedToBackup");      // keys the backup handed out after it was taken
+        QTest::addColumn<bool>("backupCounts");      // the backup has counted the table's keys
+        QTest::newRow("orders, the live file counted further") << "CV_Comanda_Import" << 7 << 0 << true;
+        QTest::newRow("orders, the backup counted further") << "CV_Comanda_Import" << 0 << 5 << true;
+        QTest::newRow("a table of its own, the live file counted further") << "T_Chei" << 9 << 2 << true;
+        QTest::newRow("a table of its own the backup never counted") << "T_Chei" << 4 << 0 << false;
+    }
+
+    void restoreNeverHandsAKeyOutAgain()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, addedAfterBackup);
+        QFETCH(int, addedToBackup);
+        QFETCH(bool, backupCounts);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 20);
+        const auto add = [&](const QString &file, int rows) {
+            const Connection c = Connection::open(file);
+            for (int i = 0; i < rows; ++i) {
+                if (table == QLatin1String("T_Chei"))
+                    c.execute(QStringLiteral("INSERT INTO T_Chei (Nume) VALUES ('r')"));
+                else
+                    MaintenanceFixture::fill(file, 1);
+            }
+        };
+        Connection::open(db).execute(QStringLiteral("CREATE TABLE T_Chei (ID INTEGER PRIMARY KEY AUTOINCREMENT, Nume TEXT)"));
+        if (backupCounts)
+            add(db, 3);
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        add(saved, addedToBackup);
+        // What the live file handed out after the backup is deleted again: only its counter
+        // remembers it.
+        add(db, addedAfterBackup);
+        const QString key = table == QLatin1String("T_Chei") ? QStringLiteral("ID") : QStringLiteral("ID_Comanda");
+        const QString counted = QStringLiteral("SELECT IFNULL((SELECT seq FROM sqlite_sequence WHERE name = '%1'), 0)").arg(table);
+        const qint64 live = Connection::open(db).scalar(counted).toLongLong();
+        const qint64 backup = Connection::open(saved).scalar(counted).toLongLong();
+        Connection::open(db).execute(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(table, key), {Value(backup)});
+        Connection::closeAll();
+        QVERIFY(live != backup);
+
+        basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        add(db, 1);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table)).toLongLong(), qMax(live, backup) + 1);
+        Connection::closeAll();
     }
 
     // Looking at a backup changes nothing in it or beside it: a backup in WAL mode keeps its mode

@@ -7,6 +7,7 @@
 #include "Module1Denominare.h"
 #include "NewDatabaseFile.h"
 #include "RecordingPresenter.h"
+#include "RefusingShare.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "Transaction.h"
@@ -21,11 +22,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
 #include <sqlite3.h>
 #include <iostream>
+#include <optional>
 #include <string>
 
 // The invoices the posting workstation posts in turn.
@@ -198,16 +201,28 @@ private slots:
     }
 
     // Several workstations back the company up in the same minute: every backup is published
-    // under a name of its own, whole, and none is written over by another.
+    // under a name of its own, whole, and none is written over by another; also on a share whose
+    // file system has neither a rename that refuses an existing name nor hard links.
+    void backupsOfOneMinuteKeepTheirOwnNames_data()
+    {
+        QTest::addColumn<bool>("refusingShare");
+        QTest::newRow("local disk") << false;
+        QTest::newRow("share without rename or link") << true;
+    }
+
     void backupsOfOneMinuteKeepTheirOwnNames()
     {
+        QFETCH(bool, refusingShare);
         const QString db = MaintenanceFixture::freshFolder(m_template);
         MaintenanceFixture::fill(db, 400);
         const QString signature = MaintenanceFixture::signature(db);
         Connection::closeAll();
         const int stations = 6, each = 10;
         const std::vector<QProcess *> backups = startWorkstations(this, stations, [&](int) {
-            return QStringList{QStringLiteral("--backups"), db, QString::number(each)};
+            QStringList args{QStringLiteral("--backups"), db, QString::number(each)};
+            if (refusingShare)
+                args << QStringLiteral("share");
+            return args;
         }, true);
         QStringList names;
         for (QProcess *p : backups) {
@@ -225,6 +240,52 @@ private slots:
             QCOMPARE(MaintenanceFixture::signature(name), signature);
         }
         Connection::closeAll();
+    }
+
+    // A long read at another workstation holds the compaction or the restore back: they wait for
+    // it in short attempts, and meanwhile a third workstation's reads, which wait 5 s at most while
+    // the long read lasts longer, all go through; the operation ends once the read is over.
+    void othersReadWhileMaintenanceWaitsForALongReader_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("compaction") << false;
+        QTest::newRow("restore") << true;
+    }
+
+    void othersReadWhileMaintenanceWaitsForALongReader()
+    {
+        QFETCH(bool, restore);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 300);
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda % 2 = 0"));
+        const QString expected = restore ? MaintenanceFixture::signature(saved) : MaintenanceFixture::signature(db);
+        Connection::closeAll();
+
+        QProcess *reads = start({QStringLiteral("--reads"), db});
+        QCOMPARE(answer(reads), QStringLiteral("start"));
+        QProcess *reader = start({QStringLiteral("--long-reader"), db, QStringLiteral("6500")});
+        QCOMPARE(answer(reader), QStringLiteral("reading"));
+        try {
+            if (restore)
+                basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+            else
+                basUtilities::CompactareBazaDate(db);
+        } catch (const TvError &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QCOMPARE(answer(reader), QStringLiteral("done"));
+        QFile(gCaleBazaDate + QStringLiteral("stop")).open(QIODevice::WriteOnly);
+        QStringList answers;
+        for (QString line; (line = answer(reads)) != QLatin1String("done");) {
+            QVERIFY2(!line.isEmpty(), "the reading workstation stopped answering");
+            answers << line;
+        }
+        QVERIFY(reads->waitForFinished(30000));
+        QVERIFY(reader->waitForFinished(30000));
+        QCOMPARE(answers.filter(QStringLiteral("refused")), QStringList());
+        QVERIFY2(answers.size() >= 20, qPrintable(QString::number(answers.size())));
+        QCOMPARE(MaintenanceFixture::signature(db), expected);
     }
 
     // Backups taken while another workstation commits without pause: each opens whole and holds
@@ -446,6 +507,42 @@ int halfMain(char **argv)
     return 0;
 }
 
+// Holds a read open on the company file for as many milliseconds as told, as a long report does.
+int longReaderMain(char **argv)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_exec(db, "BEGIN; SELECT count(*) FROM CV_Comanda_Import", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    say(QStringLiteral("reading"));
+    QThread::msleep(QByteArray(argv[3]).toULong());
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    say(QStringLiteral("done"));
+    return 0;
+}
+
+// Reads the company file as a window does, again and again until told to stop, saying how each
+// read went.
+int readsMain(char **argv)
+{
+    session(QString::fromLocal8Bit(argv[2]));
+    const QString stop = gCaleBazaDate + QStringLiteral("stop");
+    say(QStringLiteral("start"));
+    while (!QFile::exists(stop)) {
+        try {
+            const Connection c = Connection::openConnectionString(gConnectionString);
+            say(QStringLiteral("ok %1").arg(c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt()));
+        } catch (const std::exception &e) {
+            say(QStringLiteral("refused ") + ErrorReport::shortText(e));
+        }
+        QThread::msleep(20);
+    }
+    say(QStringLiteral("done"));
+    return 0;
+}
+
 // Writes two-row markers "m<w>_<i>a" and "...b", one transaction each, until told to stop.
 int markersMain(char **argv)
 {
@@ -498,11 +595,15 @@ int postingsMain(char **argv)
     return 0;
 }
 
-// Backs the company up as many times as told, all in one minute, saying each backup's name.
+// Backs the company up as many times as told, all in one minute, saying each backup's name; on a
+// share without a rename that refuses an existing name or hard links when a fourth argument is given.
 int backupsMain(char **argv)
 {
     session(QString::fromLocal8Bit(argv[2]));
     Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(14, 30)));
+    std::optional<RefusingShare> share;
+    if (argv[4])
+        share.emplace();
     for (int i = 0; i < QByteArray(argv[3]).toInt(); ++i)
         say(basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate));
     return 0;
@@ -533,6 +634,7 @@ int maintainMain(char **argv)
 }
 
 WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
-                      {"--postings", 3, postingsMain}, {"--backups", 4, backupsMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain})
+                      {"--postings", 3, postingsMain}, {"--backups", 4, backupsMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain},
+                      {"--long-reader", 4, longReaderMain}, {"--reads", 3, readsMain})
 
 #include "tst_IntretinereStatii.moc"

@@ -1,14 +1,18 @@
 #include "NewDatabaseFile.h"
+#include "RefusingShare.h"
 #include "TestSupport.h"
+#include "TvError.h"
 #include "Workstation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <sys/stat.h>
 
 // Scratch files of new databases: a writer killed in the middle leaves files that the next start
 // removes, while the scratch file of a writer still at work is kept.
@@ -41,6 +45,19 @@ class tst_ScratchFiles : public QObject {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.write(bytes);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(lipseste)");
+    }
+
+    static QStringList entriesOf(const QString &folder)
+    {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
     }
 
 private slots:
@@ -87,6 +104,73 @@ private slots:
         QCOMPARE(entries(), after);
         delete killed;
         delete working;
+    }
+
+    // A share with neither a rename that refuses an existing name nor hard links: a new file still
+    // takes the first free name, whole, and a name another workstation takes at the last moment
+    // stays its own.
+    void publishOnAShareWithoutRenameOrLink_data()
+    {
+        QTest::addColumn<bool>("takenMeanwhile");
+        QTest::newRow("a free name") << false;
+        QTest::newRow("the name taken at the last moment") << true;
+    }
+
+    void publishOnAShareWithoutRenameOrLink()
+    {
+        QFETCH(bool, takenMeanwhile);
+        const QString folder = m_folder + "share-" + QString::number(takenMeanwhile) + "/";
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + "Copie1.mdb", "prima");
+        int refusals = 0;
+        const RefusingShare share([&](const char *to) {
+            if (takenMeanwhile && ++refusals == 1)
+                writeFile(QFile::decodeName(to), "alta statie");
+        });
+        const auto names = [&](int n) { return n <= 3 ? folder + QStringLiteral("Copie%1.mdb").arg(n) : QString(); };
+        const auto fill = [](const QByteArray &bytes) { return [bytes](const QString &scratch) { writeFile(scratch, bytes); }; };
+
+        const QString made = NewDatabaseFile::writeFirstFree(names, fill("noua"));
+        QCOMPARE(made, names(takenMeanwhile ? 3 : 2));
+        QCOMPARE(readFile(made), QByteArray("noua"));
+        QCOMPARE(readFile(names(1)), QByteArray("prima"));
+        if (takenMeanwhile)
+            QCOMPARE(readFile(names(2)), QByteArray("alta statie"));
+
+        // One name only, and it is taken: refused, the file there kept.
+        try {
+            NewDatabaseFile::write(names(1), fill("peste"));
+            QFAIL("written over a file");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), 58L);
+        }
+        QCOMPARE(readFile(names(1)), QByteArray("prima"));
+        QStringList expected{"Copie1.mdb", "Copie2.mdb"};
+        if (takenMeanwhile)
+            expected << "Copie3.mdb";
+        QCOMPARE(entriesOf(folder), expected);
+    }
+
+    // A publisher that stopped between reserving its name and renaming its file over it leaves the
+    // reservation, which the next start removes with its scratch file; the reservation of a
+    // publisher still at work stays, and no other file is taken for one.
+    void reservationsOfStoppedPublishersGo()
+    {
+        const QString folder = m_folder + "reservations/";
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + ".Zelmar05.mdb.abc.scratch", "baza");
+        writeFile(folder + "Zelmar05.mdb", "TOLVANIX-REZERVARE .Zelmar05.mdb.abc.scratch\n");
+        writeFile(folder + ".Zelmar06.mdb.def.scratch", "baza");
+        writeFile(folder + "Zelmar06.mdb", "TOLVANIX-REZERVARE .Zelmar06.mdb.def.scratch\n");
+        writeFile(folder + "Zelmar07.mdb", "TOLVANIX-REZERVARE nu este un fisier de lucru\n");
+        // A named pipe beside them is never opened: nobody would ever answer.
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "teava.mdb").constData(), 0600), 0);
+        QLockFile working(folder + ".Zelmar06.mdb.def.scratch.lock");
+        QVERIFY(working.tryLock(0));
+
+        NewDatabaseFile::removeLeftovers(folder);
+        QCOMPARE(entriesOf(folder), (QStringList{".Zelmar06.mdb.def.scratch", ".Zelmar06.mdb.def.scratch.lock", "Zelmar06.mdb",
+                                                 "Zelmar07.mdb", "teava.mdb"}));
     }
 };
 

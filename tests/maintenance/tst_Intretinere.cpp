@@ -13,7 +13,12 @@
 #include "basUtilitiesIntretinere.h"
 #include "frmRestaurare.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +52,31 @@ class tst_Intretinere : public QObject {
         const QString v = Connection::openConnectionString(gConnectionString).scalar(sql).toString();
         Connection::closeAll();
         return v;
+    }
+
+    // Chooses `chosen` in the restore window and clicks "Ok".
+    void restoreThroughTheWindow(frmRestaurare &w, const QString &chosen)
+    {
+        frmRestaurare::setFileDialog([chosen](QWidget *, const QString &, const QString &, const QString &) { return chosen; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdGetSourceSpec1")), Qt::LeftButton);
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    }
+
+    // Whether the company's file has the table at this moment, read as another workstation reads it.
+    static bool liveHas(const QString &db, const char *table)
+    {
+        sqlite3 *other = nullptr;
+        sqlite3_open_v2(QFile::encodeName(db).constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_busy_timeout(other, 5000);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM sqlite_master WHERE name = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        const bool has = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        sqlite3_close_v2(other);
+        return has;
     }
 
 private slots:
@@ -243,7 +273,9 @@ private slots:
         QCOMPARE(director->text(), QDir::toNativeSeparators(backups()));
 
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK")), Qt::LeftButton);
-        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Restaurare cu succes a bazei de date"));
+        // The message names the backup of what the restore replaced.
+        QCOMPARE(m_presenter.lastPrompt(), QStringLiteral("Restaurare cu succes a bazei de date Zelmar01.mdb\r\n"
+                                                          "Datele de dinainte au fost salvate in SOCIETATE_Zelmar01_05.07.2007_16.00.mdb"));
         QCOMPARE(m_presenter.shown.last().buttons, 0);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
@@ -255,6 +287,142 @@ private slots:
         QCOMPARE(MaintenanceFixture::signature(backups() + QStringLiteral("/SOCIETATE_Zelmar01_05.07.2007_16.00.mdb")).section(QLatin1Char('/'), 0, 0),
                  QStringLiteral("0"));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A backup of an older structure reaches the company already in the program's structure: at no
+    // moment of the restore (each box it shows) does the company's file lack a table of the
+    // program, and nobody is asked to upgrade it.
+    void restoreOfAnOlderStructureArrivesUpgraded()
+    {
+        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        {
+            const Connection c = Connection::open(saved);
+            c.executeScript(QStringLiteral("DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; UPDATE KO_INFO SET VERSIUNE = 100"));
+        }
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(16, 0)));
+        QStringList lacking;
+        m_presenter.onShow = [&](const MessageRequest &r) {
+            if (!liveHas(m_db, "CV_Factura_NDI"))
+                lacking << r.prompt;
+        };
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, saved);
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Restaurare cu succes a bazei de date Zelmar01.mdb\r\n"
+                                                       "Datele de dinainte au fost salvate in SOCIETATE_Zelmar01_05.07.2007_16.00.mdb")});
+        QCOMPARE(lacking, QStringList());
+        QVERIFY(liveHas(m_db, "qryFacturiValidate"));
+        QCOMPARE(value(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), int(basUtilities::RevizieProgram()));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM qryFacturiValidate")), QStringLiteral("0"));
+        // The chosen backup itself stays as it was.
+        QCOMPARE(Connection::open(saved).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 100);
+        Connection::closeAll();
+    }
+
+    // A backup whose KO_INFO names another company: asked first, naming both, before anything is
+    // locked or copied; "Nu" leaves everything as it was, "Da" restores it.
+    void restoreOfAnotherCompanyAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no") << int(vbNo);
+        QTest::newRow("yes") << int(vbYes);
+    }
+
+    void restoreOfAnotherCompanyAsksFirst()
+    {
+        QFETCH(int, answer);
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        Connection::open(saved).execute(QStringLiteral("UPDATE KO_INFO SET DENUMIRE = 'ALTA FIRMA SRL'"));
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        Clock::setFixed(QDateTime(QDate(2007, 7, 5), QTime(16, 0)));
+        m_presenter.answers = {answer};
+        bool lockedAtTheQuestion = true;
+        m_presenter.onShow = [&](const MessageRequest &r) {
+            if (!(r.buttons & vbYesNo))
+                return;
+            sqlite3 *other = nullptr;
+            sqlite3_open_v2(QFile::encodeName(m_db).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+            lockedAtTheQuestion = sqlite3_exec(other, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK;
+            sqlite3_close_v2(other);
+        };
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, saved);
+        QVERIFY(!m_presenter.shown.isEmpty());
+        const MessageRequest question = m_presenter.shown.first();
+        QCOMPARE(question.prompt, QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(saved)
+                                      + QStringLiteral(" este o salvare a societatii \"ALTA FIRMA SRL\", iar baza de date curenta este a "
+                                                       "societatii \"SOCIETATE\".\r\nDoriti sa inlocuiti datele societatii \"SOCIETATE\" "
+                                                       "cu cele ale societatii \"ALTA FIRMA SRL\" ?"));
+        QCOMPARE(question.buttons, int(vbYesNo | vbQuestion | vbDefaultButton2));
+        QVERIFY(!lockedAtTheQuestion);
+        if (answer == vbNo) {
+            QCOMPARE(m_presenter.shown.size(), 1);
+            QVERIFY(w.isVisible());
+            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("0"));
+            QCOMPARE(QDir(backups()).entryList({QStringLiteral("*16.00*")}, QDir::Files), QStringList());
+        } else {
+            QVERIFY(m_presenter.lastPrompt().startsWith(QLatin1String("Restaurare cu succes a bazei de date Zelmar01.mdb")));
+            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
+            QCOMPARE(value(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")), QStringLiteral("ALTA FIRMA SRL"));
+        }
+    }
+
+    // The open-file dialog itself lists the backups newest first by the moment in their names, a
+    // later backup of one minute ("_2", "_10") before the earlier; other names after them.
+    void restoreDialogListsTheNewestBackupFirst()
+    {
+        const QStringList newestFirst{QStringLiteral("SOCIETATE_Zelmar01_06.07.2007_09.05.mdb"),
+                                      QStringLiteral("ALTA_Zelmar01_05.07.2007_15.00.mdb"),
+                                      QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30_10.mdb"),
+                                      QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30_2.mdb"),
+                                      QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_14.30.mdb"),
+                                      QStringLiteral("SOCIETATE_Zelmar01_31.12.2006_23.59.mdb"),
+                                      QStringLiteral("copie_Zelmar01.mdb")};
+        QDir().mkpath(backups());
+        for (const QString &name : newestFirst)
+            QVERIFY(QFile::copy(m_db, backups() + QLatin1Char('/') + name));
+        frmRestaurare w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList listed;
+        // The dialog runs its own loop: it is looked at, and its choice made, from there.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->objectName() == QLatin1String("cdlg"))
+                    dialog = qobject_cast<QFileDialog *>(top);
+            if (!dialog)
+                return;
+            poll.stop();
+            const auto rows = [&] {
+                QStringList names;
+                QAbstractItemView *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+                if (!view || !view->isVisible())
+                    view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+                for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r)
+                    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                return names;
+            };
+            if (QTest::qWaitFor([&] { return rows().size() == newestFirst.size(); }, 10000))
+                listed = rows();
+            // The clerk types the name and presses Enter.
+            auto *name = TestSupport::child<QLineEdit>(dialog, QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            QTest::keyClicks(name, newestFirst.at(3));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        poll.start();
+        QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdGetSourceSpec1")), Qt::LeftButton);
+        QCOMPARE(listed, newestFirst);
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, QStringLiteral("txtSourceSpec1"))->text(), newestFirst.at(3));
     }
 
     void restoreWindowRefusals()

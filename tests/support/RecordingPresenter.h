@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 // Records every message box and answers from a queue (then a default), so tests never wait.
 // A box shown while a transaction is open anywhere in the process fails the test case: the
@@ -22,17 +23,21 @@ public:
         shown.append(r);
         if (Transaction::openInProcess() > 0)
             lockedBox(r.prompt);
+        if (onShow)
+            onShow(r);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return defaultAnswer ? defaultAnswer : fallbackFor(r.buttons);
     }
 
     QString lastPrompt() const { return shown.isEmpty() ? QString() : shown.last().prompt; }
-    void clear() { shown.clear(); answers.clear(); }
+    void clear() { shown.clear(); answers.clear(); onShow = nullptr; }
 
     QList<MessageRequest> shown;
     QList<int> answers;      // answers given in order
     int defaultAnswer = 0;   // 0: OK for an OK box, Cancel when there is one, else No
+    // Runs as each box comes up: a test looks at the files at that moment.
+    std::function<void(const MessageRequest &)> onShow;
 
 private:
     static void lockedBox(const QString &prompt)
