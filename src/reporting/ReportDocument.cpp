@@ -2,6 +2,7 @@
 
 #include "FileUtil.h"
 
+#include "ReportBuilder.h"
 #include "ReportFlow.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -105,10 +106,14 @@ struct ReportDocument::LaidOut {
 // breaks are kept, so a report holds no more laid-out pages at its end than at its start.
 class ReportDocument::Pager {
 public:
-    Pager(const ReportDocument &owner, int index, Block &block)
-        : m_owner(owner), m_index(index), m_block(block), m_flow(*block.body), m_height(block.bodyHeight)
+    // tick is asked at each page with the units done; false stops the layout.
+    Pager(const ReportDocument &owner, int index, Block &block, std::function<bool(int pages, int units)> tick)
+        : m_owner(owner), m_index(index), m_block(block), m_flow(*block.body), m_height(block.bodyHeight),
+          m_tick(std::move(tick))
     {
     }
+
+    bool stopped() const { return m_stopped; }
 
     std::vector<std::vector<Slice>> run()
     {
@@ -117,6 +122,10 @@ public:
         double y = 0;
         int guess = 48;
         while (s < n) {
+            if (m_tick && !m_tick(int(m_pages.size()), s)) {
+                m_stopped = true;
+                return {};
+            }
             const double avail = m_height - y;
             int e = std::min(n, s + std::max(2, guess));
             Chunk chunk;
@@ -358,6 +367,8 @@ private:
     Block &m_block;
     const ReportFlow &m_flow;
     double m_height;
+    std::function<bool(int pages, int units)> m_tick;
+    bool m_stopped = false;
     std::vector<Slice> m_slices;
     std::vector<std::vector<Slice>> m_pages;
 };
@@ -435,18 +446,31 @@ QTextDocument &ReportDocument::partDocument(int part, const QString &html, doubl
 
 void ReportDocument::build(ReportTemplate tpl, QList<ReportBlock> blocks)
 {
-    m_template = std::make_shared<const ReportTemplate>(std::move(tpl));
-    m_blocks.clear();
-    m_blocks.reserve(size_t(blocks.size()));
+    ReportBuilder builder(std::make_shared<const ReportTemplate>(std::move(tpl)));
     for (ReportBlock &source : blocks) {
+        builder.startBlock(source.variables);
+        // Each row leaves once it is in the body's text; a long report does not keep them twice.
+        const QList<ReportRecord> rows = std::exchange(source.rows, {});
+        for (const ReportRecord &row : rows)
+            builder.addRow(row);
+    }
+    blocks.clear();
+    builder.finish(*this);
+}
+
+bool ReportDocument::build(std::shared_ptr<const ReportTemplate> tpl, std::vector<Body> bodies,
+                           const Preparing &preparing)
+{
+    m_template = std::move(tpl);
+    m_blocks.clear();
+    m_blocks.reserve(bodies.size());
+    for (Body &body : bodies) {
         Block block;
-        block.variables = source.variables;
-        block.body = std::make_shared<const ReportFlow>(m_template->renderBody(source));
-        // The rows are in the body's text now; a long report does not keep them twice.
-        source.rows = {};
+        block.variables = std::move(body.variables);
+        block.body = std::move(body.flow);
         m_blocks.push_back(std::move(block));
     }
-    layout();
+    return layout(preparing);
 }
 
 void ReportDocument::setPaper(const QPageSize &paper)
@@ -457,7 +481,7 @@ void ReportDocument::setPaper(const QPageSize &paper)
     layout();
 }
 
-void ReportDocument::layout()
+bool ReportDocument::layout(const Preparing &preparing)
 {
     m_pages.clear();
     m_laidOut.clear();
@@ -469,6 +493,10 @@ void ReportDocument::layout()
     m_bodyWidth = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
+    qint64 units = 0;
+    for (const Block &block : m_blocks)
+        units += block.body->size();
+    qint64 before = 0;
     for (size_t index = 0; index < m_blocks.size(); ++index) {
         Block &block = m_blocks[index];
         // The page number is at most a few digits wide; measure with a wide one.
@@ -478,11 +506,26 @@ void ReportDocument::layout()
         block.footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
         block.bodyHeight = std::max(height - block.headerHeight - block.footerHeight, height / 4);
         block.widths.clear();
-        Pager pager(*this, int(index), block);
+        std::function<bool(int, int)> tick;
+        if (preparing) {
+            tick = [&](int pages, int done) {
+                return preparing(int(m_pages.size()) + pages,
+                                 units ? int((before + done) * 100 / units) : 0);
+            };
+        }
+        Pager pager(*this, int(index), block, tick);
         for (auto &slices : pager.run())
             m_pages.push_back(Page{int(index), std::move(slices)});
+        if (pager.stopped()) {
+            m_pages.clear();
+            m_laidOut.clear();
+            m_pageCount = 0;
+            return false;
+        }
+        before += block.body->size();
     }
     m_pageCount = int(m_pages.size());
+    return true;
 }
 
 void ReportDocument::paintPage(QPainter &painter, int page) const
@@ -538,7 +581,11 @@ bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &
         for (const Block &block : m_blocks)
             other.m_blocks.push_back(Block{block.variables, block.body, 0, 0, 0, {}});
         other.m_paper = options.paper;
-        other.layout();
+        if (!other.layout(options.preparing)) {
+            if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                printer->abort();
+            return false;
+        }
         return other.printPages(device, options);
     }
     return printPages(device, options);

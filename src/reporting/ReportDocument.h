@@ -24,7 +24,12 @@ struct ReportPrintOptions {
     QPageSize paper = QPageSize(QPageSize::A4);
     // Asked before each page with the pages done and the pages to print; false stops the print.
     std::function<bool(int done, int total)> progress;
+    // Asked while the report is laid out again for another paper, with the pages found so far and
+    // the percent done; false stops the print.
+    std::function<bool(int pages, int percent)> preparing;
 };
+
+class ReportFlow;
 
 // A rendered report: each block of the job flows over its own pages, with the page header and
 // footer drawn on each page. Pages are laid out at 96 dots per inch and scaled to the device.
@@ -44,9 +49,18 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
+    using Preparing = std::function<bool(int pages, int percent)>;
+    // One block's rendered body (see ReportBuilder) with the variables of its page header and footer.
+    struct Body {
+        ReportRecord variables;
+        std::shared_ptr<const ReportFlow> flow;
+    };
+
     // Lays out the blocks with the template on the paper (A4 unless set); a label project starts
     // each block on a new page as well, but prints no detail rows.
     void build(ReportTemplate tpl, QList<ReportBlock> blocks);
+    // Lays out bodies already rendered; false, with no pages, when preparing stopped it.
+    bool build(std::shared_ptr<const ReportTemplate> tpl, std::vector<Body> bodies, const Preparing &preparing = {});
     void setPaper(const QPageSize &paper);
 
     int pageCount() const { return m_pageCount; }
@@ -77,7 +91,7 @@ private:
     struct Page;
     struct LaidOut;
     class Pager;
-    void layout();
+    bool layout(const Preparing &preparing = {});
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
     // Units [first, end) of the block's body (end < 0: all of it) laid out as its pages show them.
