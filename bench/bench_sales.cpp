@@ -273,11 +273,7 @@ void office()
         OfficeGenerator::sesiune(path);
         return;
     }
-    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    OfficeGenerator::Options opt;
-    opt.invoices = benchInvoices(10000);
-    generateBenchOffice(path, opt);
-    OfficeGenerator::sesiune(path);
+    path = benchOfficeCopy(dir.path(), benchInvoices(10000));
     Connection::open(path).execute(QStringLiteral(
         "UPDATE KO_PAR SET DataIN = (SELECT min(date(Data)) FROM CV_Factura_Import), "
         "DataSN = (SELECT max(date(Data)) FROM CV_Factura_Import)"));

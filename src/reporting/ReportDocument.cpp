@@ -6,6 +6,7 @@
 #include "ReportFlow.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -609,10 +610,14 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
     for (int copy = 0; copy < copies; ++copy) {
         for (int i = first; i <= last; ++i) {
             if (options.progress && !options.progress(done++, total)) {
-                // A printer drops the pages it was given; a file is left to its writer.
-                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                // A printer drops the pages it was given; a printer's file is not left half written;
+                // any other file is left to its writer.
+                auto *printer = dynamic_cast<QPrinter *>(&device);
+                if (printer)
                     printer->abort();
                 painter.end();
+                if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+                    QFile::remove(printer->outputFileName());
                 return false;
             }
             if (!firstPage)

@@ -141,7 +141,15 @@ void frmReportPreview::printReport()
     dialog.setWindowTitle(QStringLiteral("Tiparire raport"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_document.print(printer, WidgetReportUi::printOptions(printer)))
+    // A long report takes a while: the box shows how far it is and "Anulare" stops it, the
+    // printer dropping what it was given.
+    WidgetReportUi progress;
+    ReportPrintOptions options = WidgetReportUi::printOptions(printer);
+    bool stopped = false;
+    progress.followProgress(options, stopped);
+    const bool printed = m_document.print(printer, options);
+    progress.showProgress(QString(), -1);
+    if (!printed && !stopped)
         MsgBox(QStringLiteral("Raportul nu a putut fi tiparit."), vbExclamation);
 }
 
@@ -151,7 +159,14 @@ void frmReportPreview::savePdf()
                                                       QStringLiteral("Documente PDF (*.pdf)"));
     if (path.isEmpty())
         return;
+    // Written whole or not at all: "Anulare" leaves no file, and a file already there as it was.
+    WidgetReportUi progress;
+    ReportPrintOptions options;
+    bool stopped = false;
+    progress.followProgress(options, stopped);
     QString error;
-    if (!m_document.writePdf(path, &error))
+    const bool written = m_document.writePdf(path, &error, options.progress);
+    progress.showProgress(QString(), -1);
+    if (!written && !stopped)
         MsgBox(error, vbExclamation);
 }
