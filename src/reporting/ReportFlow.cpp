@@ -412,3 +412,10 @@ QString ReportFlow::html(int first, int last) const
         out += QStringLiteral("</table>");
     return out;
 }
+
+QString ReportFlow::raw(int first, int last) const
+{
+    if (first >= last)
+        return QString();
+    return text(m_base + m_units[size_t(first)].start, m_base + m_units[size_t(last - 1)].end);
+}

@@ -84,6 +84,8 @@ public:
     // The html of units [first, last), with the table of the first unit reopened and the table of
     // the last one closed.
     QString html(int first, int last) const;
+    // The text of units [first, last) as it stands in the body.
+    QString raw(int first, int last) const;
 
 private:
     struct Scan;

@@ -121,14 +121,15 @@ void frmReportPreview::keyPressEvent(QKeyEvent *event)
 
 void frmReportPreview::render()
 {
+    const double ratio = devicePixelRatioF();
+    // Painted first: a page that proves the report's pages wrong has them laid out again.
+    QImage image = m_document.pageImage(m_page, m_zoom * ratio);
     const int pages = m_document.pageCount();
     lblPagina->setText(QStringLiteral("Pagina %1 din %2").arg(pages ? m_page + 1 : 0).arg(pages));
     cmdPrima->setEnabled(m_page > 0);
     cmdInapoi->setEnabled(m_page > 0);
     cmdInainte->setEnabled(m_page + 1 < pages);
     cmdUltima->setEnabled(m_page + 1 < pages);
-    const double ratio = devicePixelRatioF();
-    QImage image = m_document.pageImage(m_page, m_zoom * ratio);
     image.setDevicePixelRatio(ratio);
     m_pageView->setPixmap(QPixmap::fromImage(image));
     m_pageView->resize(m_pageView->sizeHint());

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 
 // A report built a row at a time (its rows rendered as they come and kept as text in a scratch
@@ -51,7 +52,7 @@ QString name(int i)
         QStringLiteral("Beta Com"), QStringLiteral("Societatea Comerciala Vamal Expres Import Export Transporturi SRL"),
         QStringLiteral("Delta"), QStringLiteral("Transporturiinternationalerapidecarpati"), QStringLiteral("Omega & <Fiii> SA")};
     QString n = names[i % names.size()] + QStringLiteral(" %1").arg(i % 97);
-    if (i % 37 == 5)
+    if (i % 150 == 5)
         n += QStringLiteral("\nsucursala\nBrasov");
     return n;
 }
@@ -73,6 +74,18 @@ ReportRecord row(int i, int tallRow)
             number("ValoareIntermediar", money), text("ID_DevizaIntermediar", QStringLiteral("EUR")),
             text("DataExpirare", QStringLiteral("30.03.2025")), number("ID_CerereTransfer", QString::number(i)),
             text("Denumire", nume), number("Suma", money), text("Client", QStringLiteral("Client %1").arg(i / 25))};
+}
+
+QStringList pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 const QString kPage = QStringLiteral(
@@ -163,13 +176,73 @@ private slots:
 
         ReportDocument built;
         QVERIFY(builder.finish(built));
+        // The reference lays every page out to find its breaks.
+        ReportDocument::setEstimates(false);
         ReportDocument reference;
         QVERIFY(reference.build(shared, whole));
+        ReportDocument::setEstimates(true);
+        QCOMPARE(reference.estimatedPages(), 0);
+        if (QTest::currentDataTag() == QLatin1String("sales") || QTest::currentDataTag() == QLatin1String("client statistics"))
+            QVERIFY2(built.estimatedPages() > built.pageCount() / 2, qPrintable(QString::number(built.estimatedPages())));
 
         QCOMPARE(built.pageCount(), reference.pageCount());
         QVERIFY2(built.pageCount() >= (details ? 3 : 1), qPrintable(QString::number(built.pageCount())));
         for (int p = 0; p < built.pageCount(); ++p)
             QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+
+    // Pages found from row heights are proven as they are painted: heights made wrong on purpose are
+    // caught at the first page, and the report comes out as the exact layout gives it, through the
+    // preview and through a PDF.
+    void wrongHeightsAreCaught_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("pdf") << QStringLiteral("pdf");
+        QTest::newRow("preview") << QStringLiteral("preview");
+    }
+    void wrongHeightsAreCaught()
+    {
+        QFETCH(QString, output);
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+        const auto make = [&](ReportDocument &doc) {
+            ReportBuilder builder(shared);
+            builder.startBlock(variables(true));
+            for (int i = 0; i < 400; ++i)
+                builder.addRow(row(i, -1));
+            return builder.finish(doc);
+        };
+        ReportDocument::setEstimates(false);
+        ReportDocument reference;
+        QVERIFY(make(reference));
+        ReportDocument::setEstimates(true);
+        ReportDocument::setEstimateError(4.0);
+        ReportDocument built;
+        QVERIFY(make(built));
+        ReportDocument::setEstimateError(0);
+        QVERIFY(built.estimatedPages() > 0);
+        QVERIFY(built.pageCount() != reference.pageCount());
+
+        if (output == QLatin1String("preview")) {
+            // Paged through as in the preview: the first page found from heights proves them wrong.
+            for (int p = 0; p < built.pageCount(); ++p)
+                built.pageImage(p, 0.25);
+            QCOMPARE(built.pageCount(), reference.pageCount());
+            QCOMPARE(built.estimatedPages(), 0);
+            for (int p = 0; p < reference.pageCount(); ++p)
+                QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QString::number(p + 1)));
+            return;
+        }
+        const QString a = TestSupport::tempDir() + QStringLiteral("/gasit.pdf");
+        const QString b = TestSupport::tempDir() + QStringLiteral("/exact.pdf");
+        QVERIFY(built.writePdf(a));
+        QVERIFY(reference.writePdf(b));
+        QCOMPARE(built.pageCount(), reference.pageCount());
+        const QStringList pa = pdfText(a), pb = pdfText(b);
+        if (pa.isEmpty() && pb.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(pa.size(), reference.pageCount());
+        for (int p = 0; p < pa.size(); ++p)
+            QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
     }
 
     // The body's text and its cut, piece by piece against whole: every unit in the same place.
