@@ -4,9 +4,17 @@
 #include "reporting/ReportDocument.h"
 #include "reporting/ReportEngine.h"
 #include "reporting/ReportFlow.h"
+#include "reporting/ReportFormat.h"
 #include "reporting/ReportTemplate.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
@@ -243,6 +251,76 @@ private slots:
         QCOMPARE(pa.size(), reference.pageCount());
         for (int p = 0; p < pa.size(); ++p)
             QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
+    }
+
+    // Every money cell of every template holds large amounts whole, on one line: totals of a billion
+    // and of a thousand billion lei in each placeholder shown as money, bold totals included.
+    void moneyCellsHoldTheLargestAmounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        // The four reports, every money cell; the invoice prints, their totals (a line of the
+        // invoice may be as large).
+        const QStringList files{QStringLiteral("RapVanzari.lst"), QStringLiteral("StaCl.lst"), QStringLiteral("ComNelivCl.lst"),
+                                QStringLiteral("RapCereriTR.lst"), QStringLiteral("FacturiCLI.lst"), QStringLiteral("FacturiCLIFull.lst"),
+                                QStringLiteral("FacturiCLIFull_STORNO.lst")};
+        for (const QString &file : files) {
+            QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
+            QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
+        }
+    }
+    void moneyCellsHoldTheLargestAmounts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        const QString text = source(file);
+        const ReportTemplate tpl = ReportTemplate::fromSource(text);
+        QVERIFY(tpl.isValid());
+        // Every name the template reads: money in the amount, conditions true, the rest short.
+        static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*[#^/]?\\s*([A-Za-z_][A-Za-z0-9_]*)(\\?)?\\s*(:[^}]*)?\\}\\}"));
+        ReportRecord values;
+        int money = 0;
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString name = m.captured(1);
+            const QString format = m.captured(3).mid(1).trimmed();
+            if (name == QLatin1String("Detalii") || std::any_of(values.begin(), values.end(), [&](const ReportItem &v) { return v.name == name; }))
+                continue;
+            if (!m.captured(2).isEmpty())
+                values.append({name, QStringLiteral("True"), LL::TypeBoolean});
+            else if (format.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0 && ++money)
+                values.append({name, amount, LL::TypeNumeric});
+            else
+                values.append({name, QStringLiteral("X"), LL::TypeText});
+        }
+        QVERIFY(money > 0 || !text.contains(QLatin1String(":Standard")));
+        ReportBlock block{values, {values}};
+        ReportDocument doc;
+        doc.build(ReportTemplate::fromSource(text), {block});
+        const double margin = tpl.marginMm() / 25.4 * ReportDocument::Dpi;
+        const double width = doc.pageSize().width() - 2 * margin;
+
+        QTextDocument body;
+        body.setDocumentMargin(0);
+        body.setDefaultStyleSheet(tpl.styleSheet());
+        body.setTextWidth(width);
+        body.setHtml(tpl.renderBody(block));
+        const QSizeF size = body.documentLayout()->documentSize();
+        int found = 0;
+        for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+            for (int at = int(b.text().indexOf(shown)); at >= 0; at = int(b.text().indexOf(shown, at + 1))) {
+                ++found;
+                const QTextLine line = b.layout()->lineForTextPosition(at);
+                QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
+                         qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide, needs %4)").arg(shown, b.text())
+                                        .arg(line.width()).arg(QFontMetricsF(b.charFormat().font()).horizontalAdvance(shown))));
+            }
+        }
+        QVERIFY2(found >= (money ? 1 : 0), qPrintable(QString::number(found)));
+        // Nothing was pushed past the page's right margin to make room.
+        QVERIFY2(size.width() <= width + 1, qPrintable(QStringLiteral("%1 > %2").arg(size.width()).arg(width)));
     }
 
     // The body's text and its cut, piece by piece against whole: every unit in the same place.
