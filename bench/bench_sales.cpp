@@ -210,8 +210,8 @@ void pagedDocuments(const Recordset &r, int pages)
                                    "Perioada 01.01.2025 - 31.12.2025</p>");
         html += QStringLiteral(
             "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
-            "<th width=\"10%\">Data</th><th width=\"7%\">Factura</th><th width=\"18%\">Client</th>"
-            "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"5%\">TVA %</th>"
+            "<th width=\"11%\">Data</th><th width=\"9%\">Factura</th><th width=\"16%\">Client</th>"
+            "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"4%\">TVA %</th>"
             "<th width=\"24%\">Valoare fara TVA</th><th width=\"24%\">TVA</th></tr></thead>");
         for (int i = first; i < std::min(rows, first + perPage); ++i) {
             total += r.valueAt(i, 7).toDouble();

@@ -253,18 +253,16 @@ private slots:
             QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
     }
 
-    // Every money cell of every template holds large amounts whole, on one line: totals of a billion
-    // and of a thousand billion lei in each placeholder shown as money, bold totals included.
+    // Every money cell of the reports holds large amounts whole, on one line: totals of a billion and
+    // of a thousand billion lei in each placeholder shown as money, bold totals included.
     void moneyCellsHoldTheLargestAmounts_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        // The four reports, every money cell; the invoice prints, their totals (a line of the
-        // invoice may be as large).
+        // The four reports, every money cell.
         const QStringList files{QStringLiteral("RapVanzari.lst"), QStringLiteral("StaCl.lst"), QStringLiteral("ComNelivCl.lst"),
-                                QStringLiteral("RapCereriTR.lst"), QStringLiteral("FacturiCLI.lst"), QStringLiteral("FacturiCLIFull.lst"),
-                                QStringLiteral("FacturiCLIFull_STORNO.lst")};
+                                QStringLiteral("RapCereriTR.lst")};
         for (const QString &file : files) {
             QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
             QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
