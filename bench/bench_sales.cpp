@@ -210,9 +210,9 @@ void pagedDocuments(const Recordset &r, int pages)
                                    "Perioada 01.01.2025 - 31.12.2025</p>");
         html += QStringLiteral(
             "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
-            "<th width=\"12%\">Data</th><th width=\"10%\">Factura</th><th width=\"28%\">Client</th>"
-            "<th width=\"6%\">Dev.</th><th width=\"8%\">Curs</th><th width=\"6%\">TVA %</th>"
-            "<th width=\"15%\">Valoare fara TVA</th><th width=\"15%\">TVA</th></tr></thead>");
+            "<th width=\"11%\">Data</th><th width=\"9%\">Factura</th><th width=\"16%\">Client</th>"
+            "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"4%\">TVA %</th>"
+            "<th width=\"24%\">Valoare fara TVA</th><th width=\"24%\">TVA</th></tr></thead>");
         for (int i = first; i < std::min(rows, first + perPage); ++i) {
             total += r.valueAt(i, 7).toDouble();
             vat += r.valueAt(i, 8).toDouble();
@@ -273,11 +273,7 @@ void office()
         OfficeGenerator::sesiune(path);
         return;
     }
-    path = dir.filePath(QStringLiteral("Zelmar01.mdb"));
-    OfficeGenerator::Options opt;
-    opt.invoices = benchInvoices(10000);
-    generateBenchOffice(path, opt);
-    OfficeGenerator::sesiune(path);
+    path = benchOfficeCopy(dir.path(), benchInvoices(10000));
     Connection::open(path).execute(QStringLiteral(
         "UPDATE KO_PAR SET DataIN = (SELECT min(date(Data)) FROM CV_Factura_Import), "
         "DataSN = (SELECT max(date(Data)) FROM CV_Factura_Import)"));

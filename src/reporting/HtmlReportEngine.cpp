@@ -1,5 +1,6 @@
 #include "HtmlReportEngine.h"
 
+#include "ReportBuilder.h"
 #include "ReportDocument.h"
 #include "ReportTemplate.h"
 #include "ReportUi.h"
@@ -15,7 +16,9 @@ struct HtmlReportEngine::Job {
     QString file;
     int mode = 0;
     int startCode = LL::ErrNoJob;
-    QList<ReportBlock> blocks;
+    std::shared_ptr<const ReportTemplate> tpl;
+    std::unique_ptr<ReportBuilder> builder;
+    bool anyBlock = false;
     std::unique_ptr<ReportDocument> document;
 };
 
@@ -110,14 +113,17 @@ int HtmlReportEngine::printStart(int job, int projectType, const QString &file, 
     j->projectType = projectType;
     j->file = file;
     j->mode = mode;
-    j->blocks.clear();
+    j->builder.reset();
+    j->anyBlock = false;
     j->document.reset();
-    const ReportTemplate tpl = ReportTemplate::fromFile(file);
-    if (!tpl.isValid()) {
-        m_lastError = tpl.error();
+    auto tpl = std::make_shared<ReportTemplate>(ReportTemplate::fromFile(file));
+    if (!tpl->isValid()) {
+        m_lastError = tpl->error();
         MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
         return j->startCode = QFileInfo::exists(file) ? LL::ErrTemplate : LL::ErrNoProject;
     }
+    j->tpl = std::move(tpl);
+    j->builder = std::make_unique<ReportBuilder>(j->tpl);
     return j->startCode = 0;
 }
 
@@ -149,7 +155,8 @@ int HtmlReportEngine::print(int job)
     Job *j = find(job);
     if (!j || j->startCode < 0)
         return LL::ErrNoJob;
-    j->blocks.append(ReportBlock{j->variables, {}});
+    j->builder->startBlock(j->variables);
+    j->anyBlock = true;
     return 0;
 }
 
@@ -160,10 +167,12 @@ int HtmlReportEngine::printFields(int job)
         return LL::ErrNoJob;
     if (j->projectType != LL::ProjectList)
         return 0;
-    if (j->blocks.isEmpty())
-        j->blocks.append(ReportBlock{j->variables, {}});
-    j->blocks.last().rows.append(j->fields);
-    return 0;
+    if (!j->anyBlock) {
+        j->builder->startBlock(j->variables);
+        j->anyBlock = true;
+    }
+    // Rendered now and kept as text: the rows are not held until the end.
+    return j->builder->addRow(j->fields) ? 0 : LL::ErrNoJob;
 }
 
 int HtmlReportEngine::printFieldsEnd(int job)
@@ -178,8 +187,23 @@ int HtmlReportEngine::printEnd(int job, int)
     if (!j || j->startCode < 0)
         return LL::ErrNoJob;
     j->document = std::make_unique<ReportDocument>();
-    j->document->build(ReportTemplate::fromFile(j->file), std::move(j->blocks));
-    j->blocks.clear();
+    const auto preparing = [this](int pages, int percent) {
+        // At least 2 percent, so that the box shows a bar that fills.
+        return !m_ui || m_ui->showProgress(QStringLiteral("Pregatire pagina %1").arg(pages + 1), std::max(2, percent));
+    };
+    const std::unique_ptr<ReportBuilder> builder = std::move(j->builder);
+    if (!builder->finish(*j->document, preparing)) {
+        j->document.reset();
+        m_lastError = builder->error();
+        if (m_ui)
+            m_ui->showProgress(QString(), -1);
+        // Stopped by the user: nothing is shown, printed or written.
+        if (!m_lastError.isEmpty()) {
+            MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
+            return LL::ErrNoJob;
+        }
+        return LL::ErrUserAborted;
+    }
     int code = 0;
     if (!m_pdfPath.isEmpty()) {
         const auto progress = [this](int done, int total) {

@@ -34,6 +34,20 @@ QString key(const void *frame, const QString &what)
 
 }
 
+void ReportContext::Total::add(const QString &contents)
+{
+    if (contents.trimmed().isEmpty())
+        return;
+    ++filled;
+    double x = 0;
+    if (!ReportFormat::readNumber(contents, &x))
+        return;
+    least = numbers == 0 ? x : std::min(least, x);
+    greatest = numbers == 0 ? x : std::max(greatest, x);
+    sum += x;
+    ++numbers;
+}
+
 ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord> *rows)
     : m_root(Data::type::object)
 {
@@ -41,14 +55,50 @@ ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord>
     push(&m_root);
 }
 
+void ReportContext::watchRows(bool start)
+{
+    const qint64 at = qint64(*m_watch->written + m_watch->line->size());
+    const std::string &line = *m_watch->line;
+    const bool text = std::any_of(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t'; });
+    if (!line.empty() && !text)
+        m_watch->blankLine = true;
+    if (start) {
+        m_watch->rowStart = at;
+        m_watch->lineAtStart = text;
+    } else {
+        m_watch->rowEnd = at;
+        m_watch->lineAtEnd = text;
+    }
+}
+
+void ReportContext::watchTotals() const
+{
+    if (!m_watch)
+        return;
+    if (m_rowDepth > 0)
+        m_watch->inRows = true;
+    else if (!m_rowDone)
+        m_watch->beforeRows = true;
+}
+
 void ReportContext::push(const Data *data)
 {
+    if (m_watch && m_rootRows && m_rowDepth == 0 && !m_rowDone && !m_rootRows->list_value().empty()
+        && data == &m_rootRows->list_value().front()) {
+        watchRows(true);
+        m_rowDepth = m_stack.size() + 1;
+    }
     m_stack.push_back(data);
     m_marks.push_back(m_values.size());
 }
 
 void ReportContext::pop()
 {
+    if (m_watch && m_rowDepth == m_stack.size()) {
+        watchRows(false);
+        m_rowDepth = 0;
+        m_rowDone = true;
+    }
     m_stack.pop_back();
     // The values read inside the frame were rendered: a report of many rows does not keep one
     // for each of its cells.
@@ -77,6 +127,8 @@ const ReportContext::Data *ReportContext::value(Data data) const
 
 const ReportContext::Data *ReportContext::get(const std::string &name) const
 {
+    if (m_watch && m_rowDone && m_watch->stopAfterRow)
+        throw Stop{};
     if (name == ".")
         return m_stack.back();
     const QString full = QString::fromStdString(name).trimmed();
@@ -88,6 +140,8 @@ const ReportContext::Data *ReportContext::get(const std::string &name) const
         const QString head = path.left(dot);
         const QString field = path.mid(dot + 1);
         if (is(head, "Grupuri")) {
+            if (m_watch)
+                m_watch->groups = true;
             for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
                 if (const Frame *f = frameOf(*it); f && f->rows)
                     return groups(*f, field);
@@ -107,8 +161,14 @@ const ReportContext::Data *ReportContext::find(const QString &name, const QStrin
         const Frame *f = frameOf(*it);
         if (!f)
             continue;
-        if (f->rows && is(bare, "Detalii"))
+        if (f->rows && is(bare, "Detalii")) {
+            if (condition) {
+                watchTotals();
+                if (m_watch && m_watch->rowCount >= 0)
+                    return value(Data(m_watch->rowCount > 0));
+            }
             return condition ? value(Data(!f->rows->isEmpty())) : rowsList(*f);
+        }
         if (const ReportItem *item = itemOf(*f->record, bare)) {
             if (condition)
                 return value(Data(truthOf(*item)));
@@ -120,6 +180,12 @@ const ReportContext::Data *ReportContext::find(const QString &name, const QStrin
 
 const ReportContext::Data *ReportContext::rowsList(Frame frame) const
 {
+    const bool root = m_frames.value(&m_root).rows == frame.rows;
+    if (m_watch && root) {
+        ++m_watch->rowLists;
+        if (m_rowDepth > 0)
+            m_watch->inRows = true;
+    }
     const QString k = key(frame.rows, QStringLiteral("Detalii"));
     if (const Data *cached = m_lists.value(k))
         return cached;
@@ -131,6 +197,8 @@ const ReportContext::Data *ReportContext::rowsList(Frame frame) const
     for (const Data &item : kept->list_value())
         m_frames.insert(&item, Frame{&frame.rows->at(i++), nullptr});
     m_lists.insert(k, kept);
+    if (root)
+        m_rootRows = kept;
     return kept;
 }
 
@@ -175,6 +243,25 @@ const ReportContext::Data *ReportContext::aggregate(const QString &function, con
     for (auto it = m_stack.rbegin(); it != m_stack.rend() && !rows; ++it)
         if (const Frame *f = frameOf(*it))
             rows = f->rows;
+    watchTotals();
+    if (m_watch && m_watch->totals) {
+        const auto it = m_watch->totals->constFind(field.toLower());
+        if (it == m_watch->totals->constEnd()) {
+            m_watch->unforeseen = true;
+            return value(Data(std::string()));
+        }
+        const Total &t = *it;
+        double result = t.sum;
+        if (is(function, "Numar"))
+            result = t.filled;
+        else if (is(function, "Min"))
+            result = t.least;
+        else if (is(function, "Max"))
+            result = t.greatest;
+        else if (is(function, "Medie"))
+            result = t.numbers ? t.sum / t.numbers : 0;
+        return value(Data(ReportFormat::formatNumber(result, format).toStdString()));
+    }
     double sum = 0;
     double least = 0;
     double greatest = 0;

@@ -2,9 +2,13 @@
 
 #include "FileUtil.h"
 
+#include "ReportBuilder.h"
 #include "ReportFlow.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -27,6 +31,8 @@ namespace {
 constexpr double kGap = 6.0;
 
 std::atomic<int> g_alive{0};
+std::atomic<bool> s_estimates{true};
+double s_estimateError = 0;
 std::atomic<int> g_peak{0};
 
 double mmToPx(double mm) { return mm / 25.4 * ReportDocument::Dpi; }
@@ -85,6 +91,7 @@ struct ReportDocument::Slice {
     double top = 0;      // the band in the laid-out body
     double bottom = 0;
     double at = 0;       // where it stands below the page header
+    int next = -1;       // found from row heights: the unit the next page starts with, to prove
 };
 
 struct ReportDocument::Page {
@@ -105,9 +112,26 @@ struct ReportDocument::LaidOut {
 // breaks are kept, so a report holds no more laid-out pages at its end than at its start.
 class ReportDocument::Pager {
 public:
-    Pager(const ReportDocument &owner, int index, Block &block)
-        : m_owner(owner), m_index(index), m_block(block), m_flow(*block.body), m_height(block.bodyHeight)
+    // tick is asked at each page with the units done; false stops the layout.
+    Pager(const ReportDocument &owner, int index, Block &block, std::function<bool(int pages, int units)> tick,
+          bool estimates = false)
+        : m_owner(owner), m_index(index), m_block(block), m_flow(*block.body), m_height(block.bodyHeight),
+          m_tick(std::move(tick)), m_estimates(estimates)
     {
+    }
+
+    bool stopped() const { return m_stopped; }
+    int estimated() const { return m_estimatedPages; }
+
+    // Whether the body laid out for a page found from row heights ends that page where it was found.
+    bool proves(const Slice &slice, QTextDocument &body)
+    {
+        Chunk chunk = locate(body, slice.first, slice.end, m_height);
+        if (!chunk.ok)
+            return false;
+        const int c = fit(chunk, slice.first, slice.end, m_height);
+        return c == slice.next && c > slice.first && c < slice.end
+            && std::abs(cut(chunk, slice.first, c) - slice.bottom) < 1e-6;
     }
 
     std::vector<std::vector<Slice>> run()
@@ -117,10 +141,29 @@ public:
         double y = 0;
         int guess = 48;
         while (s < n) {
+            if (m_tick && !m_tick(int(m_pages.size()), s)) {
+                m_stopped = true;
+                return {};
+            }
             const double avail = m_height - y;
             int e = std::min(n, s + std::max(2, guess));
             Chunk chunk;
             int c = s;
+            if (y == 0 && estimate(s, avail, std::max(2, guess), chunk)) {
+                e = s + int(chunk.top.size());
+                c = fit(chunk, s, e, avail);
+                if (c > s && c < e) {
+                    Slice slice{s, e, false, 0, cut(chunk, s, c), 0};
+                    slice.next = c;
+                    m_slices.push_back(slice);
+                    guess = nextGuess(chunk, s, c);
+                    s = c;
+                    ++m_estimatedPages;
+                    closePage();
+                    continue;
+                }
+                e = std::min(n, s + std::max(2, guess));
+            }
             for (;;) {
                 chunk = measure(s, e, avail);
                 if (!chunk.ok)
@@ -130,6 +173,8 @@ public:
                     break;
                 e = std::min(n, e + std::max(4, (e - s) / 4));
             }
+            if (m_estimates)
+                learn(chunk, s, e, y == 0);
             if (c > s) {
                 const double used = c < e ? cut(chunk, s, c) : chunk.end;
                 m_slices.push_back(Slice{s, e, false, 0, used, y});
@@ -159,9 +204,281 @@ private:
     struct Chunk {
         std::unique_ptr<QTextDocument> doc;
         std::vector<double> top, bottom;   // per unit of the run
+        std::vector<std::pair<QTextTable *, int>> rowOf;   // per unit: its table and first row
         double end = 0;
         bool ok = false;
     };
+
+    // What the pages laid out so far showed of the rows of one table whose columns have set widths:
+    // each column's font, width and wrapping, and how tall a row stands for the lines its cells
+    // take, at the top of a page and below another row.
+    struct Column {
+        bool known = false;
+        QString attributes;
+        QFont font;
+        double width = 0;
+        QTextOption option;
+        QHash<QString, int> lines;   // texts too wide for one line
+    };
+    int m_table = -1;
+    bool m_usable = true;
+    std::vector<Column> m_columns;
+    double m_top = -1;      // where the first row's unit starts on a page (its table reopened)
+    double m_offset = -1;   // from there to the first row's cells
+    double m_gap = -1;      // from a row's cells' bottom to the next row's cells
+    QHash<int, double> m_cell;   // a cell's height by column and lines (column * 256 + lines)
+
+    static bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
+    // Keeps value under key, or says that it contradicts what was seen before.
+    bool note(QHash<int, double> &table, int key, double value)
+    {
+        const auto it = table.constFind(key);
+        if (it == table.constEnd()) {
+            table.insert(key, value);
+            return true;
+        }
+        return same(*it, value);
+    }
+    bool note(double &seen, double value)
+    {
+        if (seen < 0)
+            seen = value;
+        return same(seen, value);
+    }
+
+    // The cells of a row that is nothing but plain text cells: their attributes and texts as the
+    // document reads them (entities resolved, white space folded). False for anything else.
+    static bool cellsOf(QStringView html, QStringList &attributes, QStringList &texts)
+    {
+        int i = 0;
+        const int n = int(html.size());
+        const auto skip = [&] { while (i < n && html[i].isSpace()) ++i; };
+        const auto take = [&](QLatin1String what) {
+            if (html.mid(i, what.size()).compare(what, Qt::CaseInsensitive) != 0)
+                return false;
+            i += int(what.size());
+            return true;
+        };
+        skip();
+        if (!take(QLatin1String("<tr>")))
+            return false;
+        for (;;) {
+            skip();
+            if (take(QLatin1String("</tr>")))
+                break;
+            if (!take(QLatin1String("<td")))
+                return false;
+            const int close = int(html.indexOf(QLatin1Char('>'), i));
+            const int end = int(html.indexOf(QLatin1String("</td>"), close + 1, Qt::CaseInsensitive));
+            if (close < 0 || end < 0)
+                return false;
+            const QStringView text = html.mid(close + 1, end - close - 1);
+            if (text.contains(QLatin1Char('<')))
+                return false;
+            const QString attrs = html.mid(i, close - i).toString();
+            if (attrs.contains(QLatin1String("span"), Qt::CaseInsensitive) || attrs.contains(QLatin1Char('/')))
+                return false;
+            QString plain = text.toString();
+            if (plain.contains(QLatin1Char('&'))) {
+                plain.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"))
+                    .replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&apos;"), QLatin1String("'"));
+                if (plain.count(QLatin1Char('&')) != plain.count(QLatin1String("&amp;")))
+                    return false;
+                plain.replace(QLatin1String("&amp;"), QLatin1String("&"));
+            }
+            attributes << attrs.simplified();
+            texts << plain.simplified();
+            i = end + 5;
+        }
+        skip();
+        return i == n;
+    }
+
+    // The lines a text takes in its column; -1 when that cannot be told for sure.
+    int linesOf(Column &column, const QString &text) const
+    {
+        if (text.isEmpty())
+            return 1;
+        // Clearly narrower than the column: one line, without laying it out.
+        if (QFontMetricsF(column.font).horizontalAdvance(text) < column.width - 1.0)
+            return 1;
+        if (const auto it = column.lines.constFind(text); it != column.lines.constEnd())
+            return *it;
+        QTextLayout layout(text, column.font);
+        layout.setTextOption(column.option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(column.width);
+            // A word wider than the column would widen it on its page.
+            if (line.naturalTextWidth() > column.width + 1e-6)
+                lines = -1000;
+            ++lines;
+        }
+        layout.endLayout();
+        if (column.lines.size() > 20000)
+            column.lines.clear();
+        const int result = lines < 0 ? -1 : lines;
+        column.lines.insert(text, result);
+        return result;
+    }
+
+    // A row of the table whose rows are known: whether it is one, and the height of its tallest cell.
+    bool tallest(int unit, QStringView html, double &height)
+    {
+        const ReportFlow::Unit &u = m_flow.units()[size_t(unit)];
+        if (u.table != m_table || u.rows != 1 || u.opensTable || u.closesTable)
+            return false;
+        QStringList attributes, texts;
+        if (!cellsOf(html, attributes, texts) || texts.size() != int(m_columns.size()))
+            return false;
+        height = 0;
+        for (int c = 0; c < texts.size(); ++c) {
+            Column &column = m_columns[size_t(c)];
+            if (!column.known || column.attributes != attributes[c])
+                return false;
+            const int lines = linesOf(column, texts[c]);
+            if (lines < 1 || lines > 250)
+                return false;
+            const auto it = m_cell.constFind(c * 256 + lines);
+            if (it == m_cell.constEnd())
+                return false;
+            height = std::max(height, *it);
+        }
+        return true;
+    }
+
+    // Learns from a laid-out run [s, ...) what its rows show: each cell's height for its lines, where
+    // rows stand. A row that the heights learnt would not place where it stands stops the finding of
+    // pages from row heights for this body.
+    void learn(const Chunk &chunk, int s, int e, bool atTop)
+    {
+        if (!m_usable || !chunk.doc)
+            return;
+        QAbstractTextDocumentLayout *layout = chunk.doc->documentLayout();
+        // The last unit laid out closes its table, whose bottom border it takes.
+        const int measured = std::min(int(chunk.top.size()), e - s - 1);
+        const QString text = m_flow.raw(s, s + measured);
+        const qint64 base = m_flow.units()[size_t(s)].start;
+        bool previousRow = false;
+        for (int k = 0; k < measured && m_usable; ++k) {
+            const ReportFlow::Unit &u = m_flow.units()[size_t(s + k)];
+            const auto [table, row] = chunk.rowOf[size_t(k)];
+            const bool plain = table && u.table >= 0 && u.rows == 1 && !u.opensTable && !u.closesTable;
+            if (plain && m_table < 0) {
+                const QList<QTextLength> widths = table->format().columnWidthConstraints();
+                if (widths.size() != table->columns()
+                    || std::any_of(widths.begin(), widths.end(),
+                                   [](const QTextLength &w) { return w.type() == QTextLength::VariableLength; })) {
+                    m_usable = false;
+                    return;
+                }
+                m_table = u.table;
+                m_columns.assign(size_t(table->columns()), Column());
+            }
+            bool known = plain && u.table == m_table;
+            QStringList attributes, texts;
+            const QStringView html = QStringView(text).mid(u.start - base, u.end - u.start);
+            if (known && (!cellsOf(html, attributes, texts) || texts.size() != table->columns()))
+                known = false;
+            std::vector<std::pair<int, QRectF>> cells;   // key and rect of each cell
+            for (int c = 0; known && c < texts.size(); ++c) {
+                const QTextTableCell cell = table->cellAt(row, c);
+                const QTextBlock block = chunk.doc->findBlock(cell.firstPosition());
+                if (block != chunk.doc->findBlock(cell.lastPosition()) || !block.layout() || block.layout()->lineCount() < 1) {
+                    known = false;
+                    break;
+                }
+                Column &column = m_columns[size_t(c)];
+                QFont font;
+                bool first = true;
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QFont f = it.fragment().charFormat().font().resolve(chunk.doc->defaultFont());
+                    if (!first && f != font)
+                        known = false;
+                    font = f;
+                    first = false;
+                }
+                if (first)
+                    font = block.charFormat().font().resolve(chunk.doc->defaultFont());
+                if (!known)
+                    break;
+                const double width = block.layout()->lineAt(0).width();
+                if (!column.known) {
+                    column = Column{true, attributes[c], font, width, block.layout()->textOption(), {}};
+                } else if (column.attributes != attributes[c]) {
+                    known = false;
+                    break;
+                } else if (column.font != font || !same(column.width, width)) {
+                    m_usable = false;
+                    return;
+                }
+                const int lines = linesOf(column, texts[c]);
+                if (lines < 0) {
+                    known = false;
+                    break;
+                }
+                if (lines != block.layout()->lineCount()) {
+                    m_usable = false;
+                    return;
+                }
+                cells.emplace_back(c * 256 + lines, layout->blockBoundingRect(block));
+            }
+            if (known) {
+                double top = cells.front().second.top();
+                for (const auto &cell : cells)
+                    top = std::min(top, cell.second.top());
+                for (const auto &cell : cells)
+                    m_usable = m_usable && note(m_cell, cell.first, cell.second.bottom() - top);
+                if (k == 0 && atTop)
+                    m_usable = m_usable && note(m_top, chunk.top[0]) && note(m_offset, top - chunk.top[0]);
+                if (k > 0 && previousRow)
+                    m_usable = m_usable && note(m_gap, top - chunk.bottom[size_t(k - 1)]);
+                // The row stands where the heights learnt put it.
+                if (m_usable && (k > 0 || atTop)) {
+                    double tallest = 0;
+                    for (const auto &cell : cells)
+                        tallest = std::max(tallest, m_cell.value(cell.first));
+                    m_usable = same(chunk.bottom[size_t(k)], top + tallest) && (k > 0 || same(chunk.top[0], m_top));
+                }
+            }
+            previousRow = known;
+        }
+    }
+
+    // The tops and bottoms of units from s, found from the heights learnt, up to the first that
+    // ends below avail; false when a unit on the way is not a row of a kind already seen.
+    bool estimate(int s, double avail, int guess, Chunk &chunk)
+    {
+        if (!m_estimates || !m_usable || m_table < 0 || m_top < 0 || m_offset < 0 || m_gap < 0)
+            return false;
+        const int n = m_flow.size();
+        const double error = s_estimateError;
+        double bottom = 0;
+        int k = s;
+        while (k < n) {
+            const int to = std::min(n, k + guess + 4);
+            const QString text = m_flow.raw(k, to);
+            const qint64 base = m_flow.units()[size_t(k)].start;
+            for (; k < to; ++k) {
+                const ReportFlow::Unit &u = m_flow.units()[size_t(k)];
+                double height = 0;
+                if (!tallest(k, QStringView(text).mid(u.start - base, u.end - u.start), height))
+                    return false;
+                const bool first = k == s;
+                const double top = first ? m_top : bottom + m_gap;
+                bottom = (first ? m_top + m_offset : top) + height + error;
+                chunk.top.push_back(top);
+                chunk.bottom.push_back(bottom);
+                if (bottom > avail) {
+                    chunk.end = bottom;
+                    chunk.ok = true;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
 
     // The first pages' bodies stay laid out: a report of a few dozen pages is not laid out twice,
     // and a preview opens on its first page at once.
@@ -223,9 +540,15 @@ private:
     // below avail; not ok when the document does not hold the tables and rows the cut expects.
     Chunk measure(int s, int e, double avail)
     {
+        std::unique_ptr<QTextDocument> doc = m_owner.layoutBody(m_block, s, e, false);
+        Chunk chunk = locate(*doc, s, e, avail);
+        chunk.doc = std::move(doc);
+        return chunk;
+    }
+
+    Chunk locate(QTextDocument &doc, int s, int e, double avail)
+    {
         Chunk chunk;
-        chunk.doc = m_owner.layoutBody(m_block, s, e, false);
-        QTextDocument &doc = *chunk.doc;
         QAbstractTextDocumentLayout *layout = doc.documentLayout();
         struct Item {
             QTextFrame *frame;
@@ -309,6 +632,7 @@ private:
             }
             chunk.top.push_back(top);
             chunk.bottom.push_back(bottom);
+            chunk.rowOf.emplace_back(unit.table < 0 ? nullptr : table, row - (unit.table < 0 ? 0 : unit.rows));
             prev = bottom;
             // The units after the first that cannot fit are not needed.
             if (bottom > avail)
@@ -358,6 +682,10 @@ private:
     Block &m_block;
     const ReportFlow &m_flow;
     double m_height;
+    std::function<bool(int pages, int units)> m_tick;
+    bool m_stopped = false;
+    bool m_estimates = false;
+    int m_estimatedPages = 0;
     std::vector<Slice> m_slices;
     std::vector<std::vector<Slice>> m_pages;
 };
@@ -366,6 +694,23 @@ ReportDocument::ReportDocument() : m_template(std::make_shared<ReportTemplate>()
 ReportDocument::~ReportDocument() = default;
 
 bool ReportDocument::landscape() const { return m_template->landscape(); }
+
+void ReportDocument::setEstimates(bool on) { s_estimates = on; }
+void ReportDocument::setEstimateError(double px) { s_estimateError = px; }
+
+void ReportDocument::layoutExactly() const
+{
+    // The pages are a cache of the report's layout: laying them out again changes no content.
+    auto *self = const_cast<ReportDocument *>(this);
+    self->m_exact = true;
+    self->layout();
+}
+
+bool ReportDocument::proven(int block, const Slice &slice, QTextDocument &body) const
+{
+    Pager pager(*this, block, const_cast<Block &>(m_blocks[size_t(block)]), {});
+    return pager.proves(slice, body);
+}
 
 int ReportDocument::documentsAlive() { return g_alive.load(); }
 int ReportDocument::documentsPeak() { return g_peak.load(); }
@@ -435,18 +780,31 @@ QTextDocument &ReportDocument::partDocument(int part, const QString &html, doubl
 
 void ReportDocument::build(ReportTemplate tpl, QList<ReportBlock> blocks)
 {
-    m_template = std::make_shared<const ReportTemplate>(std::move(tpl));
-    m_blocks.clear();
-    m_blocks.reserve(size_t(blocks.size()));
+    ReportBuilder builder(std::make_shared<const ReportTemplate>(std::move(tpl)));
     for (ReportBlock &source : blocks) {
+        builder.startBlock(source.variables);
+        // Each row leaves once it is in the body's text; a long report does not keep them twice.
+        const QList<ReportRecord> rows = std::exchange(source.rows, {});
+        for (const ReportRecord &row : rows)
+            builder.addRow(row);
+    }
+    blocks.clear();
+    builder.finish(*this);
+}
+
+bool ReportDocument::build(std::shared_ptr<const ReportTemplate> tpl, std::vector<Body> bodies,
+                           const Preparing &preparing)
+{
+    m_template = std::move(tpl);
+    m_blocks.clear();
+    m_blocks.reserve(bodies.size());
+    for (Body &body : bodies) {
         Block block;
-        block.variables = source.variables;
-        block.body = std::make_shared<const ReportFlow>(m_template->renderBody(source));
-        // The rows are in the body's text now; a long report does not keep them twice.
-        source.rows = {};
+        block.variables = std::move(body.variables);
+        block.body = std::move(body.flow);
         m_blocks.push_back(std::move(block));
     }
-    layout();
+    return layout(preparing);
 }
 
 void ReportDocument::setPaper(const QPageSize &paper)
@@ -457,9 +815,11 @@ void ReportDocument::setPaper(const QPageSize &paper)
     layout();
 }
 
-void ReportDocument::layout()
+bool ReportDocument::layout(const Preparing &preparing)
 {
     m_pages.clear();
+    m_estimated = 0;
+    m_wrong = false;
     m_laidOut.clear();
     for (auto &doc : m_partDoc)
         doc.reset();
@@ -469,6 +829,10 @@ void ReportDocument::layout()
     m_bodyWidth = m_pageSize.width() - 2 * margin;
     const double height = m_pageSize.height() - 2 * margin;
 
+    qint64 units = 0;
+    for (const Block &block : m_blocks)
+        units += block.body->size();
+    qint64 before = 0;
     for (size_t index = 0; index < m_blocks.size(); ++index) {
         Block &block = m_blocks[index];
         // The page number is at most a few digits wide; measure with a wide one.
@@ -478,11 +842,27 @@ void ReportDocument::layout()
         block.footerHeight = footer->isEmpty() ? 0 : footer->size().height() + kGap;
         block.bodyHeight = std::max(height - block.headerHeight - block.footerHeight, height / 4);
         block.widths.clear();
-        Pager pager(*this, int(index), block);
+        std::function<bool(int, int)> tick;
+        if (preparing) {
+            tick = [&](int pages, int done) {
+                return preparing(int(m_pages.size()) + pages,
+                                 units ? int((before + done) * 100 / units) : 0);
+            };
+        }
+        Pager pager(*this, int(index), block, tick, !m_exact && s_estimates);
         for (auto &slices : pager.run())
             m_pages.push_back(Page{int(index), std::move(slices)});
+        m_estimated += pager.estimated();
+        if (pager.stopped()) {
+            m_pages.clear();
+            m_laidOut.clear();
+            m_pageCount = 0;
+            return false;
+        }
+        before += block.body->size();
     }
     m_pageCount = int(m_pages.size());
+    return true;
 }
 
 void ReportDocument::paintPage(QPainter &painter, int page) const
@@ -502,9 +882,12 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
 
     for (const Slice &slice : p.slices) {
         const double height = slice.bottom - slice.top;
+        QTextDocument &body = bodyOf(p.block, slice);
+        if (slice.next >= 0 && !proven(p.block, slice, body))
+            m_wrong = true;
         painter.save();
         painter.translate(0, b.headerHeight + slice.at - slice.top);
-        bodyOf(p.block, slice).drawContents(&painter, QRectF(0, slice.top, width, height));
+        body.drawContents(&painter, QRectF(0, slice.top, width, height));
         painter.restore();
     }
 
@@ -516,6 +899,17 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
 }
 
 QImage ReportDocument::pageImage(int page, double zoom) const
+{
+    QImage image = paintedPage(page, zoom);
+    if (m_wrong) {
+        // A page found from row heights was not as found: every page is laid out again.
+        layoutExactly();
+        image = paintedPage(page, zoom);
+    }
+    return image;
+}
+
+QImage ReportDocument::paintedPage(int page, double zoom) const
 {
     const QSize size = (m_pageSize * zoom).toSize();
     QImage image(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_RGB32);
@@ -538,9 +932,23 @@ bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &
         for (const Block &block : m_blocks)
             other.m_blocks.push_back(Block{block.variables, block.body, 0, 0, 0, {}});
         other.m_paper = options.paper;
-        other.layout();
+        if (!other.layout(options.preparing)) {
+            if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                printer->abort();
+            return false;
+        }
+        if (other.printPages(device, options))
+            return true;
+        if (!other.m_wrong)
+            return false;
+        other.layoutExactly();
         return other.printPages(device, options);
     }
+    if (printPages(device, options))
+        return true;
+    if (!m_wrong)
+        return false;
+    layoutExactly();
     return printPages(device, options);
 }
 
@@ -562,10 +970,14 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
     for (int copy = 0; copy < copies; ++copy) {
         for (int i = first; i <= last; ++i) {
             if (options.progress && !options.progress(done++, total)) {
-                // A printer drops the pages it was given; a file is left to its writer.
-                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                // A printer drops the pages it was given; a printer's file is not left half written;
+                // any other file is left to its writer.
+                auto *printer = dynamic_cast<QPrinter *>(&device);
+                if (printer)
                     printer->abort();
                 painter.end();
+                if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+                    QFile::remove(printer->outputFileName());
                 return false;
             }
             if (!firstPage)
@@ -575,6 +987,13 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
             painter.scale(scale, scale);
             paintPage(painter, i);
             painter.restore();
+            if (m_wrong) {
+                // Its pages are not as counted: the caller lays them out again and starts anew.
+                if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                    printer->abort();
+                painter.end();
+                return false;
+            }
         }
     }
     return painter.end();
@@ -582,6 +1001,17 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
 
 bool ReportDocument::writePdf(const QString &path, QString *error,
                               const std::function<bool(int done, int total)> &progress) const
+{
+    const bool written = writePdfOnce(path, error, progress);
+    if (!m_wrong)
+        return written;
+    // A page was not as found: laid out again whole, the file is written anew.
+    layoutExactly();
+    return writePdfOnce(path, error, progress);
+}
+
+bool ReportDocument::writePdfOnce(const QString &path, QString *error,
+                                  const std::function<bool(int done, int total)> &progress) const
 {
     // Written beside the file and put in its place only when whole.
     QSaveFile file(path);

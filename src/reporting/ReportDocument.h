@@ -24,7 +24,12 @@ struct ReportPrintOptions {
     QPageSize paper = QPageSize(QPageSize::A4);
     // Asked before each page with the pages done and the pages to print; false stops the print.
     std::function<bool(int done, int total)> progress;
+    // Asked while the report is laid out again for another paper, with the pages found so far and
+    // the percent done; false stops the print.
+    std::function<bool(int pages, int percent)> preparing;
 };
+
+class ReportFlow;
 
 // A rendered report: each block of the job flows over its own pages, with the page header and
 // footer drawn on each page. Pages are laid out at 96 dots per inch and scaled to the device.
@@ -44,9 +49,18 @@ public:
     ReportDocument(const ReportDocument &) = delete;
     ReportDocument &operator=(const ReportDocument &) = delete;
 
+    using Preparing = std::function<bool(int pages, int percent)>;
+    // One block's rendered body (see ReportBuilder) with the variables of its page header and footer.
+    struct Body {
+        ReportRecord variables;
+        std::shared_ptr<const ReportFlow> flow;
+    };
+
     // Lays out the blocks with the template on the paper (A4 unless set); a label project starts
     // each block on a new page as well, but prints no detail rows.
     void build(ReportTemplate tpl, QList<ReportBlock> blocks);
+    // Lays out bodies already rendered; false, with no pages, when preparing stopped it.
+    bool build(std::shared_ptr<const ReportTemplate> tpl, std::vector<Body> bodies, const Preparing &preparing = {});
     void setPaper(const QPageSize &paper);
 
     int pageCount() const { return m_pageCount; }
@@ -65,6 +79,15 @@ public:
     bool writePdf(const QString &path, QString *error = nullptr,
                   const std::function<bool(int done, int total)> &progress = {}) const;
 
+    // Pages whose breaks were found from the heights rows were seen to take, without laying them
+    // out; each is proven when it is painted, and the report is laid out again whole at the first
+    // one that is not as found.
+    int estimatedPages() const { return m_estimated; }
+    // Whether pages may be found so (true unless set); and, for tests, an error added to every
+    // height so found, which painting must catch.
+    static void setEstimates(bool on);
+    static void setEstimateError(double px);
+
     // The laid-out documents alive in the report layer, and the most that were alive at once since
     // resetDocumentsPeak(): what a report holds does not grow with its pages.
     static int documentsAlive();
@@ -77,8 +100,14 @@ private:
     struct Page;
     struct LaidOut;
     class Pager;
-    void layout();
+    bool layout(const Preparing &preparing = {});
+    // Every page laid out to find its breaks, after a page found from row heights proved wrong.
+    void layoutExactly() const;
+    // A page found from row heights, checked against its laid-out body; false when it differs.
+    bool proven(int block, const Slice &slice, QTextDocument &body) const;
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
+    bool writePdfOnce(const QString &path, QString *error, const std::function<bool(int, int)> &progress) const;
+    QImage paintedPage(int page, double zoom) const;
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
     // Units [first, end) of the block's body (end < 0: all of it) laid out as its pages show them.
     std::unique_ptr<QTextDocument> layoutBody(const Block &block, int first, int end, bool paged) const;
@@ -94,6 +123,9 @@ private:
     QSizeF m_pageSize;
     double m_bodyWidth = 0;
     int m_pageCount = 0;
+    int m_estimated = 0;
+    bool m_exact = false;
+    mutable bool m_wrong = false;   // a page found from row heights proved wrong
     mutable std::vector<LaidOut> m_laidOut;   // newest first
     mutable QString m_partHtml[2];
     mutable std::unique_ptr<QTextDocument> m_partDoc[2];

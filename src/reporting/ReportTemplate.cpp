@@ -16,6 +16,7 @@
 namespace mstch = kainjow::mustache;
 
 struct ReportTemplate::Parts {
+    std::string bodySource;
     mstch::mustache body{std::string()};
     mstch::mustache header{std::string()};
     mstch::mustache footer{std::string()};
@@ -59,6 +60,69 @@ QString renderPart(mstch::mustache &part, const ReportRecord &variables, const Q
     return QString::fromStdString(part.render(context));
 }
 
+// The renderer keeps the entry that takes the caller's line buffer to itself; a rendering that must
+// know where its first detail row stands in the output reads that buffer, so it calls the entry
+// through a member pointer taken where access is not checked (an explicit instantiation).
+using RenderEntry = void (mstch::mustache::*)(const mstch::mustache::render_handler &,
+                                               mstch::context_internal<std::string> &, bool);
+struct RenderEntryTag {
+    friend RenderEntry renderEntry(RenderEntryTag);
+};
+template <RenderEntry Entry>
+struct RenderEntryOf {
+    friend RenderEntry renderEntry(RenderEntryTag) { return Entry; }
+};
+template struct RenderEntryOf<&mstch::mustache::render>;
+
+// The output of a rendering watched for where its first detail row stands.
+std::string renderWatched(mstch::mustache &part, const ReportRecord &variables, const QList<ReportRecord> &rows,
+                          ReportContext::Watch &watch)
+{
+    ReportContext context(variables, &rows);
+    mstch::context_internal<std::string> internal{context};
+    std::string out;
+    size_t written = 0;
+    watch.line = &internal.line_buffer.data;
+    watch.written = &written;
+    context.setWatch(&watch);
+    try {
+        (part.*renderEntry(RenderEntryTag{}))([&](const std::string &s) { out += s; written = out.size(); },
+                                              internal, true);
+    } catch (const ReportContext::Stop &) {
+        out += internal.line_buffer.data;
+    }
+    watch.line = nullptr;
+    watch.written = nullptr;
+    return out;
+}
+
+// The fields the body totals (Suma.X, Numar.X, ...), lower case.
+QStringList totalledFields(const std::string &source)
+{
+    static const QRegularExpression tag(QStringLiteral("\\{\\{(.*?)\\}\\}"), QRegularExpression::DotMatchesEverythingOption);
+    QStringList fields;
+    auto it = tag.globalMatch(QString::fromStdString(source));
+    while (it.hasNext()) {
+        QString inner = it.next().captured(1).trimmed();
+        while (!inner.isEmpty() && QStringLiteral("#^/&{").contains(inner[0]))
+            inner = inner.mid(1).trimmed();
+        const int colon = inner.indexOf(QLatin1Char(':'));
+        const QString path = (colon < 0 ? inner : inner.left(colon)).trimmed();
+        const int dot = path.indexOf(QLatin1Char('.'));
+        if (dot <= 0)
+            continue;
+        const QString head = path.left(dot);
+        for (const char *function : {"Suma", "Numar", "Min", "Max", "Medie"}) {
+            if (head.compare(QLatin1String(function), Qt::CaseInsensitive) == 0) {
+                const QString field = path.mid(dot + 1).toLower();
+                if (!fields.contains(field))
+                    fields << field;
+            }
+        }
+    }
+    return fields;
+}
+
 ReportRecord withPage(ReportRecord variables, int page, int pages)
 {
     variables.prepend(ReportItem{QStringLiteral("NrPagini"), QString::number(pages), LL::TypeNumeric});
@@ -98,7 +162,8 @@ ReportTemplate ReportTemplate::fromSource(const QString &source, const QString &
         text.remove(QRegularExpression(QStringLiteral("</?html(\\s[^>]*)?>"), kOpts));
     }
 
-    t.m_parts->body = mstch::mustache(text.toStdString());
+    t.m_parts->bodySource = text.toStdString();
+    t.m_parts->body = mstch::mustache(t.m_parts->bodySource);
     t.m_parts->header = mstch::mustache(header.toStdString());
     t.m_parts->footer = mstch::mustache(footer.toStdString());
     for (auto *part : {&t.m_parts->body, &t.m_parts->header, &t.m_parts->footer}) {
@@ -151,4 +216,85 @@ QString ReportTemplate::renderPageFooter(const ReportRecord &variables, int page
     if (!isValid())
         return QString();
     return renderPart(m_parts->footer, withPage(variables, page, pages), nullptr);
+}
+
+struct ReportTemplate::BodyStream::State {
+    mstch::mustache *body = nullptr;
+    ReportRecord variables;
+    ReportRecord first;
+    bool shown = false;
+    qint64 rowStart = 0;
+    QHash<QString, ReportContext::Total> totals;
+};
+
+ReportTemplate::BodyStream::BodyStream(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+ReportTemplate::BodyStream::~BodyStream() = default;
+
+std::unique_ptr<ReportTemplate::BodyStream> ReportTemplate::streamBody(const ReportRecord &variables,
+                                                                        const ReportRecord &firstRow) const
+{
+    if (!isValid())
+        return nullptr;
+    mstch::mustache &body = m_parts->body;
+    ReportContext::Watch one;
+    const std::string once = renderWatched(body, variables, {firstRow}, one);
+    if (one.groups || one.inRows || one.rowLists > 1 || one.blankLine || (one.rowLists == 1 && one.beforeRows))
+        return nullptr;
+    auto state = std::make_unique<BodyStream::State>();
+    state->body = &body;
+    state->variables = variables;
+    state->first = firstRow;
+    for (const QString &field : totalledFields(m_parts->bodySource))
+        state->totals.insert(field, ReportContext::Total());
+    QString head;
+    if (one.rowLists == 1) {
+        if (one.rowStart < 0 || one.rowEnd < one.rowStart || one.lineAtStart != one.lineAtEnd)
+            return nullptr;
+        // Two rows give the first row's text twice, one after the other, after the same head.
+        ReportContext::Watch two;
+        const std::string twice = renderWatched(body, variables, {firstRow, firstRow}, two);
+        const size_t rowLength = size_t(one.rowEnd - one.rowStart);
+        if (two.rowStart != one.rowStart || two.rowEnd != one.rowEnd
+            || twice.compare(0, size_t(one.rowEnd), once, 0, size_t(one.rowEnd)) != 0
+            || twice.compare(size_t(one.rowEnd), rowLength, once, size_t(one.rowStart), rowLength) != 0)
+            return nullptr;
+        state->shown = true;
+        state->rowStart = one.rowStart;
+        head = QString::fromStdString(once.substr(0, size_t(one.rowStart)));
+    }
+    std::unique_ptr<BodyStream> stream(new BodyStream(std::move(state)));
+    stream->m_head = head;
+    return stream;
+}
+
+QString ReportTemplate::BodyStream::row(const ReportRecord &fields)
+{
+    ++m_rows;
+    for (auto it = m_state->totals.begin(); it != m_state->totals.end(); ++it) {
+        for (const ReportItem &item : fields) {
+            if (item.name.compare(it.key(), Qt::CaseInsensitive) == 0) {
+                it->add(item.contents);
+                break;
+            }
+        }
+    }
+    if (!m_state->shown)
+        return QString();
+    ReportContext::Watch watch;
+    watch.stopAfterRow = true;
+    const std::string out = renderWatched(*m_state->body, m_state->variables, {fields}, watch);
+    if (watch.rowStart < 0 || watch.rowEnd < watch.rowStart)
+        return QString();
+    return QString::fromStdString(out.substr(size_t(watch.rowStart), size_t(watch.rowEnd - watch.rowStart)));
+}
+
+QString ReportTemplate::BodyStream::tail() const
+{
+    ReportContext::Watch watch;
+    watch.totals = &m_state->totals;
+    watch.rowCount = m_rows;
+    const std::string out = renderWatched(*m_state->body, m_state->variables, {m_state->first}, watch);
+    if (!m_state->shown)
+        return QString::fromStdString(out);
+    return QString::fromStdString(out.substr(size_t(std::max<qint64>(0, watch.rowEnd))));
 }

@@ -35,10 +35,17 @@ public:
     QString renderPageHeader(const ReportRecord &variables, int page, int pages) const;
     QString renderPageFooter(const ReportRecord &variables, int page, int pages) const;
 
+    class BodyStream;
+    // The body rendered a detail row at a time, starting with the first row; null when the body
+    // needs every row at once: groups, a total or Detalii? read before or inside the rows, the rows
+    // listed twice, or their section standing where its lines could be dropped as blank.
+    std::unique_ptr<BodyStream> streamBody(const ReportRecord &variables, const ReportRecord &firstRow) const;
+
     // Name of the section repeated per detail row.
     static QString detailSection() { return QStringLiteral("Detalii"); }
 
 private:
+    friend class BodyStream;
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     QString m_error;
@@ -46,4 +53,27 @@ private:
     bool m_landscape = false;
     double m_marginMm = 12.0;
     QString m_folder;
+};
+
+// A body rendered as its detail rows come, keeping none of them: the text before the rows, each
+// row's text, and the rest with the totals added up over every row. The pieces put together are the
+// text renderBody gives for the same rows.
+class ReportTemplate::BodyStream {
+public:
+    ~BodyStream();
+    // The text before the first row.
+    const QString &head() const { return m_head; }
+    // One more row's text ("" when the body does not show its rows); its values go into the totals.
+    QString row(const ReportRecord &fields);
+    // The text after the last row.
+    QString tail() const;
+    int rows() const { return m_rows; }
+
+private:
+    friend class ReportTemplate;
+    struct State;
+    explicit BodyStream(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+    QString m_head;
+    int m_rows = 0;
 };

@@ -61,13 +61,22 @@ int WidgetReportUi::printDocument(const ReportDocument &document)
         return LL::ErrUserAborted;
     ReportPrintOptions options = printOptions(*m_printer);
     bool stopped = false;
-    options.progress = [&](int done, int total) {
-        return !(stopped = !showProgress(QStringLiteral("Pagina %1 din %2").arg(done + 1).arg(total),
-                                         total ? done * 100 / total : 0));
-    };
+    followProgress(options, stopped);
     if (document.print(*m_printer, options))
         return 0;
     return stopped ? LL::ErrUserAborted : LL::ErrNoJob;
+}
+
+void WidgetReportUi::followProgress(ReportPrintOptions &options, bool &stopped)
+{
+    options.progress = [this, &stopped](int done, int total) {
+        // At least 2 percent, so that the box shows a bar that fills.
+        return !(stopped = !showProgress(QStringLiteral("Pagina %1 din %2").arg(done + 1).arg(total),
+                                         std::max(2, total ? done * 100 / total : 0)));
+    };
+    options.preparing = [this, &stopped](int pages, int percent) {
+        return !(stopped = !showProgress(QStringLiteral("Pregatire pagina %1").arg(pages + 1), std::max(2, percent)));
+    };
 }
 
 int WidgetReportUi::showPreview(QWidget *owner, const QString &title, const ReportDocument &document)

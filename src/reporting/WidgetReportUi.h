@@ -26,6 +26,9 @@ public:
     // The pages, copies and paper the user chose in the print dialog; the printer is left to print
     // one copy, as the copies are printed by the report.
     static ReportPrintOptions printOptions(QPrinter &printer);
+    // Shows the progress of a print or a PDF in the box, whose "Anulare" stops it (stopped then
+    // turns true); the box goes away with this object or showProgress("").
+    void followProgress(ReportPrintOptions &options, bool &stopped);
 
 private:
     std::unique_ptr<QPrinter> m_printer;

@@ -121,14 +121,15 @@ void frmReportPreview::keyPressEvent(QKeyEvent *event)
 
 void frmReportPreview::render()
 {
+    const double ratio = devicePixelRatioF();
+    // Painted first: a page that proves the report's pages wrong has them laid out again.
+    QImage image = m_document.pageImage(m_page, m_zoom * ratio);
     const int pages = m_document.pageCount();
     lblPagina->setText(QStringLiteral("Pagina %1 din %2").arg(pages ? m_page + 1 : 0).arg(pages));
     cmdPrima->setEnabled(m_page > 0);
     cmdInapoi->setEnabled(m_page > 0);
     cmdInainte->setEnabled(m_page + 1 < pages);
     cmdUltima->setEnabled(m_page + 1 < pages);
-    const double ratio = devicePixelRatioF();
-    QImage image = m_document.pageImage(m_page, m_zoom * ratio);
     image.setDevicePixelRatio(ratio);
     m_pageView->setPixmap(QPixmap::fromImage(image));
     m_pageView->resize(m_pageView->sizeHint());
@@ -141,7 +142,15 @@ void frmReportPreview::printReport()
     dialog.setWindowTitle(QStringLiteral("Tiparire raport"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_document.print(printer, WidgetReportUi::printOptions(printer)))
+    // A long report takes a while: the box shows how far it is and "Anulare" stops it, the
+    // printer dropping what it was given.
+    WidgetReportUi progress;
+    ReportPrintOptions options = WidgetReportUi::printOptions(printer);
+    bool stopped = false;
+    progress.followProgress(options, stopped);
+    const bool printed = m_document.print(printer, options);
+    progress.showProgress(QString(), -1);
+    if (!printed && !stopped)
         MsgBox(QStringLiteral("Raportul nu a putut fi tiparit."), vbExclamation);
 }
 
@@ -151,7 +160,14 @@ void frmReportPreview::savePdf()
                                                       QStringLiteral("Documente PDF (*.pdf)"));
     if (path.isEmpty())
         return;
+    // Written whole or not at all: "Anulare" leaves no file, and a file already there as it was.
+    WidgetReportUi progress;
+    ReportPrintOptions options;
+    bool stopped = false;
+    progress.followProgress(options, stopped);
     QString error;
-    if (!m_document.writePdf(path, &error))
+    const bool written = m_document.writePdf(path, &error, options.progress);
+    progress.showProgress(QString(), -1);
+    if (!written && !stopped)
         MsgBox(error, vbExclamation);
 }

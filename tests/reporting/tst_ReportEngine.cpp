@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -52,6 +57,8 @@ public:
     int previewPages = -1;
     int printedPages = -1;
     QStringList progress;
+    QList<int> percents;
+    QString stopAt;   // "Anulare" at the first box whose text starts with this
     ReportRecord designVariables;
     ReportRecord designFields;
 
@@ -66,17 +73,25 @@ public:
     int printDocument(const ReportDocument &document) override
     {
         printedPages = document.pageCount();
-        return 0;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(TestSupport::tempDir() + QStringLiteral("/tiparit.pdf"));
+        ReportPrintOptions options;
+        options.progress = [this](int done, int total) {
+            return showProgress(QStringLiteral("Pagina %1 din %2").arg(done + 1).arg(total), done * 100 / total);
+        };
+        return document.print(printer, options) ? 0 : LL::ErrUserAborted;
     }
     int showPreview(QWidget *, const QString &, const ReportDocument &document) override
     {
         previewPages = document.pageCount();
         return 0;
     }
-    bool showProgress(const QString &text, int) override
+    bool showProgress(const QString &text, int percent) override
     {
         progress << text;
-        return true;
+        percents << percent;
+        return stopAt.isEmpty() || !text.startsWith(stopAt);
     }
 };
 
@@ -106,7 +121,7 @@ int runListJob(ReportEngine &engine, int count, int mode = LL::PrintPreview)
     }
     engine.printFieldsEnd(job);
     code = engine.printEnd(job, 0);
-    if (mode == LL::PrintPreview) {
+    if (code >= 0 && mode == LL::PrintPreview) {
         code = engine.previewDisplay(job, fixture(), QString(), nullptr);
         engine.previewDeleteFiles(job, fixture(), QString());
     }
@@ -268,6 +283,125 @@ private slots:
         QCOMPARE(ui->designVariables.size(), 1);
         QCOMPARE(ui->designVariables.first().contents, QStringLiteral("Y"));
         QCOMPARE(ui->designFields.first().type, int(LL::TypeNumeric));
+    }
+
+    // The progress box moves through every stage of a long report (its pages prepared, then
+    // printed or written) and "Anulare" at any of them stops the job: no preview, nothing printed,
+    // no file written and the old one left as it was.
+    void anulareStopsEveryStage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("pdf, preparing the pages") << int(LL::PrintPreview) << QStringLiteral("Pregatire") << true;
+        QTest::newRow("pdf, writing the pages") << int(LL::PrintPreview) << QStringLiteral("Pagina") << true;
+        QTest::newRow("preview, preparing the pages") << int(LL::PrintPreview) << QStringLiteral("Pregatire") << false;
+        QTest::newRow("printer, preparing the pages") << int(LL::PrintNormal) << QStringLiteral("Pregatire") << false;
+        QTest::newRow("printer, printing the pages") << int(LL::PrintNormal) << QStringLiteral("Pagina") << false;
+        QTest::newRow("pdf, not stopped") << int(LL::PrintPreview) << QString() << true;
+    }
+    void anulareStopsEveryStage()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, stage);
+        QFETCH(bool, pdf);
+        const QString path = TestSupport::tempDir() + QStringLiteral("/etape.pdf");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("vechi");
+        }
+        QFile::remove(TestSupport::tempDir() + QStringLiteral("/tiparit.pdf"));
+        auto ui = std::make_shared<FakeUi>();
+        ui->stopAt = stage;
+        HtmlReportEngine engine(ui);
+        if (pdf)
+            engine.setPdfOutput(path);
+        const int code = runListJob(engine, 700, mode);
+
+        QVERIFY2(!ui->progress.filter(QStringLiteral("Pregatire pagina")).isEmpty(), qPrintable(ui->progress.join(u'|')));
+        QCOMPARE(ui->progress.last(), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (stage.isEmpty()) {
+            QCOMPARE(code, 0);
+            QVERIFY(file.readAll().startsWith("%PDF"));
+            QVERIFY2(ui->progress.filter(QStringLiteral("Pregatire pagina")).size() >= 3, qPrintable(ui->progress.join(u'|')));
+            // The bar fills as the pages are prepared.
+            QList<int> preparing;
+            for (int i = 0; i < ui->progress.size(); ++i)
+                if (ui->progress[i].startsWith(QLatin1String("Pregatire")))
+                    preparing << ui->percents[i];
+            QVERIFY(std::is_sorted(preparing.begin(), preparing.end()) && preparing.last() > preparing.first());
+            return;
+        }
+        QCOMPARE(code, int(LL::ErrUserAborted));
+        QCOMPARE(file.readAll(), QByteArray("vechi"));
+        QCOMPARE(ui->previewPages, -1);
+        if (stage == QLatin1String("Pregatire"))
+            QCOMPARE(ui->printedPages, -1);
+    }
+
+    // "Salvare PDF" and "Tiparire" in the preview of a long report show the same box; "Anulare"
+    // writes and prints nothing, and a PDF is written whole.
+    void previewSavesAndPrintsWithProgress_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("anulare");
+        QTest::newRow("Salvare PDF") << QStringLiteral("cmdPdf") << false;
+        QTest::newRow("Salvare PDF, Anulare") << QStringLiteral("cmdPdf") << true;
+        QTest::newRow("Tiparire, Anulare") << QStringLiteral("cmdTiparire") << true;
+    }
+    void previewSavesAndPrintsWithProgress()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, anulare);
+        RecordingPresenter presenter;
+        const QString path = TestSupport::tempDir() + QStringLiteral("/din-previzualizare.pdf");
+        QFile::remove(path);
+        const auto doc = fixtureDocument(3000);
+        frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
+        preview.show();
+        QStringList seen;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, &preview, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *files = qobject_cast<QFileDialog *>(w)) {
+                    files->selectFile(path);
+                    QMetaObject::invokeMethod(files, "accept");
+                } else if (auto *print = qobject_cast<QPrintDialog *>(w)) {
+                    // The dialog's own destination: a file, as no printer stands on a test machine.
+                    auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
+                    auto *file = print->findChild<QLineEdit *>(QStringLiteral("filename"));
+                    QVERIFY(printers && file);
+                    printers->setCurrentIndex(printers->count() - 1);
+                    file->setText(path);
+                    QMetaObject::invokeMethod(print, "accept");
+                } else if (auto *box = qobject_cast<QProgressDialog *>(w)) {
+                    seen << box->labelText();
+                    if (anulare && seen.size() >= 3)
+                        QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+                }
+            }
+        });
+        answer.start();
+        QTest::mouseClick(preview.findChild<QPushButton *>(button), Qt::LeftButton);
+        answer.stop();
+
+        QVERIFY2(seen.filter(QRegularExpression(QStringLiteral("^Pagina \\d+ din %1$").arg(doc->pageCount()))).size() >= 3,
+                 qPrintable(seen.join(u'|') + presenter.lastPrompt()));
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QCOMPARE(QFile::exists(path), !anulare);
+        if (!anulare && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QCOMPARE(pdfPages(path).size(), doc->pageCount());
+        // The box is gone, and the preview takes keys again.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
+        QTest::keyClick(&preview, Qt::Key_End);
+        QCOMPARE(preview.currentPage(), doc->pageCount() - 1);
     }
 
     void previewNavigatesAndZooms()

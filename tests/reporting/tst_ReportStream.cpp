@@ -1,0 +1,362 @@
+#include "TestSupport.h"
+
+#include "reporting/ReportBuilder.h"
+#include "reporting/ReportDocument.h"
+#include "reporting/ReportEngine.h"
+#include "reporting/ReportFlow.h"
+#include "reporting/ReportFormat.h"
+#include "reporting/ReportTemplate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+// A report built a row at a time (its rows rendered as they come and kept as text in a scratch
+// file) against the same report rendered and laid out whole: the same body text, the same cut, the
+// same pages drawn alike, over the program's report templates and bodies of every shape.
+namespace {
+
+QString source(const QString &file)
+{
+    QFile f(TestSupport::sourceDir() + QStringLiteral("/lst/") + file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+ReportItem text(const char *name, const QString &value) { return ReportItem{QLatin1String(name), value, LL::TypeText}; }
+ReportItem number(const char *name, const QString &value) { return ReportItem{QLatin1String(name), value, LL::TypeNumeric}; }
+
+// What the four reports' print dialogs give, and the fixture's own names.
+ReportRecord variables(bool details)
+{
+    return {text("DENUMIRE", QStringLiteral("Firma de test SRL")), text("KO_CODFISCAL", QStringLiteral("RO123456")),
+            text("NREGCOM", QStringLiteral("J40/1/2000")), text("ORAS1", QStringLiteral("Bucuresti")),
+            text("ParamData1", QStringLiteral("01.01.2025")), text("ParamData2", QStringLiteral("31.12.2025")),
+            ReportItem{QStringLiteral("ParamDetaliu"), details ? QStringLiteral("True") : QStringLiteral("False"), LL::TypeBoolean},
+            text("OrdonatDupa", QStringLiteral("client")), text("ParamDataPanala", QStringLiteral("31.12.2025")),
+            text("ComenziAlese", QStringLiteral("toate")), text("GrupareDupa", QStringLiteral("client")),
+            text("ParamDataDela", QStringLiteral("01.01.2025")),
+            ReportItem{QStringLiteral("ParamToate"), QStringLiteral("True"), LL::TypeBoolean},
+            text("Nume", QStringLiteral("Titular SRL")), text("NrJrVama", QStringLiteral("J-77")),
+            ReportItem{QStringLiteral("IsAer"), QStringLiteral("False"), LL::TypeBoolean},
+            text("NrAuto", QStringLiteral("B-12-XYZ")), text("VamaIntrare", QStringLiteral("Otopeni")),
+            text("NrTir", QStringLiteral("TIR-1")), text("TaraTir", QStringLiteral("RO")), text("TaraExp", QStringLiteral("DE")),
+            text("Titlu", QStringLiteral("Luna"))};
+}
+
+// Names of the lengths an office has: short, wrapping over two or three lines, one long word, and
+// now and then a name of several lines.
+QString name(int i)
+{
+    static const QStringList names{
+        QStringLiteral("Alfa Trans SRL"), QStringLiteral("Intercontinental Logistics and Forwarding SA"),
+        QStringLiteral("Beta Com"), QStringLiteral("Societatea Comerciala Vamal Expres Import Export Transporturi SRL"),
+        QStringLiteral("Delta"), QStringLiteral("Transporturiinternationalerapidecarpati"), QStringLiteral("Omega & <Fiii> SA")};
+    QString n = names[i % names.size()] + QStringLiteral(" %1").arg(i % 97);
+    if (i % 150 == 5)
+        n += QStringLiteral("\nsucursala\nBrasov");
+    return n;
+}
+
+ReportRecord row(int i, int tallRow)
+{
+    const QString money = QStringLiteral("%1,%2").arg(100 + (i * 7919) % 9000000).arg(i % 100, 2, 10, QLatin1Char('0'));
+    QString nume = name(i);
+    if (i == tallRow)
+        nume = QStringLiteral("INALT\n").repeated(120) + QStringLiteral("CAPAT");
+    return {text("NUME", nume), number("Nr", QString::number(1000 + i)), text("Data", QStringLiteral("%1.03.2025").arg(1 + i % 28, 2, 10, QLatin1Char('0'))),
+            text("ID_Deviza", i % 3 ? QStringLiteral("EUR") : QStringLiteral("LEI")), number("Curs", QStringLiteral("4,9%1").arg(i % 10)),
+            number("CotaTVA", QStringLiteral("19")), number("TotalFT", money), number("TVA", QStringLiteral("%1,19").arg(i)),
+            text("TipMarfa", i % 2 ? QStringLiteral("Textile") : QStringLiteral("Piese auto si accesorii")),
+            text("DataIntrare", QStringLiteral("02.03.2025")), text("Expeditor", name(i + 3)), number("NrColete", QString::number(i % 40)),
+            number("Greutate", QStringLiteral("%1,5").arg(i * 3)), number("Valoare", money), text("NrDVI", QStringLiteral("DVI-%1").arg(i)),
+            text("Inchisa", QStringLiteral("Da")), text("Facturata", QStringLiteral("Nu")), text("Beneficiar", name(i + 1)),
+            text("NrDocTransport", QStringLiteral("AWB-%1").arg(i)), text("ID_DevizaBeneficiar", QStringLiteral("USD")),
+            number("ValoareIntermediar", money), text("ID_DevizaIntermediar", QStringLiteral("EUR")),
+            text("DataExpirare", QStringLiteral("30.03.2025")), number("ID_CerereTransfer", QString::number(i)),
+            text("Denumire", nume), number("Suma", money), text("Client", QStringLiteral("Client %1").arg(i / 25))};
+}
+
+QStringList pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+const QString kPage = QStringLiteral(
+    "<html><head><style>body { font-family: 'DejaVu Sans'; font-size: 9pt; } td.n { text-align: right; }</style></head>"
+    "<body><header><p>ANTET {{DENUMIRE}}</p></header>%1<footer><p>Pagina {{Pagina}} din {{NrPagini}}</p></footer></body></html>");
+
+}
+
+class tst_ReportStream : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        // Every body's text goes to the scratch file after its first few rows.
+        ReportText::setMemoryLimit(6000);
+    }
+
+    void builtAsRowsComeEqualsWhole_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("tallRow");
+        QTest::addColumn<bool>("streams");
+        const QString cells = QStringLiteral("<td>{{Nr}}</td><td>{{NUME}}</td><td class=\"n\">{{TotalFT:Standard}}</td>");
+        const QString table = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                                             "<thead><tr><th width=\"15%\">Nr</th><th width=\"30%\">Nume</th><th>Suma</th></tr></thead>");
+        QTest::newRow("sales") << source(QStringLiteral("RapVanzari.lst")) << 1 << 500 << true << -1 << true;
+        QTest::newRow("sales, totals only") << source(QStringLiteral("RapVanzari.lst")) << 1 << 300 << false << -1 << true;
+        QTest::newRow("client statistics") << source(QStringLiteral("StaCl.lst")) << 1 << 400 << true << -1 << true;
+        QTest::newRow("orders") << source(QStringLiteral("ComNelivCl.lst")) << 1 << 400 << true << -1 << true;
+        QTest::newRow("transfer requests, one block each") << source(QStringLiteral("RapCereriTR.lst")) << 4 << 90 << true << -1 << true;
+        QTest::newRow("wrapped cells") << kPage.arg(table + QStringLiteral("\n{{#Detalii}}\n<tr>%1</tr>\n{{/Detalii}}\n</table><p>{{Numar.Nr}} randuri, {{Suma.TotalFT:Standard}}</p>").arg(cells))
+                                       << 1 << 300 << true << -1 << true;
+        QTest::newRow("a row taller than a page") << kPage.arg(table + QStringLiteral("{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table><p>SFARSIT</p>").arg(cells))
+                                                  << 1 << 120 << true << 40 << true;
+        QTest::newRow("rows on one line, no heading") << kPage.arg(QStringLiteral("<table border=\"1\">{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table>").arg(cells))
+                                                      << 1 << 200 << true << -1 << true;
+        QTest::newRow("rows spanned by a cell") << kPage.arg(QStringLiteral("<table border=\"1\" cellspacing=\"0\">{{#Detalii}}<tr><td rowspan=\"2\">{{Nr}}</td>"
+                                                                           "<td>{{NUME}}</td></tr><tr><td>{{TotalFT}}</td></tr>{{/Detalii}}</table>"))
+                                                << 1 << 200 << true << -1 << true;
+        QTest::newRow("inline tags in the cells") << kPage.arg(table + QStringLiteral("{{#Detalii}}<tr><td><b>{{Nr}}</b></td><td><i>{{NUME}}</i> <span style=\"font-size:14pt\">x</span></td>"
+                                                                                      "<td class=\"n\">{{#ParamDetaliu?}}{{TVA}}{{/ParamDetaliu?}}</td></tr>{{/Detalii}}</table>"))
+                                                  << 1 << 200 << true << -1 << true;
+        QTest::newRow("paragraphs") << kPage.arg(QStringLiteral("<h2>Lista</h2>\n{{#Detalii}}\n<p>{{Nr}} {{NUME}}</p>\n{{/Detalii}}\n<p>SFARSIT</p>"))
+                                    << 1 << 300 << true << -1 << true;
+        QTest::newRow("groups: rendered whole") << kPage.arg(table + QStringLiteral("{{#Grupuri.Client}}<tr><td colspan=\"3\">{{Client}}</td></tr>{{#Detalii}}<tr>%1</tr>{{/Detalii}}"
+                                                                                    "<tr><td colspan=\"3\">{{Suma.TotalFT:Standard}}</td></tr>{{/Grupuri.Client}}</table>").arg(cells))
+                                                << 1 << 200 << true << -1 << false;
+        QTest::newRow("a total above the rows: rendered whole") << kPage.arg(QStringLiteral("<p>{{Numar.Nr}} randuri</p>") + table
+                                                                             + QStringLiteral("{{#Detalii}}<tr>%1</tr>{{/Detalii}}</table>").arg(cells))
+                                                                << 1 << 200 << true << -1 << false;
+        QTest::newRow("a section tag after text: rendered whole") << kPage.arg(table + QStringLiteral("{{#Detalii}}\n<tr>%1</tr>\n{{/Detalii}}\n</table>").arg(cells))
+                                                                  << 1 << 100 << true << -1 << false;
+        QTest::newRow("a section tag indented: rendered whole") << kPage.arg(table + QStringLiteral("\n  {{#Detalii}}\n<tr>%1</tr>\n  {{/Detalii}}\n</table>").arg(cells))
+                                                                << 1 << 100 << true << -1 << false;
+    }
+
+    void builtAsRowsComeEqualsWhole()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(int, blocks);
+        QFETCH(int, rows);
+        QFETCH(bool, details);
+        QFETCH(int, tallRow);
+        QFETCH(bool, streams);
+        QVERIFY(!tpl.isEmpty());
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(tpl));
+        QVERIFY(shared->isValid());
+
+        ReportBuilder::resetRowsPeak();
+        const qint64 heldBefore = ReportBuilder::rowsHeld();
+        ReportBuilder builder(shared);
+        std::vector<ReportDocument::Body> whole;
+        for (int b = 0; b < blocks; ++b) {
+            ReportBlock block{variables(details), {}};
+            block.variables.append(number("Bloc", QString::number(b)));
+            builder.startBlock(block.variables);
+            for (int i = 0; i < rows; ++i) {
+                block.rows.append(row(b * 1000 + i, tallRow));
+                QVERIFY(builder.addRow(block.rows.last()));
+            }
+            whole.push_back({block.variables, std::make_shared<ReportFlow>(shared->renderBody(block))});
+        }
+        QCOMPARE(ReportBuilder::rowsPeak() > heldBefore, !streams);
+
+        ReportDocument built;
+        QVERIFY(builder.finish(built));
+        // The reference lays every page out to find its breaks.
+        ReportDocument::setEstimates(false);
+        ReportDocument reference;
+        QVERIFY(reference.build(shared, whole));
+        ReportDocument::setEstimates(true);
+        QCOMPARE(reference.estimatedPages(), 0);
+        if (QTest::currentDataTag() == QLatin1String("sales") || QTest::currentDataTag() == QLatin1String("client statistics"))
+            QVERIFY2(built.estimatedPages() > built.pageCount() / 2, qPrintable(QString::number(built.estimatedPages())));
+
+        QCOMPARE(built.pageCount(), reference.pageCount());
+        QVERIFY2(built.pageCount() >= (details ? 3 : 1), qPrintable(QString::number(built.pageCount())));
+        for (int p = 0; p < built.pageCount(); ++p)
+            QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+
+    // Pages found from row heights are proven as they are painted: heights made wrong on purpose are
+    // caught at the first page, and the report comes out as the exact layout gives it, through the
+    // preview and through a PDF.
+    void wrongHeightsAreCaught_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("pdf") << QStringLiteral("pdf");
+        QTest::newRow("preview") << QStringLiteral("preview");
+    }
+    void wrongHeightsAreCaught()
+    {
+        QFETCH(QString, output);
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+        const auto make = [&](ReportDocument &doc) {
+            ReportBuilder builder(shared);
+            builder.startBlock(variables(true));
+            for (int i = 0; i < 400; ++i)
+                builder.addRow(row(i, -1));
+            return builder.finish(doc);
+        };
+        ReportDocument::setEstimates(false);
+        ReportDocument reference;
+        QVERIFY(make(reference));
+        ReportDocument::setEstimates(true);
+        ReportDocument::setEstimateError(4.0);
+        ReportDocument built;
+        QVERIFY(make(built));
+        ReportDocument::setEstimateError(0);
+        QVERIFY(built.estimatedPages() > 0);
+        QVERIFY(built.pageCount() != reference.pageCount());
+
+        if (output == QLatin1String("preview")) {
+            // Paged through as in the preview: the first page found from heights proves them wrong.
+            for (int p = 0; p < built.pageCount(); ++p)
+                built.pageImage(p, 0.25);
+            QCOMPARE(built.pageCount(), reference.pageCount());
+            QCOMPARE(built.estimatedPages(), 0);
+            for (int p = 0; p < reference.pageCount(); ++p)
+                QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QString::number(p + 1)));
+            return;
+        }
+        const QString a = TestSupport::tempDir() + QStringLiteral("/gasit.pdf");
+        const QString b = TestSupport::tempDir() + QStringLiteral("/exact.pdf");
+        QVERIFY(built.writePdf(a));
+        QVERIFY(reference.writePdf(b));
+        QCOMPARE(built.pageCount(), reference.pageCount());
+        const QStringList pa = pdfText(a), pb = pdfText(b);
+        if (pa.isEmpty() && pb.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(pa.size(), reference.pageCount());
+        for (int p = 0; p < pa.size(); ++p)
+            QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
+    }
+
+    // Every money cell of the reports holds large amounts whole, on one line: totals of a billion and
+    // of a thousand billion lei in each placeholder shown as money, bold totals included.
+    void moneyCellsHoldTheLargestAmounts_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        // The four reports, every money cell.
+        const QStringList files{QStringLiteral("RapVanzari.lst"), QStringLiteral("StaCl.lst"), QStringLiteral("ComNelivCl.lst"),
+                                QStringLiteral("RapCereriTR.lst")};
+        for (const QString &file : files) {
+            QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
+            QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
+        }
+    }
+    void moneyCellsHoldTheLargestAmounts()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        const QString text = source(file);
+        const ReportTemplate tpl = ReportTemplate::fromSource(text);
+        QVERIFY(tpl.isValid());
+        // Every name the template reads: money in the amount, conditions true, the rest short.
+        static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*[#^/]?\\s*([A-Za-z_][A-Za-z0-9_]*)(\\?)?\\s*(:[^}]*)?\\}\\}"));
+        ReportRecord values;
+        int money = 0;
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString name = m.captured(1);
+            const QString format = m.captured(3).mid(1).trimmed();
+            if (name == QLatin1String("Detalii") || std::any_of(values.begin(), values.end(), [&](const ReportItem &v) { return v.name == name; }))
+                continue;
+            if (!m.captured(2).isEmpty())
+                values.append({name, QStringLiteral("True"), LL::TypeBoolean});
+            else if (format.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0 && ++money)
+                values.append({name, amount, LL::TypeNumeric});
+            else
+                values.append({name, QStringLiteral("X"), LL::TypeText});
+        }
+        QVERIFY(money > 0 || !text.contains(QLatin1String(":Standard")));
+        ReportBlock block{values, {values}};
+        ReportDocument doc;
+        doc.build(ReportTemplate::fromSource(text), {block});
+        const double margin = tpl.marginMm() / 25.4 * ReportDocument::Dpi;
+        const double width = doc.pageSize().width() - 2 * margin;
+
+        QTextDocument body;
+        body.setDocumentMargin(0);
+        body.setDefaultStyleSheet(tpl.styleSheet());
+        body.setTextWidth(width);
+        body.setHtml(tpl.renderBody(block));
+        const QSizeF size = body.documentLayout()->documentSize();
+        int found = 0;
+        for (QTextBlock b = body.begin(); b.isValid(); b = b.next()) {
+            for (int at = int(b.text().indexOf(shown)); at >= 0; at = int(b.text().indexOf(shown, at + 1))) {
+                ++found;
+                const QTextLine line = b.layout()->lineForTextPosition(at);
+                QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
+                         qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide, needs %4)").arg(shown, b.text())
+                                        .arg(line.width()).arg(QFontMetricsF(b.charFormat().font()).horizontalAdvance(shown))));
+            }
+        }
+        QVERIFY2(found >= (money ? 1 : 0), qPrintable(QString::number(found)));
+        // Nothing was pushed past the page's right margin to make room.
+        QVERIFY2(size.width() <= width + 1, qPrintable(QStringLiteral("%1 > %2").arg(size.width()).arg(width)));
+    }
+
+    // The body's text and its cut, piece by piece against whole: every unit in the same place.
+    void flowCutAsTextComes_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::newRow("tables, comments, a tag across pieces")
+            << QStringLiteral("<p>a</p> <table border=\"1\"><thead><tr><th>x</th></tr></thead><tr><td rowspan=\"2\">1</td><td>2</td></tr>"
+                              "<tr><td>3</td></tr><!-- <table> --><tr><td>4</td><td>5</td></tr></table>\n \n<table><tr><td>t</td></tr></table>"
+                              "<div><table><tr><td>in div</td></tr></table></div><table><tr><td>unclosed");
+        QTest::newRow("a heading after the rows") << QStringLiteral("<table><tr><td>1</td></tr><thead><tr><th>h</th></tr></thead></table><p>z</p>");
+        QTest::newRow("a tag never closed") << QStringLiteral("<p>a</p><table><tr><td>1</td></tr></table><p b=\"x>");
+    }
+
+    void flowCutAsTextComes()
+    {
+        QFETCH(QString, html);
+        const ReportFlow whole(html);
+        for (int piece : {1, 3, 7, 50}) {
+            auto textStore = std::make_shared<ReportText>();
+            textStore->append(QStringLiteral("an earlier body"));
+            ReportFlow flow(textStore);
+            for (int at = 0; at < html.size(); at += piece)
+                QVERIFY(flow.append(QStringView(html).mid(at, piece)));
+            flow.finish();
+            QCOMPARE(flow.source(), html);
+            QCOMPARE(flow.size(), whole.size());
+            for (int u = 0; u < whole.size(); ++u) {
+                const auto &a = flow.units()[size_t(u)];
+                const auto &b = whole.units()[size_t(u)];
+                QVERIFY2(a.start == b.start && a.end == b.end && a.table == b.table && a.rows == b.rows
+                             && a.frames == b.frames && a.opensTable == b.opensTable && a.closesTable == b.closesTable,
+                         qPrintable(QStringLiteral("piece %1, unit %2").arg(piece).arg(u)));
+                QCOMPARE(flow.html(u, u + 1), whole.html(u, u + 1));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(tst_ReportStream)
+#include "tst_ReportStream.moc"
