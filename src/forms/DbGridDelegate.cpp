@@ -51,6 +51,25 @@ QWidget *DbGridDelegate::createDatePicker(QWidget *parent, const QModelIndex &in
     return picker;
 }
 
+// A picker narrower than its text and arrow shows a typed code cut ("EUF" for "EUR"): it takes the
+// width its items need, moved left where the grid's visible edge would cut it.
+void DbGridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo)
+        return;
+    QRect r = editor->geometry();
+    const int edge = editor->parentWidget() ? editor->parentWidget()->width() : r.right() + 1;
+    const int wanted = std::min(combo->sizeHint().width(), std::max(edge, r.width()));
+    if (wanted <= r.width())
+        return;
+    r.setWidth(wanted);
+    if (r.right() >= edge)
+        r.moveRight(edge - 1);
+    editor->setGeometry(r);
+}
+
 void DbGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QString text = m_grid->editText(index);

@@ -309,6 +309,8 @@ private slots:
 
         QComboBox *list = GridDriver::typeInPickCell(lines(), 0, field, typed.left(1));
         QVERIFY(list);
+        // Wide enough for a code and its arrow, so "EUR" is never shown cut.
+        QVERIFY(list->width() >= list->sizeHint().width());
         for (const QChar c : typed.mid(1)) {
             if (slowly)
                 QTest::qWait(QApplication::keyboardInputInterval() + 100);
