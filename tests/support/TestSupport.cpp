@@ -21,6 +21,9 @@ QString isolate()
         QDir(root).mkpath("config");
         QDir(root).mkpath("data");
         QDir(root).mkpath("cache");
+        // Workstations started from here inherit it: what a killed one leaves goes with this folder.
+        QDir(root).mkpath("tmp");
+        qputenv("TMPDIR", (root + "/tmp").toUtf8());
         qputenv("HOME", root.toUtf8());
         qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
