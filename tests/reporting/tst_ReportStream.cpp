@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "Currency.h"
 #include "reporting/ReportBuilder.h"
 #include "reporting/ReportDocument.h"
 #include "reporting/ReportEngine.h"
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTest>
+
+#include <limits>
 
 // A report built a row at a time (its rows rendered as they come and kept as text in a scratch
 // file) against the same report rendered and laid out whole: the same body text, the same cut, the
@@ -253,19 +256,34 @@ private slots:
             QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
     }
 
-    // Every money cell of the reports holds large amounts whole, on one line: totals of a billion and
-    // of a thousand billion lei in each placeholder shown as money, bold totals included.
+    // Every money cell of every template holds any amount whole, on one line: totals of a billion and
+    // of a thousand billion lei in the reports and the invoice prints, and the ends of the money range
+    // (a storno's negative total included) in every template, bold totals included.
     void moneyCellsHoldTheLargestAmounts_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        // The four reports, every money cell.
-        const QStringList files{QStringLiteral("RapVanzari.lst"), QStringLiteral("StaCl.lst"), QStringLiteral("ComNelivCl.lst"),
-                                QStringLiteral("RapCereriTR.lst")};
-        for (const QString &file : files) {
+        const QStringList printed{QStringLiteral("RapVanzari.lst"), QStringLiteral("StaCl.lst"), QStringLiteral("ComNelivCl.lst"),
+                                  QStringLiteral("RapCereriTR.lst"), QStringLiteral("FacturiCLI.lst"), QStringLiteral("FacturiCLIFull.lst"),
+                                  QStringLiteral("FacturiCLIFull_STORNO.lst")};
+        for (const QString &file : printed) {
             QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
             QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
+        }
+        // The ends of the range as a print hands them to the engine (a number's text) and as the
+        // template shows them.
+        const QDir lst(TestSupport::sourceDir() + QStringLiteral("/lst"));
+        const QStringList all = lst.entryList({QStringLiteral("*.lst"), QStringLiteral("*.lbl")}, QDir::Files, QDir::Name);
+        QVERIFY(all.size() > printed.size());
+        const std::pair<qint64, const char *> ends[]{{std::numeric_limits<qint64>::max(), "the largest amount"},
+                                                     {std::numeric_limits<qint64>::min(), "the most negative amount"}};
+        for (const auto &[end, what] : ends) {
+            const QString amount = ReportFormat::numberText(Currency::fromRaw(end).toDouble());
+            const QString shown = ReportFormat::apply(amount, QStringLiteral("Standard"));
+            QVERIFY2(shown.startsWith(end < 0 ? QStringLiteral("-922.337.203.685.4") : QStringLiteral("922.337.203.685.4")), qPrintable(shown));
+            for (const QString &file : all)
+                QTest::addRow("%s, %s", qPrintable(file), what) << file << amount << shown;
         }
     }
     void moneyCellsHoldTheLargestAmounts()
