@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DbGrid.h"
 #include "OfficeGenerator.h"
+#include "RecordsetModel.h"
 #include "Session.h"
 #include "SqlFunctions.h"
 #include "WhereBuilder.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QHeaderView>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -26,11 +29,13 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -313,13 +318,122 @@ void BM_WindowOpen(benchmark::State &state)
 }
 BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+QString listarePdf()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("lista.pdf"));
+}
+
+// "Listare" with no invoice selected, written to a PDF: every invoice of the list on its pages.
+int listare(frmSearchForFacturi &window)
+{
+    window.pregatesteListare();
+    return window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->printSelectedRowsToPdf(listarePdf()) ? 0 : 1;
+}
+
+void BM_WindowListarePdf(benchmark::State &state)
+{
+    searchSql(facturi());
+    frmSearchForFacturi window;
+    for (auto _ : state) {
+        if (listare(window) != 0)
+            state.SkipWithError("the list was not written");
+    }
+    state.counters["rows"] = window.findChild<DbGrid *>(QStringLiteral("grdAntete"))->rowCount();
+}
+BENCHMARK(BM_WindowListarePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The bare work of the same print: the listed rows' texts in one table whose heading repeats,
+// paged and written to a PDF by a plain text document.
+void BM_PagedListBaseline(benchmark::State &state)
+{
+    searchSql(facturi());
+    frmSearchForFacturi window;
+    window.pregatesteListare();
+    DbGrid *grid = window.findChild<DbGrid *>(QStringLiteral("grdAntete"));
+    for (auto _ : state) {
+        QString html = QStringLiteral("<table width=\"100%\" border=\"0.5\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>");
+        QList<int> cols;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).visible()) {
+                cols.append(c);
+                html += QStringLiteral("<th>%1</th>").arg(grid->column(c).caption().toHtmlEscaped());
+            }
+        html += QStringLiteral("</tr></thead>");
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            html += QStringLiteral("<tr>");
+            for (int c : cols)
+                html += QStringLiteral("<td>%1</td>").arg(grid->column(c).format(grid->recordsetModel()->value(r, c)).toHtmlEscaped());
+            html += QStringLiteral("</tr>");
+        }
+        html += QStringLiteral("</table>");
+        QTextDocument doc;
+        doc.setHtml(html);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFileName(listarePdf());
+        doc.print(&printer);
+    }
+}
+BENCHMARK(BM_PagedListBaseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double residentKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+// Run as "bench_invsearch --listare-peak": the window opened and "Listare" written once, in this
+// process alone; prints the process's peak and how much of it came after the window listed.
+int listarePeak()
+{
+    searchSql(facturi());
+    frmSearchForFacturi window;
+    const double before = residentKb("VmRSS:");
+    const int code = listare(window);
+    const double peak = residentKb("VmHWM:");
+    std::printf("%d %.0f %.0f\n", code, peak, peak - before);
+    return code;
+}
+
+void BM_WindowListarePeak(benchmark::State &state)
+{
+    QStringList out;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listare-peak")});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the print's own process failed");
+            return;
+        }
+        out = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last().split(' ');
+    }
+    if (out.size() < 3)
+        return;
+    state.counters["peak_mb"] = out[1].toDouble() / 1024;
+    state.counters["print_mb"] = out[2].toDouble() / 1024;
+}
+BENCHMARK(BM_WindowListarePeak)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 }
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--listare-peak") == 0) {
+        const BenchProcess process(argc, argv, BenchProcess::Kind::Widgets);
+        basUtilities::setProgramFolder(QStringLiteral(TOLVANIX_BIN_DIR));
+        return listarePeak();
+    }
     return runWindowBenchmarks(argc, argv,
                                {{"BM_WindowFilterAndSearch", "BM_QtPeerSearch", 0.5},
                                 {"BM_WindowFilterAndSearch", "BM_BareBoundQuery", 0},
-                                {"BM_WindowFilterAndSearch", "BM_WindowFilterAndSearchSmall", 3}},
+                                {"BM_WindowFilterAndSearch", "BM_WindowFilterAndSearchSmall", 3},
+                                {"BM_WindowListarePdf", "BM_PagedListBaseline", 0}},
                                RatioReporter::Clock::Wall);
 }

@@ -2,6 +2,8 @@
 
 #include "DbGrid.h"
 #include "RecordsetModel.h"
+#include "MessagePresenter.h"
+#include "ReportBuilder.h"
 #include "ReportDocument.h"
 #include "ReportEngine.h"
 #include "ReportTemplate.h"
@@ -91,19 +93,18 @@ QString pageLine(const QString &text, const QFont &font, const QString &prefix, 
 
 }
 
-bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<int> &viewRows)
+bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<int> &viewRows, WidgetReportUi *ui,
+                          QString *error)
 {
     const DbGridPrintInfo &info = grid.printInfo();
     RecordsetModel *model = grid.recordsetModel();
     // Nothing selected prints the whole list, every row of it, as its footers sum it.
     const int listRows = model->recordset().isNone() ? 0 : model->recordset().recordCount();
-    QList<int> rows = viewRows;
-    if (rows.isEmpty()) {
+    const bool wholeList = viewRows.isEmpty();
+    const int count = wholeList ? listRows : int(viewRows.size());
+    const auto rowAt = [&](int k) { return wholeList ? k : viewRows[k]; };
+    if (wholeList)
         model->ensureFetched(listRows - 1);
-        rows.reserve(listRows);
-        for (int r = 0; r < listRows; ++r)
-            rows.append(r);
-    }
     QList<int> cols;
     bool footers = false;
     // The columns as the grid shows them, in their order on screen.
@@ -116,39 +117,47 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     if (cols.isEmpty())
         return false;
 
-    // The rows' texts, and each column's longest ones: the grid fitted its columns to its first
-    // rows, and a column printed narrower than a later text breaks it, a number into another.
-    ReportBlock block;
-    block.rows.reserve(rows.size());
+    // The list is read twice, a row at a time, and no row is kept: once for the widths and sums,
+    // then into the report. "Anulare" stops it between rows.
+    const auto reading = [&](int pass, int k) {
+        const int percent = 2 + int(49.0 * (pass * qint64(count) + k) / std::max(1, count));
+        return !ui || ui->showProgress(QStringLiteral("In Progres!"), percent);
+    };
+
+    // A footer that sums its column states the sum of the rows printed: a print of some rows
+    // must not stand them over the total of the whole list.
+    const bool someRows = !wholeList && viewRows.size() < listRows;
+    std::vector<double> sums(size_t(cols.size()), 0.0);
+    std::vector<bool> summed(size_t(cols.size()), false);
+    for (int i = 0; i < cols.size(); ++i)
+        summed[size_t(i)] = someRows && grid.column(cols[i]).footerIsSum();
+
+    // Each column's longest texts: the grid fitted its columns to its first rows, and a column
+    // printed narrower than a later text breaks it, a number into another.
     std::vector<qsizetype> longest(size_t(cols.size()), 0);
     std::vector<QStringList> widest(size_t(cols.size()));
-    for (int r : rows) {
-        ReportRecord record;
-        record.reserve(cols.size());
+    for (int k = 0; k < count; ++k) {
+        if (!reading(0, k))
+            return false;
+        const int r = rowAt(k);
         for (int i = 0; i < cols.size(); ++i) {
-            const QString text = grid.column(cols[i]).format(model->value(r, cols[i]));
+            const Value value = model->value(r, cols[i]);
+            const QString text = grid.column(cols[i]).format(value);
             if (text.size() > longest[size_t(i)]) {
                 longest[size_t(i)] = text.size();
                 widest[size_t(i)] = QStringList{text};
             } else if (text.size() == longest[size_t(i)] && widest[size_t(i)].size() < 8) {
                 widest[size_t(i)].append(text);
             }
-            addVariable(record, QStringLiteral("C%1").arg(i), text);
+            if (summed[size_t(i)] && value.isNumeric() && value.kind() != Value::Kind::Bool)
+                sums[size_t(i)] += value.toDouble();
         }
-        block.rows.append(std::move(record));
     }
-
-    // A footer that sums its column states the sum of the rows printed: a print of some rows
-    // must not stand them over the total of the whole list.
-    const bool someRows = !viewRows.isEmpty() && viewRows.size() < listRows;
-    const auto footerOf = [&](const DbGridColumn &col) {
-        if (!someRows || !col.footerIsSum())
+    const auto footerOf = [&](int i) {
+        const DbGridColumn &col = grid.column(cols[i]);
+        if (!summed[size_t(i)])
             return col.footerText();
-        double sum = 0;
-        for (int r : rows)
-            if (const Value v = model->value(r, col.index()); v.isNumeric() && v.kind() != Value::Kind::Bool)
-                sum += v.toDouble();
-        sum = VbMath::roundDecimal(sum, 8, VbMath::RoundMode::HalfEven);
+        const double sum = VbMath::roundDecimal(sums[size_t(i)], 8, VbMath::RoundMode::HalfEven);
         return col.numberFormat().isEmpty() ? VbMath::formatStandard(sum) : col.format(Value(sum));
     };
 
@@ -165,7 +174,7 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         constexpr double kTwips = 15.0, kCellPixels = 8.0;
         for (int i = 0; i < cols.size(); ++i) {
             const DbGridColumn &col = grid.column(cols[i]);
-            footerTexts.append(footerOf(col));
+            footerTexts.append(footerOf(i));
             double w = std::max(1.0, col.width());
             for (const QString &text : std::as_const(widest[size_t(i)]))
                 w = std::max(w, (plain.horizontalAdvance(text) + kCellPixels) * kTwips);
@@ -176,6 +185,7 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         }
     }
 
+    ReportRecord variables;
     QString source = QStringLiteral("<html><head>");
     if (info.landscape)
         source += QStringLiteral("<meta name=\"orientation\" content=\"landscape\">");
@@ -185,13 +195,13 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
                              "table.grid td, table.grid th { border: 0.5px solid black; }</style></head><body>");
     if (!info.pageHeader.isEmpty())
         source += QStringLiteral("<header>%1</header>")
-                      .arg(pageLine(info.pageHeader, info.pageHeaderFont, QStringLiteral("Antet"), block.variables));
+                      .arg(pageLine(info.pageHeader, info.pageHeaderFont, QStringLiteral("Antet"), variables));
     const QString pageFooter = info.pageFooter.isEmpty()
-        ? QString() : pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), block.variables);
+        ? QString() : pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), variables);
 
     QStringList aligns;
     for (int c : cols) {
-        const QVariant a = model->data(model->index(rows.isEmpty() ? 0 : rows.first(), c), Qt::TextAlignmentRole);
+        const QVariant a = model->data(model->index(count == 0 ? 0 : rowAt(0), c), Qt::TextAlignmentRole);
         aligns.append(a.isValid() && (a.value<Qt::Alignment>() & Qt::AlignRight) ? QStringLiteral("right")
                                                                                   : QStringLiteral("left"));
     }
@@ -204,8 +214,8 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     for (int i = 0; i < cols.size(); ++i) {
         const DbGridColumn &col = grid.column(cols[i]);
         const QString width = QString::number(100.0 * widths[i] / total, 'f', 2);
-        addVariable(block.variables, QStringLiteral("Titlu%1").arg(i), col.caption());
-        addVariable(block.variables, QStringLiteral("Total%1").arg(i), footerTexts[i]);
+        addVariable(variables, QStringLiteral("Titlu%1").arg(i), col.caption());
+        addVariable(variables, QStringLiteral("Total%1").arg(i), footerTexts[i]);
         heading += QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, aligns[i]).arg(i);
         detail += QStringLiteral("<td align=\"%1\">{{C%2}}</td>").arg(aligns[i]).arg(i);
         footer += QStringLiteral("<td width=\"%1%\" align=\"%2\"><b>{{Total%3}}</b></td>").arg(width, aligns[i]).arg(i);
@@ -228,22 +238,81 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     }
     source += QStringLiteral("</body></html>");
 
-    ReportTemplate tpl = ReportTemplate::fromSource(source);
-    if (!tpl.isValid())
+    auto tpl = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source));
+    if (!tpl->isValid())
         return false;
-    document.build(std::move(tpl), {block});
+    // Each row goes into the report's text as it is read; the builder keeps none of them.
+    ReportBuilder builder(tpl);
+    builder.startBlock(variables);
+    QStringList names;
+    for (int i = 0; i < cols.size(); ++i)
+        names.append(QStringLiteral("C%1").arg(i));
+    for (int k = 0; k < count; ++k) {
+        if (!reading(1, k))
+            return false;
+        const int r = rowAt(k);
+        ReportRecord record;
+        record.reserve(cols.size());
+        for (int i = 0; i < cols.size(); ++i)
+            addVariable(record, names[i], grid.column(cols[i]).format(model->value(r, cols[i])));
+        if (!builder.addRow(record))
+            break;
+    }
+    ReportPrintOptions options;
+    bool stopped = false;
+    if (ui)
+        ui->followProgress(options, stopped);
+    if (!builder.finish(document, options.preparing)) {
+        if (error)
+            *error = builder.error();
+        return false;
+    }
     return document.pageCount() > 0;
+}
+
+namespace {
+
+// Shows why a print or a PDF failed once its progress box is gone; a stop asked for says nothing.
+bool failed(WidgetReportUi &ui, const QString &error)
+{
+    ui.showProgress(QString(), -1);
+    if (!error.isEmpty())
+        MsgBoxEx(error, vbOKOnly | vbExclamation);
+    return false;
+}
+
 }
 
 bool DbGridPrinter::print(DbGrid &grid, QPrinter *printer, const QList<int> &viewRows)
 {
+    if (!printer)
+        return false;
+    WidgetReportUi ui;
     ReportDocument document;
-    return printer && build(document, grid, viewRows)
-        && document.print(*printer, WidgetReportUi::printOptions(*printer));
+    QString error;
+    if (!build(document, grid, viewRows, &ui, &error))
+        return failed(ui, error);
+    ReportPrintOptions options = WidgetReportUi::printOptions(*printer);
+    bool stopped = false;
+    ui.followProgress(options, stopped);
+    const bool printed = document.print(*printer, options);
+    ui.showProgress(QString(), -1);
+    return printed;
 }
 
 bool DbGridPrinter::writePdf(DbGrid &grid, const QString &path, const QList<int> &viewRows)
 {
+    WidgetReportUi ui;
     ReportDocument document;
-    return build(document, grid, viewRows) && document.writePdf(path);
+    QString error;
+    if (!build(document, grid, viewRows, &ui, &error))
+        return failed(ui, error);
+    ReportPrintOptions options;
+    bool stopped = false;
+    ui.followProgress(options, stopped);
+    // Written whole or not at all: a file already there stays as it was when this fails or stops.
+    if (!document.writePdf(path, &error, options.progress))
+        return failed(ui, error);
+    ui.showProgress(QString(), -1);
+    return true;
 }

@@ -40,6 +40,9 @@ qint64 ReportBuilder::rowsHeld() { return g_rows.load(); }
 qint64 ReportBuilder::rowsPeak() { return g_rowsPeak.load(); }
 void ReportBuilder::resetRowsPeak() { g_rowsPeak = g_rows.load(); }
 
+ReportBuilder::HeldRows::HeldRows(qint64 rows) : m_rows(rows) { countRows(m_rows); }
+ReportBuilder::HeldRows::~HeldRows() { countRows(-m_rows); }
+
 void ReportBuilder::startBlock(const ReportRecord &variables)
 {
     close();

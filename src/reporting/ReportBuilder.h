@@ -36,6 +36,18 @@ public:
     static qint64 rowsHeld();
     static qint64 rowsPeak();
     static void resetRowsPeak();
+    // Counts rows handed to the report layer whole (a block's rows given at once) as held while
+    // this lives.
+    class HeldRows {
+    public:
+        explicit HeldRows(qint64 rows);
+        ~HeldRows();
+        HeldRows(const HeldRows &) = delete;
+        HeldRows &operator=(const HeldRows &) = delete;
+
+    private:
+        qint64 m_rows;
+    };
 
 private:
     struct Block;

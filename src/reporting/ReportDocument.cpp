@@ -781,6 +781,10 @@ QTextDocument &ReportDocument::partDocument(int part, const QString &html, doubl
 void ReportDocument::build(ReportTemplate tpl, QList<ReportBlock> blocks)
 {
     ReportBuilder builder(std::make_shared<const ReportTemplate>(std::move(tpl)));
+    qsizetype given = 0;
+    for (const ReportBlock &source : std::as_const(blocks))
+        given += source.rows.size();
+    const ReportBuilder::HeldRows held(given);
     for (ReportBlock &source : blocks) {
         builder.startBlock(source.variables);
         // Each row leaves once it is in the body's text; a long report does not keep them twice.

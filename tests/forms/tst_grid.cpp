@@ -7,6 +7,8 @@
 #include "DbGridGroupArea.h"
 #include "DbGridHeader.h"
 #include "RecordingPresenter.h"
+#include "ReportBuilder.h"
+#include "ReportDocument.h"
 #include "RecordsetModel.h"
 #include "TestSupport.h"
 #include "TvError.h"
@@ -22,12 +24,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -67,6 +73,10 @@ private slots:
     void theLastRowIsReachedBeyondOneBatch();
     void printAndSelectAllTakeEveryRow_data();
     void printAndSelectAllTakeEveryRow();
+    void longPrintHoldsNoRowsAndEqualsTheFullLayout_data();
+    void longPrintHoldsNoRowsAndEqualsTheFullLayout();
+    void anularePrintsAndWritesNothing_data();
+    void anularePrintsAndWritesNothing();
     void sortWaitsForARefusedRow_data();
     void sortWaitsForARefusedRow();
     void closingTheWindowFinishesOrAsks();
@@ -83,7 +93,7 @@ private:
     Value db(const QString &sql) const;
     QList<int> shownIds() const;
     QStringList pdfPages(const QString &pdf) const;
-    int openLongList();
+    int openLongList(int last = 2500);
 
     QString m_path;
     Connection m_cn;
@@ -748,11 +758,11 @@ void tst_grid::rowNumbersStayWholeAsRowsArrive()
 
 // A read-only list of 2,500 rows, more than the model announces in one batch, shown with whole-row
 // selection as the list windows show theirs; returns the SQL count of its rows.
-int tst_grid::openLongList()
+int tst_grid::openLongList(int last)
 {
-    m_cn.executeScript("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)"
-                       " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant)"
-                       " SELECT i, (i * 37) % 1000, printf('R%05d', i), i * 1.25, 1 FROM n;");
+    m_cn.execute("WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                 " INSERT INTO Comenzi (ID, Nr, Client, Valoare, Cant)"
+                 " SELECT i, (i * 37) % 1000, printf('R%05d', i), i * 1.25, 1 FROM n;", {Value(last)});
     m_grid->setSelectRows(true);
     m_grid->setDataSource(m_cn.query("SELECT ID, Client, Nr FROM Comenzi ORDER BY ID"));
     return db("SELECT COUNT(*) FROM Comenzi").toInt();
@@ -832,6 +842,161 @@ void tst_grid::printAndSelectAllTakeEveryRow()
     QCOMPARE(printed, count);
     QCOMPARE(ids.size(), count);
     QCOMPARE(sum, db("SELECT SUM(Nr) FROM Comenzi").toLongLong());
+}
+
+void tst_grid::longPrintHoldsNoRowsAndEqualsTheFullLayout_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<bool>("repeatFooters");
+    QTest::newRow("nothing selected, footer on every page") << "none" << true;
+    QTest::newRow("Ctrl+A, footer under the list") << "all" << false;
+    QTest::newRow("every other row, footer on every page") << "every other" << true;
+}
+
+// A print of a few thousand rows holds none of them as records while it is built, and comes out
+// page for page as the report laid out whole, with every page found by laying it out, gives it.
+void tst_grid::longPrintHoldsNoRowsAndEqualsTheFullLayout()
+{
+    QFETCH(QString, rows);
+    QFETCH(bool, repeatFooters);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    const int count = openLongList(3500);
+    m_grid->column("Client").setFooterText("TOTAL");
+    m_grid->column("Nr").setFooterTotal(true);
+    DbGridPrintInfo &pi = m_grid->printInfo();
+    pi.repeatColumnFooters = repeatFooters;
+    pi.pageHeader = "Comenzi\\t\\tPagina \\p din \\P";
+    pi.pageFooter = "Editat de Vendral";
+    qint64 sum = db("SELECT SUM(Nr) FROM Comenzi").toLongLong();
+    int printed = count;
+    if (rows == "all") {
+        m_grid->view()->setFocus();
+        QTest::keyClick(m_grid->view(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(m_grid->selBookmarks().size(), count);
+    } else if (rows == "every other") {
+        m_grid->recordsetModel()->ensureFetched(count - 1);
+        sum = 0;
+        printed = 0;
+        for (int r = 0; r < count; r += 2, ++printed) {
+            m_grid->selectBookmark(m_grid->recordsetModel()->recordset().bookmarkAt(r));
+            sum += m_grid->recordsetModel()->value(r, m_grid->column("Nr").index()).toLongLong();
+        }
+    }
+
+    ReportBuilder::resetRowsPeak();
+    const qint64 held = ReportBuilder::rowsHeld();
+    const QString pdf = TestSupport::tempDir() + "/randuri.pdf";
+    QVERIFY(m_grid->printSelectedRowsToPdf(pdf));
+    QCOMPARE(ReportBuilder::rowsPeak(), held);
+    const QStringList pages = pdfPages(pdf);
+
+    ReportDocument::setEstimates(false);
+    const auto estimates = qScopeGuard([] { ReportDocument::setEstimates(true); });
+    const QString whole = TestSupport::tempDir() + "/intreg.pdf";
+    QVERIFY(m_grid->printSelectedRowsToPdf(whole));
+    const QStringList reference = pdfPages(whole);
+    QVERIFY2(reference.size() > 20, qPrintable(QString::number(reference.size())));
+    QCOMPARE(pages.size(), reference.size());
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY2(pages[p] == reference[p], qPrintable(QString("page %1:\n%2\n----\n%3").arg(p + 1).arg(pages[p], reference[p])));
+
+    // Every row printed once, under the sum of the rows printed.
+    static const QRegularExpression row(R"(^\s*(\d+)\s+(R\d{5}|[A-Za-z]\w*)\s+(\d+)\s*$)");
+    int lines = 0;
+    qint64 added = 0;
+    for (const QString &page : pages)
+        for (const QString &line : page.split('\n'))
+            if (const auto m = row.match(line); m.hasMatch()) {
+                ++lines;
+                added += m.captured(3).toLongLong();
+            }
+    QCOMPARE(lines, printed);
+    QCOMPARE(added, sum);
+    const auto footer = QRegularExpression(R"(TOTAL\s+([\d.]+)(,\d+)?\s*$)", QRegularExpression::MultilineOption)
+                            .match(pages.last());
+    QVERIFY2(footer.hasMatch(), qPrintable(pages.last().right(400)));
+    QCOMPARE(QString(footer.captured(1)).remove('.').toLongLong(), sum);
+    QCOMPARE(pages.first().contains("Pagina 1 din " + QString::number(pages.size())), true);
+}
+
+void tst_grid::anularePrintsAndWritesNothing_data()
+{
+    QTest::addColumn<bool>("pdf");
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("PDF, reading the rows") << true << "In Progres";
+    QTest::newRow("PDF, preparing the pages") << true << "Pregatire pagina";
+    QTest::newRow("PDF, writing the pages") << true << "Pagina";
+    QTest::newRow("printer, reading the rows") << false << "In Progres";
+    QTest::newRow("printer, preparing the pages") << false << "Pregatire pagina";
+    QTest::newRow("PDF, not stopped") << true << "";
+}
+
+// A long list printed shows the reports' progress box from its first row read to its last page
+// written; "Anulare" at any stage prints nothing and leaves a PDF already there as it was.
+void tst_grid::anularePrintsAndWritesNothing()
+{
+    QFETCH(bool, pdf);
+    QFETCH(QString, stage);
+    RecordingPresenter presenter;
+    openLongList(8000);
+    const QString path = TestSupport::tempDir() + "/anulare.pdf";
+    QFile::remove(path);
+    if (pdf) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("vechi");
+    }
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(0);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(w); box && box->isVisible()) {
+                if (seen.isEmpty() || seen.last() != box->labelText())
+                    seen << box->labelText();
+                if (!stage.isEmpty() && box->labelText().startsWith(stage) && !box->wasCanceled())
+                    QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+    });
+    answer.start();
+    bool done = false;
+    if (pdf) {
+        done = m_grid->printSelectedRowsToPdf(path);
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        done = m_grid->printSelectedRows(&printer);
+    }
+    answer.stop();
+
+    QVERIFY2(!seen.filter(QRegularExpression("^" + (stage.isEmpty() ? QString("Pagina \\d+ din") : stage))).isEmpty(),
+             qPrintable(seen.join('|')));
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
+    QFile file(path);
+    if (stage.isEmpty()) {
+        QVERIFY(done);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+        // The rows are read, the pages prepared and written, in that order.
+        const auto first = [&](const QString &text) {
+            return seen.indexOf(QRegularExpression("^" + text));
+        };
+        QVERIFY2(first("In Progres!") >= 0 && first("In Progres!") < first("Pregatire pagina \\d+")
+                     && first("Pregatire pagina \\d+") < first("Pagina \\d+ din \\d+"),
+                 qPrintable(seen.join('|')));
+        return;
+    }
+    QVERIFY(!done);
+    if (pdf) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("vechi"));
+    } else {
+        QVERIFY(!file.exists() || file.size() == 0);
+    }
 }
 
 void tst_grid::sortWaitsForARefusedRow_data()
