@@ -55,25 +55,9 @@ ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord>
     push(&m_root);
 }
 
-void ReportContext::watchRows(bool start)
-{
-    const qint64 at = qint64(*m_watch->written + m_watch->line->size());
-    const std::string &line = *m_watch->line;
-    const bool text = std::any_of(line.begin(), line.end(), [](char c) { return c != ' ' && c != '\t'; });
-    if (!line.empty() && !text)
-        m_watch->blankLine = true;
-    if (start) {
-        m_watch->rowStart = at;
-        m_watch->lineAtStart = text;
-    } else {
-        m_watch->rowEnd = at;
-        m_watch->lineAtEnd = text;
-    }
-}
-
 void ReportContext::watchTotals() const
 {
-    if (!m_watch)
+    if (!m_watch || m_watch->totals)
         return;
     if (m_rowDepth > 0)
         m_watch->inRows = true;
@@ -85,7 +69,6 @@ void ReportContext::push(const Data *data)
 {
     if (m_watch && m_rootRows && m_rowDepth == 0 && !m_rowDone && !m_rootRows->list_value().empty()
         && data == &m_rootRows->list_value().front()) {
-        watchRows(true);
         m_rowDepth = m_stack.size() + 1;
     }
     m_stack.push_back(data);
@@ -95,7 +78,6 @@ void ReportContext::push(const Data *data)
 void ReportContext::pop()
 {
     if (m_watch && m_rowDepth == m_stack.size()) {
-        watchRows(false);
         m_rowDepth = 0;
         m_rowDone = true;
     }
@@ -127,8 +109,6 @@ const ReportContext::Data *ReportContext::value(Data data) const
 
 const ReportContext::Data *ReportContext::get(const std::string &name) const
 {
-    if (m_watch && m_rowDone && m_watch->stopAfterRow)
-        throw Stop{};
     if (name == ".")
         return m_stack.back();
     const QString full = QString::fromStdString(name).trimmed();

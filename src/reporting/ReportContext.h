@@ -29,28 +29,17 @@ public:
         void add(const QString &contents);
     };
 
-    // What a rendering streamed a row at a time needs to know of one pass: where the first detail
-    // row's text starts and ends in the output, and whether the body reads anything that needs every
-    // row at once. In the pass that renders the end of the body, the totals answer instead of rows.
+    // What a body rendered in pieces (the text before the rows, one row, the text after them) reads
+    // that needs every row at once. In the piece after the rows, the totals answer instead of rows.
     struct Watch {
-        const std::string *line = nullptr;   // the renderer's line not yet written out
-        const size_t *written = nullptr;     // characters written out so far
-        qint64 rowStart = -1;
-        qint64 rowEnd = -1;
-        bool lineAtStart = false;   // the pending line at those points held text (not empty)
-        bool lineAtEnd = false;
-        bool blankLine = false;     // a pending line of white space only stood at one of them
-        int rowLists = 0;
+        int rowLists = 0;           // reads of the record's list of rows
         bool beforeRows = false;    // a total or Detalii? read before the rows
         bool inRows = false;        // a total, Detalii or a group read inside a row
         bool groups = false;
-        bool stopAfterRow = false;  // the pass ends once the first row is written
         const QHash<QString, Total> *totals = nullptr;
         int rowCount = -1;
         bool unforeseen = false;    // a total over a field that was not added up
     };
-    // Thrown out of the rendering when a pass that stops after the first row gets there.
-    struct Stop {};
 
     void setWatch(Watch *watch) { m_watch = watch; }
 
@@ -79,7 +68,6 @@ private:
     const Data *groups(Frame frame, const QString &field) const;
     const Data *aggregate(const QString &function, const QString &field, const QString &format) const;
 
-    void watchRows(bool start);
     // Whether a read of totals or of every row happens where a streamed rendering cannot answer it.
     void watchTotals() const;
 

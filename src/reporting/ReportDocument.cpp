@@ -698,12 +698,43 @@ bool ReportDocument::landscape() const { return m_template->landscape(); }
 void ReportDocument::setEstimates(bool on) { s_estimates = on; }
 void ReportDocument::setEstimateError(double px) { s_estimateError = px; }
 
-void ReportDocument::layoutExactly() const
+bool ReportDocument::layoutExactly(const Preparing &preparing) const
 {
     // The pages are a cache of the report's layout: laying them out again changes no content.
     auto *self = const_cast<ReportDocument *>(this);
     self->m_exact = true;
-    self->layout();
+    return self->layout(preparing);
+}
+
+bool ReportDocument::settle(const Preparing &preparing) const
+{
+    if (m_estimated == 0)
+        return true;
+    auto *self = const_cast<ReportDocument *>(this);
+    for (int p = 0; p < m_pageCount; ++p) {
+        if (preparing && !preparing(p, p * 100 / m_pageCount)) {
+            self->m_pages.clear();
+            m_laidOut.clear();
+            self->m_pageCount = 0;
+            self->m_estimated = 0;
+            return false;
+        }
+        Page &page = self->m_pages[size_t(p)];
+        for (Slice &slice : page.slices) {
+            if (slice.next < 0)
+                continue;
+            // The first pages stay laid out for the preview to open on; the others are let go.
+            std::unique_ptr<QTextDocument> body;
+            QTextDocument &laidOut = p < KeptPages ? bodyOf(page.block, slice)
+                                                   : *(body = layoutBody(m_blocks[size_t(page.block)], slice.first,
+                                                                         slice.end, slice.paged));
+            if (!proven(page.block, slice, laidOut))
+                return layoutExactly(preparing);
+            slice.next = -1;
+        }
+    }
+    self->m_estimated = 0;
+    return true;
 }
 
 bool ReportDocument::proven(int block, const Slice &slice, QTextDocument &body) const

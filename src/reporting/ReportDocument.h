@@ -83,6 +83,10 @@ public:
     // out; each is proven when it is painted, and the report is laid out again whole at the first
     // one that is not as found.
     int estimatedPages() const { return m_estimated; }
+    // Proves every page found from row heights before its count is shown (a preview, a footer's
+    // "NrPagini"), laying the report out again whole at the first one that is not as found; false,
+    // with no pages, when preparing stopped it.
+    bool settle(const Preparing &preparing = {}) const;
     // Whether pages may be found so (true unless set); and, for tests, an error added to every
     // height so found, which painting must catch.
     static void setEstimates(bool on);
@@ -102,7 +106,7 @@ private:
     class Pager;
     bool layout(const Preparing &preparing = {});
     // Every page laid out to find its breaks, after a page found from row heights proved wrong.
-    void layoutExactly() const;
+    bool layoutExactly(const Preparing &preparing = {}) const;
     // A page found from row heights, checked against its laid-out body; false when it differs.
     bool proven(int block, const Slice &slice, QTextDocument &body) const;
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 
 #include <kainjow/mustache.hpp>
 
@@ -20,6 +21,13 @@ struct ReportTemplate::Parts {
     mstch::mustache body{std::string()};
     mstch::mustache header{std::string()};
     mstch::mustache footer{std::string()};
+    // The body cut around its detail rows (see splitBody); null when it cannot be.
+    struct Pieces {
+        mstch::mustache head{std::string()};
+        mstch::mustache row{std::string()};
+        mstch::mustache tail{std::string()};
+    };
+    std::unique_ptr<Pieces> pieces;
 };
 
 namespace {
@@ -60,40 +68,173 @@ QString renderPart(mstch::mustache &part, const ReportRecord &variables, const Q
     return QString::fromStdString(part.render(context));
 }
 
-// The renderer keeps the entry that takes the caller's line buffer to itself; a rendering that must
-// know where its first detail row stands in the output reads that buffer, so it calls the entry
-// through a member pointer taken where access is not checked (an explicit instantiation).
-using RenderEntry = void (mstch::mustache::*)(const mstch::mustache::render_handler &,
-                                               mstch::context_internal<std::string> &, bool);
-struct RenderEntryTag {
-    friend RenderEntry renderEntry(RenderEntryTag);
+// A tag of a template's source: where it stands, its kind ('#', '^', '/', ... or 0 for a value) and
+// its name.
+struct Tag {
+    size_t begin = 0;
+    size_t end = 0;
+    char kind = 0;
+    std::string name;
 };
-template <RenderEntry Entry>
-struct RenderEntryOf {
-    friend RenderEntry renderEntry(RenderEntryTag) { return Entry; }
-};
-template struct RenderEntryOf<&mstch::mustache::render>;
 
-// The output of a rendering watched for where its first detail row stands.
+std::string trimmed(const std::string &s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The tags of source in their order; false for a source that changes its delimiters or leaves a
+// tag open (the renderer then answers for it).
+bool tagsOf(const std::string &source, std::vector<Tag> &tags)
+{
+    for (size_t at = source.find("{{"); at != std::string::npos; at = source.find("{{", at)) {
+        const bool triple = source.compare(at, 3, "{{{") == 0;
+        const size_t close = source.find(triple ? "}}}" : "}}", at + 2);
+        if (close == std::string::npos)
+            return false;
+        Tag tag;
+        tag.begin = at;
+        tag.end = close + (triple ? 3 : 2);
+        std::string inner = trimmed(source.substr(at + (triple ? 3 : 2), close - at - (triple ? 3 : 2)));
+        if (!triple && !inner.empty() && std::strchr("#^/=!>&", inner[0])) {
+            tag.kind = inner[0];
+            inner = trimmed(inner.substr(1));
+        }
+        if (tag.kind == '=')
+            return false;
+        tag.name = inner;
+        tags.push_back(tag);
+        at = tag.end;
+    }
+    return true;
+}
+
+bool isNewline(char c) { return c == '\n' || c == '\r'; }
+
+// The renderer's blank: only spaces and tabs.
+bool blank(const std::string &s, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        if (s[i] != ' ' && s[i] != '\t')
+            return false;
+    return true;
+}
+
+size_t lineStart(const std::string &s, size_t at)
+{
+    while (at > 0 && !isNewline(s[at - 1]))
+        --at;
+    return at;
+}
+
+size_t lineEnd(const std::string &s, size_t at)
+{
+    while (at < s.size() && !isNewline(s[at]))
+        ++at;
+    return at;
+}
+
+size_t afterNewline(const std::string &s, size_t at)
+{
+    if (at >= s.size())
+        return at;
+    return at + (s.compare(at, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// Whether a piece of one line shows text whatever the data: a character other than a blank outside
+// its tags and outside the sections it opens. The renderer drops a line holding a section tag when
+// it comes out blank; a line that always shows text is never dropped, cut in pieces or whole.
+bool showsText(const std::string &s, size_t from, size_t to)
+{
+    std::vector<Tag> tags;
+    const std::string part = s.substr(from, to - from);
+    if (!tagsOf(part, tags))
+        return false;
+    int depth = 0;
+    size_t at = 0;
+    for (size_t t = 0; t <= tags.size(); ++t) {
+        const size_t until = t < tags.size() ? tags[t].begin : part.size();
+        if (depth <= 0 && !blank(part, at, until))
+            return true;
+        if (t < tags.size()) {
+            depth += tags[t].kind == '#' || tags[t].kind == '^' ? 1 : tags[t].kind == '/' ? -1 : 0;
+            at = tags[t].end;
+        }
+    }
+    return false;
+}
+
+// Cuts a body's source around its detail section into three templates: the text before the rows,
+// one row (the section itself, so that a row is rendered as the whole body renders each of its
+// rows) and the text after them. The sections around the rows are closed at the end of the first
+// piece and opened again in the others. A section tag alone on its line takes its line away, so
+// such a line goes with neither neighbour. False when the body has no detail section or its pieces
+// could render a row's line otherwise than the whole body does.
+bool splitBody(const std::string &s, std::string &head, std::string &row, std::string &tail)
+{
+    std::vector<Tag> tags;
+    if (!tagsOf(s, tags))
+        return false;
+    std::vector<const Tag *> open;
+    size_t o = 0;
+    for (; o < tags.size(); ++o) {
+        const Tag &t = tags[o];
+        if (t.kind == '#' && QString::fromStdString(t.name).compare(ReportTemplate::detailSection(), Qt::CaseInsensitive) == 0)
+            break;
+        if (t.kind == '#' || t.kind == '^')
+            open.push_back(&t);
+        else if (t.kind == '/' && !open.empty())
+            open.pop_back();
+    }
+    if (o == tags.size())
+        return false;
+    size_t c = o + 1;
+    for (int depth = 0; c < tags.size(); ++c) {
+        if (tags[c].kind == '#' || tags[c].kind == '^')
+            ++depth;
+        else if (tags[c].kind == '/' && depth-- == 0)
+            break;
+    }
+    if (c == tags.size() || tags[c].name != tags[o].name)
+        return false;
+    const Tag &opening = tags[o];
+    const Tag &closing = tags[c];
+
+    const auto alone = [&](const Tag &t) {
+        return blank(s, lineStart(s, t.begin), t.begin) && blank(s, t.end, lineEnd(s, t.end));
+    };
+    const bool openAlone = alone(opening);
+    const bool closeAlone = alone(closing);
+    const size_t innerFirstEnd = std::min(lineEnd(s, opening.end), closing.begin);
+    const size_t innerLastStart = std::max(lineStart(s, closing.begin), opening.end);
+    // A line cut between two pieces must show text on both sides of the cut.
+    if (!openAlone && !(showsText(s, lineStart(s, opening.begin), opening.begin) && showsText(s, opening.end, innerFirstEnd)))
+        return false;
+    if (!closeAlone && !(showsText(s, innerLastStart, closing.begin) && showsText(s, closing.end, lineEnd(s, closing.end))))
+        return false;
+    // So must the line where one row ends and the next begins.
+    if (!blank(s, innerLastStart, closing.begin) && !(showsText(s, innerLastStart, closing.begin) && showsText(s, opening.end, innerFirstEnd)))
+        return false;
+
+    std::string openers, closers;
+    for (const Tag *t : open) {
+        openers += s.substr(t->begin, t->end - t->begin);
+        closers.insert(0, "{{/" + t->name + "}}");
+    }
+    head = s.substr(0, openAlone ? lineStart(s, opening.begin) : opening.begin) + closers;
+    row = openers + s.substr(opening.begin, closing.end - opening.begin) + closers;
+    tail = openers + s.substr(closeAlone ? afterNewline(s, lineEnd(s, closing.end)) : closing.end);
+    return true;
+}
+
 std::string renderWatched(mstch::mustache &part, const ReportRecord &variables, const QList<ReportRecord> &rows,
-                          ReportContext::Watch &watch)
+                          ReportContext::Watch *watch)
 {
     ReportContext context(variables, &rows);
-    mstch::context_internal<std::string> internal{context};
-    std::string out;
-    size_t written = 0;
-    watch.line = &internal.line_buffer.data;
-    watch.written = &written;
-    context.setWatch(&watch);
-    try {
-        (part.*renderEntry(RenderEntryTag{}))([&](const std::string &s) { out += s; written = out.size(); },
-                                              internal, true);
-    } catch (const ReportContext::Stop &) {
-        out += internal.line_buffer.data;
-    }
-    watch.line = nullptr;
-    watch.written = nullptr;
-    return out;
+    context.setWatch(watch);
+    return part.render(context);
 }
 
 // The fields the body totals (Suma.X, Numar.X, ...), lower case.
@@ -173,6 +314,20 @@ ReportTemplate ReportTemplate::fromSource(const QString &source, const QString &
         }
         part->set_custom_escape(escapeValue);
     }
+    std::string head, row, tail;
+    if (t.m_error.isEmpty() && splitBody(t.m_parts->bodySource, head, row, tail)) {
+        auto pieces = std::make_unique<Parts::Pieces>();
+        pieces->head = mstch::mustache(head);
+        pieces->row = mstch::mustache(row);
+        pieces->tail = mstch::mustache(tail);
+        bool valid = true;
+        for (auto *part : {&pieces->head, &pieces->row, &pieces->tail}) {
+            valid = valid && part->is_valid();
+            part->set_custom_escape(escapeValue);
+        }
+        if (valid)
+            t.m_parts->pieces = std::move(pieces);
+    }
     return t;
 }
 
@@ -219,11 +374,9 @@ QString ReportTemplate::renderPageFooter(const ReportRecord &variables, int page
 }
 
 struct ReportTemplate::BodyStream::State {
-    mstch::mustache *body = nullptr;
+    Parts::Pieces *pieces = nullptr;
     ReportRecord variables;
-    ReportRecord first;
     bool shown = false;
-    qint64 rowStart = 0;
     QHash<QString, ReportContext::Total> totals;
 };
 
@@ -233,37 +386,54 @@ ReportTemplate::BodyStream::~BodyStream() = default;
 std::unique_ptr<ReportTemplate::BodyStream> ReportTemplate::streamBody(const ReportRecord &variables,
                                                                         const ReportRecord &firstRow) const
 {
-    if (!isValid())
+    if (!isValid() || !m_parts->pieces)
         return nullptr;
-    mstch::mustache &body = m_parts->body;
-    ReportContext::Watch one;
-    const std::string once = renderWatched(body, variables, {firstRow}, one);
-    if (one.groups || one.inRows || one.rowLists > 1 || one.blankLine || (one.rowLists == 1 && one.beforeRows))
+    Parts::Pieces &pieces = *m_parts->pieces;
+    const QList<ReportRecord> one{firstRow};
+    ReportContext::Watch before, inside;
+    const std::string head = renderWatched(pieces.head, variables, one, &before);
+    const std::string row = renderWatched(pieces.row, variables, one, &inside);
+    if (before.groups || before.beforeRows || before.rowLists > 0 || inside.groups || inside.inRows || inside.rowLists > 1)
         return nullptr;
+
     auto state = std::make_unique<BodyStream::State>();
-    state->body = &body;
+    state->pieces = &pieces;
     state->variables = variables;
-    state->first = firstRow;
-    for (const QString &field : totalledFields(m_parts->bodySource))
-        state->totals.insert(field, ReportContext::Total());
-    QString head;
-    if (one.rowLists == 1) {
-        if (one.rowStart < 0 || one.rowEnd < one.rowStart || one.lineAtStart != one.lineAtEnd)
-            return nullptr;
-        // Two rows give the first row's text twice, one after the other, after the same head.
-        ReportContext::Watch two;
-        const std::string twice = renderWatched(body, variables, {firstRow, firstRow}, two);
-        const size_t rowLength = size_t(one.rowEnd - one.rowStart);
-        if (two.rowStart != one.rowStart || two.rowEnd != one.rowEnd
-            || twice.compare(0, size_t(one.rowEnd), once, 0, size_t(one.rowEnd)) != 0
-            || twice.compare(size_t(one.rowEnd), rowLength, once, size_t(one.rowStart), rowLength) != 0)
-            return nullptr;
-        state->shown = true;
-        state->rowStart = one.rowStart;
-        head = QString::fromStdString(once.substr(0, size_t(one.rowStart)));
-    }
+    state->shown = inside.rowLists == 1;
     std::unique_ptr<BodyStream> stream(new BodyStream(std::move(state)));
-    stream->m_head = head;
+    stream->m_head = QString::fromStdString(head);
+
+    // The pieces put together must give what the whole body gives, for one row and for two.
+    const auto totalsOf = [&](int rows) {
+        QHash<QString, ReportContext::Total> totals;
+        for (const QString &field : totalledFields(m_parts->bodySource)) {
+            ReportContext::Total &total = totals[field];
+            for (const ReportItem &item : firstRow) {
+                if (item.name.compare(field, Qt::CaseInsensitive) == 0) {
+                    for (int i = 0; i < rows; ++i)
+                        total.add(item.contents);
+                    break;
+                }
+            }
+        }
+        return totals;
+    };
+    for (int rows = 1; rows <= 2; ++rows) {
+        ReportContext::Watch after;
+        const auto totals = totalsOf(rows);
+        after.totals = &totals;
+        after.rowCount = rows;
+        const std::string end = renderWatched(pieces.tail, variables, one, &after);
+        if (after.groups || after.rowLists > 0 || after.unforeseen)
+            return nullptr;
+        const std::string rowsText = stream->m_state->shown ? (rows == 1 ? row : row + row) : std::string();
+        QList<ReportRecord> all;
+        for (int i = 0; i < rows; ++i)
+            all.append(firstRow);
+        if (head + rowsText + end != renderWatched(m_parts->body, variables, all, nullptr))
+            return nullptr;
+    }
+    stream->m_state->totals = totalsOf(0);
     return stream;
 }
 
@@ -280,12 +450,7 @@ QString ReportTemplate::BodyStream::row(const ReportRecord &fields)
     }
     if (!m_state->shown)
         return QString();
-    ReportContext::Watch watch;
-    watch.stopAfterRow = true;
-    const std::string out = renderWatched(*m_state->body, m_state->variables, {fields}, watch);
-    if (watch.rowStart < 0 || watch.rowEnd < watch.rowStart)
-        return QString();
-    return QString::fromStdString(out.substr(size_t(watch.rowStart), size_t(watch.rowEnd - watch.rowStart)));
+    return QString::fromStdString(renderWatched(m_state->pieces->row, m_state->variables, {fields}, nullptr));
 }
 
 QString ReportTemplate::BodyStream::tail() const
@@ -293,8 +458,5 @@ QString ReportTemplate::BodyStream::tail() const
     ReportContext::Watch watch;
     watch.totals = &m_state->totals;
     watch.rowCount = m_rows;
-    const std::string out = renderWatched(*m_state->body, m_state->variables, {m_state->first}, watch);
-    if (!m_state->shown)
-        return QString::fromStdString(out);
-    return QString::fromStdString(out.substr(size_t(std::max<qint64>(0, watch.rowEnd))));
+    return QString::fromStdString(renderWatched(m_state->pieces->tail, m_state->variables, {}, &watch));
 }

@@ -81,6 +81,13 @@ void WidgetReportUi::followProgress(ReportPrintOptions &options, bool &stopped)
 
 int WidgetReportUi::showPreview(QWidget *owner, const QString &title, const ReportDocument &document)
 {
+    // The count the preview and the footers show is the true one: every page is proven first.
+    const bool settled = document.settle([this](int pages, int percent) {
+        return showProgress(QStringLiteral("Pregatire pagina %1").arg(pages + 1), std::max(2, percent));
+    });
+    showProgress(QString(), -1);
+    if (!settled)
+        return LL::ErrUserAborted;
     frmReportPreview preview(document, title, owner);
     preview.exec();
     return 0;

@@ -141,6 +141,7 @@ void frmReportDesigner::refreshPreview()
         block.rows.append(m_fields);
     ReportDocument doc;
     doc.build(std::move(tpl), {block});
+    doc.settle();
     m_previewPages = doc.pageCount();
     lblPrevizualizare->setPixmap(QPixmap::fromImage(doc.pageImage(0, kPreviewZoom)));
     lblPrevizualizare->resize(lblPrevizualizare->sizeHint());

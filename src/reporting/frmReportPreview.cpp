@@ -91,6 +91,7 @@ frmReportPreview::frmReportPreview(const ReportDocument &document, const QString
 
     // Wide enough for the whole page at 100 %, a landscape one included, as the screen allows.
     resize(ScreenFit::bounded(this, QSize(std::max(900, int(m_document.pageSize().width()) + 120), 1000)));
+    m_document.settle();
     render();
 }
 
@@ -122,7 +123,6 @@ void frmReportPreview::keyPressEvent(QKeyEvent *event)
 void frmReportPreview::render()
 {
     const double ratio = devicePixelRatioF();
-    // Painted first: a page that proves the report's pages wrong has them laid out again.
     QImage image = m_document.pageImage(m_page, m_zoom * ratio);
     const int pages = m_document.pageCount();
     lblPagina->setText(QStringLiteral("Pagina %1 din %2").arg(pages ? m_page + 1 : 0).arg(pages));

@@ -7,6 +7,7 @@
 #include "reporting/ReportFlow.h"
 #include "reporting/ReportFormat.h"
 #include "reporting/ReportTemplate.h"
+#include "reporting/frmReportPreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -99,6 +101,27 @@ QStringList pdfText(const QString &pdf)
     return pages;
 }
 
+// The sales report of 400 rows laid out exactly into reference, and into built from row heights
+// made wrong on purpose, so that its pages are not as counted.
+bool withWrongHeights(ReportDocument &reference, ReportDocument &built)
+{
+    auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+    const auto make = [&](ReportDocument &doc) {
+        ReportBuilder builder(shared);
+        builder.startBlock(variables(true));
+        for (int i = 0; i < 400; ++i)
+            builder.addRow(row(i, -1));
+        return builder.finish(doc);
+    };
+    ReportDocument::setEstimates(false);
+    const bool exact = make(reference);
+    ReportDocument::setEstimates(true);
+    ReportDocument::setEstimateError(4.0);
+    const bool found = make(built);
+    ReportDocument::setEstimateError(0);
+    return exact && found && built.estimatedPages() > 0 && built.pageCount() != reference.pageCount();
+}
+
 const QString kPage = QStringLiteral(
     "<html><head><style>body { font-family: 'DejaVu Sans'; font-size: 9pt; } td.n { text-align: right; }</style></head>"
     "<body><header><p>ANTET {{DENUMIRE}}</p></header>%1<footer><p>Pagina {{Pagina}} din {{NrPagini}}</p></footer></body></html>");
@@ -153,8 +176,8 @@ private slots:
                                                                 << 1 << 200 << true << -1 << false;
         QTest::newRow("a section tag after text: rendered whole") << kPage.arg(table + QStringLiteral("{{#Detalii}}\n<tr>%1</tr>\n{{/Detalii}}\n</table>").arg(cells))
                                                                   << 1 << 100 << true << -1 << false;
-        QTest::newRow("a section tag indented: rendered whole") << kPage.arg(table + QStringLiteral("\n  {{#Detalii}}\n<tr>%1</tr>\n  {{/Detalii}}\n</table>").arg(cells))
-                                                                << 1 << 100 << true << -1 << false;
+        QTest::newRow("a section tag indented") << kPage.arg(table + QStringLiteral("\n  {{#Detalii}}\n<tr>%1</tr>\n  {{/Detalii}}\n</table>").arg(cells))
+                                                << 1 << 100 << true << -1 << true;
     }
 
     void builtAsRowsComeEqualsWhole()
@@ -202,6 +225,59 @@ private slots:
             QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
     }
 
+    // A body cut at its detail section into the text before the rows, one row and the text after
+    // them gives, row by row, the text the whole body gives: tags alone on their lines (which take
+    // their lines away) or among text, the rows inside conditions, values that leave a row's line
+    // blank in some rows only, and the bodies that must be rendered whole.
+    void bodyInPiecesEqualsWhole_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<bool>("streams");
+        const QString row = QStringLiteral("<tr><td>{{Nr}}</td><td>{{NUME}}</td><td>{{TotalFT:Standard}}</td></tr>");
+        const QString after = QStringLiteral("<p>{{Numar.Nr}} randuri, {{Suma.TotalFT:Standard}}, cel mult {{Max.Nr}}</p>");
+        QTest::newRow("tags alone on their lines") << QStringLiteral("<table>\n{{#Detalii}}\n%1\n{{/Detalii}}\n</table>\n%2").arg(row, after) << true << true;
+        QTest::newRow("tags indented") << QStringLiteral("<table>\n  {{#Detalii}}\n  %1\n\t{{/Detalii}}  \n</table>%2").arg(row, after) << true << true;
+        QTest::newRow("lines ended by CR LF") << QStringLiteral("<table>\r\n{{#Detalii}}\r\n%1\r\n{{/Detalii}}\r\n</table>\r\n%2").arg(row, after) << true << true;
+        QTest::newRow("in a condition that holds") << QStringLiteral("<table>\n{{#ParamDetaliu?}}\n{{#Detalii}}\n%1\n{{/Detalii}}\n{{/ParamDetaliu?}}\n</table>%2").arg(row, after) << true << true;
+        QTest::newRow("in a condition that fails") << QStringLiteral("<table>\n{{#ParamDetaliu?}}\n{{#Detalii}}\n%1\n{{/Detalii}}\n{{/ParamDetaliu?}}\n</table>%2").arg(row, after) << false << true;
+        QTest::newRow("in an inverted condition") << QStringLiteral("<div>\n{{^ParamDetaliu?}}\n{{#Detalii}}\n<p>{{Nr}}</p>\n{{/Detalii}}\n{{/ParamDetaliu?}}\n</div>") << false << true;
+        QTest::newRow("on one line") << QStringLiteral("<table>{{#Detalii}}%1{{/Detalii}}</table>%2").arg(row, after) << true << true;
+        QTest::newRow("a line blank in some rows") << QStringLiteral("{{#Detalii}}\n{{#Observatii?}}{{Observatii}}{{/Observatii?}}\n  {{Observatii}}\n<p>{{Nr}}</p>\n{{/Detalii}}\n<p>{{#Detalii?}}sunt{{/Detalii?}}</p>") << true << true;
+        QTest::newRow("values left unescaped") << QStringLiteral("<table>\n{{#Detalii}}\n<tr><td>{{{NUME}}}</td><td>{{&Nr}}</td></tr>\n{{/Detalii}}\n</table>") << true << true;
+        QTest::newRow("a value first on the tag's line: whole") << QStringLiteral("<table>{{#Detalii}}{{Observatii}}\n%1\n{{/Detalii}}</table>").arg(row) << true << false;
+        QTest::newRow("rows ending inside a line: whole") << QStringLiteral("<table>\n{{#Detalii}}\n%1{{/Detalii}}\n</table>").arg(row) << true << false;
+        QTest::newRow("the rows listed twice: whole") << QStringLiteral("<table>\n{{#Detalii}}\n%1\n{{/Detalii}}\n{{#Detalii}}\n%1\n{{/Detalii}}\n</table>").arg(row) << true << false;
+        QTest::newRow("a condition on the rows above them: whole") << QStringLiteral("{{#Detalii?}}<p>lista</p>{{/Detalii?}}\n<table>\n{{#Detalii}}\n%1\n{{/Detalii}}\n</table>").arg(row) << true << false;
+        QTest::newRow("a total inside a row: whole") << QStringLiteral("<table>\n{{#Detalii}}\n<tr><td>{{Nr}}</td><td>{{Suma.Nr}}</td></tr>\n{{/Detalii}}\n</table>") << true << false;
+        QTest::newRow("delimiters changed: whole") << QStringLiteral("{{=<% %>=}}<table>\n<%#Detalii%>\n<tr><td><%Nr%></td></tr>\n<%/Detalii%>\n</table>") << true << false;
+    }
+
+    void bodyInPiecesEqualsWhole()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, details);
+        QFETCH(bool, streams);
+        const ReportTemplate tpl = ReportTemplate::fromSource(body);
+        QVERIFY2(tpl.isValid(), qPrintable(tpl.error()));
+        ReportBlock block{variables(details), {}};
+        for (int i = 0; i < 40; ++i) {
+            ReportRecord r = row(i, -1);
+            // Empty in most rows, the first included; now and then spaces only.
+            r.append(text("Observatii", i % 5 == 3 ? QStringLiteral("obs %1").arg(i) : i % 7 == 6 ? QStringLiteral("  ") : QString()));
+            block.rows.append(r);
+        }
+        const std::unique_ptr<ReportTemplate::BodyStream> stream = tpl.streamBody(block.variables, block.rows.first());
+        QCOMPARE(bool(stream), streams);
+        if (!stream)
+            return;
+        QString pieces = stream->head();
+        for (const ReportRecord &r : block.rows)
+            pieces += stream->row(r);
+        pieces += stream->tail();
+        QCOMPARE(pieces, tpl.renderBody(block));
+    }
+
     // Pages found from row heights are proven as they are painted: heights made wrong on purpose are
     // caught at the first page, and the report comes out as the exact layout gives it, through the
     // preview and through a PDF.
@@ -214,24 +290,8 @@ private slots:
     void wrongHeightsAreCaught()
     {
         QFETCH(QString, output);
-        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
-        const auto make = [&](ReportDocument &doc) {
-            ReportBuilder builder(shared);
-            builder.startBlock(variables(true));
-            for (int i = 0; i < 400; ++i)
-                builder.addRow(row(i, -1));
-            return builder.finish(doc);
-        };
-        ReportDocument::setEstimates(false);
-        ReportDocument reference;
-        QVERIFY(make(reference));
-        ReportDocument::setEstimates(true);
-        ReportDocument::setEstimateError(4.0);
-        ReportDocument built;
-        QVERIFY(make(built));
-        ReportDocument::setEstimateError(0);
-        QVERIFY(built.estimatedPages() > 0);
-        QVERIFY(built.pageCount() != reference.pageCount());
+        ReportDocument reference, built;
+        QVERIFY(withWrongHeights(reference, built));
 
         if (output == QLatin1String("preview")) {
             // Paged through as in the preview: the first page found from heights proves them wrong.
@@ -254,6 +314,38 @@ private slots:
         QCOMPARE(pa.size(), reference.pageCount());
         for (int p = 0; p < pa.size(); ++p)
             QVERIFY2(pa[p] == pb[p], qPrintable(QString::number(p + 1) + pa[p] + QStringLiteral("\n---\n") + pb[p]));
+    }
+
+    // The page count a user or a footer sees before any page found from row heights is painted is
+    // the exact layout's, though the heights were made wrong; "Anulare" while the pages are proven
+    // leaves no pages.
+    void countShownIsTheExactOne_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("preview") << QStringLiteral("preview");
+        QTest::newRow("stopped") << QStringLiteral("stopped");
+    }
+    void countShownIsTheExactOne()
+    {
+        QFETCH(QString, how);
+        ReportDocument reference, built;
+        QVERIFY(withWrongHeights(reference, built));
+
+        if (how == QLatin1String("stopped")) {
+            int asked = 0;
+            QVERIFY(!built.settle([&](int, int) { return ++asked < 3; }));
+            QCOMPARE(asked, 3);
+            QCOMPARE(built.pageCount(), 0);
+            return;
+        }
+        frmReportPreview preview(built, QStringLiteral("Vanzari"));
+        auto *label = preview.findChild<QLabel *>(QStringLiteral("lblPagina"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Pagina 1 din %1").arg(reference.pageCount()));
+        QCOMPARE(built.pageCount(), reference.pageCount());
+        // The footers say so too.
+        for (int p : {0, 1, reference.pageCount() - 1})
+            QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QString::number(p + 1)));
     }
 
     // Every money cell of every template holds any amount whole, on one line: totals of a billion and
