@@ -278,6 +278,8 @@ private slots:
         QVERIFY(all.size() > printed.size());
         const std::pair<qint64, const char *> ends[]{{std::numeric_limits<qint64>::max(), "the largest amount"},
                                                      {std::numeric_limits<qint64>::min(), "the most negative amount"}};
+        for (const QString &file : all)
+            QTest::addRow("%s, an ordinary amount", qPrintable(file)) << file << QStringLiteral("1234,5") << QStringLiteral("1.234,50");
         for (const auto &[end, what] : ends) {
             const QString amount = ReportFormat::numberText(Currency::fromRaw(end).toDouble());
             const QString shown = ReportFormat::apply(amount, QStringLiteral("Standard"));
@@ -332,6 +334,15 @@ private slots:
                 QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
                          qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide, needs %4)").arg(shown, b.text())
                                         .arg(line.width()).arg(QFontMetricsF(b.charFormat().font()).horizontalAdvance(shown))));
+            }
+            // The room an amount takes is given up by whole words: no caption is cut inside a word.
+            const QString t = b.text();
+            for (int l = 0; l + 1 < b.layout()->lineCount(); ++l) {
+                const QTextLine line = b.layout()->lineAt(l);
+                const int end = line.textStart() + line.textLength();
+                const QChar before = t.at(end - 1);
+                QVERIFY2(end >= t.size() || before.isSpace() || before == QLatin1Char('-') || t.at(end).isSpace(),
+                         qPrintable(QStringLiteral("\"%1\" cut after \"%2\"").arg(t, t.left(end))));
             }
         }
         QVERIFY2(found >= (money ? 1 : 0), qPrintable(QString::number(found)));
