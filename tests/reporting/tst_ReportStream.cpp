@@ -258,7 +258,8 @@ private slots:
 
     // Every money cell of every template holds any amount whole, on one line: totals of a billion and
     // of a thousand billion lei in the reports and the invoice prints, and the ends of the money range
-    // (a storno's negative total included) in every template, bold totals included.
+    // (a storno's negative total included) in every template, bold totals included. The room a large
+    // amount takes never cuts a caption inside a word, and an ordinary amount cuts none either.
     void moneyCellsHoldTheLargestAmounts_data()
     {
         QTest::addColumn<QString>("file");
@@ -271,15 +272,15 @@ private slots:
             QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
             QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
         }
-        // The ends of the range as a print hands them to the engine (a number's text) and as the
-        // template shows them.
         const QDir lst(TestSupport::sourceDir() + QStringLiteral("/lst"));
         const QStringList all = lst.entryList({QStringLiteral("*.lst"), QStringLiteral("*.lbl")}, QDir::Files, QDir::Name);
         QVERIFY(all.size() > printed.size());
-        const std::pair<qint64, const char *> ends[]{{std::numeric_limits<qint64>::max(), "the largest amount"},
-                                                     {std::numeric_limits<qint64>::min(), "the most negative amount"}};
         for (const QString &file : all)
             QTest::addRow("%s, an ordinary amount", qPrintable(file)) << file << QStringLiteral("1234,5") << QStringLiteral("1.234,50");
+        // The ends of the range as a print hands them to the engine (a number's text) and as the
+        // template shows them.
+        const std::pair<qint64, const char *> ends[]{{std::numeric_limits<qint64>::max(), "the largest amount"},
+                                                     {std::numeric_limits<qint64>::min(), "the most negative amount"}};
         for (const auto &[end, what] : ends) {
             const QString amount = ReportFormat::numberText(Currency::fromRaw(end).toDouble());
             const QString shown = ReportFormat::apply(amount, QStringLiteral("Standard"));
