@@ -350,7 +350,8 @@ private slots:
 
     // Every money cell of every template holds any amount whole, on one line: totals of a billion and
     // of a thousand billion lei in the reports and the invoice prints, and the ends of the money range
-    // (a storno's negative total included) in every template, bold totals included.
+    // (a storno's negative total included) in every template, bold totals included. The room a large
+    // amount takes never cuts a caption inside a word, and an ordinary amount cuts none either.
     void moneyCellsHoldTheLargestAmounts_data()
     {
         QTest::addColumn<QString>("file");
@@ -363,11 +364,13 @@ private slots:
             QTest::addRow("%s, 10^9", qPrintable(file)) << file << QStringLiteral("1000000000") << QStringLiteral("1.000.000.000,00");
             QTest::addRow("%s, 10^12", qPrintable(file)) << file << QStringLiteral("1000000000000") << QStringLiteral("1.000.000.000.000,00");
         }
-        // The ends of the range as a print hands them to the engine (a number's text) and as the
-        // template shows them.
         const QDir lst(TestSupport::sourceDir() + QStringLiteral("/lst"));
         const QStringList all = lst.entryList({QStringLiteral("*.lst"), QStringLiteral("*.lbl")}, QDir::Files, QDir::Name);
         QVERIFY(all.size() > printed.size());
+        for (const QString &file : all)
+            QTest::addRow("%s, an ordinary amount", qPrintable(file)) << file << QStringLiteral("1234,5") << QStringLiteral("1.234,50");
+        // The ends of the range as a print hands them to the engine (a number's text) and as the
+        // template shows them.
         const std::pair<qint64, const char *> ends[]{{std::numeric_limits<qint64>::max(), "the largest amount"},
                                                      {std::numeric_limits<qint64>::min(), "the most negative amount"}};
         for (const auto &[end, what] : ends) {
@@ -424,6 +427,15 @@ private slots:
                 QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
                          qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide, needs %4)").arg(shown, b.text())
                                         .arg(line.width()).arg(QFontMetricsF(b.charFormat().font()).horizontalAdvance(shown))));
+            }
+            // The room an amount takes is given up by whole words: no caption is cut inside a word.
+            const QString t = b.text();
+            for (int l = 0; l + 1 < b.layout()->lineCount(); ++l) {
+                const QTextLine line = b.layout()->lineAt(l);
+                const int end = line.textStart() + line.textLength();
+                const QChar before = t.at(end - 1);
+                QVERIFY2(end >= t.size() || before.isSpace() || before == QLatin1Char('-') || t.at(end).isSpace(),
+                         qPrintable(QStringLiteral("\"%1\" cut after \"%2\"").arg(t, t.left(end))));
             }
         }
         QVERIFY2(found >= (money ? 1 : 0), qPrintable(QString::number(found)));
