@@ -86,9 +86,10 @@ Currency Currency::fromLocaleString(const QString &text)
 
 QString Currency::toString() const
 {
-    const qint64 a = m_raw < 0 ? -m_raw : m_raw;
-    QString s = QString::number(a / Scale);
-    qint64 frac = a % Scale;
+    // The magnitude unsigned: the least amount has none as a signed count.
+    const quint64 a = m_raw < 0 ? 0 - quint64(m_raw) : quint64(m_raw);
+    QString s = QString::number(a / quint64(Scale));
+    const quint64 frac = a % quint64(Scale);
     if (frac) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
         while (f.endsWith(QLatin1Char('0')))

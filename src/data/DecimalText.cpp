@@ -3,38 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
-DecimalText DecimalText::round(double x, int decimals, bool halfEven)
+namespace {
+
+// Rounds the digits a, whose whole part is its first `point` digits, to `decimals` decimals.
+DecimalText roundDigits(bool negative, std::string a, int point, int decimals, bool halfEven)
 {
     DecimalText r;
-    r.integer = "0";
-    r.fraction.assign(size_t(decimals), '0');
-    if (!std::isfinite(x) || x == 0)
-        return r;
-    r.negative = x < 0;
-
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    const std::string text(buf, res.ptr);
-    const auto ePos = text.find('e');
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-    const int exp = std::atoi(text.c_str() + ePos + 1);
-
-    std::string a;
-    int point;
-    if (exp >= 0) {
-        a = digits;
-        if (int(a.size()) < exp + 1)
-            a.append(size_t(exp + 1 - int(a.size())), '0');
-        point = exp + 1;
-    } else {
-        a = std::string(size_t(-exp), '0') + digits;
-        point = 1;
-    }
-
+    r.negative = negative;
     const int keep = point + decimals;
     if (int(a.size()) <= keep) {
         a.append(size_t(keep - int(a.size())), '0');
@@ -70,6 +47,42 @@ DecimalText DecimalText::round(double x, int decimals, bool halfEven)
     return r;
 }
 
+}
+
+DecimalText DecimalText::round(double x, int decimals, bool halfEven)
+{
+    DecimalText r;
+    r.integer = "0";
+    r.fraction.assign(size_t(decimals), '0');
+    if (!std::isfinite(x) || x == 0)
+        return r;
+    r.negative = x < 0;
+
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const auto ePos = text.find('e');
+    std::string digits;
+    for (size_t i = 0; i < ePos; ++i)
+        if (text[i] != '.')
+            digits += text[i];
+    const int exp = std::atoi(text.c_str() + ePos + 1);
+
+    std::string a;
+    int point;
+    if (exp >= 0) {
+        a = digits;
+        if (int(a.size()) < exp + 1)
+            a.append(size_t(exp + 1 - int(a.size())), '0');
+        point = exp + 1;
+    } else {
+        a = std::string(size_t(-exp), '0') + digits;
+        point = 1;
+    }
+
+    return roundDigits(r.negative, std::move(a), point, decimals, halfEven);
+}
+
 bool DecimalText::isZero() const
 {
     return integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
@@ -83,4 +96,28 @@ double DecimalText::toDouble() const
     double v = 0;
     std::from_chars(s.data(), s.data() + s.size(), v);
     return v;
+}
+
+bool DecimalText::roundText(const QString &text, int decimals, bool halfEven, DecimalText *out)
+{
+    const QString t = text.trimmed();
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    std::string a;
+    int point = -1;
+    for (qsizetype i = negative ? 1 : 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && point < 0 && !a.empty()) {
+            point = int(a.size());
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            a += char(c.unicode());
+        } else {
+            return false;
+        }
+    }
+    if (a.empty() || (point >= 0 && point == int(a.size())))
+        return false;
+    if (point < 0)
+        point = int(a.size());
+    *out = roundDigits(negative, std::move(a), point, decimals, halfEven);
+    return true;
 }

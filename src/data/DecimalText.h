@@ -12,6 +12,9 @@ struct DecimalText {
 
     // decimals >= 0; halfEven false rounds halves away from zero.
     static DecimalText round(double x, int decimals, bool halfEven);
+    // The same on a decimal's own digits ("-922337203685477.5807": point, no grouping, no exponent),
+    // exact where a double would lose the last ones; false when the text is not such a number.
+    static bool roundText(const QString &text, int decimals, bool halfEven, DecimalText *out);
     bool isZero() const;
     double toDouble() const;
 };

@@ -120,6 +120,15 @@ QString formatFixed(double x, int decimals, const QLocale &locale)
     return compose(DecimalText::round(x, decimals, false), false, 1, decimals, locale);
 }
 
+bool formatMoneyText(const QString &decimal, bool grouping, QString *out, int decimals, const QLocale &locale)
+{
+    DecimalText t;
+    if (!DecimalText::roundText(decimal, decimals, false, &t))
+        return false;
+    *out = compose(t, grouping, 1, decimals, locale);
+    return true;
+}
+
 QString formatPattern(double x, const QString &pattern, const QLocale &locale)
 {
     const QString section = pattern.section(QLatin1Char(';'), 0, 0);

@@ -30,6 +30,10 @@ double Fix(double x);
 QString formatStandard(double x, int decimals = 2, const QLocale &locale = QLocale());
 // Format(x, "Fixed"): no grouping, at least one integer digit, two decimals by default.
 QString formatFixed(double x, int decimals = 2, const QLocale &locale = QLocale());
+// Either of them (grouping for Standard) on a decimal's own text ("-922337203685477.5807": point,
+// no grouping): every digit kept, where a double holds only 15 of them. False when not such a text.
+bool formatMoneyText(const QString &decimal, bool grouping, QString *out, int decimals = 2,
+                     const QLocale &locale = QLocale());
 // A number pattern of the "#,##0.00" kind: a ',' asks for grouping, the '0's before the point set
 // the least number of integer digits, the characters after the point the decimals ('0' always
 // shown, '#' only when not zero). Halves away from zero. Separators come from the locale.

@@ -83,6 +83,15 @@ QString apply(const QString &contents, const QString &format)
     if (format.isEmpty())
         return contents;
     if (isNumberFormat(format)) {
+        // The engine's own text of a number (no grouping) keeps every digit of a large amount.
+        if (const bool standard = is(format, "Standard"); standard || is(format, "Fixed")) {
+            const QLocale locale;
+            QString text = contents.trimmed();
+            QString shown;
+            if (!text.contains(locale.groupSeparator())
+                && VbMath::formatMoneyText(text.replace(locale.decimalPoint(), QStringLiteral(".")), standard, &shown))
+                return shown;
+        }
         double value = 0;
         return readNumber(contents, &value) ? formatNumber(value, format) : contents;
     }

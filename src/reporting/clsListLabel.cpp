@@ -126,8 +126,10 @@ QString clsListLabel::valueText(const Value &value)
     case Value::Kind::Long:
         return locale.toString(value.toLongLong());
     case Value::Kind::Double:
-    case Value::Kind::Currency:
         return locale.toString(value.toDouble(), 'g', 15);
+    case Value::Kind::Currency:
+        // Every digit: an amount of the money range has up to 19, more than a double keeps.
+        return value.toCurrency().toString().replace(QLatin1Char('.'), locale.decimalPoint());
     case Value::Kind::Date:
         return DateUtil::formatLocal(value.toDate(), locale);
     case Value::Kind::DateTime: {

@@ -96,6 +96,12 @@ private slots:
         QTest::newRow("standard") << "1234,5" << "Standard" << "1.234,50";
         QTest::newRow("standard case-blind") << "1234567,891" << "standard" << "1.234.567,89";
         QTest::newRow("fixed half away") << "-0,125" << "Fixed" << "-0,13";
+        // Every digit of the money range, where a double keeps 15: cents exact, halves away from zero.
+        QTest::newRow("standard, the largest amount") << "922337203685477,5807" << "Standard" << "922.337.203.685.477,58";
+        QTest::newRow("fixed, the least amount") << "-922337203685477,5808" << "Fixed" << "-922337203685477,58";
+        QTest::newRow("standard, a half of 10^14") << "123456789012345,675" << "Standard" << "123.456.789.012.345,68";
+        QTest::newRow("standard, grouped text") << "1.234,5" << "Standard" << "1.234,50";
+        QTest::newRow("standard, an exponent") << "1,5e3" << "Standard" << "1.500,00";
         QTest::newRow("pattern") << "1234,5" << "#,##0.000" << "1.234,500";
         QTest::newRow("pattern no grouping") << "7" << "0.00" << "7,00";
         QTest::newRow("no format") << "1234,5" << "" << "1234,5";
@@ -113,6 +119,18 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(ReportFormat::apply(contents, format), expected);
+    }
+
+    // An amount reaches the templates with every digit it has, the ends of the money range too.
+    void amountsReachTheTemplatesWhole()
+    {
+        QCOMPARE(clsListLabel::valueText(Value(Currency::fromRaw(std::numeric_limits<qint64>::max()))),
+                 QStringLiteral("922337203685477,5807"));
+        QCOMPARE(clsListLabel::valueText(Value(Currency::fromRaw(std::numeric_limits<qint64>::min()))),
+                 QStringLiteral("-922337203685477,5808"));
+        QCOMPARE(clsListLabel::valueText(Value(Currency::fromRaw(125000))), QStringLiteral("12,5"));
+        QCOMPARE(ReportFormat::apply(clsListLabel::valueText(Value(Currency::fromRaw(10000000000000001))), QStringLiteral("Standard")),
+                 QStringLiteral("1.000.000.000.000,00"));
     }
 
     void groupsAndTotalsOnTheirRows()
