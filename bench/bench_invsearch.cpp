@@ -50,7 +50,9 @@
 // and its totals), and next to the same search on an office of 1,000 invoices: a search of a few
 // invoices costs about the same whatever the size of the office. The bare statements (prepared
 // once, the same values bound and every row stepped in plain SQLite) are printed as the floor of
-// the work. Apart, for scale: opening the window, which lists every invoice. Offices: see
+// the work. Apart, for scale: opening the window, which lists every invoice, and its "Listare" of
+// every invoice of a 10,000-invoice office to a PDF, next to the same rows paged by one plain text
+// document, with the print's peak memory in a process of its own. Offices: see
 // benchOfficeCopy; TOLVANIX_BENCH_OFFICE names a file that keeps the large one between runs.
 namespace {
 
@@ -318,6 +320,9 @@ void BM_WindowOpen(benchmark::State &state)
 }
 BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The office "Listare" prints: every invoice of it, some hundreds of pages.
+constexpr int kListed = 10000;
+
 QString listarePdf()
 {
     static QTemporaryDir dir;
@@ -333,7 +338,7 @@ int listare(frmSearchForFacturi &window)
 
 void BM_WindowListarePdf(benchmark::State &state)
 {
-    searchSql(facturi());
+    office(kListed);
     frmSearchForFacturi window;
     for (auto _ : state) {
         if (listare(window) != 0)
@@ -347,7 +352,7 @@ BENCHMARK(BM_WindowListarePdf)->Unit(benchmark::kMillisecond)->Iterations(2);
 // paged and written to a PDF by a plain text document.
 void BM_PagedListBaseline(benchmark::State &state)
 {
-    searchSql(facturi());
+    office(kListed);
     frmSearchForFacturi window;
     window.pregatesteListare();
     DbGrid *grid = window.findChild<DbGrid *>(QStringLiteral("grdAntete"));
@@ -393,7 +398,7 @@ double residentKb(const char *field)
 // process alone; prints the process's peak and how much of it came after the window listed.
 int listarePeak()
 {
-    searchSql(facturi());
+    office(kListed);
     frmSearchForFacturi window;
     const double before = residentKb("VmRSS:");
     const int code = listare(window);
