@@ -313,9 +313,9 @@ void BM_BareQueryAndPages(benchmark::State &state)
     reportCounters(state, windowPages);
 }
 
-// The reports of 1,000 and 10,000 rows and the window's "Listare" in turns with their baselines,
-// each once a round in random order, so that a machine whose load changes during the run weighs on
-// both alike (TOLVANIX_BENCH_ROUNDS=0 leaves them out).
+// The reports of 1,000, 10,000 and 100,000 rows and the window's "Listare" in turns with their
+// baselines, each once a round in random order, so that a machine whose load changes during the run
+// weighs on both alike (TOLVANIX_BENCH_ROUNDS=0 leaves them out).
 void interleaved()
 {
     if (qgetenv("TOLVANIX_BENCH_ROUNDS") == "0")
@@ -345,6 +345,16 @@ void interleaved()
                  {"Sales_10k", "PagedBaseline_10k", 1.2},
                  {"SalesWindowToPdf", "BareQueryAndPages", 1.2}})
         .run(5);
+    // The year of 100,000 invoices, fewer rounds: each takes about two minutes.
+    const Recordset large = salesRows(100000);
+    if (!pagesOf().count(100000)) {
+        runReport(large);
+        pagesOf()[100000] = pdfPageCount(pdfPath());
+    }
+    Interleaved({{"Sales_100k", [&] { runReport(large); }},
+                 {"PagedBaseline_100k", [&] { pagedDocuments(large, pagesOf()[100000]); }}},
+                {{"Sales_100k", "PagedBaseline_100k", 1.2}})
+        .run(3);
 }
 
 }
