@@ -1,4 +1,5 @@
 #include "OfficeGenerator.h"
+#include "BenchInterleaved.h"
 #include "BenchOffice.h"
 #include "BenchRatio.h"
 #include "BenchWindows.h"
@@ -312,6 +313,50 @@ void BM_BareQueryAndPages(benchmark::State &state)
     reportCounters(state, windowPages);
 }
 
+// The reports of 1,000, 10,000 and 100,000 rows and the window's "Listare" in turns with their
+// baselines, each once a round in random order, so that a machine whose load changes during the run
+// weighs on both alike (TOLVANIX_BENCH_ROUNDS=0 leaves them out).
+void interleaved()
+{
+    if (qgetenv("TOLVANIX_BENCH_ROUNDS") == "0")
+        return;
+    const Recordset small = salesRows(1000), medium = salesRows(10000);
+    for (const Recordset *rows : {&small, &medium}) {
+        if (!pagesOf().count(rows->recordCount())) {
+            runReport(*rows);
+            pagesOf()[rows->recordCount()] = pdfPageCount(pdfPath());
+        }
+    }
+    office();
+    frmRapVanzari window;
+    if (windowPages == 0) {
+        window.ExportPdf(pdfPath());
+        windowPages = pdfPageCount(pdfPath());
+    }
+    QDate dela, la;
+    cBLLRapoarte::anFinanciar(dela, la);
+    Interleaved({{"Sales_1k", [&] { runReport(small); }},
+                 {"PagedBaseline_1k", [&] { pagedDocuments(small, pagesOf()[1000]); }},
+                 {"Sales_10k", [&] { runReport(medium); }},
+                 {"PagedBaseline_10k", [&] { pagedDocuments(medium, pagesOf()[10000]); }},
+                 {"SalesWindowToPdf", [&] { window.ExportPdf(pdfPath()); }},
+                 {"BareQueryAndPages", [&] { pagedDocuments(cBLLRapoarte::getVanzari(dela, la), windowPages); }}},
+                {{"Sales_1k", "PagedBaseline_1k", 1.2},
+                 {"Sales_10k", "PagedBaseline_10k", 1.2},
+                 {"SalesWindowToPdf", "BareQueryAndPages", 1.2}})
+        .run(5);
+    // The year of 100,000 invoices, fewer rounds: each takes about two minutes.
+    const Recordset large = salesRows(100000);
+    if (!pagesOf().count(100000)) {
+        runReport(large);
+        pagesOf()[100000] = pdfPageCount(pdfPath());
+    }
+    Interleaved({{"Sales_100k", [&] { runReport(large); }},
+                 {"PagedBaseline_100k", [&] { pagedDocuments(large, pagesOf()[100000]); }}},
+                {{"Sales_100k", "PagedBaseline_100k", 1.2}})
+        .run(3);
+}
+
 }
 
 int main(int argc, char **argv)
@@ -348,5 +393,5 @@ int main(int argc, char **argv)
                                 {"BM_SalesPeak_10k.report_mb", "BM_SalesPeak_1k.report_mb", 1.5},
                                 {"BM_SalesPeak_100k.report_mb", "BM_SalesPeak_1k.report_mb", 1.5},
                                 {"BM_SalesWindowToPdf", "BM_BareQueryAndPages", 1.2}},
-                               RatioReporter::Clock::Cpu, pdfPath());
+                               RatioReporter::Clock::Cpu, pdfPath(), interleaved);
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -126,7 +127,8 @@ public:
     // Whether the body laid out for a page found from row heights ends that page where it was found.
     bool proves(const Slice &slice, QTextDocument &body)
     {
-        Chunk chunk = locate(body, slice.first, slice.end, m_height);
+        // Rows stack down the page, so where the page ends is told by the rows around the cut alone.
+        Chunk chunk = locate(body, slice.first, slice.end, m_height, slice.next - 1);
         if (!chunk.ok)
             return false;
         const int c = fit(chunk, slice.first, slice.end, m_height);
@@ -219,6 +221,7 @@ private:
         double width = 0;
         QTextOption option;
         QHash<QString, int> lines;   // texts too wide for one line
+        std::vector<float> advances;  // of the first 256 characters, found as they come
     };
     int m_table = -1;
     bool m_usable = true;
@@ -294,13 +297,33 @@ private:
         return i == n;
     }
 
+    // A width no less than the text's in the column's font: as many of its widest letter, each
+    // with half a dot more; past the first 256 characters, none that fits.
+    static double widthBound(Column &column, const QString &text)
+    {
+        if (column.advances.empty())
+            column.advances.assign(256, -1.0f);
+        double widest = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= column.advances.size())
+                return std::numeric_limits<double>::max();
+            float &advance = column.advances[ch.unicode()];
+            if (advance < 0)
+                advance = float(QFontMetricsF(column.font).horizontalAdvance(ch));
+            widest = std::max(widest, double(advance));
+        }
+        return double(text.size()) * (widest + 0.5);
+    }
+
     // The lines a text takes in its column; -1 when that cannot be told for sure.
     int linesOf(Column &column, const QString &text) const
     {
         if (text.isEmpty())
             return 1;
-        // Clearly narrower than the column: one line, without laying it out.
-        if (QFontMetricsF(column.font).horizontalAdvance(text) < column.width - 1.0)
+        // Clearly narrower than the column: one line, without laying it out; first from its widest
+        // letter (with room for any kerning), which needs no shaping.
+        if (widthBound(column, text) < column.width - 1.0
+            || QFontMetricsF(column.font).horizontalAdvance(text) < column.width - 1.0)
             return 1;
         if (const auto it = column.lines.constFind(text); it != column.lines.constEnd())
             return *it;
@@ -546,7 +569,8 @@ private:
         return chunk;
     }
 
-    Chunk locate(QTextDocument &doc, int s, int e, double avail)
+    // Units before from are only counted (their rows found), not measured: they stand at the top.
+    Chunk locate(QTextDocument &doc, int s, int e, double avail, int from = 0)
     {
         Chunk chunk;
         QAbstractTextDocumentLayout *layout = doc.documentLayout();
@@ -607,7 +631,10 @@ private:
                 const QRectF frame = layout->frameBoundingRect(table);
                 top = first ? frame.top() : 1e300;
                 bottom = -1e300;
-                for (int r = row; r < row + unit.rows; ++r) {
+                const bool measured = u >= from || unit.opensTable || unit.closesTable;
+                if (!measured)
+                    top = bottom = prev;
+                for (int r = row; measured && r < row + unit.rows; ++r) {
                     for (int col = 0; col < table->columns(); ++col) {
                         const QTextTableCell cell = table->cellAt(r, col);
                         if (cell.row() != r || cell.column() != col)
