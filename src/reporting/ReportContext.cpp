@@ -46,6 +46,22 @@ void ReportContext::Total::add(const QString &contents)
     greatest = numbers == 0 ? x : std::max(greatest, x);
     sum += x;
     ++numbers;
+    // Amounts are also added exactly: a double keeps 15 digits, a total of the money range 19.
+    qint64 raw = 0;
+    amounts = amounts && ReportFormat::readAmount(contents, &raw) && !__builtin_add_overflow(amount, raw, &amount);
+}
+
+QString ReportContext::Total::text(const QString &function, const QString &format) const
+{
+    if (is(function, "Numar"))
+        return ReportFormat::formatNumber(filled, format);
+    if (is(function, "Min"))
+        return ReportFormat::formatNumber(least, format);
+    if (is(function, "Max"))
+        return ReportFormat::formatNumber(greatest, format);
+    if (is(function, "Medie"))
+        return ReportFormat::formatNumber(numbers ? sum / numbers : 0, format);
+    return amounts ? ReportFormat::formatAmount(amount, format) : ReportFormat::formatNumber(sum, format);
 }
 
 ReportContext::ReportContext(const ReportRecord &root, const QList<ReportRecord> *rows)
@@ -230,44 +246,12 @@ const ReportContext::Data *ReportContext::aggregate(const QString &function, con
             m_watch->unforeseen = true;
             return value(Data(std::string()));
         }
-        const Total &t = *it;
-        double result = t.sum;
-        if (is(function, "Numar"))
-            result = t.filled;
-        else if (is(function, "Min"))
-            result = t.least;
-        else if (is(function, "Max"))
-            result = t.greatest;
-        else if (is(function, "Medie"))
-            result = t.numbers ? t.sum / t.numbers : 0;
-        return value(Data(ReportFormat::formatNumber(result, format).toStdString()));
+        return value(Data(it->text(function, format).toStdString()));
     }
-    double sum = 0;
-    double least = 0;
-    double greatest = 0;
-    int count = 0;
-    if (rows) {
-        for (const ReportRecord &row : *rows) {
-            const ReportItem *item = itemOf(row, field);
-            double x = 0;
-            if (!item || item->contents.trimmed().isEmpty())
-                continue;
-            if (!ReportFormat::readNumber(item->contents, &x) && !is(function, "Numar"))
-                continue;
-            least = count == 0 ? x : std::min(least, x);
-            greatest = count == 0 ? x : std::max(greatest, x);
-            sum += x;
-            ++count;
-        }
-    }
-    double result = sum;
-    if (is(function, "Numar"))
-        result = count;
-    else if (is(function, "Min"))
-        result = least;
-    else if (is(function, "Max"))
-        result = greatest;
-    else if (is(function, "Medie"))
-        result = count ? sum / count : 0;
-    return value(Data(ReportFormat::formatNumber(result, format).toStdString()));
+    Total total;
+    if (rows)
+        for (const ReportRecord &row : *rows)
+            if (const ReportItem *item = itemOf(row, field))
+                total.add(item->contents);
+    return value(Data(total.text(function, format).toStdString()));
 }

@@ -24,9 +24,13 @@ public:
         double sum = 0;
         double least = 0;
         double greatest = 0;
+        qint64 amount = 0;   // the sum in ten-thousandths, while every number is an amount
+        bool amounts = true;
         int numbers = 0;   // rows whose value reads as a number
         int filled = 0;    // rows whose value is not empty
         void add(const QString &contents);
+        // Suma, Numar, Min, Max or Medie in the format.
+        QString text(const QString &function, const QString &format) const;
     };
 
     // What a body rendered in pieces (the text before the rows, one row, the text after them) reads

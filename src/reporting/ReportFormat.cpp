@@ -1,5 +1,6 @@
 #include "ReportFormat.h"
 
+#include "Currency.h"
 #include "DateUtil.h"
 #include "Rounding.h"
 
@@ -22,6 +23,13 @@ bool isNumberPattern(const QString &format)
 bool is(const QString &format, const char *name)
 {
     return format.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Standard and Fixed on a decimal's own text (point, no grouping), every digit kept.
+bool moneyText(const QString &decimal, const QString &format, QString *out)
+{
+    const bool standard = is(format, "Standard");
+    return (standard || is(format, "Fixed")) && VbMath::formatMoneyText(decimal, standard, out);
 }
 
 bool isNumberFormat(const QString &format)
@@ -67,6 +75,56 @@ QString numberText(double value)
     return locale.toString(value, 'g', 15);
 }
 
+bool readAmount(const QString &contents, qint64 *tenThousandths)
+{
+    const QLocale locale;
+    const QString text = contents.trimmed();
+    const QString point = locale.decimalPoint();
+    const bool negative = text.startsWith(locale.negativeSign());
+    qint64 units = 0, fraction = 0;
+    int whole = 0, decimals = 0;
+    bool inFraction = false;
+    for (qsizetype i = negative ? locale.negativeSign().size() : 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (inFraction) {
+                if (++decimals > 4)
+                    return false;
+                fraction = fraction * 10 + (c - u'0');
+            } else if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, c - u'0', &units)) {
+                return false;
+            } else {
+                ++whole;
+            }
+        } else if (!inFraction && whole > 0 && QStringView(text).mid(i).startsWith(point)) {
+            inFraction = true;
+            i += point.size() - 1;
+        } else {
+            return false;
+        }
+    }
+    if (whole == 0 || (inFraction && decimals == 0))
+        return false;
+    for (; decimals < 4; ++decimals)
+        fraction *= 10;
+    qint64 raw = 0;
+    if (__builtin_mul_overflow(units, qint64(10000), &raw) || __builtin_add_overflow(raw, fraction, &raw))
+        return false;
+    *tenThousandths = negative ? -raw : raw;
+    return true;
+}
+
+QString formatAmount(qint64 tenThousandths, const QString &format)
+{
+    const QString text = Currency::fromRaw(tenThousandths).toString();
+    if (format.isEmpty())
+        return QString(text).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    QString shown;
+    if (moneyText(text, format, &shown))
+        return shown;
+    return formatNumber(double(tenThousandths) / 10000.0, format);
+}
+
 QString formatNumber(double value, const QString &format)
 {
     if (is(format, "Standard"))
@@ -84,14 +142,12 @@ QString apply(const QString &contents, const QString &format)
         return contents;
     if (isNumberFormat(format)) {
         // The engine's own text of a number (no grouping) keeps every digit of a large amount.
-        if (const bool standard = is(format, "Standard"); standard || is(format, "Fixed")) {
-            const QLocale locale;
-            QString text = contents.trimmed();
-            QString shown;
-            if (!text.contains(locale.groupSeparator())
-                && VbMath::formatMoneyText(text.replace(locale.decimalPoint(), QStringLiteral(".")), standard, &shown))
-                return shown;
-        }
+        const QLocale locale;
+        QString text = contents.trimmed();
+        QString shown;
+        if (!text.contains(locale.groupSeparator())
+            && moneyText(text.replace(locale.decimalPoint(), QStringLiteral(".")), format, &shown))
+            return shown;
         double value = 0;
         return readNumber(contents, &value) ? formatNumber(value, format) : contents;
     }

@@ -17,6 +17,11 @@ QString formatNumber(double value, const QString &format);
 // The engine's text of a number ("1234,5") or of a date ("01.07.2005", "01.07.2005 13:05:00");
 // ISO dates are read as well.
 bool readNumber(const QString &contents, double *out);
+// The engine's text of an amount of at most four decimals ("-1234,5"), every digit kept, in
+// ten-thousandths; false for other texts and beyond the money range.
+bool readAmount(const QString &contents, qint64 *tenThousandths);
+// Such an amount in a format, as formatNumber, without passing through a double for Standard and Fixed.
+QString formatAmount(qint64 tenThousandths, const QString &format);
 QDateTime readDate(const QString &contents);
 
 // A number as the engine receives one: the locale's decimal point, no grouping.

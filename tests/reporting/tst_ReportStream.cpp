@@ -348,6 +348,36 @@ private slots:
             QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QString::number(p + 1)));
     }
 
+    // Totals of amounts keep every digit, whole or streamed: two amounts whose cents a double loses
+    // at this size, and one text beyond four decimals that leaves the total to the double sum.
+    void totalsOfAmountsKeepTheirCents_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cents of 10^14") << QStringList{"500000000000000,01", "400000000000000,02"} << "900.000.000.000.000,03";
+        QTest::newRow("negative") << QStringList{"-123456789012345,67", "-0,01"} << "-123.456.789.012.345,68";
+        QTest::newRow("ordinary") << QStringList{"0,1", "0,2", "1234,5"} << "1.234,80";
+        QTest::newRow("a text not an amount") << QStringList{"1,00001", "2"} << "3,00";
+    }
+    void totalsOfAmountsKeepTheirCents()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, expected);
+        const ReportTemplate tpl = ReportTemplate::fromSource(QStringLiteral(
+            "<table>{{#Detalii}}<tr><td>{{Valoare}}</td></tr>{{/Detalii}}</table><p>TOTAL {{Suma.Valoare:Standard}}</p>"));
+        QVERIFY(tpl.isValid());
+        QList<ReportRecord> rows;
+        for (const QString &a : amounts)
+            rows.append(ReportRecord{ReportItem{QStringLiteral("Valoare"), a, LL::TypeNumeric}});
+        const QString total = QStringLiteral("TOTAL ") + expected;
+        QVERIFY2(tpl.renderBody(ReportBlock{{}, rows}).contains(total), qPrintable(tpl.renderBody(ReportBlock{{}, rows})));
+        const auto stream = tpl.streamBody({}, rows.first());
+        QVERIFY(stream);
+        for (const ReportRecord &r : rows)
+            stream->row(r);
+        QVERIFY2(stream->tail().contains(total), qPrintable(stream->tail()));
+    }
+
     // Every money cell of every template holds any amount whole, on one line: totals of a billion and
     // of a thousand billion lei in the reports and the invoice prints, and the ends of the money range
     // (a storno's negative total included) in every template, bold totals included. The room a large
