@@ -177,7 +177,7 @@ void salesPeak(benchmark::State &state, int count)
 }
 
 // The bare work of a paged report: the rows formatted as the template formats them, in a table of
-// its column widths (so that the same names wrap), each page's rows under the heading row, with
+// its column widths and cell styles (so that the same names wrap and no number does), each page's rows under the heading row, with
 // the page's header and footer lines (their tables and rules) and its number in one plain text
 // document, painted on its page of a PDF; the title on the first page, the total on the last.
 void pagedDocuments(const Recordset &r, int pages)
@@ -186,8 +186,8 @@ void pagedDocuments(const Recordset &r, int pages)
     const QString style = QStringLiteral(
         "body { font-family: 'DejaVu Sans'; font-size: 8pt; color: #000000; } "
         ".firma { font-size: 10pt; font-weight: bold; } .titlu { font-size: 14pt; font-weight: bold; } "
-        ".mic { font-size: 7pt; color: #333333; } th { background-color: #dfe4ee; font-weight: bold; } "
-        ".numar { text-align: right; }");
+        ".mic { font-size: 7pt; color: #333333; } th { background-color: #dfe4ee; font-weight: bold; white-space: nowrap; } "
+        ".numar { text-align: right; white-space: nowrap; }");
     QFile file(pdfPath());
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -212,7 +212,7 @@ void pagedDocuments(const Recordset &r, int pages)
         html += QStringLiteral(
             "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
             "<th width=\"11%\">Data</th><th width=\"9%\">Factura</th><th width=\"16%\">Client</th>"
-            "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"4%\">TVA %</th>"
+            "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"4%\">TVA<br/>%</th>"
             "<th width=\"24%\">Valoare fara TVA</th><th width=\"24%\">TVA</th></tr></thead>");
         for (int i = first; i < std::min(rows, first + perPage); ++i) {
             total += r.valueAt(i, 7).toDouble();
