@@ -37,19 +37,6 @@ QString fixture() { return TestSupport::sourceDir() + QStringLiteral("/tests/rep
 
 QString rowName(int i) { return QStringLiteral("RAND%1").arg(i, 4, 10, QLatin1Char('0')); }
 
-// The text of each page of a PDF, through pdftotext; empty when the tool is missing.
-QStringList pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 // Answers the engine's dialogs and records what it was asked to show.
 class FakeUi final : public ReportUi {
 public:
@@ -158,7 +145,7 @@ private slots:
         engine.setPdfOutput(pdf);
         QCOMPARE(runListJob(engine, 120), 0);
 
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = TestSupport::pdfPages(pdf);
         QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
         QString all;
         for (int i = 0; i < pages.size(); ++i) {
@@ -195,7 +182,7 @@ private slots:
         QCOMPARE(engine.printEnd(job, 0), 0);
         engine.jobClose(job);
 
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = TestSupport::pdfPages(pdf);
         QCOMPARE(pages.size(), 2);
         QVERIFY(pages[0].contains(QLatin1String("Lista Alfa")) && !pages[0].contains(QLatin1String("Beta")));
         QVERIFY(pages[1].contains(QLatin1String("Lista Beta")) && pages[1].contains(QLatin1String("Pagina 2 din 2")));
@@ -396,7 +383,7 @@ private slots:
         QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
         QCOMPARE(QFile::exists(path), !anulare);
         if (!anulare && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QCOMPARE(pdfPages(path).size(), doc->pageCount());
+            QCOMPARE(TestSupport::pdfPages(path).size(), doc->pageCount());
         // The box is gone, and the preview takes keys again.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
@@ -504,7 +491,7 @@ private slots:
                   {block});
         const QString pdf = TestSupport::tempDir() + QStringLiteral("/pagini.pdf");
         QVERIFY(doc.writePdf(pdf));
-        const QStringList pages = pdfPages(pdf);
+        const QStringList pages = TestSupport::pdfPages(pdf);
         QCOMPARE(pages.size(), doc.pageCount());
         QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
 
@@ -609,7 +596,7 @@ private slots:
         QVERIFY2(ReportDocument::documentsPeak() - before <= bound, qPrintable(QString::number(ReportDocument::documentsPeak())));
         if (!text)
             QSKIP("pdftotext is not installed");
-        const QStringList written = pdfPages(pdf);
+        const QStringList written = TestSupport::pdfPages(pdf);
         if (pages < 0) {
             pages = int(written.size());
             QVERIFY(pages > doc->pageCount());

@@ -89,18 +89,6 @@ ReportRecord row(int i, int tallRow)
             text("Denumire", nume), number("Suma", money), text("Client", QStringLiteral("Client %1").arg(i / 25))};
 }
 
-QStringList pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 // The sales report of 400 rows laid out exactly into reference, and into built from row heights
 // made wrong on purpose, so that its pages are not as counted.
 bool withWrongHeights(ReportDocument &reference, ReportDocument &built)
@@ -308,7 +296,7 @@ private slots:
         QVERIFY(built.writePdf(a));
         QVERIFY(reference.writePdf(b));
         QCOMPARE(built.pageCount(), reference.pageCount());
-        const QStringList pa = pdfText(a), pb = pdfText(b);
+        const QStringList pa = TestSupport::pdfPages(a), pb = TestSupport::pdfPages(b);
         if (pa.isEmpty() && pb.isEmpty())
             QSKIP("pdftotext is not installed");
         QCOMPARE(pa.size(), reference.pageCount());

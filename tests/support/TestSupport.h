@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QTemporaryDir>
 #include <memory>
@@ -33,6 +34,8 @@ QString makeDatabase(const QString &name, const char *script);
 
 // The text of a PDF as pdftotext lays it out, on one line.
 QString pdfText(const QString &pdf);
+// The text of each page of a PDF, through pdftotext; empty when the tool is missing.
+QStringList pdfPages(const QString &pdf);
 
 // A stand-in for a window's bound control: a child of the form with its name, its "Tag" and the
 // property the business object reads.
