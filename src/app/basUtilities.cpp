@@ -110,7 +110,7 @@ bool ExistaUtilizator(const QString &Nume)
     if (!NumeUtilizatorValid(Nume))
         return false;
     try {
-        UpdatableRecordset rs = Module1::GetSetInregistrari(
+        Recordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT NUME FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});
         const bool found = rs.recordCount() > 0;
         Module1::ir(rs);
@@ -126,7 +126,7 @@ bool ParolaValida(const QString &Nume, const QString &Parola)
     if (!NumeUtilizatorValid(Nume))
         return false;
     try {
-        UpdatableRecordset rs = Module1::GetSetInregistrari(
+        Recordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT PAROLA FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});
         bool valid = false;
         for (int row = 0; row < rs.recordCount() && !valid; ++row) {
@@ -146,7 +146,7 @@ qint16 TipUtilizator(const QString &Nume)
     if (!NumeUtilizatorValid(Nume))
         return -1;
     try {
-        UpdatableRecordset rs = Module1::GetSetInregistrari(
+        Recordset rs = Module1::GetSetInregistrari(
             QStringLiteral("SELECT TIP FROM UTILIZATORI WHERE NUME = ?"), {Value(Nume)});
         if (rs.recordCount() == 0) {
             Module1::ir(rs);

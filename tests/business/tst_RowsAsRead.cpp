@@ -261,7 +261,7 @@ private slots:
         QVERIFY(presenter.shown.isEmpty());
     }
 
-    // The note's rows of the issue: another workstation deletes S309 from this note and adds it to
+    // A note with service S309 on it: another workstation deletes S309 from this note and adds it to
     // another one (it gets a key of its own, never the deleted one); this workstation, still
     // showing the deleted row, can neither write nor delete it, and the other note's row stays.
     // Once a note is deleted, a stale window adds no row to it.
