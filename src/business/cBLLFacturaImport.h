@@ -87,6 +87,9 @@ public:
     // storno invoice also loses its ledger rows and its storno link. Refusals: a validated
     // ordinary invoice, a stornoed one, none selected, a storno invoice in a closed month.
     bool Delete();
+    // Delete of the invoice loaded from a list's row (a view row of the invoices' columns): refused
+    // besides when the stored invoice is no longer what row `rand` of `lista` shows.
+    bool DeleteDinLista(const Recordset &lista, int rand);
     // The window's bound controls ("b" + property) into the properties.
     void Controls2Prop(const QObject *form) override;
 
@@ -288,8 +291,14 @@ private:
     // Inserts the header from the properties, stamped with the session user, on the connection;
     // its key. Errors reach the caller.
     qint32 insereaza(const Connection &cn) const;
+    // Delete's work; with a list, its row is checked too.
+    bool sterge(const Recordset *lista, int rand);
     // The posting inside the caller's open transaction; refusals are shown and answered false.
     bool posteaza(Transaction &t);
+    // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
+    // inside the write's transaction): its month closed (ce says what is refused), or with
+    // perioadaCulegere its date outside the data-entry period. Nothing shown.
+    BllResult perioadaRefuz(const QString &ce, bool perioadaCulegere) const;
     // The closed-month refusal of an operation (its message shown), or false when the month is open.
     bool lunaInchisa(const QString &ce) const;
     // Refuses a write on an invoice deleted or validated meanwhile inside t: rolls back, shows the
@@ -338,6 +347,4 @@ private:
 
     Valori m_v;
     Recordset m_recordset;
-    // The row as loaded or last written here, shared with the line recordsets' write check.
-    std::shared_ptr<QList<Value>> m_incarcat = std::make_shared<QList<Value>>();
 };
