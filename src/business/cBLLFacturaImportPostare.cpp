@@ -153,7 +153,10 @@ bool cBLLFacturaImport::AddNoteContabile()
         line = 30;
         if (!stocata.posteaza(t))
             return false;
+        // The posting stamps the header: this object's own write, the base of its next ones.
+        const QList<Value> postata = storedRow(t.connection(), kTable, Value(m_v.Pk));
         t.commit();
+        rememberRow(Value(m_v.Pk), postata);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("AddNoteContabile"), kWhere, line);
