@@ -428,6 +428,12 @@ cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QStrin
     return now == m_remembered->row ? RowSince::Unchanged : RowSince::Changed;
 }
 
+bool cBLLBase::asRemembered(const Connection &connection, const QString &table, const Value &key) const
+{
+    const QList<Value> now = storedRow(connection, table, key);
+    return !now.isEmpty() && !m_remembered->key.isEmpty() && m_remembered->key == key && now == m_remembered->row;
+}
+
 std::function<void(const Connection &)> cBLLBase::asLoadedCheck(const QString &table, const Value &key, const QString &gone,
                                                                  const QString &changed) const
 {

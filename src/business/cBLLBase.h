@@ -135,6 +135,12 @@ protected:
     // second count) or redenominated the amounts, Unchanged otherwise or when no row of that key
     // was remembered.
     enum class RowSince { Unchanged, Changed, Gone };
+    // The key and row remembered last, to put back after a write that failed (rememberRow).
+    Value rememberedKey() const { return m_remembered->key; }
+    QList<Value> rememberedRow() const { return m_remembered->row; }
+    // Inside a write's transaction: whether the row under key is stored and is the one remembered
+    // for that key (every column, and the redenomination mark); false when nothing was remembered.
+    bool asRemembered(const Connection &connection, const QString &table, const Value &key) const;
     RowSince rowSince(const Connection &connection, const QString &table, const Value &key) const;
     // The check of every write of the document's rows (its grids) and of its delete: inside the
     // write's transaction it throws TvError 3027 with gone when the document key is no longer

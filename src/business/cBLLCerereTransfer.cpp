@@ -275,6 +275,11 @@ Recordset cBLLCerereTransfer::getCereriDeschise()
     });
 }
 
+std::function<void(const Connection &)> cBLLCerereTransfer::caIncarcata() const
+{
+    return asLoadedCheck(kTable, Value(m_Pk), kStearsa);
+}
+
 UpdatableRecordset cBLLCerereTransfer::getCTDetalii(qint32 pk) const
 {
     // The lines with their key first, so that a new row reads its key back.

@@ -80,6 +80,10 @@ public:
     // deleted or no longer as this record loaded or last saved it (the lines belong to the
     // request it holds), a delete also once the line has become an import order.
     UpdatableRecordset getCTDetalii(qint32 pk) const;
+    // The check a write computed from a line of the request runs inside its transaction (an order
+    // generated from the line): TvError WriteRefused once the request is deleted or no longer as
+    // this record loaded or last saved it.
+    std::function<void(const Connection &)> caIncarcata() const;
     // The request list: every request with at least one consumed line, its intermediary's name
     // (Intermediar), its kind TIP ('AER'/'AUTO') and its closed mark Inchisa ('DA'/'NU', compared
     // case-blind), filtered by the condition on those names ('?' for each of params), most recent

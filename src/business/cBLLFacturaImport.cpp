@@ -21,21 +21,6 @@
 
 using namespace FacturaImportImpl;
 
-namespace FacturaImportImpl {
-
-QList<Value> antetStocat(const Connection &c, qint32 pk)
-{
-    const Recordset row = c.query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(pk)});
-    QList<Value> values;
-    for (int i = 0; row.recordCount() > 0 && i < row.fieldCount(); ++i)
-        values.append(row.valueAt(0, i));
-    if (!values.isEmpty())
-        values.append(cBLLBase::marcaDenominare(c));
-    return values;
-}
-
-}
-
 namespace {
 
 // Adds the value and VAT of every row of the article lines (the window's grid).
@@ -105,9 +90,6 @@ QString facturiPesteDomeniu(const Connection &cn, const QString &sCriteria, cons
                .arg(facturi.join(QStringLiteral(", ")))
         + QStringLiteral(" (922.337.203.685.477,5807). Corectati liniile facturii, apoi refaceti raportul.");
 }
-const QString kSchimbata =
-    QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
-const QString kStearsa = QStringLiteral("Factura nu mai exista.");
 const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
 const QString kStornoCopie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti "
                                             "doar valida sau sterge");
@@ -193,11 +175,7 @@ void cBLLFacturaImport::GetFactura(qint32 Pk)
     const Value marca = marcaDenominare(cn);
     m_recordset = cn.query(QStringLiteral("SELECT * FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(Pk)});
     Reset();
-    m_incarcat->clear();
-    for (int i = 0; m_recordset.recordCount() > 0 && i < m_recordset.fieldCount(); ++i)
-        m_incarcat->append(m_recordset.valueAt(0, i));
-    if (!m_incarcat->isEmpty())
-        m_incarcat->append(marca);
+    rememberRow(m_recordset, marca);
     Recordset2Prop(m_recordset);
 }
 
@@ -241,10 +219,10 @@ bool cBLLFacturaImport::Add()
         Transaction t;
         const qint32 key = insereaza(t.connection());
         line = 20;
-        QList<Value> scris = antetStocat(t.connection(), key);
+        const QList<Value> scris = storedRow(t.connection(), kTable, Value(key));
         t.commit();
         m_v.Pk = key;
-        *m_incarcat = std::move(scris);
+        rememberRow(Value(key), scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Add"), kWhere, line);
@@ -287,12 +265,12 @@ bool cBLLFacturaImport::schimbataRefuz(Transaction &t) const
 
 BllResult cBLLFacturaImport::schimbata(const Connection &c) const
 {
-    return antetStocat(c, m_v.Pk) == *m_incarcat ? BllResult::done() : refuz(kSchimbata);
+    return asRemembered(c, kTable, Value(m_v.Pk)) ? BllResult::done() : refuz(kSchimbata);
 }
 
 BllResult cBLLFacturaImport::nevalidata(const Connection &c) const
 {
-    if (antetStocat(c, m_v.Pk).isEmpty())
+    if (storedRow(c, kTable, Value(m_v.Pk)).isEmpty())
         return refuz(kStearsa);
     if (validataPe(c, m_v.Pk))
         return refuz(kValidataNuModificati);
@@ -344,7 +322,7 @@ BllResult cBLLFacturaImport::update(Transaction &t, int &line)
     updateRow(cn, kTable, Value(m_v.Pk));
     cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET UserName = ? WHERE ID_FacturaImport = ?"),
                {Value(gUserName), Value(m_v.Pk)});
-    *m_incarcat = antetStocat(cn, m_v.Pk);
+    rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
     line = 40;
     return BllResult::done();
 }
@@ -352,7 +330,8 @@ BllResult cBLLFacturaImport::update(Transaction &t, int &line)
 bool cBLLFacturaImport::scrie(const QString &procedure, const std::function<BllResult(Transaction &, int &)> &op)
 {
     const Valori inainte = m_v;
-    const QList<Value> incarcat = *m_incarcat;
+    const Value cheie = rememberedKey();
+    const QList<Value> incarcat = rememberedRow();
     int line = 10;
     BllResult r;
     try {
@@ -364,14 +343,14 @@ bool cBLLFacturaImport::scrie(const QString &procedure, const std::function<BllR
             t.rollback();
     } catch (const std::exception &e) {
         m_v = inainte;
-        *m_incarcat = incarcat;
+        rememberRow(cheie, incarcat);
         ErrorReport::report(e, procedure, kWhere, line);
         return false;
     }
     if (r)
         return true;
     m_v = inainte;
-    *m_incarcat = incarcat;
+    rememberRow(cheie, incarcat);
     return !refuzat(nullptr, r);
 }
 
@@ -405,6 +384,16 @@ bool cBLLFacturaImport::stergereRefuz(Transaction *t) const
 
 bool cBLLFacturaImport::Delete()
 {
+    return sterge(nullptr, -1);
+}
+
+bool cBLLFacturaImport::DeleteDinLista(const Recordset &lista, int rand)
+{
+    return sterge(&lista, rand);
+}
+
+bool cBLLFacturaImport::sterge(const Recordset *lista, int rand)
+{
     int line = 10;
     try {
         if (m_v.Pk != 0 && stergereRefuz(nullptr))
@@ -421,6 +410,11 @@ bool cBLLFacturaImport::Delete()
         // Checked again under the write lock: another workstation may have deleted, posted or
         // stornoed it.
         if (stearsaRefuz(t) || stergereRefuz(&t) || schimbataRefuz(t))
+            return false;
+        // From a list: only the invoice its row shows, not one saved or put under its key since.
+        if (lista && !randCaAfisat(cn, kTable, PkName(), Value(m_v.Pk), *lista, rand)
+            && refuzat(&t, QStringLiteral("Factura a fost modificata sau stearsa la alta statie de lucru ! Nu a fost stearsa; "
+                                          "reincarcati lista.")))
             return false;
         line = 30;
         const Value key(m_v.Pk);
@@ -519,11 +513,10 @@ UpdatableRecordset cBLLFacturaImport::GetDetalii() const
     // A line is priced at the invoice's rate as loaded: it is written only on that invoice, as it
     // was loaded (deleted, saved elsewhere or redenominated since, it is to be opened again);
     // posted elsewhere, it says so.
-    rs.setWriteCheck([pk = m_v.Pk, incarcat = m_incarcat](const Connection &cn) {
+    rs.setWriteCheck([pk = m_v.Pk, caIncarcata = asLoadedCheck(kTable, Value(m_v.Pk), kSchimbata, kSchimbata)](const Connection &cn) {
         if (validataPe(cn, pk))
             throw TvError(DataError::WriteRefused, kValidataNuModificati);
-        if (antetStocat(cn, pk) != *incarcat)
-            throw TvError(DataError::WriteRefused, kSchimbata);
+        caIncarcata(cn);
         if (stornoPe(cn, pk))
             throw TvError(DataError::WriteRefused, kStornoCopie);
     });

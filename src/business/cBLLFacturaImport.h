@@ -87,6 +87,9 @@ public:
     // storno invoice also loses its ledger rows and its storno link. Refusals: a validated
     // ordinary invoice, a stornoed one, none selected, a storno invoice in a closed month.
     bool Delete();
+    // Delete of the invoice loaded from a list's row (a view row of the invoices' columns): refused
+    // besides when the stored invoice is no longer what row `rand` of `lista` shows.
+    bool DeleteDinLista(const Recordset &lista, int rand);
     // The window's bound controls ("b" + property) into the properties.
     void Controls2Prop(const QObject *form) override;
 
@@ -117,14 +120,16 @@ public:
     // another workstation): it is to be read again.
     static bool Invechita(const BllResult &r);
 
-    // Attaches the note and regenerates the lines, in one transaction. Refuses a validated
-    // invoice and a note in another currency ("Deviza de pe factura nu este aceeasi cu cea de pe
-    // nota de calculatie: " + code). False, with nothing changed, after a refusal or an error.
+    // Attaches the note and regenerates the lines, in one transaction. Refuses an invoice no longer
+    // as loaded here (deleted, validated, a storno, saved elsewhere or redenominated since) and a
+    // note in another currency than the stored invoice's ("Deviza de pe factura nu este aceeasi cu
+    // cea de pe nota de calculatie: " + code). False, with nothing changed, after a refusal or an error.
     bool AddNotaCalculatie(qint32 lIDNotaCalculatie);
-    // Detaches the note and regenerates the lines, in one transaction; refuses a validated invoice.
+    // Detaches the note and regenerates the lines, in one transaction; refuses as AddNotaCalculatie.
     bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie);
     // Regenerates the fixed lines and the note article lines of the invoice inside the caller's
-    // transaction, at the object's rate and VAT percent (an Export/Transport invoice gets VAT 0);
+    // transaction, at the rate, VAT percent and kind the invoice has stored in it, never at those
+    // this object holds (an Export/Transport invoice gets VAT 0);
     // typed lines stay, and lines of articles without VAT lose theirs. Every line's value is
     // rounded to the ban (halves away from zero) before its VAT. Curs becomes a number (0 for
     // none). Refuses, with a message naming the currency, amounts of the notes in a currency when
@@ -145,7 +150,8 @@ public:
     // already rolled back.
     BllResult SalveazaAntet(const QObject *form, int cota, bool tarom);
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
-    // case) gets VAT 0 when bifat, else its VAT at the invoice's percent; one transaction.
+    // case) gets VAT 0 when bifat, else its VAT at the invoice's stored percent; one transaction,
+    // refused for an invoice no longer as loaded here.
     bool RegulaTAROM(bool bifat);
 
     // Value and VAT of the invoice: its fixed lines and its article lines (those of rstDetalii
@@ -159,7 +165,7 @@ public:
     // The journal of the posting: the family journal of the first article line, else the
     // company's JURFACCLI; "" when neither is set. Errors reach the caller.
     QString getJurnalFam() const;
-    // Posts the invoice, as its lines are stored, into KO_LINII as one balanced note, records its
+    // Posts the invoice, its header and lines as stored, into KO_LINII as one balanced note, records its
     // NDI in CV_Factura_NDI and stamps DataValidare, all in one transaction (joined when the
     // caller has one open). Refuses, with a message and nothing written: no invoice, an invoice
     // already validated, deleted or changed at another workstation since it was loaded, a month
@@ -167,9 +173,11 @@ public:
     // currency while the invoice has no rate, a blank account, a note that does not balance, sums
     // beyond the money range. True when posted.
     bool AddNoteContabile();
-    // Makes the storno of the loaded invoice: a copy with IsStorno, its lines, the link and its
-    // posting, all in one transaction. Refusals: a storno invoice, not validated, already
-    // stornoed, a closed month. True when done; the object keeps the stornoed invoice.
+    // Makes the storno of the loaded invoice: a copy of its stored header with IsStorno, its stored
+    // lines, the link and its posting, all in one transaction. Refusals: a storno invoice, not
+    // validated, already stornoed, a closed month, an invoice no longer as loaded here (un-posted,
+    // changed and posted again elsewhere; deleted and its key taken again; redenominated). True
+    // when done; the object keeps the stornoed invoice.
     bool Stornare();
 
     // Whether the invoice has its ledger note (see qryFacturiValidate). Errors reach the caller.
@@ -178,7 +186,8 @@ public:
     bool Stornata() const;
     // Un-posts: deletes the invoice's own ledger rows (never those of its storno or original) in
     // one transaction. Refuses an invoice in a closed month, one whose storno stands (that is
-    // deleted first) and one deleted meanwhile. True when the rows are gone.
+    // deleted first), one deleted meanwhile and one no longer as loaded here. True when the rows
+    // are gone.
     bool DeleteNoteContabile();
 
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
@@ -288,8 +297,14 @@ private:
     // Inserts the header from the properties, stamped with the session user, on the connection;
     // its key. Errors reach the caller.
     qint32 insereaza(const Connection &cn) const;
+    // Delete's work; with a list, its row is checked too.
+    bool sterge(const Recordset *lista, int rand);
     // The posting inside the caller's open transaction; refusals are shown and answered false.
     bool posteaza(Transaction &t);
+    // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
+    // inside the write's transaction): its month closed (ce says what is refused), or with
+    // perioadaCulegere its date outside the data-entry period. Nothing shown.
+    BllResult perioadaRefuz(const QString &ce, bool perioadaCulegere) const;
     // The closed-month refusal of an operation (its message shown), or false when the month is open.
     bool lunaInchisa(const QString &ce) const;
     // Refuses a write on an invoice deleted or validated meanwhile inside t: rolls back, shows the
@@ -338,6 +353,4 @@ private:
 
     Valori m_v;
     Recordset m_recordset;
-    // The row as loaded or last written here, shared with the line recordsets' write check.
-    std::shared_ptr<QList<Value>> m_incarcat = std::make_shared<QList<Value>>();
 };

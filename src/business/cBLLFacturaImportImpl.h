@@ -24,6 +24,9 @@ namespace FacturaImportImpl {
 inline const QString kWhere = QStringLiteral("Class Module cBLLFacturaImport");
 inline const QString kTable = QStringLiteral("CV_Factura_Import");
 inline const QString kValidataNuModificati = QStringLiteral("Factura a fost validata, nu o mai puteti modifica");
+inline const QString kSchimbata =
+    QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
+inline const QString kStearsa = QStringLiteral("Factura nu mai exista.");
 
 inline bool isEmptyText(const Value &v)
 {
@@ -91,9 +94,6 @@ inline bool refuzat(Transaction *t, const QString &message)
 {
     return refuzat(t, refuz(message));
 }
-
-// The header row as stored, every column; empty when the invoice is gone.
-QList<Value> antetStocat(const Connection &c, qint32 pk);
 
 // A lei amount of an invoice line, to the ban, halves away from zero (cBLLFacturaImportPret.cpp).
 Currency laBan(Currency suma);

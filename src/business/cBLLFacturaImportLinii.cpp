@@ -6,7 +6,6 @@
 #include "MessagePresenter.h"
 #include "Transaction.h"
 #include "TvError.h"
-#include "cBLLNotaCalculatie.h"
 
 // The invoice's lines: the calculation notes it bills, the fixed and note article lines
 // regenerated from them, and the header changes that regenerate them (VAT percent, TAROM rule).
@@ -70,24 +69,27 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
     try {
         if (m_v.Pk == 0)
             return false;
-        cBLLNotaCalculatie nota;
-        Recordset rs;
-        nota.getNotaCalculatie(lIDNotaCalculatie, rs);
-        if (nota.Pk() != lIDNotaCalculatie)
-            throw TvError(3021, QStringLiteral("Nota de calculatie %1 nu exista.").arg(lIDNotaCalculatie));
-        line = 20;
-        // A note in lei is billed on any invoice; one in a currency only on an invoice in it.
-        const Value codNota = nota.ID_Deviza();
-        if (!Lei::esteLei(codNota)
-            && (Lei::esteLei(Value(m_v.ID_Deviza)) || codNota.toString().trimmed().compare(m_v.ID_Deviza.trimmed(), Qt::CaseInsensitive) != 0)) {
-            MsgBoxEx(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ") + codNota.toString(),
-                     vbExclamation);
-            return false;
-        }
-        line = 30;
         Transaction t;
-        if (refuzat(&t, nevalidata(t.connection())))
+        const Connection cn = t.connection();
+        // The lines are computed from the invoice and the note as stored: the invoice must still be
+        // the one this window shows (not posted, saved or redenominated elsewhere since).
+        if (refuzat(&t, caIncarcata(cn)))
             return false;
+        line = 20;
+        const Recordset nota = cn.query(QStringLiteral("SELECT ID_Deviza FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"),
+                                        {Value(lIDNotaCalculatie)});
+        if (nota.recordCount() == 0)
+            throw TvError(3021, QStringLiteral("Nota de calculatie %1 nu exista.").arg(lIDNotaCalculatie));
+        // A note in lei is billed on any invoice; one in a currency only on an invoice in it.
+        const Value codNota = nota.valueAt(0, 0);
+        const Value codFactura = scalarKept(cn, QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                            {Value(m_v.Pk)});
+        if (!Lei::esteLei(codNota)
+            && (Lei::esteLei(codFactura)
+                || codNota.toString().trimmed().compare(codFactura.toString().trimmed(), Qt::CaseInsensitive) != 0))
+            return !refuzat(&t, QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ")
+                                   + codNota.toString());
+        line = 30;
         t.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (?, ?)"),
                                {Value(m_v.Pk), Value(lIDNotaCalculatie)});
         line = 40;
@@ -107,7 +109,12 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
 
 bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
 {
-    return scrieNevalidata(QStringLiteral("RemoveNotaCalculatie"), [&](Transaction &t, int &line) {
+    if (m_v.Pk == 0)
+        return false;
+    return scrie(QStringLiteral("RemoveNotaCalculatie"), [&](Transaction &t, int &line) {
+        // As AddNotaCalculatie: only on the invoice as shown, its lines from the stored header.
+        if (BllResult r = caIncarcata(t.connection()); !r)
+            return r;
         line = 20;
         t.connection().execute(QStringLiteral("DELETE FROM CV_Factura_Note_Calculatie WHERE ID_NotaCalculatie = ? AND ID_Factura = ?"),
                                {Value(lIDNotaCalculatie), Value(m_v.Pk)});
@@ -133,13 +140,18 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
 {
     line = 10;
     const Connection cn = t.connection();
-    m_v.Curs = Value(curs());
-    if (!m_v.IsImport)
-        m_v.CotaTVA = 0;
     const Value key(m_v.Pk);
-    const Value rate(curs());
-    const int cota = m_v.CotaTVA;
-    if (BllResult r = faraCurs(cn, curs(), key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
+    // The rate, the VAT percent and the kind as the header stands stored in this transaction, never
+    // as this object holds them.
+    const Recordset antet = cn.query(QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                     {key});
+    if (antet.recordCount() == 0)
+        return refuz(kStearsa);
+    const Value cursStocat = antet.valueAt(0, 0);
+    const double rata = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
+    const Value rate(rata);
+    const int cota = antet.valueAt(0, 2).toBool() ? antet.valueAt(0, 1).toInt() : 0;
+    if (BllResult r = faraCurs(cn, rata, key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
         return r;
     line = 20;
     kept(cn, QStringLiteral("DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {key});
@@ -293,21 +305,27 @@ BllResult cBLLFacturaImport::schimbaCota(Transaction &t, int cota, int &line)
                    {Value(tva), Value(valoare + tva), linii.valueAt(i, 0)});
     }
     line = 30;
+    // The new percent and kind are the header's own change; the rate stays as stored (none as 0).
+    if (!m_v.IsImport)
+        m_v.CotaTVA = 0;
+    cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = CASE WHEN Curs IS NULL OR Curs = '' THEN 0 "
+                              "ELSE Curs END, IsImport = ? WHERE ID_FacturaImport = ?"),
+               {Value(int(m_v.CotaTVA)), Value(m_v.IsImport), Value(m_v.Pk)});
+    m_v.Curs = scalarKept(cn, QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
     if (BllResult r = regenereaza(t, line); !r)
         return r;
-    cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET CotaTVA = ?, Curs = ?, IsImport = ? WHERE ID_FacturaImport = ?"),
-               {Value(int(m_v.CotaTVA)), m_v.Curs, Value(m_v.IsImport), Value(m_v.Pk)});
-    *m_incarcat = antetStocat(cn, m_v.Pk);
+    rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
     return BllResult::done();
 }
 
 BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
 {
     const Valori inainte = m_v;
-    const QList<Value> incarcat = *m_incarcat;
+    const Value cheie = rememberedKey();
+    const QList<Value> incarcat = rememberedRow();
     const auto inapoi = [&] {
         m_v = inainte;
-        *m_incarcat = incarcat;
+        rememberRow(cheie, incarcat);
     };
     try {
         Transaction t;
@@ -345,13 +363,16 @@ BllResult cBLLFacturaImport::regulaTAROM(Transaction &t, bool bifat)
     if (m_v.Pk == 0)
         return BllResult::refused(QString());
     const Connection cn = t.connection();
-    if (BllResult r = nevalidata(cn); !r)
+    if (BllResult r = caIncarcata(cn); !r)
         return r;
+    // The VAT at the percent as stored (a new one is stored first, by schimbaCota).
+    const int cota = scalarKept(cn, QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)})
+                         .toInt();
     const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
                                                     "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
                                      {Value(m_v.Pk), Value(gDenManipAnterioare)});
     for (int i = 0; i < linii.recordCount(); ++i)
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
-                   {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), m_v.CotaTVA)), linii.valueAt(i, 0)});
+                   {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), cota)), linii.valueAt(i, 0)});
     return BllResult::done();
 }

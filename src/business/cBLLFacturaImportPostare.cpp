@@ -9,7 +9,6 @@
 #include "TvError.h"
 #include "cBLLNoteContabile.h"
 
-#include <QScopedValueRollback>
 
 #include <map>
 
@@ -27,6 +26,9 @@ const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu
 
 void cBLLFacturaImport::stergeNote(const Connection &c) const
 {
+    // The number and date as stored: the ledger rows of an older posting are found by them.
+    const Recordset antet = c.query(QStringLiteral("SELECT Nr, Data FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                    {Value(m_v.Pk)});
     const qint64 inregistrate = scalarKept(c, QStringLiteral("SELECT count(*) FROM CV_Factura_NDI WHERE ID_FacturaImport = ?"),
                                            {Value(m_v.Pk)}).toLongLong();
     if (inregistrate > 0) {
@@ -37,7 +39,20 @@ void cBLLFacturaImport::stergeNote(const Connection &c) const
     }
     // Posted before notes were recorded: its number and date, less the notes of other invoices.
     kept(c, QStringLiteral("DELETE FROM KO_LINII WHERE DOC = ? AND DATAINR = ? AND NDI NOT IN (SELECT NDI FROM CV_Factura_NDI)"),
-         {Value(m_v.Nr), Value(m_v.Data)});
+         {antet.recordCount() ? antet.valueAt(0, 0) : Value(m_v.Nr), antet.recordCount() ? antet.valueAt(0, 1) : Value(m_v.Data)});
+}
+
+BllResult cBLLFacturaImport::perioadaRefuz(const QString &ce, bool perioadaCulegere) const
+{
+    if (Module1::EsteInchisa(m_v.Data))
+        return refuz(QStringLiteral("Luna: %1 %2 este inchisa din contabilitate\n%3")
+                         .arg(m_v.Data.isValid() ? m_v.Data.month() : 0)
+                         .arg(m_v.Data.isValid() ? m_v.Data.year() : 0)
+                         .arg(ce));
+    if (perioadaCulegere && !Module1::InPerioadaCulegere(m_v.Data))
+        return BllResult::refused(QStringLiteral("Data factura trebuie sa fie intre: %1-%2")
+                                      .arg(gDataIC.toString(QStringLiteral("dd/MM/yyyy")), gDataSC.toString(QStringLiteral("dd/MM/yyyy"))));
+    return BllResult::done();
 }
 
 bool cBLLFacturaImport::Valida(Value &Bookmark) const
@@ -94,6 +109,10 @@ bool cBLLFacturaImport::DeleteNoteContabile()
         // The storno's reversal would stand alone in the ledger.
         if (stornataRefuz(&t, QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea")))
             return false;
+        // Only the invoice as shown: un-posted, changed and posted again elsewhere, its new
+        // posting is not this one to take.
+        if (schimbataRefuz(t))
+            return false;
         stergeNote(t.connection());
         t.commit();
         return true;
@@ -122,15 +141,22 @@ bool cBLLFacturaImport::AddNoteContabile()
         Transaction t;
         if (validataRefuz(t, QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data")))
             return false;
-        // Its number, date, rate and VAT go into the ledger as this object holds them.
+        // Only the invoice as shown; its number, date, rate and VAT go into the ledger as stored.
         if (schimbataRefuz(t))
             return false;
-        if (refuzat(&t, faraCurs(t.connection(), curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"))))
+        cBLLFacturaImport stocata;
+        stocata.GetFactura(m_v.Pk);
+        if (refuzat(&t, stocata.perioadaRefuz(QStringLiteral("Nu puteti genera facturi intr-o perioada inchisa"), !stocata.m_v.IsStorno)))
+            return false;
+        if (refuzat(&t, faraCurs(t.connection(), stocata.curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"))))
             return false;
         line = 30;
-        if (!posteaza(t))
+        if (!stocata.posteaza(t))
             return false;
+        // The posting stamps the header: this object's own write, the base of its next ones.
+        const QList<Value> postata = storedRow(t.connection(), kTable, Value(m_v.Pk));
         t.commit();
+        rememberRow(Value(m_v.Pk), postata);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("AddNoteContabile"), kWhere, line);
@@ -278,18 +304,20 @@ bool cBLLFacturaImport::Stornare()
         line = 20;
         Transaction t;
         const Connection cn = t.connection();
-        // Again under the write lock: another workstation may have deleted, un-posted or stornoed it.
-        if (stearsaRefuz(t) || stornareRefuz(&t))
+        // Again under the write lock: another workstation may have deleted, un-posted or stornoed it,
+        // or un-posted, changed and posted it again: the storno reverses only the invoice as shown.
+        if (stearsaRefuz(t) || stornareRefuz(&t) || schimbataRefuz(t))
             return false;
         line = 30;
         const qint32 original = m_v.Pk;
-        // The copy is inserted in this transaction: a failure reaches the report below, after
-        // the whole of it is rolled back.
-        qint32 storno = 0;
-        {
-            QScopedValueRollback<bool> copie(m_v.IsStorno, true);
-            storno = insereaza(cn);
-        }
+        // The copy is of the stored header, inserted in this transaction: a failure reaches the
+        // report below, after the whole of it is rolled back.
+        cBLLFacturaImport stocata;
+        stocata.GetFactura(original);
+        if (refuzat(&t, stocata.perioadaRefuz(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa"), false)))
+            return false;
+        stocata.m_v.IsStorno = true;
+        const qint32 storno = stocata.insereaza(cn);
         line = 40;
         cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
                                   "PretTFT, TVA, Modificabil, Denumire, Total) SELECT ?, ID_Articol, Cant, PretValutaFT, PretFT, "

@@ -103,12 +103,17 @@ const cBLLNotaCalculatie::ArticolFix &cBLLNotaCalculatie::ArticoleFixe::item(int
 
 cBLLNotaCalculatie::ArticoleFixe cBLLNotaCalculatie::articoleFixe() const
 {
+    return articoleFixe(m_v.ID_Tarif);
+}
+
+cBLLNotaCalculatie::ArticoleFixe cBLLNotaCalculatie::articoleFixe(qint32 tarif)
+{
     ArticoleFixe fixe;
-    fixe.tarif = m_v.ID_Tarif;
+    fixe.tarif = tarif;
     const Recordset rs = sessionConnection().query(
         QStringLiteral("SELECT ID_ArticolFix, Tarif, InValuta, CantMax, PretStandard FROM CV_Tarife_Articole_Fixe "
                        "WHERE ID_Tarif = ? ORDER BY ID_ArticolFix, ID_Asociere"),
-        {Value(m_v.ID_Tarif)});
+        {Value(tarif)});
     for (int i = 0; i < rs.recordCount(); ++i) {
         const int id = rs.valueAt(i, 0).toInt();
         if (id < 0 || id > 6 || fixe.items[id].exista)
@@ -317,14 +322,11 @@ bool cBLLNotaCalculatie::Articole2DVI()
         // An invoiced note keeps the declarations its invoice billed.
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation))
             return false;
-        // A note deleted at another workstation gets no declarations of its own.
+        // A note deleted, saved or redenominated at another workstation since it was loaded here
+        // gets no declarations from this one.
         const Connection cn = t.connection();
-        if (!cn.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?)"),
-                       {Value(m_v.Pk)}).toBool()) {
-            t.rollback();
-            MsgBoxEx(kNotaStearsa, vbExclamation);
+        if (schimbataRefuz(t))
             return false;
-        }
         scrieDVI(cn, line);
         line = 60;
         t.commit();
@@ -338,8 +340,12 @@ bool cBLLNotaCalculatie::Articole2DVI()
 void cBLLNotaCalculatie::scrieDVI(const Connection &cn, int &line)
 {
     line = 30;
+    // The count is what the user asks for; the prices are those of the tariff the note is stored
+    // under in this transaction.
+    const Value tarif = cn.scalar(QStringLiteral("SELECT ID_Tarif FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
+    const int nrArticole = m_v.NrArticoleDVI;
     cn.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie_DVI WHERE ID_NotaCalculatie = ?"), {Value(m_v.Pk)});
-    if (m_v.NrArticoleDVI < 1)
+    if (nrArticole < 1)
         return;
     const auto insert = [&](bool inValuta, const QString &tip, Currency valoare, int nrArticole) {
         const Value deviza = inValuta && !Lei::esteLei(Value(gDeviza)) ? Value(gDeviza) : Value::null();
@@ -348,13 +354,13 @@ void cBLLNotaCalculatie::scrieDVI(const Connection &cn, int &line)
                    {Value(m_v.Pk), deviza, Value(tip), Value(valoare), Value(nrArticole), Value(valoare * double(nrArticole))});
     };
     line = 40;
-    const ArticoleFixe fixe = articoleFixe();
+    const ArticoleFixe fixe = articoleFixe(tarif.toInt());
     bool inValuta = false;
     const Currency primara = valDVI(fixe.item(4), inValuta);
     insert(inValuta, QStringLiteral("Primara"), primara, 1);
     line = 50;
     const Currency complementara = valDVI(fixe.item(5), inValuta);
-    for (int n = m_v.NrArticoleDVI - 1; n > 0; n -= 3)
+    for (int n = nrArticole - 1; n > 0; n -= 3)
         insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
 }
 

@@ -180,6 +180,8 @@ private:
         const ArticolFix &item(int id) const;
     };
     ArticoleFixe articoleFixe() const;
+    // The same for a tariff named apart from the note held (the one stored with it).
+    static ArticoleFixe articoleFixe(qint32 tarif);
     // Items 0 and 1: the standard price covers the weight up to CantMax, each whole kilogram above
     // it (the excess rounded halves to even) adds Tarif.
     static Currency rataGreutate(const ArticolFix &a, float greutate, bool &InValuta);

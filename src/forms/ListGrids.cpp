@@ -11,7 +11,9 @@
 #include "WhereBuilder.h"
 #include "extTDBGrid.h"
 
+#include <QAbstractButton>
 #include <QFont>
+#include <QMetaProperty>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -105,6 +107,76 @@ void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qi
         const qint32 key = currentKey(list, keyField);
         if (key > 0 && key == std::exchange(*pressedOn, 0) && key == shown())
             reload();
+    });
+}
+
+namespace {
+
+const char *const kAntetAratat = "_tolvanixAntetAratat";
+
+bool inGrid(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const DbGrid *>(p))
+            return true;
+    return false;
+}
+
+bool bound(const QString &name)
+{
+    return name.size() > 1 && (name[0] == QLatin1Char('b') || name[0] == QLatin1Char('B')) && name[1].isUpper();
+}
+
+void stateOf(const QWidget *w, QStringList &out)
+{
+    const QMetaProperty user = w->metaObject()->userProperty();
+    if (user.isValid())
+        out << user.read(w).toString();
+    for (const QWidget *child : w->findChildren<const QWidget *>())
+        if (const QMetaProperty p = child->metaObject()->userProperty(); p.isValid())
+            out << p.read(child).toString();
+}
+
+}
+
+QString headerState(const QWidget *window)
+{
+    QStringList out;
+    for (const QWidget *w : window->findChildren<const QWidget *>()) {
+        if (inGrid(w, window))
+            continue;
+        if (bound(w->objectName())) {
+            out << w->objectName();
+            stateOf(w, out);
+        } else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && b->isCheckable()) {
+            out << w->objectName() << QString::number(b->isChecked());
+        }
+    }
+    return out.join(QChar(0x1f));
+}
+
+void rememberHeader(QWidget *window)
+{
+    window->setProperty(kAntetAratat, headerState(window));
+}
+
+bool headerTyped(const QWidget *window)
+{
+    const QVariant kept = window->property(kAntetAratat);
+    return kept.isValid() && kept.toString() != headerState(window);
+}
+
+void reloadOnClickAsking(DbGrid *list, QWidget *window, const QString &keyField, const std::function<qint32()> &shown,
+                         const std::function<void()> &reload)
+{
+    reloadOnClick(list, keyField, shown, [window, reload] {
+        if (headerTyped(window)
+            && MsgBoxEx(QStringLiteral("Ati modificat antetul documentului fara sa-l salvati. Renuntati la modificari si "
+                                       "reincarcati documentul?"),
+                        vbYesNo | vbQuestion | vbDefaultButton2)
+                   != vbYes)
+            return;
+        reload();
     });
 }
 

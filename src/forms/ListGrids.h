@@ -46,6 +46,18 @@ qint32 currentKey(DbGrid *grid, const QString &field);
 // none); a click that moves to another row loads that one through the list's own handler.
 void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qint32()> &shown,
                    const std::function<void()> &reload);
+// What a document window's header shows: the value of every bound control ("b" + property) and of
+// every check box and option button outside its grids, to tell later whether the user typed into it.
+QString headerState(const QWidget *window);
+// Remembers headerState as the header of the document just shown or saved.
+void rememberHeader(QWidget *window);
+// Whether the header no longer shows what rememberHeader kept (false when nothing was kept).
+bool headerTyped(const QWidget *window);
+// reloadOnClick for a document window whose header the user types into: when the header holds
+// what was typed since the document was shown or saved (headerTyped), the click reads the document
+// again only after the user answers Yes to the question; with No the typed header stays.
+void reloadOnClickAsking(DbGrid *list, QWidget *window, const QString &keyField, const std::function<qint32()> &shown,
+                         const std::function<void()> &reload);
 // A line grid's row write refused because the document is no longer as the window loaded it
 // (changed, posted or deleted elsewhere, the row replaced; `documentError` is a record's own
 // number for it): says so with the message (the error's own when empty), in place of the grid's,

@@ -267,8 +267,8 @@ void frmFacturaImport::buildLayout()
     connect(cmdClose, &QPushButton::clicked, this, [this] { ListGrids::closeWindow(this); });
     connect(grdAntet, &DbGrid::selChange, this, &frmFacturaImport::grdAntet_SelChange);
     connect(grdAntet, &DbGrid::rowColChange, this, [this](int, int) { grdAntet_SelChange(); });
-    ListGrids::reloadOnClick(grdAntet, cBLLFacturaImport::PkName(), [this] { return bFacturaNoua ? 0 : oFactura.Pk(); },
-                             [this] { arataFactura(Value(oFactura.Pk()), true); });
+    ListGrids::reloadOnClickAsking(grdAntet, this, cBLLFacturaImport::PkName(), [this] { return bFacturaNoua ? 0 : oFactura.Pk(); },
+                                   [this] { arataFactura(Value(oFactura.Pk()), true); });
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmFacturaImport::grdNoteCalculatie_SelChange);
     connect(bID_Client, &QComboBox::activated, this, [this](int) { bID_Client_Click(); });
     connect(bID_Deviza, &QComboBox::activated, this, [this](int) { bID_Deviza_Click(); });
@@ -483,6 +483,7 @@ void frmFacturaImport::cmdSalvare_Click()
             }
             // Both grids as they now stand, shown as when the invoice was chosen.
             bindLinii();
+            ListGrids::rememberHeader(this);
         }
         line = 80;
         bindFacturi();
@@ -649,6 +650,7 @@ void frmFacturaImport::schimbaTip(bool import)
             return;
         }
         bindLinii();
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         report(e, import ? "optImport_Click" : "optExport_Click", 10);
     }

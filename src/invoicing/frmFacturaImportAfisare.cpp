@@ -4,6 +4,7 @@
 #include "DateUtil.h"
 #include "DbGrid.h"
 #include "FacturaImportValori.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1Widgets.h"
 #include "cBoundForm.h"
@@ -99,6 +100,9 @@ void frmFacturaImport::arataFactura(const Value &id, bool dinNou)
         }
         if (!oFactura.IsImport())
             Module1::setComboBoundValue(bCotaTVA, Value(0));
+        // What the header shows now is the invoice as stored: a click on its list row asks
+        // before it throws away what is typed later.
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         report(e, "grdAntet_SelChange", line);
     }

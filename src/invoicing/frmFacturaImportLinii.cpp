@@ -29,6 +29,13 @@ namespace {
 
 using ListGrids::Coloana;
 
+// The invoice's exchange rate as loaded or last saved (0 for none): a typed line is priced at it.
+double cursFacturii(const cBLLFacturaImport &f)
+{
+    const Value curs = f.Curs();
+    return curs.isNull() || curs.isEmpty() ? 0.0 : curs.toDouble();
+}
+
 // Both line grids show their amounts in the same places, the total before the free text.
 const QList<Coloana> kDetalii = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
                             {"PretValutaFT", "Pret Valuta", "Standard"}, {"PretFT", "Pret Unitar", "Standard"},
@@ -219,7 +226,7 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
         try {
             const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretDinValuta(
                 grdDetalii->column(QStringLiteral("ID_Articol")).value(), number(grdDetalii->column(QStringLiteral("Cant")).value()),
-                number(Value(bCurs->text())), number(v), cotaLinie());
+                cursFacturii(oFactura), number(v), cotaLinie());
             // The currency price is the one being typed: the grid writes it.
             puneSumele(p, false, true);
         } catch (const TvError &e) {
@@ -247,11 +254,13 @@ bool frmFacturaImport::pretDinCantitate(cBLLFacturaImport::PretLinie &p)
     const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
     if (isEmpty(articol))
         return false;
-    const Value tarif = Module1::comboBoundValue(bID_Tarif);
-    if (isEmpty(tarif))
+    // The tariff and the rate as stored: a tariff or rate chosen in the header counts once
+    // "Salvare" stores it (the line is written only on the invoice as loaded).
+    if (oFactura.ID_Tarif() == 0)
         throw TvError(94, QStringLiteral("Invalid use of Null"));
+    const Value tarif(oFactura.ID_Tarif());
     p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(),
-                                         number(grdDetalii->column(QStringLiteral("Cant")).value()), money(Value(bCurs->text())),
+                                         number(grdDetalii->column(QStringLiteral("Cant")).value()), Currency::fromDouble(cursFacturii(oFactura)),
                                          cotaLinie());
     return true;
 }

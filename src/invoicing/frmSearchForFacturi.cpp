@@ -221,6 +221,9 @@ void frmSearchForFacturi::cmdSterge_Click()
         const qint32 key = currentKey();
         if (key == 0)
             return;
+        // The list's row is what the user chose: the delete takes that invoice only.
+        const Recordset lista = grdAntete->recordset();
+        const int rand = grdAntete->row();
         cBLLFacturaImport factura;
         factura.GetFactura(key);
         // A posted storno takes its ledger rows with it, and the client owes the whole invoice again.
@@ -228,7 +231,7 @@ void frmSearchForFacturi::cmdSterge_Click()
             && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion | vbDefaultButton2)
                    != vbYes)
             return;
-        factura.Delete();
+        factura.DeleteDinLista(lista, rand);
         SetGrdAntet();
         m_detalii = Recordset();
         grdDetalii->setDataSource(Recordset());

@@ -161,8 +161,8 @@ QWidget *frmNotaCalculatie::buildListTab()
     v->addWidget(frmGrid, 1);
     sortControl = hiddenSorter(tab);
     connect(grdNoteCalculatie, &DbGrid::selChange, this, &frmNotaCalculatie::grdNoteCalculatie_SelChange);
-    ListGrids::reloadOnClick(grdNoteCalculatie, QStringLiteral("ID_NotaCalculatie"), [this] { return m_nota.Pk(); },
-                             [this] { grdNoteCalculatie_SelChange(); });
+    ListGrids::reloadOnClickAsking(grdNoteCalculatie, this, QStringLiteral("ID_NotaCalculatie"), [this] { return m_nota.Pk(); },
+                                   [this] { grdNoteCalculatie_SelChange(); });
     return tab;
 }
 
@@ -453,6 +453,8 @@ void frmNotaCalculatie::arataNota(const Value &id)
     if (id.isNull())
         return;
     applyPriceLock();
+    // The header as stored: a click on its list row asks before it drops what is typed later.
+    ListGrids::rememberHeader(this);
 }
 
 void frmNotaCalculatie::reincarcaNota()
@@ -619,6 +621,10 @@ void frmNotaCalculatie::SSTab_Click()
 
 qint32 frmNotaCalculatie::tarif() const
 {
+    // A stored note's service lines are priced from the tariff it is stored under (its rows are
+    // written only while it stands as loaded); the box's choice counts for a note not saved yet.
+    if (m_nota.Pk() > 0 && m_nota.ID_Tarif() != 0)
+        return m_nota.ID_Tarif();
     const Value v = Module1::comboBoundValue(cboIDTarif);
     return v.isNull() ? m_nota.ID_Tarif() : v.toInt();
 }
@@ -680,6 +686,7 @@ void frmNotaCalculatie::cmdSave_Click()
         m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
         line = 60;
         InitGrid();
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSave_Click"), kWhere, line);
     }
@@ -871,6 +878,7 @@ void frmNotaCalculatie::cmdGenDVI_Click()
         line = 40;
         m_dvi = m_nota.GetDVI();
         grdDVI->setDataSource(m_dvi);
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdGenDVI_Click"), kWhere, line);
     }

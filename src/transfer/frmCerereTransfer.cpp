@@ -642,7 +642,8 @@ void frmCerereTransfer::cmdGenComanda_Click()
             return;
         }
         line = 50;
-        const BllResult r = cBLLCerereTransferDetalii::GenerareComanda(linie, dtpData->date(), rezultat.property("UserName").toString());
+        const BllResult r = cBLLCerereTransferDetalii::GenerareComanda(linie, dtpData->date(), rezultat.property("UserName").toString(),
+                                                                       m_cerere.caIncarcata());
         if (!r && !r.message.isEmpty())
             MsgBoxEx(r.message, r.style);
         line = 60;

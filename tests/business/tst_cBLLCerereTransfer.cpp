@@ -80,6 +80,16 @@ class tst_cBLLCerereTransfer : public QObject {
         m_c.execute(QStringLiteral("INSERT INTO CV_Cerere_Transfer_Detalii (ID_CTAntet, Expeditor) VALUES (?, 'x')"), {Value(antet)});
         return m_c.lastInsertRowId();
     }
+    // A line stored with the values completeLine gives, as the window shows it.
+    qint64 completeStoredLine(qint64 antet)
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_Cerere_Transfer_Detalii (ID_CTAntet, Expeditor, ID_Beneficiar, Beneficiar, "
+                                   "ID_TipMarfa, NrDocTransport, Valoare, ID_DevizaBeneficiar, NrColete, Greutate, DataExpirare, "
+                                   "MANIPULARETERT) VALUES (?, 'Sender GmbH', 10, 'Client SA', 1, 'AWB-9', 1500.5, 'EUR', 3, 12.5, "
+                                   "'2026-06-01', 40)"),
+                    {Value(antet)});
+        return m_c.lastInsertRowId();
+    }
     void order(qint64 line)
     {
         OrderFixture::Comanda o;
@@ -450,7 +460,7 @@ private slots:
     {
         RecordingPresenter msgs;
         const qint64 antet = request(QStringLiteral("7"), QStringLiteral("2026-05-01"));
-        const qint64 key = line(antet);
+        const qint64 key = completeStoredLine(antet);
         QHash<QString, Value> l = completeLine(key);
         QVERIFY(cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA")));
         const Recordset o = m_c.query(QStringLiteral(
@@ -504,7 +514,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(Value, value);
         RecordingPresenter msgs;
-        QHash<QString, Value> l = completeLine(line(request(QStringLiteral("7"), QStringLiteral("2026-05-01"))));
+        QHash<QString, Value> l = completeLine(completeStoredLine(request(QStringLiteral("7"), QStringLiteral("2026-05-01"))));
         l[column] = value;
         const BllResult r = cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA"));
         QVERIFY(!r);

@@ -273,7 +273,9 @@ private slots:
     {
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("E-1")));
+        // The kind as the window's switch stores it: the lines follow the stored invoice.
         f.setIsImport(false);
+        QVERIFY(f.SchimbaCotaTVA(0));
         QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, exemplu())));
         QCOMPARE(f.CotaTVA(), quint8(0));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX WHERE TVA <> 0")), 0);

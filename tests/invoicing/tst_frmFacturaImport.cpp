@@ -881,6 +881,45 @@ private slots:
         b.reset();
     }
 
+    // A click on the list's row of the invoice shown reads it again as stored; what was typed in
+    // its header since it was shown is thrown away only after the user says so.
+    void clickOnItsRowAsksBeforeDroppingTheTypedHeader()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("FC-0002")));
+        open();
+        DbGrid *antet = child<DbGrid>("grdAntet");
+        select(antet, 0);
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Import martie"));
+        const auto clickRow = [antet] {
+            QTest::mouseClick(antet->view()->viewport(), Qt::LeftButton, {},
+                              antet->view()->visualRect(antet->view()->model()->index(0, 1)).center());
+        };
+        const QString intrebare = QStringLiteral("Ati modificat antetul documentului fara sa-l salvati. Renuntati la modificari si "
+                                                 "reincarcati documentul?");
+
+        // Nothing typed: read again at once, another workstation's save shown, no question.
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET Observatii = 'Statia B'"));
+        msgs->clear();
+        clickRow();
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B"));
+
+        // Typed: asked; No keeps what was typed, Yes shows the stored invoice.
+        FormDriver::retype(child<QLineEdit>("bObservatii"), QStringLiteral("Tastat la A"));
+        msgs->answers = {vbNo};
+        clickRow();
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), intrebare);
+        QCOMPARE(msgs->shown.last().buttons & 7, int(vbYesNo));
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Tastat la A"));
+        msgs->answers = {vbYes};
+        clickRow();
+        QCOMPARE(msgs->shown.size(), 2);
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Observatii FROM CV_Factura_Import")).toString(), QStringLiteral("Statia B"));
+    }
+
     // Another workstation posted or changed the invoice shown: "Validare" here is refused with
     // the reason, never answered "Validare cu succes!", and the invoice is shown as stored, a
     // posted one with its grids closed; nothing is posted twice.

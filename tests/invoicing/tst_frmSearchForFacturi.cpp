@@ -289,6 +289,30 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
     }
 
+    // "Stergere" takes the storno as its row in the list shows it: saved at another workstation
+    // since the list was read, it stays, and the list is read again; deleted from that list, it goes.
+    void deleteTakesOnlyTheStornoListed()
+    {
+        open();
+        const qint32 storno = stornoOfF1();
+        QVERIFY(storno != 0);
+        select(storno);
+        QVERIFY(child<QPushButton>("cmdSterge")->isVisible());
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET Observatii = 'Statia B' WHERE ID_FacturaImport = ?"), {Value(storno)});
+        msgs->clear();
+        msgs->answers = {vbYes};
+        click("cmdSterge");
+        QVERIFY2(msgs->lastPrompt().contains(QStringLiteral("modificata sau stearsa la alta statie de lucru")),
+                 qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 1);
+
+        select(storno);
+        msgs->clear();
+        msgs->answers = {vbYes};
+        click("cmdSterge");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Import WHERE IsStorno = 1")), 0);
+    }
+
     // A clerk's habits cannot delete a posted storno: Enter on the question answers "Nu", and
     // choosing the storno moves no button of the bar (so "Stergere" never lands under the mouse
     // where another button stood).
