@@ -89,10 +89,9 @@ struct Required {
     const char *field;
 };
 
-const QString kDetaliuSql = QStringLiteral(
-    "SELECT CODART, CODPRODFUR, DENART, FAMART, CODDEVIZAVANZ, UM, CODFURNIZO, COTATVA, COST, ADAOS, PRETVFT,"
-    " PRETVTTI, STOC, FARASTOC, PRETDEVIZAVANZ, PROVENIENTA, DenAltaLimba, Tarif1, Tarif2, Tarif3"
-    " FROM G_ARTMAG WHERE CODART = ?");
+const QString kTabel = QStringLiteral("G_ARTMAG");
+// The whole row: a save compares every column of it with the stored one.
+const QString kDetaliuSql = QStringLiteral("SELECT * FROM G_ARTMAG WHERE CODART = ?");
 
 }
 
@@ -185,26 +184,28 @@ ArticolDetaliu cBLLArticole::Detaliu(const QString &cod, bool *found)
         *found = !rs.eof();
     if (rs.eof())
         return d;
-    d.CODART = plain(rs.value(0));
-    d.CODPRODFUR = plain(rs.value(1));
-    d.DENART = plain(rs.value(2));
-    d.FAMART = plain(rs.value(3));
-    d.CODDEVIZAVANZ = plain(rs.value(4));
-    d.UM = plain(rs.value(5));
-    d.CODFURNIZO = plain(rs.value(6));
-    d.COTATVA = twoDecimals(rs.value(7));
-    d.COST = twoDecimals(rs.value(8));
-    d.ADAOS = twoDecimals(rs.value(9));
-    d.PRETVFT = twoDecimals(rs.value(10));
-    d.PRETVTTI = twoDecimals(rs.value(11));
-    d.STOC = plain(rs.value(12));
-    d.FARASTOC = !rs.value(13).isNull() && rs.value(13).toBool();
-    d.PRETDEVIZAVANZ = rs.value(14).isNull() ? QStringLiteral("0") : twoDecimals(rs.value(14));
-    d.PROVENIENTA = plain(rs.value(15));
-    d.DenAltaLimba = plain(rs.value(16));
-    d.Tarif1 = Nz(rs.value(17)).toDisplayString();
-    d.Tarif2 = Nz(rs.value(18)).toDisplayString();
-    d.Tarif3 = Nz(rs.value(19)).toDisplayString();
+    auto v = [&rs](const char *column) { return rs.value(QString::fromLatin1(column)); };
+    d.CODART = plain(v("CODART"));
+    d.CODPRODFUR = plain(v("CODPRODFUR"));
+    d.DENART = plain(v("DENART"));
+    d.FAMART = plain(v("FAMART"));
+    d.CODDEVIZAVANZ = plain(v("CODDEVIZAVANZ"));
+    d.UM = plain(v("UM"));
+    d.CODFURNIZO = plain(v("CODFURNIZO"));
+    d.COTATVA = twoDecimals(v("COTATVA"));
+    d.COST = twoDecimals(v("COST"));
+    d.ADAOS = twoDecimals(v("ADAOS"));
+    d.PRETVFT = twoDecimals(v("PRETVFT"));
+    d.PRETVTTI = twoDecimals(v("PRETVTTI"));
+    d.STOC = plain(v("STOC"));
+    d.FARASTOC = !v("FARASTOC").isNull() && v("FARASTOC").toBool();
+    d.PRETDEVIZAVANZ = v("PRETDEVIZAVANZ").isNull() ? QStringLiteral("0") : twoDecimals(v("PRETDEVIZAVANZ"));
+    d.PROVENIENTA = plain(v("PROVENIENTA"));
+    d.DenAltaLimba = plain(v("DenAltaLimba"));
+    d.Tarif1 = Nz(v("Tarif1")).toDisplayString();
+    d.Tarif2 = Nz(v("Tarif2")).toDisplayString();
+    d.Tarif3 = Nz(v("Tarif3")).toDisplayString();
+    d.Afisat = rs;
     return d;
 }
 
@@ -332,20 +333,23 @@ BllResult cBLLArticole::SalveazaArticol(ArticolDetaliu &d)
     if (!checked)
         return checked;
     Transaction tx;
-    const int n = tx.connection().execute(
-        QStringLiteral("UPDATE G_ARTMAG SET CODPRODFUR=?, DENART=?, FAMART=?, CODDEVIZAVANZ=?, UM=?, CODFURNIZO=?,"
-                       " COTATVA=?, COST=?, ADAOS=?, PRETVFT=?, PRETVTTI=?, STOC=?, FARASTOC=?, PRETDEVIZAVANZ=?,"
-                       " PROVENIENTA=?, DenAltaLimba=?, Tarif1=?, Tarif2=?, Tarif3=? WHERE CODART=?"),
-        {textOrNull(d.CODPRODFUR), textOrNull(d.DENART), numberOrNull(d.FAMART), textOrNull(d.CODDEVIZAVANZ),
-         textOrNull(d.UM), textOrNull(d.CODFURNIZO), wholeOrNull(d.COTATVA), amountOrNull(d.COST),
-         amountOrNull(d.ADAOS), amountOrNull(d.PRETVFT), amountOrNull(d.PRETVTTI), numberOrNull(d.STOC),
-         Value(d.FARASTOC), wholeOrNull(d.PRETDEVIZAVANZ), textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba),
-         Nz(numberOrNull(d.Tarif1)), Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3)), Value(d.CODART)});
-    tx.commit();
-    if (n == 0)
+    const Connection c = tx.connection();
+    if (!randCaAfisat(c, kTabel, QStringLiteral("CODART"), Value(d.CODART), d.Afisat, d.Afisat.recordCount() == 1 ? 0 : -1))
         return BllResult::refused(QStringLiteral("Articolul cu codul ") + d.CODART
-                                      + QStringLiteral(" nu mai exista ! Modificarile nu au fost salvate."),
+                                      + QStringLiteral(" a fost modificat sau sters la alta statie de lucru ! Modificarile nu au "
+                                                       "fost salvate."),
                                   vbExclamation);
+    c.execute(QStringLiteral("UPDATE G_ARTMAG SET CODPRODFUR=?, DENART=?, FAMART=?, CODDEVIZAVANZ=?, UM=?, CODFURNIZO=?,"
+                             " COTATVA=?, COST=?, ADAOS=?, PRETVFT=?, PRETVTTI=?, STOC=?, FARASTOC=?, PRETDEVIZAVANZ=?,"
+                             " PROVENIENTA=?, DenAltaLimba=?, Tarif1=?, Tarif2=?, Tarif3=? WHERE CODART=?"),
+              {textOrNull(d.CODPRODFUR), textOrNull(d.DENART), numberOrNull(d.FAMART), textOrNull(d.CODDEVIZAVANZ),
+               textOrNull(d.UM), textOrNull(d.CODFURNIZO), wholeOrNull(d.COTATVA), amountOrNull(d.COST),
+               amountOrNull(d.ADAOS), amountOrNull(d.PRETVFT), amountOrNull(d.PRETVTTI), numberOrNull(d.STOC),
+               Value(d.FARASTOC), wholeOrNull(d.PRETDEVIZAVANZ), textOrNull(d.PROVENIENTA), textOrNull(d.DenAltaLimba),
+               Nz(numberOrNull(d.Tarif1)), Nz(numberOrNull(d.Tarif2)), Nz(numberOrNull(d.Tarif3)), Value(d.CODART)});
+    const Recordset stocat = c.query(kDetaliuSql, {Value(d.CODART)});
+    tx.commit();
+    d.Afisat = stocat;
     return BllResult::done();
 }
 
@@ -373,10 +377,9 @@ BllResult cBLLArticole::VerificaStergere(const QString &cod)
 BllResult cBLLArticole::StergeArticol(const QString &cod, const Recordset &lista, int rand)
 {
     Transaction tx;
-    if (!randCaAfisat(tx.connection(), QStringLiteral("G_ARTMAG"), QStringLiteral("CODART"), Value(cod), lista, rand))
+    if (!randCaAfisat(tx.connection(), kTabel, QStringLiteral("CODART"), Value(cod), lista, rand))
         return BllResult::refused(QStringLiteral("Articolul cu codul ") + cod
-                                      + QStringLiteral(" a fost modificat sau sters la alta statie de lucru ! Nu a fost sters; "
-                                                       "reincarcati lista."),
+                                      + QStringLiteral(" a fost modificat sau sters la alta statie de lucru ! Nu a fost sters."),
                                   vbExclamation);
     const BllResult guard = VerificaStergere(cod);
     if (!guard)

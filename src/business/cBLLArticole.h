@@ -31,6 +31,9 @@ struct ArticolDetaliu {
     QString Tarif1 = QStringLiteral("0");
     QString Tarif2 = QStringLiteral("0");
     QString Tarif3 = QStringLiteral("0");
+    // The article's stored row the detail was read from (none for a new article): a save writes
+    // only over the article as it still is.
+    Recordset Afisat;
 };
 
 // The search of the articles list: the query and its bound values.
@@ -89,7 +92,9 @@ public:
     // for each article it lacks, all in one transaction.
     static BllResult AdaugaArticol(const ArticolDetaliu &d);
     // Recomputes the hidden prices (as leaving the price box does), checks and writes the article
-    // whose code is d.CODART; the code never changes.
+    // whose code is d.CODART; the code never changes. Refused, with nothing written, when the
+    // stored article is no longer the row d was read from (d.Afisat: saved or deleted elsewhere,
+    // or another article under its code); a save done leaves d.Afisat the row as now stored.
     static BllResult SalveazaArticol(ArticolDetaliu &d);
     // The delete guard: refused while document lines, calculation notes, invoices or a priced
     // tariff line use the article.

@@ -40,16 +40,54 @@ Value cBLLDiscounturi::codeValue() const
     return m_tip == Tip::Familie ? Value(Value(m_cod).toInt()) : Value(m_cod);
 }
 
-QList<cBLLDiscounturi::Treapta> cBLLDiscounturi::Trepte() const
+QList<cBLLDiscounturi::Treapta> cBLLDiscounturi::citesteTrepte(const Connection &connection) const
 {
-    Recordset rs = Connection::openConnectionString(gConnectionString)
-                       .query(QStringLiteral("SELECT ID_Discount, CantMin, CantMax, Discount FROM %1 WHERE %2 = ?"
-                                             " ORDER BY CantMin, ID_Discount").arg(table(), codeColumn()),
-                              {codeValue()});
+    Recordset rs = connection.query(QStringLiteral("SELECT ID_Discount, CantMin, CantMax, Discount FROM %1 WHERE %2 = ?"
+                                                   " ORDER BY CantMin, ID_Discount").arg(table(), codeColumn()),
+                                    {codeValue()});
     QList<Treapta> out;
     for (; !rs.eof(); rs.moveNext())
         out.append({rs.value(0).toInt(), Nz(rs.value(1)).toInt(), Nz(rs.value(2)).toInt(), Nz(rs.value(3)).toDouble()});
     return out;
+}
+
+Recordset cBLLDiscounturi::titular(const Connection &connection) const
+{
+    return connection.query(m_tip == Tip::Familie ? QStringLiteral("SELECT COD, DENUMIRE FROM G_FAMART WHERE COD = ?")
+                                                   : QStringLiteral("SELECT CODART, DENART FROM G_ARTMAG WHERE CODART = ?"),
+                            {codeValue()});
+}
+
+void cBLLDiscounturi::pastreaza(const Connection &connection)
+{
+    m_titular = titular(connection);
+    m_trepte = citesteTrepte(connection);
+    m_citit = true;
+}
+
+QList<cBLLDiscounturi::Treapta> cBLLDiscounturi::Trepte()
+{
+    pastreaza(Connection::openConnectionString(gConnectionString));
+    return m_trepte;
+}
+
+QString cBLLDiscounturi::refuzSchimbat(const Connection &connection) const
+{
+    const bool titularCaAfisat = m_tip == Tip::Familie
+        ? cBLLBase::randCaAfisat(connection, QStringLiteral("G_FAMART"), QStringLiteral("COD"), codeValue(), m_titular, 0)
+        : cBLLBase::randCaAfisat(connection, QStringLiteral("G_ARTMAG"), QStringLiteral("CODART"), codeValue(), m_titular, 0);
+    const QList<Treapta> acum = citesteTrepte(connection);
+    bool aceleasi = m_citit && titularCaAfisat && acum.size() == m_trepte.size();
+    for (int i = 0; aceleasi && i < acum.size(); ++i) {
+        const Treapta &a = acum.at(i);
+        const Treapta &b = m_trepte.at(i);
+        aceleasi = a.ID_Discount == b.ID_Discount && a.CantMin == b.CantMin && a.CantMax == b.CantMax && a.Discount == b.Discount;
+    }
+    if (aceleasi)
+        return QString();
+    return QStringLiteral("Discounturile %1 %2 au fost modificate sau sterse la alta statie de lucru ! Modificarile nu au fost "
+                          "salvate.")
+        .arg(m_tip == Tip::Familie ? QStringLiteral("familiei") : QStringLiteral("articolului"), m_cod);
 }
 
 BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &cantMin, const QString &cantMax,
@@ -74,7 +112,10 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
                                   QStringLiteral("txtDiscount"));
 
     Transaction tx;
-    const QList<Treapta> chain = Trepte();
+    const Connection c = tx.connection();
+    if (const QString refuz = refuzSchimbat(c); !refuz.isEmpty())
+        return BllResult::refused(refuz, vbExclamation);
+    const QList<Treapta> chain = m_trepte;
     int index = int(chain.size());
     if (id) {
         index = -1;
@@ -98,7 +139,6 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
         return BllResult::refused(QStringLiteral("Cantitatea maxima nu poate fi mai mica decat cantitatea minima!"), 0,
                                   QString(), QStringLiteral("txtCantMax"));
 
-    const Connection c = tx.connection();
     if (index < chain.size() - 1) {
         const Treapta &stored = chain.at(index);
         if (t.CantMax != stored.CantMax)
@@ -118,6 +158,7 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
         // The key of the row just inserted, never a search for an equal tier.
         t.ID_Discount = cBLLBase::fitKey(c.lastInsertRowId());
     }
+    pastreaza(c);
     tx.commit();
     if (saved)
         *saved = t;
@@ -127,25 +168,35 @@ BllResult cBLLDiscounturi::Salveaza(std::optional<qint32> id, const QString &can
 BllResult cBLLDiscounturi::StergeUltima(qint32 id)
 {
     Transaction tx;
-    const QList<Treapta> chain = Trepte();
-    if (chain.isEmpty() || chain.last().ID_Discount != id)
+    const Connection c = tx.connection();
+    if (const QString refuz = refuzSchimbat(c); !refuz.isEmpty())
+        return BllResult::refused(refuz, vbExclamation);
+    if (m_trepte.isEmpty() || m_trepte.last().ID_Discount != id)
         return BllResult::refused(QStringLiteral("Trebuie sa selecati ultimul din lista!"));
-    tx.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_Discount = ?").arg(table()), {Value(id)});
+    c.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Discount = ?").arg(table()), {Value(id)});
+    pastreaza(c);
     tx.commit();
     return BllResult::done();
 }
 
-void cBLLDiscounturi::AplicaFamiliei(qint32 familie)
+BllResult cBLLDiscounturi::AplicaFamiliei()
 {
+    if (m_tip != Tip::Familie)
+        return BllResult::refused(QString());
     Transaction tx;
     const Connection c = tx.connection();
+    // The family's tiers as the window shows them go onto its articles, never others.
+    if (const QString refuz = refuzSchimbat(c); !refuz.isEmpty())
+        return BllResult::refused(refuz, vbExclamation);
+    const Value familie = codeValue();
     c.execute(QStringLiteral("DELETE FROM \"Articole - Discounturi\" WHERE CODArticol IN"
-                             " (SELECT CODART FROM G_ARTMAG WHERE FAMART = ?)"), {Value(familie)});
+                             " (SELECT CODART FROM G_ARTMAG WHERE FAMART = ?)"), {familie});
     c.execute(QStringLiteral("INSERT INTO \"Articole - Discounturi\" (CODArticol, CantMin, CantMax, Discount)"
                              " SELECT a.CODART, f.CantMin, f.CantMax, f.Discount"
                              " FROM \"Familii Articole - Discounturi\" f JOIN G_ARTMAG a ON a.FAMART = f.CODFamilie"
-                             " WHERE f.CODFamilie = ? ORDER BY a.CODART, f.CantMin, f.ID_Discount"), {Value(familie)});
+                             " WHERE f.CODFamilie = ? ORDER BY a.CODART, f.CantMin, f.ID_Discount"), {familie});
     tx.commit();
+    return BllResult::done();
 }
 
 Recordset cBLLDiscounturi::Familii()

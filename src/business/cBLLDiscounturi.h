@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BllResult.h"
+#include "Connection.h"
 #include "Recordset.h"
 
 #include <QList>
@@ -22,8 +23,11 @@ public:
 
     cBLLDiscounturi(Tip tip, const QString &cod);
 
-    // The chain, lowest tier first.
-    QList<Treapta> Trepte() const;
+    // The chain, lowest tier first, with its family or article: kept as the window shows them.
+    // Every write below is refused, with nothing written, when the stored chain or its family or
+    // article (its name) is no longer as last read or written here: changed or deleted at another
+    // workstation, or another family or article under the code.
+    QList<Treapta> Trepte();
     // Saves the tier being edited: id none for a new tier at the end of the chain. The texts are
     // the boxes' as typed, read in the program's locale. On success *saved holds the tier as stored.
     BllResult Salveaza(std::optional<qint32> id, const QString &cantMin, const QString &cantMax,
@@ -31,9 +35,9 @@ public:
     // Deletes the tier, which must be the last one of the chain.
     BllResult StergeUltima(qint32 id);
 
-    // Replaces the tiers of every article of the family by copies of the family's tiers, both
-    // steps in one transaction.
-    static void AplicaFamiliei(qint32 familie);
+    // For a family's chain: replaces the tiers of every article of the family by copies of the
+    // family's tiers, both steps in one transaction.
+    BllResult AplicaFamiliei();
 
     // The families by name (COD, Denumire), and the articles by name whose family exists
     // (CODArt, DenArt, FamArt): an article without a family has no place in the tree.
@@ -41,10 +45,19 @@ public:
     static Recordset ArticoleCuFamilie();
 
 private:
+    QList<Treapta> citesteTrepte(const Connection &connection) const;
+    Recordset titular(const Connection &connection) const;
+    // Inside a write's transaction: the refusal when the chain is no longer as kept; "" otherwise.
+    QString refuzSchimbat(const Connection &connection) const;
+    // Inside a write's transaction, after it: the chain as now stored becomes the one kept.
+    void pastreaza(const Connection &connection);
     QString table() const;
     QString codeColumn() const;
     Value codeValue() const;
 
     Tip m_tip;
     QString m_cod;
+    bool m_citit = false;
+    QList<Treapta> m_trepte;
+    Recordset m_titular;
 };

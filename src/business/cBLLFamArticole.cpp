@@ -11,6 +11,7 @@
 
 namespace {
 
+const QString kTabel = QStringLiteral("G_FAMART");
 const QString kFaraNume = QStringLiteral("Va rugam introduceti denumirea pentru familia de articole !");
 
 Value textOrNull(const QString &text)
@@ -66,18 +67,19 @@ BllResult Adauga(const QString &denumire, const QString &contVen, const QString 
     return BllResult::done();
 }
 
-BllResult Modifica(qint32 cod, const QString &denumire, const QString &contVen, const QString &codJurnal)
+BllResult Modifica(qint32 cod, const QString &denumire, const QString &contVen, const QString &codJurnal,
+                   const Recordset &afisata)
 {
     if (denumire.trimmed().isEmpty())
         return BllResult::refused(kFaraNume, vbCritical, QString(), QStringLiteral("txtDenumire"));
     Transaction tx;
-    const int n = tx.connection().execute(QStringLiteral("UPDATE G_FAMART SET DENUMIRE=?, CONTVEN=?, CODJURNAL=? WHERE COD=?"),
-                                          {Value(denumire), textOrNull(contVen), textOrNull(codJurnal), Value(cod)});
+    if (!cBLLBase::randCaAfisat(tx.connection(), kTabel, QStringLiteral("COD"), Value(cod), afisata, afisata.recordCount() == 1 ? 0 : -1))
+        return BllResult::refused(QStringLiteral("Familia de articole cu codul %1 a fost modificata sau stearsa la alta statie de "
+                                                 "lucru ! Modificarile nu au fost salvate.").arg(cod),
+                                  vbExclamation);
+    tx.connection().execute(QStringLiteral("UPDATE G_FAMART SET DENUMIRE=?, CONTVEN=?, CODJURNAL=? WHERE COD=?"),
+                            {Value(denumire), textOrNull(contVen), textOrNull(codJurnal), Value(cod)});
     tx.commit();
-    if (n == 0)
-        return BllResult::refused(
-            QStringLiteral("Familia de articole cu codul %1 nu mai exista ! Modificarile nu au fost salvate.").arg(cod),
-            vbExclamation);
     return BllResult::done();
 }
 
@@ -85,9 +87,9 @@ BllResult Sterge(qint32 cod, const Recordset &lista, int rand)
 {
     try {
         Transaction tx;
-        if (!cBLLBase::randCaAfisat(tx.connection(), QStringLiteral("G_FAMART"), QStringLiteral("COD"), Value(cod), lista, rand))
+        if (!cBLLBase::randCaAfisat(tx.connection(), kTabel, QStringLiteral("COD"), Value(cod), lista, rand))
             return BllResult::refused(QStringLiteral("Familia de articole cu codul %1 a fost modificata sau stearsa la alta statie de "
-                                                     "lucru ! Nu a fost stearsa; reincarcati lista.").arg(cod),
+                                                     "lucru ! Nu a fost stearsa.").arg(cod),
                                       vbExclamation);
         tx.connection().execute(QStringLiteral("DELETE FROM G_FAMART WHERE COD=?"), {Value(cod)});
         tx.commit();

@@ -69,8 +69,16 @@ bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(
         Transaction tx(cn);
         line = 30;
         QString refuz = refuzBlocare(cn);
-        if (refuz.isEmpty() && wholeRow && rowSince(cn, kTable, Value(m_id)) != RowSince::Unchanged)
-            refuz = changedRefusal();
+        // Only the tariff as this object loaded or last saved it: never one it did not load.
+        if (refuz.isEmpty() && wholeRow) {
+            try {
+                asLoadedCheck(kTable, Value(m_id), kStearsa)(cn);
+            } catch (const TvError &e) {
+                if (e.number() != DataError::WriteRefused)
+                    throw;
+                refuz = e.description();
+            }
+        }
         if (!refuz.isEmpty()) {
             tx.rollback();   // no lock held while the message is up
             MsgBoxEx(refuz, vbExclamation);
@@ -142,16 +150,35 @@ void cBLLTarif::Recordset2Prop(const Recordset &recordset)
     }
 }
 
-void cBLLTarif::GetTarif(qint32 idTarif)
+bool cBLLTarif::GetTarif(qint32 idTarif)
 {
     const Connection cn = sessionConnection();
     const Value marca = marcaDenominare(cn);
     const Recordset rs = cn.query(QStringLiteral("SELECT * FROM CV_TARIF WHERE ID_Tarif=?"), {Value(idTarif)});
     if (rs.eof())
-        return;
+        return false;
     Recordset2Prop(rs);
     rememberRow(rs, marca);
     m_id = idTarif;
+    m_antet = rs;
+    return true;
+}
+
+bool cBLLTarif::CaIncarcat() const
+{
+    if (m_id == 0)
+        return true;
+    const Connection cn = sessionConnection();
+    if (!refuzBlocare(cn).isEmpty())
+        return false;
+    try {
+        asLoadedCheck(kTable, Value(m_id), kStearsa)(cn);
+    } catch (const TvError &e) {
+        if (e.number() != DataError::WriteRefused)
+            throw;
+        return false;
+    }
+    return true;
 }
 
 Recordset cBLLTarif::GetTarife(bool ShowAll) const

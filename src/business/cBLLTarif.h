@@ -46,8 +46,15 @@ public:
     bool Update();
     // The current row into the properties (ID from ID_Tarif); errors are reported.
     void Recordset2Prop(const Recordset &recordset);
-    // Loads the tariff; when there is no such tariff nothing changes. Errors reach the caller.
-    void GetTarif(qint32 idTarif);
+    // Loads the tariff; false, with nothing changed, when there is no such tariff. Errors reach
+    // the caller.
+    bool GetTarif(qint32 idTarif);
+    // The header row as GetTarif last read it: what the window shows.
+    const Recordset &Antet() const { return m_antet; }
+    // Whether the stored tariff is still as this object loaded or last saved it and open to the
+    // session user: false after a write refused because it changed, was deleted or locked
+    // elsewhere, when the window must show it again as stored.
+    bool CaIncarcat() const;
     // The tariffs, newest start first; the closed ones only with ShowAll. None when the query
     // failed (the user has been told).
     Recordset GetTarife(bool ShowAll = false) const;
@@ -96,4 +103,5 @@ private:
     QDate m_dataInceput;
     bool m_inchis = false;
     QString m_observatii;
+    Recordset m_antet;
 };

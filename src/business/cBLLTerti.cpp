@@ -11,6 +11,7 @@
 
 namespace {
 
+const QString kTabel = QStringLiteral("KO_TER");
 const QString kTitluNume = QStringLiteral("Va rugam introduceti numele societatii ! Salvarea nu se poate efectua !");
 
 Value textOrNull(const QString &text)
@@ -125,7 +126,7 @@ BllResult Adauga(const TertDetaliu &tert, qint32 *cod)
     return BllResult::done();
 }
 
-BllResult Salveaza(qint32 cod, const TertDetaliu &tert)
+BllResult Salveaza(qint32 cod, const TertDetaliu &tert, const Recordset &lista, int rand)
 {
     Value vechi;
     if (!codVechi(tert.CodVechi, &vechi))
@@ -138,21 +139,21 @@ BllResult Salveaza(qint32 cod, const TertDetaliu &tert)
         sets.append(c + QStringLiteral("=?"));
     values.append(Value(cod));
     Transaction tx;
-    const int n = tx.connection().execute(
-        QStringLiteral("UPDATE KO_TER SET %1 WHERE COD=?").arg(sets.join(QLatin1Char(','))), values);
-    tx.commit();
-    if (n == 0)
-        return BllResult::refused(QStringLiteral("Tertul cu codul %1 nu mai exista ! Modificarile nu au fost salvate.").arg(cod),
+    if (!cBLLBase::randCaAfisat(tx.connection(), kTabel, QStringLiteral("COD"), Value(cod), lista, rand))
+        return BllResult::refused(QStringLiteral("Tertul cu codul %1 a fost modificat sau sters la alta statie de lucru ! "
+                                                 "Modificarile nu au fost salvate.").arg(cod),
                                   vbExclamation);
+    tx.connection().execute(QStringLiteral("UPDATE KO_TER SET %1 WHERE COD=?").arg(sets.join(QLatin1Char(','))), values);
+    tx.commit();
     return BllResult::done();
 }
 
 BllResult Sterge(qint32 cod, const Recordset &lista, int rand)
 {
     Transaction tx;
-    if (!cBLLBase::randCaAfisat(tx.connection(), QStringLiteral("KO_TER"), QStringLiteral("COD"), Value(cod), lista, rand))
+    if (!cBLLBase::randCaAfisat(tx.connection(), kTabel, QStringLiteral("COD"), Value(cod), lista, rand))
         return BllResult::refused(QStringLiteral("Tertul cu codul %1 a fost modificat sau sters la alta statie de lucru ! "
-                                                 "Nu a fost sters; reincarcati lista.").arg(cod),
+                                                 "Nu a fost sters.").arg(cod),
                                   vbExclamation);
     switch (Module1::Exista(QString::number(cod), QStringLiteral("TertiLinii"))) {
     case Module1::Existence::Present:

@@ -41,7 +41,9 @@ const QStringList &Campuri();
 // insert. A missing name, a non-numeric auxiliary code, or a code that cannot be read refuse it.
 BllResult Adauga(const TertDetaliu &tert, qint32 *cod);
 // Writes the partner's columns; COD never changes and a tariff not picked keeps the stored one.
-BllResult Salveaza(qint32 cod, const TertDetaliu &tert);
+// Only over the partner as the row `rand` of the list the window showed it from (lista): one saved
+// or deleted elsewhere since, or another partner under its code, is refused and nothing is written.
+BllResult Salveaza(qint32 cod, const TertDetaliu &tert, const Recordset &lista, int rand);
 // Deletes the partner row `rand` of the list the window shows (lista). Refused while the partner is
 // used on ledger lines, when that cannot be told, and when the stored partner is no longer as the
 // list shows it (saved or deleted elsewhere, or another partner under its code).

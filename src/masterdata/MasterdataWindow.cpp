@@ -101,3 +101,8 @@ void MasterdataWindow::printSelectedRows(DbGrid *grid)
     if (dialog.exec() == QDialog::Accepted)
         grid->printSelectedRows(&printer);
 }
+
+bool MasterdataWindow::schimbatLaAltaStatie(const BllResult &result)
+{
+    return !result.ok && result.message.contains(QLatin1String(" la alta statie de lucru "));
+}

@@ -25,6 +25,9 @@ protected:
     QWidget *buttonStrip(QBoxLayout *layout);
     // Shows a business refusal (when it was not told already) and sends the focus to its field.
     void refuse(const BllResult &result);
+    // Whether the refusal says the row shown was changed or deleted at another workstation: the
+    // window then reads it again as stored.
+    static bool schimbatLaAltaStatie(const BllResult &result);
     QPushButton *button(QWidget *strip, const QString &name, const QString &caption,
                         QStyle::StandardPixmap picture, const QString &toolTip = QString());
     // The read-only list "TDBGrid1": whole rows, alternating colours, its grouping band shown.

@@ -270,7 +270,7 @@ void frmArticole::showList(const ArticoleQuery &query)
     m_binding = false;
 }
 
-void frmArticole::selectCode(const QString &code)
+bool frmArticole::selectCode(const QString &code)
 {
     const int col = TDBGrid1->column(QStringLiteral("CODART")).index();
     for (int row = 0; row < TDBGrid1->rowCount(); ++row)
@@ -278,8 +278,18 @@ void frmArticole::selectCode(const QString &code)
             m_binding = true;
             TDBGrid1->setRow(row);
             m_binding = false;
-            return;
+            return true;
         }
+    return false;
+}
+
+void frmArticole::reincarca(const QString &code)
+{
+    showList(m_query);
+    if (selectCode(code))
+        AfisareArticol();
+    else
+        CurataCampuri();
 }
 
 void frmArticole::IncarcaArticole(const QString &text)
@@ -418,6 +428,8 @@ void frmArticole::cmdSalvareArticol_Click()
         const BllResult r = cBLLArticole::SalveazaArticol(d);
         if (!r) {
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca(d.CODART);
         } else {
             m_hidden = d;
             const QString code = d.CODART;
@@ -451,8 +463,9 @@ void frmArticole::cmdSterge_Click()
             return;
         r = cBLLArticole::StergeArticol(code, TDBGrid1->recordset(), row);
         if (!r) {
-            // The detail and the list stay as they were.
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca(code);
             return;
         }
         showList(m_query);

@@ -34,7 +34,11 @@ private:
     ArticolDetaliu detaliu() const;
     void showDetail(const ArticolDetaliu &d);
     void showFamily(const QString &code);
-    void selectCode(const QString &code);
+    // Puts the list on the article without showing it; false when it is not listed.
+    bool selectCode(const QString &code);
+    // The list read again, standing on the article shown again as stored, or the detail emptied
+    // when the article is gone.
+    void reincarca(const QString &code);
     void cmdCauta_Click();
     void cmdAdauga_Click();
     void cmdSalvareArticol_Click();

@@ -149,6 +149,12 @@ void frmArticoleDiscount::PopulateTree()
     }
 }
 
+void frmArticoleDiscount::reincarca()
+{
+    if (QTreeWidgetItem *node = treeArticole->currentItem())
+        treeArticole_NodeClick(node);
+}
+
 bool frmArticoleDiscount::familyChosen() const
 {
     return m_key.startsWith(QLatin1Char('F'));
@@ -238,6 +244,8 @@ bool frmArticoleDiscount::Salveaza()
                                               txtCantMax->text(), txtDiscount->text(), &saved);
         if (!r) {
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca();
             return false;
         }
         if (!row) {
@@ -293,6 +301,8 @@ void frmArticoleDiscount::cmdSterge_Click()
             if (!r) {
                 if (!r.message.isEmpty())
                     MsgBoxEx(r.message, r.style, r.title);
+                if (schimbatLaAltaStatie(r))
+                    reincarca();
                 return;
             }
         }
@@ -322,7 +332,12 @@ void frmArticoleDiscount::cmdAplica_Click()
                    vbYesNo)
             != vbYes)
             return;
-        cBLLDiscounturi::AplicaFamiliei(m_key.mid(1).toInt());
+        const BllResult r = m_tiers->AplicaFamiliei();
+        if (!r) {
+            refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca();
+        }
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdAplica_Click"), kWhere, 0);
     }

@@ -31,6 +31,8 @@ private:
     void cmdAdaugare_Click();
     void cmdSterge_Click();
     void cmdAplica_Click();
+    // The chosen node's tiers read again as stored, after a write refused because they changed.
+    void reincarca();
     QTreeWidgetItem *selectedRow() const;
     void selectRow(QTreeWidgetItem *row);
     void showRow(QTreeWidgetItem *row, const QString &id, const QString &min, const QString &max, const QString &discount);

@@ -109,24 +109,40 @@ void frmFamArticole::grdDataGrid_SelChange()
     if (m_loading || grdDataGrid->rowCount() == 0 || grdDataGrid->selBookmarks().isEmpty())
         return;
     try {
-        const Value cod = grdDataGrid->column(QStringLiteral("COD")).value();
-        Recordset rs = cBLLFamArticole::Familie(cod.toInt());
-        if (rs.eof())
-            return;
-        m_loading = true;
-        txtCod = rs.value(QStringLiteral("COD")).toString();
-        txtDenumire->setText(Nz(rs.value(QStringLiteral("DENUMIRE")), Value(QString())).toString());
-        txtCont2 = Nz(rs.value(QStringLiteral("CONTVEN")), Value(QString())).toString();
-        if (!Module1::setComboBoundValue(cboCont, Value(txtCont2)))
-            cboCont->setCurrentIndex(-1);
-        TextCodJurnal = Nz(rs.value(QStringLiteral("CODJURNAL")), Value(QString())).toString();
-        if (!Module1::setComboBoundValue(cboJurnal, Value(TextCodJurnal)))
-            cboJurnal->setCurrentIndex(-1);
-        m_loading = false;
+        afiseazaFamilia(grdDataGrid->column(QStringLiteral("COD")).value().toInt());
     } catch (const std::exception &e) {
         m_loading = false;
         ErrorReport::report(e, QStringLiteral("grdDataGrid_SelChange"), kWhere, 0);
     }
+}
+
+void frmFamArticole::afiseazaFamilia(qint32 cod)
+{
+    Recordset rs = cBLLFamArticole::Familie(cod);
+    if (rs.eof()) {
+        clearEdit();
+        return;
+    }
+    m_loading = true;
+    m_afisata = rs;
+    txtCod = rs.value(QStringLiteral("COD")).toString();
+    txtDenumire->setText(Nz(rs.value(QStringLiteral("DENUMIRE")), Value(QString())).toString());
+    txtCont2 = Nz(rs.value(QStringLiteral("CONTVEN")), Value(QString())).toString();
+    if (!Module1::setComboBoundValue(cboCont, Value(txtCont2)))
+        cboCont->setCurrentIndex(-1);
+    TextCodJurnal = Nz(rs.value(QStringLiteral("CODJURNAL")), Value(QString())).toString();
+    if (!Module1::setComboBoundValue(cboJurnal, Value(TextCodJurnal)))
+        cboJurnal->setCurrentIndex(-1);
+    m_loading = false;
+}
+
+void frmFamArticole::reincarca()
+{
+    reload();
+    if (txtCod.isEmpty())
+        clearEdit();
+    else
+        afiseazaFamilia(txtCod.toInt());
 }
 
 void frmFamArticole::cmdAdauga_Click()
@@ -135,9 +151,11 @@ void frmFamArticole::cmdAdauga_Click()
         qint32 cod = 0;
         const BllResult r = txtCod.isEmpty()
             ? cBLLFamArticole::Adauga(txtDenumire->text(), txtCont2, TextCodJurnal, &cod)
-            : cBLLFamArticole::Modifica(txtCod.toInt(), txtDenumire->text(), txtCont2, TextCodJurnal);
+            : cBLLFamArticole::Modifica(txtCod.toInt(), txtDenumire->text(), txtCont2, TextCodJurnal, m_afisata);
         if (!r) {
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca();
             if (r.field == QLatin1String("txtDenumire"))
                 txtDenumire->setFocus();
             return;
@@ -164,6 +182,8 @@ void frmFamArticole::cmdSterge_Click()
         const BllResult r = cBLLFamArticole::Sterge(cod.toInt(), grdDataGrid->recordset(), grdDataGrid->row());
         if (!r) {
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca();
             return;
         }
         reload();
@@ -176,6 +196,7 @@ void frmFamArticole::cmdSterge_Click()
 void frmFamArticole::clearEdit()
 {
     m_loading = true;
+    m_afisata = Recordset();
     txtCod.clear();
     txtDenumire->clear();
     txtCont2.clear();

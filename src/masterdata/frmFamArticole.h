@@ -24,6 +24,10 @@ private:
     void cmdAdauga_Click();
     void cmdSterge_Click();
     void clearEdit();
+    // The edit area filled from the family as stored; emptied when it is gone.
+    void afiseazaFamilia(qint32 cod);
+    // After a refusal: the list read again and the family shown read again as stored.
+    void reincarca();
 
     Recordset datPrimaryRS;
     DbGrid *grdDataGrid;
@@ -38,5 +42,7 @@ private:
     QString txtCod;
     QString txtCont2;
     QString TextCodJurnal;
+    // The family's row the edit area was filled from: a save writes only over the family as shown.
+    Recordset m_afisata;
     bool m_loading = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "NullableDateEdit.h"
 #include "OpenMaximized.h"
@@ -184,6 +185,9 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
         if (m_list.value(QStringLiteral("ID_Tarif")).toInt() != m_tarif.ID())
             grdTarife_SelChange();
     });
+    // A click on the row of the tariff shown reads it again: another workstation may have changed it.
+    ListGrids::reloadOnClick(grdTarife, QStringLiteral("ID_Tarif"), [this] { return m_newMode ? 0 : m_tarif.ID(); },
+                             [this] { grdTarife_SelChange(); });
     connect(cmdNou, &QPushButton::clicked, this, &frmTarife::cmdNou_Click);
     connect(cmdSalvare, &QPushButton::clicked, this, &frmTarife::cmdSalvare_Click);
     connect(cmdSterge, &QPushButton::clicked, this, &frmTarife::cmdSterge_Click);
@@ -193,6 +197,9 @@ frmTarife::frmTarife(QWidget *parent) : QWidget(parent)
     for (DbGrid *g : {grdArticoleFixe, grdArticole}) {
         connect(g, &DbGrid::beforeColUpdate, this, [this, g](int col, const Value &, int &cancel) {
             grdLinii_BeforeColUpdate(g, col, cancel);
+        });
+        connect(g, &DbGrid::error, this, [this](DbGridError &error) {
+            ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarcaTarif(); });
         });
         connect(g, &DbGrid::fetchRowStyleRequested, this, [this, g](int bookmark, DbGridStyle &style) {
             grdLinii_FetchRowStyle(g, bookmark, style);
@@ -314,17 +321,52 @@ void frmTarife::loadCurrent()
     const Value id = m_list.value(QStringLiteral("ID_Tarif"));
     if (id.isNull())
         return;
-    m_bound->setRecordset(&m_list);
+    // Pending line edits go to the tariff they were typed in, before another one is loaded.
+    commitLineEdits();
+    if (!m_tarif.GetTarif(id.toInt())) {
+        tarifSters();
+        return;
+    }
+    // The header as the tariff object read it, not the list's older copy.
+    m_antet = m_tarif.Antet();
+    m_bound->setRecordset(&m_antet);
     m_bound->Bound(false);
-    m_tarif.GetTarif(id.toInt());
     chkInchis->setChecked(m_tarif.Inchis());
     chkPublic->setChecked(m_tarif.IsPublic());
     m_newMode = false;
-    commitLineEdits();
     bindLines();
-    setLocked(cBLLTarif::BlocatPentru(m_list.value(QStringLiteral("IsPublic")), m_list.value(QStringLiteral("UserName")), gUserName));
+    setLocked(cBLLTarif::BlocatPentru(m_antet.value(QStringLiteral("IsPublic")), m_antet.value(QStringLiteral("UserName")), gUserName));
     // The tariff's currency is always the company's.
     bID_Deviza->setText(gDeviza);
+}
+
+void frmTarife::reincarcaTarif()
+{
+    try {
+        for (DbGrid *g : {grdArticoleFixe, grdArticole})
+            if (!g->recordset().isNone())
+                g->cancelRow();
+        const qint32 id = m_tarif.ID();
+        reloadList(chkToate->isChecked());
+        if (id != 0 && selectTariff(id)) {
+            loadCurrent();
+            return;
+        }
+        showEmptyHeader();
+        grdArticoleFixe->setDataSource(Recordset());
+        grdArticole->setDataSource(Recordset());
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("reincarcaTarif"), kWhere, 0);
+    }
+}
+
+void frmTarife::tarifSters()
+{
+    MsgBoxEx(QStringLiteral("Tariful nu mai exista."), vbExclamation);
+    reloadList(chkToate->isChecked());
+    showEmptyHeader();
+    grdArticoleFixe->setDataSource(Recordset());
+    grdArticole->setDataSource(Recordset());
 }
 
 void frmTarife::bindLines()
@@ -395,6 +437,10 @@ bool frmTarife::saveHeader()
             reloadList(chkInchis->isChecked());
             selectTariff(m_tarif.ID());
             m_newMode = false;
+        } else if (!m_tarif.CaIncarcat()) {
+            // Refused as changed elsewhere: what is stored is shown, not the refused values.
+            reincarcaTarif();
+            return false;
         }
         line = 40;
         commitLineEdits();
@@ -415,7 +461,11 @@ void frmTarife::cmdSterge_Click()
         if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti tariful?"), vbYesNo) != vbYes)
             return;
         line = 20;
-        m_tarif.Delete();
+        if (!m_tarif.Delete()) {
+            if (!m_tarif.CaIncarcat())
+                reincarcaTarif();
+            return;
+        }
         line = 30;
         reloadList(chkToate->isChecked());
         showEmptyHeader();

@@ -48,6 +48,11 @@ private:
     void loadCurrent();
     // An empty header dated today, for a tariff not saved yet.
     void showEmptyHeader();
+    // After a write refused because the tariff changed, was deleted or locked elsewhere: pending
+    // line edits dropped, the list read again and the tariff shown again as stored (or none).
+    void reincarcaTarif();
+    // The tariff of the list's row is gone: said, the list read again, nothing shown.
+    void tarifSters();
     void setLocked(bool locked);
     void bindLines();
     void commitLineEdits();
@@ -56,6 +61,8 @@ private:
     cBLLTarif m_tarif;
     cBoundForm *m_bound = nullptr;
     Recordset m_list;
+    // The header row of the tariff shown, as the tariff object loaded it.
+    Recordset m_antet;
     bool m_newMode = true;
     bool m_quietMove = false;
 

@@ -309,14 +309,15 @@ void frmTerti::bindList(const Recordset &rs, bool count)
     m_binding = false;
 }
 
-void frmTerti::selectCode(qint32 cod)
+bool frmTerti::selectCode(qint32 cod)
 {
     const int col = TDBGrid1->column(QStringLiteral("COD")).index();
     for (int row = 0; row < TDBGrid1->rowCount(); ++row)
         if (TDBGrid1->recordsetModel()->value(row, col).toInt() == cod) {
             TDBGrid1->setRow(row);
-            return;
+            return true;
         }
+    return false;
 }
 
 void frmTerti::SSTab_Click()
@@ -339,6 +340,8 @@ void frmTerti::AfisareTert()
     try {
         for (int i = 1; i < 18; ++i)
             txtFields[size_t(i)]->clear();
+        m_afisat = Recordset();
+        m_randAfisat = -1;
         const int row = TDBGrid1->row();
         if (row < 0 || row >= TDBGrid1->rowCount())
             return;
@@ -347,6 +350,8 @@ void frmTerti::AfisareTert()
         const Value cod = rs.value(QStringLiteral("COD"));
         if (cod.isNull())
             return;
+        m_afisat = TDBGrid1->recordset();
+        m_randAfisat = row;
         const QStringList &campuri = cBLLTerti::Campuri();
         for (int i = 0; i < 18; ++i) {
             const Value v = rs.value(campuri.at(i));
@@ -444,17 +449,30 @@ void frmTerti::cmdModifica_Click()
         return;
     try {
         const qint32 cod = txtFields[0]->text().toInt();
-        const BllResult r = cBLLTerti::Salveaza(cod, detaliu());
+        const BllResult r = cBLLTerti::Salveaza(cod, detaliu(), m_afisat, m_randAfisat);
         if (!r) {
             refuse(r);
+            if (schimbatLaAltaStatie(r))
+                reincarca(cod);
             return;
         }
-        const BoundWhere where = m_whereBuilder->whereClause();
-        bindList(cBLLTerti::Lista(where.sql, where.params), false);
-        selectCode(cod);
+        reincarca(cod);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdModifica_Click"), kWhere, 0);
     }
+}
+
+void frmTerti::reincarca(qint32 cod)
+{
+    const BoundWhere where = m_whereBuilder->whereClause();
+    bindList(cBLLTerti::Lista(where.sql, where.params), false);
+    m_binding = true;
+    const bool gasit = selectCode(cod);
+    m_binding = false;
+    if (gasit)
+        AfisareTert();
+    else
+        CurataCampuri();
 }
 
 void frmTerti::cmdSterge_Click()
@@ -472,6 +490,9 @@ void frmTerti::cmdSterge_Click()
         const BllResult r = cBLLTerti::Sterge(cod.toInt(), TDBGrid1->recordset(), row);
         if (!r) {
             refuse(r);
+            // The list shows the partners as they are now stored.
+            if (schimbatLaAltaStatie(r))
+                reincarca(cod.toInt());
             return;
         }
         const BoundWhere where = m_whereBuilder->whereClause();
@@ -512,6 +533,8 @@ void frmTerti::cmdListare_Click()
 
 void frmTerti::CurataCampuri()
 {
+    m_afisat = Recordset();
+    m_randAfisat = -1;
     for (QLineEdit *e : txtFields)
         e->clear();
     for (QLineEdit *e : {txtCodTert, txtJudet, txtRegComert, TextCT, txtCodTertAuxiliar})

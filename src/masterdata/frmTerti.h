@@ -33,7 +33,8 @@ private:
     void buildDetail(QWidget *tab);
     void Form_Load();
     void bindList(const Recordset &rs, bool count);
-    void selectCode(qint32 cod);
+    // Puts the list on the partner; false when it is not listed.
+    bool selectCode(qint32 cod);
     void SSTab_Click();
     void TDBGrid1_RowColChange(int lastRow);
     void AfisareTert();
@@ -45,10 +46,16 @@ private:
     void cmdSolduri_Click();
     void cmdListare_Click();
     void CurataCampuri();
+    // The list read again under the filter, standing on the partner (shown again as stored), or
+    // the detail emptied when the partner is gone.
+    void reincarca(qint32 cod);
     TertDetaliu detaliu() const;
 
     QString m_tipTert;
     Recordset datPrimaryRS;
+    // The list and its row the detail was filled from: a save writes only over the partner as shown.
+    Recordset m_afisat;
+    int m_randAfisat = -1;
     QTabWidget *SSTab;
     WhereBuilder *m_whereBuilder;
     DbGrid *TDBGrid1;

@@ -153,7 +153,7 @@ private slots:
         d.CODART = QStringLiteral("GONE");
         const BllResult r = cBLLArticole::SalveazaArticol(d);
         QVERIFY(!r.ok);
-        QVERIFY(r.message.contains(QStringLiteral("nu mai exista")));
+        QVERIFY(r.message.contains(QStringLiteral("sters la alta statie de lucru")));
     }
 
     // The VAT rate and the price in currency are whole-number columns: a fractional box is rounded
@@ -207,6 +207,8 @@ private slots:
             QCOMPARE(rs.value(2).toString(), QStringLiteral("integer"));
             QCOMPARE(rs.value(3).toInt(), storedPret);
             c.execute(QStringLiteral("UPDATE G_ARTMAG SET COTATVA = 0, PRETDEVIZAVANZ = 0"));
+            // Saved over the row as the window shows it.
+            d.Afisat = cBLLArticole::Detaliu(d.CODART, nullptr).Afisat;
             QVERIFY(cBLLArticole::SalveazaArticol(d).ok);
         }
     }
@@ -307,6 +309,7 @@ private slots:
         Connection c = m_db.fresh();
         c.execute(QStringLiteral("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (3, 'F')"));
         cBLLDiscounturi f(cBLLDiscounturi::Tip::Familie, QStringLiteral("3"));
+        f.Trepte();   // the window shows the chain first
         cBLLDiscounturi::Treapta t;
         QCOMPARE(f.Salveaza(std::nullopt, QStringLiteral("1"), QString(), QStringLiteral("5"), &t).message,
                  QStringLiteral("Trebuie sa completati toate valorile"));
@@ -341,6 +344,7 @@ private slots:
         Connection c = m_db.fresh();
         c.execute(QStringLiteral("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (1, 'F')"));
         cBLLDiscounturi d(cBLLDiscounturi::Tip::Familie, QStringLiteral("1"));
+        d.Trepte();
         BllResult r = d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("2147483647"), QStringLiteral("5"), nullptr);
         QVERIFY(!r.ok);
         QCOMPARE(r.message, QStringLiteral("Valoarea trebuie sa fie mai mica decat: 2147483647"));
@@ -349,6 +353,7 @@ private slots:
         QVERIFY(d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("2147483646"), QStringLiteral("5"), nullptr).ok);
         // A stored tier at the very top (an older file) refuses the next one instead of wrapping.
         c.execute(QStringLiteral("UPDATE \"Familii Articole - Discounturi\" SET CantMax = 2147483647"));
+        d.Trepte();
         r = d.Salveaza(std::nullopt, QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("5"), nullptr);
         QVERIFY(!r.ok);
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"Familii Articole - Discounturi\"")).toInt(), 1);
@@ -363,14 +368,16 @@ private slots:
                                  " VALUES (1, 1, 10, 5), (1, 11, 20, 7)"));
         c.execute(QStringLiteral("INSERT INTO \"Articole - Discounturi\" (CODArticol, CantMin, CantMax, Discount)"
                                  " VALUES ('A', 1, 99, 1), ('C', 1, 99, 1)"));
-        cBLLDiscounturi::AplicaFamiliei(1);
+        cBLLDiscounturi f(cBLLDiscounturi::Tip::Familie, QStringLiteral("1"));
+        f.Trepte();
+        QVERIFY(f.AplicaFamiliei().ok);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM \"Articole - Discounturi\" WHERE CODArticol IN ('A','B')")), 4);
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM \"Articole - Discounturi\" WHERE CODArticol='C'")), 1);
 
         // A failing insert leaves the articles' old tiers: both steps are one transaction.
         c.execute(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON \"Articole - Discounturi\""
                                  " BEGIN SELECT RAISE(ABORT, 'refuz'); END"));
-        QVERIFY_THROWS_EXCEPTION(TvError, cBLLDiscounturi::AplicaFamiliei(1));
+        QVERIFY_THROWS_EXCEPTION(TvError, f.AplicaFamiliei());
         QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM \"Articole - Discounturi\" WHERE CODArticol IN ('A','B')")), 4);
     }
 

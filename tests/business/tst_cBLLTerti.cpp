@@ -30,6 +30,13 @@ BllResult stergeFamilie(qint32 cod)
     return cBLLFamArticole::Sterge(cod, lista, randul(lista, cod));
 }
 
+// The save of a partner as the window's list shows it now.
+BllResult salveazaTert(qint32 cod, const TertDetaliu &t)
+{
+    const Recordset lista = cBLLTerti::Lista();
+    return cBLLTerti::Salveaza(cod, t, lista, randul(lista, cod));
+}
+
 TertDetaliu named(const QString &nume)
 {
     TertDetaliu t;
@@ -106,15 +113,15 @@ private slots:
         TertDetaliu t = named(QStringLiteral("NOU"));
         t.CT = QString();
         t.CodVechi = QStringLiteral("1,5");
-        QVERIFY(cBLLTerti::Salveaza(5, t).ok);
+        QVERIFY(salveazaTert(5, t).ok);
         Recordset rs = c.query(QStringLiteral("SELECT NUME, ID_Tarif, CT, CodVechi FROM KO_TER WHERE COD=5"));
         QCOMPARE(rs.value(0).toString(), QStringLiteral("NOU"));
         QCOMPARE(rs.value(1).toInt(), 3);   // no tariff picked: the stored one stays
         QCOMPARE(rs.value(2).toString(), QStringLiteral("RO"));
         QCOMPARE(rs.value(3).toDouble(), 1.5);
-        const BllResult r = cBLLTerti::Salveaza(6, t);
+        const BllResult r = salveazaTert(6, t);
         QVERIFY(!r.ok);
-        QVERIFY(r.message.contains(QStringLiteral("nu mai exista")));
+        QVERIFY(r.message.contains(QStringLiteral("sters la alta statie de lucru")));
     }
 
     void deleteGuard()
@@ -190,11 +197,11 @@ private slots:
         Recordset rs = cBLLFamArticole::Familie(1);
         QCOMPARE(rs.value(QStringLiteral("DENUMIRE")).toString(), QStringLiteral("Servicii"));
         QVERIFY(rs.value(QStringLiteral("CODJURNAL")).isNull());
-        QVERIFY(cBLLFamArticole::Modifica(1, QStringLiteral(" Servicii "), QString(), QStringLiteral("V1")).ok);
+        QVERIFY(cBLLFamArticole::Modifica(1, QStringLiteral(" Servicii "), QString(), QStringLiteral("V1"), rs).ok);
         rs = cBLLFamArticole::Familie(1);
         QCOMPARE(rs.value(QStringLiteral("DENUMIRE")).toString(), QStringLiteral(" Servicii "));
         QVERIFY(rs.value(QStringLiteral("CONTVEN")).isNull());
-        QVERIFY(!cBLLFamArticole::Modifica(9, QStringLiteral("X"), QString(), QString()).ok);
+        QVERIFY(!cBLLFamArticole::Modifica(9, QStringLiteral("X"), QString(), QString(), cBLLFamArticole::Familie(9)).ok);
 
         c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DENART, FAMART) VALUES ('A1', 'Art', 1)"));
         const BllResult r = stergeFamilie(1);

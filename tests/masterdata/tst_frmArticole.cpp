@@ -3,10 +3,12 @@
 #include "GridDriver.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
+#include "NomenclatorFixture.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "WindowCase.h"
+#include "cBLLArticole.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -258,6 +260,57 @@ private slots:
         type(child<QLineEdit>(QStringLiteral("txtCautare")), QString());
         click("cmdCauta");
         QCOMPARE(codes().size(), 3);
+    }
+
+    // An article's VAT rate changed at another workstation since the window showed it: the save is
+    // refused and writes nothing, the window shows the article as stored, and saved from there it
+    // goes. An article deleted and added again under its code refuses the save and the delete.
+    void staleWindowRefusesAndShowsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("scriere");
+        QTest::addColumn<bool>("codRefolosit");
+        QTest::newRow("salvare, modificat") << "salvare" << false;
+        QTest::newRow("salvare, codul dat altui articol") << "salvare" << true;
+        QTest::newRow("stergere, modificat") << "stergere" << false;
+    }
+    void staleWindowRefusesAndShowsWhatIsStored()
+    {
+        QFETCH(QString, scriere);
+        QFETCH(bool, codRefolosit);
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM, COTATVA) VALUES ('A1', 'Descarcare', 1, 'BUC', 19)");
+        RecordingPresenter p;
+        open();
+        clickRow(0);
+        QCOMPARE(box(7)->text(), QStringLiteral("19,00"));
+        type(box(7), QStringLiteral("9"));
+
+        // Another workstation, through the article record.
+        if (codRefolosit) {
+            QVERIFY(NomenclatorFixture::articolStersSiCodulRefolosit(QStringLiteral("A1"), QStringLiteral("Depozitare"),
+                                                                     QStringLiteral("2"), QStringLiteral("24")));
+        } else {
+            ArticolDetaliu b = cBLLArticole::Detaliu(QStringLiteral("A1"), nullptr);
+            b.COTATVA = QStringLiteral("24");
+            QVERIFY(cBLLArticole::SalveazaArticol(b).ok);
+        }
+        const QString inainte = NomenclatorFixture::continut(db);
+        if (scriere == QLatin1String("stergere")) {
+            p.answers << vbYes;
+            click("cmdSterge");
+        } else {
+            click("cmdSalvareArticol");
+        }
+        QVERIFY2(p.lastPrompt().contains(QStringLiteral("Articolul cu codul A1 a fost modificat sau sters la alta statie de lucru !")),
+                 qPrintable(p.lastPrompt()));
+        QCOMPARE(NomenclatorFixture::continut(db), inainte);
+        QCOMPARE(box(0)->text(), QStringLiteral("A1"));
+        QCOMPARE(box(7)->text(), QStringLiteral("24,00"));
+        QCOMPARE(box(2)->text(), codRefolosit ? QStringLiteral("Depozitare") : QStringLiteral("Descarcare"));
+        const int shown = int(p.shown.size());
+        type(box(2), QStringLiteral("Descarcare 2"));
+        click("cmdSalvareArticol");
+        QCOMPARE(int(p.shown.size()), shown);
+        QCOMPARE(db.scalar("SELECT DENART || '/' || COTATVA FROM G_ARTMAG").toString(), QStringLiteral("Descarcare 2/24"));
     }
 };
 

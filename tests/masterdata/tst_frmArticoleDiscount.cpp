@@ -1,6 +1,7 @@
 #include "CompanyFixture.h"
 #include "MainWindowServices.h"
 #include "RecordingPresenter.h"
+#include "cBLLDiscounturi.h"
 #include "Session.h"
 #include "ShellWindows.h"
 #include "WindowRegistry.h"
@@ -177,6 +178,34 @@ private slots:
         // The entry opens a new window at each use.
         main->findChild<QAction *>(QStringLiteral("mnuDiscounturiArt"))->trigger();
         QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+    }
+
+    // A tier changed at another workstation since the window showed the chain: the save is refused
+    // and writes nothing, the window shows the chain as stored, and saved from there it goes.
+    void staleWindowRefusesAndShowsWhatIsStored()
+    {
+        db.execute("INSERT INTO \"Familii Articole - Discounturi\" (CODFamilie, CantMin, CantMax, Discount) VALUES (1, 1, 10, 5)");
+        RecordingPresenter p;
+        open();
+        clickNode(QStringLiteral("Servicii (1)"));
+        QCOMPARE(rows(), QStringList{QStringLiteral("1 10 5%")});
+        type("txtDiscount", QStringLiteral("6"));
+
+        cBLLDiscounturi b(cBLLDiscounturi::Tip::Familie, QStringLiteral("1"));
+        const qint32 id = b.Trepte().first().ID_Discount;
+        QVERIFY(b.Salveaza(id, QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("7"), nullptr).ok);
+
+        click("cmdSalvare");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Discounturile familiei 1 au fost modificate sau sterse la alta statie de lucru ! "
+                                                "Modificarile nu au fost salvate."));
+        QCOMPARE(db.scalar("SELECT Discount FROM \"Familii Articole - Discounturi\"").toDouble(), 7.0);
+        QCOMPARE(rows(), QStringList{QStringLiteral("1 10 7%")});
+        QCOMPARE(child<QLineEdit>(QStringLiteral("txtDiscount"))->text(), QStringLiteral("7"));
+        const int shown = int(p.shown.size());
+        type("txtDiscount", QStringLiteral("6"));
+        click("cmdSalvare");
+        QCOMPARE(int(p.shown.size()), shown);
+        QCOMPARE(db.scalar("SELECT Discount FROM \"Familii Articole - Discounturi\"").toDouble(), 6.0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "WindowCase.h"
+#include "cBLLFamArticole.h"
 #include "WindowRegistry.h"
 #include "frmFamArticole.h"
 
@@ -105,6 +106,39 @@ private slots:
         open();
         click("cmdSterge");
         QVERIFY(p.shown.isEmpty());
+    }
+
+    // Family 4 deleted at another workstation and its code given to a new family since the window
+    // showed it: the save is refused and writes nothing, and the window shows what is stored.
+    void staleWindowRefusesAndShowsWhatIsStored()
+    {
+        db.execute("INSERT INTO G_FAMART (COD, DENUMIRE) VALUES (3, 'Servicii'), (4, 'Manipulari')");
+        RecordingPresenter p;
+        open();
+        clickRow(GridDriver::rowOf(grid(), QStringLiteral("COD"), Value(qint64(4))));
+        QCOMPARE(child<QLineEdit>("txtDenumire")->text(), QStringLiteral("Manipulari"));
+        type(QStringLiteral("Manipulari A"));
+
+        const Recordset lista = cBLLFamArticole::Lista();
+        const int rand = lista.valueAt(0, lista.fieldIndex(QStringLiteral("COD"))).toInt() == 4 ? 0 : 1;
+        QVERIFY(cBLLFamArticole::Sterge(4, lista, rand).ok);
+        qint32 cod = 0;
+        QVERIFY(cBLLFamArticole::Adauga(QStringLiteral("Comisioane"), QString(), QString(), &cod).ok);
+        QCOMPARE(cod, 4);
+        const QString inainte = families();
+
+        click("cmdAdauga");
+        QCOMPARE(p.lastPrompt(), QStringLiteral("Familia de articole cu codul 4 a fost modificata sau stearsa la alta statie de lucru ! "
+                                                "Modificarile nu au fost salvate."));
+        QCOMPARE(families(), inainte);
+        QCOMPARE(child<QLineEdit>("txtDenumire")->text(), QStringLiteral("Comisioane"));
+        QCOMPARE(GridDriver::columnTexts(grid(), QStringLiteral("DENUMIRE")),
+                 (QStringList{QStringLiteral("Servicii"), QStringLiteral("Comisioane")}));
+        const int shown = int(p.shown.size());
+        type(QStringLiteral("Comisioane vamale"));
+        click("cmdAdauga");
+        QCOMPARE(int(p.shown.size()), shown);
+        QCOMPARE(db.scalar("SELECT DENUMIRE FROM G_FAMART WHERE COD = 4").toString(), QStringLiteral("Comisioane vamale"));
     }
 };
 

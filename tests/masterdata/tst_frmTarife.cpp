@@ -10,6 +10,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "UpdatableRecordset.h"
 #include "WindowRegistry.h"
 #include "basUtilities.h"
 #include "frmLstTarife.h"
@@ -315,6 +316,76 @@ private slots:
         QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Tarif || '/' || CantMax FROM CV_Tarife_Articole WHERE ID_Articol = 'A1'")).toString(),
                  QStringLiteral("0/9.0"));
         linii->cancelRow();
+    }
+
+    // After a write refused because the tariff changed at another workstation, the window shows
+    // the tariff as stored (header and lines), so a second save is not refused again; a click on
+    // the row of the tariff shown reads it again.
+    void staleWindowShowsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("scriere");
+        QTest::newRow("antet") << "antet";
+        QTest::newRow("linie") << "linie";
+        QTest::newRow("stergere") << "stergere";
+        QTest::newRow("clic pe rand") << "clic";
+    }
+    void staleWindowShowsWhatIsStored()
+    {
+        QFETCH(QString, scriere);
+        const qint32 id = tariff(QStringLiteral("Comun"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        auto *observatii = TestSupport::child<QLineEdit>(&w, "bObservatii");
+        QCOMPARE(observatii->text(), QStringLiteral("Comun"));
+        // Another workstation renames the tariff and prices the first article.
+        cBLLTarif b;
+        QVERIFY(b.GetTarif(id));
+        b.setObservatii(QStringLiteral("Comun B"));
+        QVERIFY(b.Update());
+        UpdatableRecordset liniiB = b.GetArticole();
+        liniiB.setValue(QStringLiteral("CantMax"), Value(9));
+        liniiB.update();
+        QVERIFY(presenter.shown.isEmpty());
+
+        DbGrid *linii = grid(w, "grdArticole");
+        if (scriere == QLatin1String("antet")) {
+            FormDriver::retype(observatii, QStringLiteral("Comun A"));
+            click(w, "cmdSalvare");
+            QCOMPARE(presenter.shown.size(), 1);
+        } else if (scriere == QLatin1String("linie")) {
+            QVERIFY(GridDriver::replaceInCell(linii, 0, QStringLiteral("Tarif"), QStringLiteral("12")));
+            QTest::keyClick(GridDriver::editor(linii), Qt::Key_Tab);
+            QVERIFY(!linii->updateRow());
+            QCOMPARE(presenter.shown.size(), 1);
+            QTRY_COMPARE(GridDriver::cellValue(grid(w, "grdArticole"), 0, QStringLiteral("CantMax")).toDouble(), 9.0);
+        } else if (scriere == QLatin1String("stergere")) {
+            presenter.answers = {vbYes};
+            click(w, "cmdSterge");
+            QCOMPARE(presenter.shown.size(), 2);
+            QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), 1);
+        } else {
+            choose(w, 0);
+            QVERIFY(presenter.shown.isEmpty());
+        }
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Observatii FROM CV_TARIF")).toString(), QStringLiteral("Comun B"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Tarif FROM CV_Tarife_Articole WHERE ID_Articol = 'A1'")).toInt(), 0);
+        // What is stored is shown, and a change made now is saved.
+        QTRY_COMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Comun B"));
+        linii = grid(w, "grdArticole");
+        QCOMPARE(GridDriver::cellValue(linii, 0, QStringLiteral("CantMax")).toDouble(), 9.0);
+        presenter.clear();
+        FormDriver::retype(TestSupport::child<QLineEdit>(&w, "bObservatii"), QStringLiteral("Comun A"));
+        click(w, "cmdSalvare");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QVERIFY(GridDriver::replaceInCell(linii, 0, QStringLiteral("Tarif"), QStringLiteral("12")));
+        QTest::keyClick(GridDriver::editor(linii), Qt::Key_Tab);
+        QVERIFY(linii->updateRow());
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Observatii FROM CV_TARIF")).toString(), QStringLiteral("Comun A"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT Tarif || '/' || CantMax FROM CV_Tarife_Articole WHERE ID_Articol = 'A1'")).toString(),
+                 QStringLiteral("12/9.0"));
     }
 
     void deleteAsksAndClears()

@@ -3,11 +3,13 @@
 #include "GridDriver.h"
 #include "DbGrid.h"
 #include "MasterdataWindows.h"
+#include "NomenclatorFixture.h"
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "WhereBuilder.h"
 #include "WindowCase.h"
+#include "cBLLTerti.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -246,6 +248,66 @@ private slots:
         grid()->groupColumn(grid()->column(QStringLiteral("NUME")).index());
         QCOMPARE(grid()->sort(), QStringLiteral("[TIP], [NUME]"));
         QCOMPARE(names(), (QStringList{QStringLiteral("BETA"), QStringLiteral("ALFA"), QStringLiteral("O'HARA")}));
+    }
+
+    // A partner saved, or deleted and its code given to a new partner, at another workstation
+    // since the window showed it: the save and the delete are refused and write nothing, and the
+    // window reads its list again and shows the partner as stored; saved from there, it goes.
+    void staleWindowRefusesAndShowsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("stergere");
+        QTest::addColumn<bool>("codRefolosit");
+        QTest::addColumn<QString>("stocat");
+        QTest::newRow("salvare, codul dat altui tert") << false << true << "TERT B2";
+        QTest::newRow("salvare, modificat") << false << false << "TERT B1";
+        QTest::newRow("stergere, codul dat altui tert") << true << true << "TERT B2";
+        QTest::newRow("stergere, modificat") << true << false << "TERT B1";
+    }
+    void staleWindowRefusesAndShowsWhatIsStored()
+    {
+        QFETCH(bool, stergere);
+        QFETCH(bool, codRefolosit);
+        QFETCH(QString, stocat);
+        db.execute("INSERT INTO KO_TER (COD, NUME, TIP, CT) VALUES (21, 'TERT A', 'C', 'RO'), (22, 'TERT B1', 'C', 'RO')");
+        RecordingPresenter p;
+        open();
+        clickRow(GridDriver::rowOf(grid(), QStringLiteral("COD"), Value(qint64(22))));
+        tab(1);
+        QCOMPARE(field(1)->text(), QStringLiteral("TERT B1"));
+        type(field(8), QStringLiteral("CONTACT A"));
+
+        // Another workstation, through the partner record.
+        if (codRefolosit) {
+            QCOMPARE(NomenclatorFixture::tertStersSiCodulRefolosit(22, QStringLiteral("TERT B2")), 22);
+        } else {
+            const Recordset listaB = cBLLTerti::Lista();
+            TertDetaliu t;
+            t.Campuri[1] = QStringLiteral("TERT B1");
+            t.Campuri[2] = QStringLiteral("C");
+            t.Campuri[9] = QStringLiteral("0721");
+            QVERIFY(cBLLTerti::Salveaza(22, t, listaB, NomenclatorFixture::randul(listaB, QStringLiteral("COD"), Value(qint64(22)))).ok);
+        }
+        const QString inainte = NomenclatorFixture::continut(db);
+
+        if (stergere) {
+            tab(0);
+            p.answers << vbYes;
+            click("cmdSterge");
+        } else {
+            click("cmdModifica");
+        }
+        QVERIFY2(p.lastPrompt().contains(QStringLiteral(" a fost modificat sau sters la alta statie de lucru !")), qPrintable(p.lastPrompt()));
+        QCOMPARE(NomenclatorFixture::continut(db), inainte);
+        // Read again: the list and the detail show the partner now stored under 22.
+        QCOMPARE(names(), (QStringList{QStringLiteral("TERT A"), stocat}));
+        QCOMPARE(field(1)->text(), stocat);
+        QCOMPARE(field(8)->text(), QString());
+        const int shown = int(p.shown.size());
+        tab(1);
+        type(field(8), QStringLiteral("CONTACT A"));
+        click("cmdModifica");
+        QCOMPARE(int(p.shown.size()), shown);
+        QCOMPARE(db.scalar("SELECT NUME || '/' || REPREZ FROM KO_TER WHERE COD = 22").toString(), stocat + QStringLiteral("/CONTACT A"));
     }
 };
 
