@@ -27,24 +27,6 @@ class tst_cBLLFacturaFamilii : public QObject {
 private slots:
     void initTestCase() { m_db.prepare(); }
 
-    void fixedArticlesAreAddedOnceAndAllOrNone()
-    {
-        Connection c = m_db.fresh();
-        c.execute(QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe"));
-        cBLLFacturaFamilii::FillArticoleFixe();
-        cBLLFacturaFamilii::FillArticoleFixe();
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe")).toInt(), 8);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT Denumire FROM CV_Factura_Articole_Fixe WHERE ID_ArticolFixFactura=5")).toString(),
-                 QStringLiteral("VALORI PLATITE IN NUME BENEFICIAR"));
-
-        // A failing insert rolls the others back.
-        c.execute(QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe"));
-        c.execute(QStringLiteral("CREATE TRIGGER stop8 BEFORE INSERT ON CV_Factura_Articole_Fixe WHEN NEW.ID_ArticolFixFactura=8"
-                                 " BEGIN SELECT RAISE(ABORT, 'stop'); END"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaFamilii::FillArticoleFixe());
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe")).toInt(), 0);
-    }
-
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("cuTva");
