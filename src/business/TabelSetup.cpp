@@ -146,8 +146,18 @@ BllResult TabelSetup::adauga(const Valori &valori, Value *cheie) const
         semne.append(QStringLiteral("?"));
         legate.append(valoare);
     }
-    cn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(m_tabel), coloane.join(QLatin1Char(',')), semne.join(QLatin1Char(','))),
-               legate);
+    try {
+        cn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(m_tabel), coloane.join(QLatin1Char(',')), semne.join(QLatin1Char(','))),
+                   legate);
+    } catch (const TvError &e) {
+        // A unique index that refuses the row: said as the check above says it, never in SQLite's words.
+        if (!ErrorReport::isUniqueViolation(e) || !m_refuzUnic)
+            throw;
+        for (const auto &[coloana, valoare] : valori)
+            if (coloana.compare(m_coloanaUnica, Qt::CaseInsensitive) == 0)
+                return BllResult::refused(m_refuzUnic(valoare.isNull() ? QString() : valoare.toString()), vbCritical);
+        throw;
+    }
     Value nou;
     if (m_cheie == Cheie::Data) {
         for (const auto &[coloana, valoare] : valori)
@@ -169,8 +179,6 @@ BllResult TabelSetup::modifica(const Recordset &lista, int rand, const Valori &v
     Value cheie;
     if (const QString refuz = verifica(cn, lista, rand, cheie); !refuz.isEmpty())
         return BllResult::refused(refuz, vbExclamation);
-    if (const QString refuz = unic(cn, valori, cheie); !refuz.isEmpty())
-        return BllResult::refused(refuz, vbCritical);
     QStringList seturi;
     QList<Value> legate;
     for (const auto &[coloana, valoare] : valori) {

@@ -43,8 +43,8 @@ public:
     static QString refuzMagazieFolosita();
     static QString refuzTipMarfaFolosit(const QString &denumire);
 
-    // A column no two rows share (compared as its collation compares), refused with the text
-    // made from the value; checked inside the write's transaction.
+    // A column no two added rows share (compared as its collation compares), refused with the text
+    // made from the value; checked inside the insert's transaction.
     void setUnic(const QString &coloana, std::function<QString(const QString &)> refuz);
     // A rule of the delete, inside its transaction: the refusal while the row is still used, or "".
     void setFolosit(std::function<QString(const Connection &, const Value &cheie)> folosit);

@@ -86,6 +86,21 @@ Recordset ArticoleFamilie(qint32 idFamilie)
         {Value(idFamilie), Value(idFamilie)});
 }
 
+FamilieAratata FamilieStocata(qint32 idFamilie)
+{
+    FamilieAratata f;
+    const Recordset cur = session().query(
+        QStringLiteral("SELECT Denumire, ifnull(DenumireFaraTVA,'') FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"), {Value(idFamilie)});
+    if (cur.eof())
+        return f;
+    f.id = idFamilie;
+    f.denumire = cur.value(0).toString();
+    f.denumireFaraTva = cur.value(1).toString();
+    for (Recordset rs = ArticoleFamilie(idFamilie); !rs.eof(); rs.moveNext())
+        f.asocieri.append((rs.value(1).toString() == QLatin1String("True") ? QStringLiteral("K") : QStringLiteral("N")) + rs.value(0).toString());
+    return f;
+}
+
 BllResult Salveaza(const FamilieAratata &aratata, const QString &denumire, const QString &denumireFaraTva, qint32 *id, bool *saved)
 {
     qint32 idFamilie = aratata.id;

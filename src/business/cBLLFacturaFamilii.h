@@ -22,6 +22,9 @@ struct FamilieAratata {
     QStringList asocieri;
 };
 
+// The family as stored now, as the window lists it after reading it; id 0 when there is none.
+FamilieAratata FamilieStocata(qint32 idFamilie);
+
 // The refusal of a write whose family the window no longer shows as stored.
 QString refuzModificata();
 // ID_Familie, Denumire, DenumireFaraTVA of every family, oldest first.

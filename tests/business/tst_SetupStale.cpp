@@ -78,22 +78,6 @@ std::function<BllResult(TabelSetup &, const Recordset &, int)> rename(const QStr
     return [column, value](TabelSetup &t, const Recordset &list, int row) { return t.modifica(list, row, {{column, Value(value)}}); };
 }
 
-cBLLFacturaFamilii::FamilieAratata shownFamily(qint32 id)
-{
-    cBLLFacturaFamilii::FamilieAratata f;
-    f.id = id;
-    Recordset all = cBLLFacturaFamilii::Familii();
-    for (; !all.eof(); all.moveNext())
-        if (all.value(0).toInt() == id) {
-            f.denumire = all.value(1).toString();
-            f.denumireFaraTva = all.value(2).isNull() ? QString() : all.value(2).toString();
-        }
-    for (Recordset items = cBLLFacturaFamilii::ArticoleFamilie(id); !items.eof(); items.moveNext())
-        f.asocieri << (items.value(1).toString() == QLatin1String("True") ? QStringLiteral("K") : QStringLiteral("N"))
-                          + items.value(0).toString();
-    return f;
-}
-
 const QString kCote = QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD");
 const QString kTari = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
 const QString kVame = QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI");
@@ -209,7 +193,7 @@ const QList<StaleCase> &cases()
              c.execute(QStringLiteral("INSERT INTO CV_Factura_Familii_Articole (ID_Familie, Denumire, DenumireFaraTVA) VALUES (4, 'SERVICII', 'SCUTITE')"));
          },
          [](const Connection &c) {
-             const auto shown = shownFamily(4);
+             const auto shown = cBLLFacturaFamilii::FamilieStocata(4);
              c.execute(QStringLiteral("UPDATE CV_Factura_Familii_Articole SET Denumire = 'SERVICII B' WHERE ID_Familie = 4"));
              markBefore();
              return cBLLFacturaFamilii::Salveaza(shown, QStringLiteral("SERVICII A"), QStringLiteral("SCUTITE"), nullptr, nullptr);
@@ -220,7 +204,7 @@ const QList<StaleCase> &cases()
              c.execute(QStringLiteral("INSERT INTO CV_Factura_Familii_ArticoleFIXE (ID_Familie, ID_ArticolFix) VALUES (4, 1)"));
          },
          [](const Connection &c) {
-             const auto shown = shownFamily(4);
+             const auto shown = cBLLFacturaFamilii::FamilieStocata(4);
              c.execute(QStringLiteral("INSERT INTO CV_Factura_Familii_ArticoleFIXE (ID_Familie, ID_ArticolFix) VALUES (4, 2)"));
              markBefore();
              return cBLLFacturaFamilii::Sterge(shown);
@@ -230,7 +214,7 @@ const QList<StaleCase> &cases()
              c.execute(QStringLiteral("INSERT INTO CV_Factura_Familii_Articole (ID_Familie, Denumire, DenumireFaraTVA) VALUES (4, 'SERVICII', 'SCUTITE')"));
          },
          [](const Connection &c) {
-             const auto shown = shownFamily(4);
+             const auto shown = cBLLFacturaFamilii::FamilieStocata(4);
              c.execute(QStringLiteral("DELETE FROM CV_Factura_Familii_Articole WHERE ID_Familie = 4"));
              markBefore();
              return cBLLFacturaFamilii::Asociaza(shown, true, QStringLiteral("3"), nullptr);
