@@ -2,7 +2,6 @@
 
 #include "Connection.h"
 #include "Module1Params.h"
-#include "ParamSoc.h"
 #include "Session.h"
 #include "TemplateDb.h"
 #include "Transaction.h"
@@ -47,7 +46,6 @@ void parametri(const Connection &c)
         "DataIC = '2026-01-01 00:00:00', DataSC = '2026-12-31 00:00:00', DenDepozitare = 'Depozitare marfa', "
         "DenComision = 'Comision vamal', DenManipulare = 'Manipulare marfa', DenAsistenta = 'Asistenta vamala', "
         "DenManipAnterioare = 'Manipulari anterioare', DenIntocmireDVI = 'Intocmire DVI', HDProcentComision = 0"));
-    ParamSoc::seedArticoleFixeConturi();
     c.execute(QStringLiteral("UPDATE CV_ArticoleFixeConturi SET Cont = '704' || ID_ArticolFix"));
     c.execute(QStringLiteral("INSERT INTO KO_JUR (COD, TITLU, TIP) VALUES ('VZ', 'Vanzari', 'V'), ('VS', 'Vanzari servicii', 'V') "
                              "ON CONFLICT DO NOTHING"));

@@ -212,7 +212,10 @@ void clsCompareBD::ComparaBazeDate()
         if (!existsInSchema(QString(), view.name))
             runStep(view.name, [&] { CreateMissing(view.name, QStringLiteral("QUERY")); });
     }
-    runStep(QStringLiteral("CV_Articole_Fixe"), [this] { fillFixedItems(); });
+    for (const QString table : {QStringLiteral("CV_Articole_Fixe"), QStringLiteral("CV_Factura_Articole_Fixe"),
+                                QStringLiteral("CV_ArticoleFixeConturi")})
+        runStep(table, [this, table] { fillFromTemplate(table); });
+    runStep(QStringLiteral("KO_PAR"), [this] { repairAssistanceName(); });
     if (m_firstError)
         throw *m_firstError;
 }
@@ -226,15 +229,44 @@ void clsCompareBD::repairDueDates()
                                 "WHERE DataScadenta IS NULL AND Data IS NOT NULL"));
 }
 
-void clsCompareBD::fillFixedItems()
+void clsCompareBD::fillFromTemplate(const QString &table)
 {
-    if (!existsInSchema(QStringLiteral("table"), QStringLiteral("CV_Articole_Fixe"))
-        || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Articole_Fixe)")).toInt() != 0)
+    const TableInfo *reference = m_refSchema.table(table);
+    if (!reference || !existsInSchema(QStringLiteral("table"), table)
+        || m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(SqlIdent::quote(table))).toInt() != 0)
         return;
-    Statement items(m_ref, QStringLiteral("SELECT ID_ArticolFix, Denumire, UM FROM CV_Articole_Fixe ORDER BY ID_ArticolFix"));
-    while (items.step())
-        m_db.execute(QStringLiteral("INSERT INTO CV_Articole_Fixe (ID_ArticolFix, Denumire, UM) VALUES (?, ?, ?)"),
-                     {items.column(0), items.column(1), items.column(2)});
+    // The columns both have: the table has just been brought to the template's structure.
+    const DatabaseSchema now = TableMetadata::read(m_db.handle());
+    const TableInfo *company = now.table(table);
+    QStringList columns;
+    for (const ColumnInfo &column : reference->columns)
+        if (company && company->column(column.name))
+            columns.append(SqlIdent::quote(column.name));
+    if (columns.isEmpty())
+        return;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    Statement rows(m_ref, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), SqlIdent::quote(table)));
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(SqlIdent::quote(table), columns.join(u','), marks.join(u','));
+    while (rows.step()) {
+        QList<Value> values;
+        for (int i = 0; i < columns.size(); ++i)
+            values.append(rows.column(i));
+        m_db.execute(insert, values);
+    }
+}
+
+void clsCompareBD::repairAssistanceName()
+{
+    const TableInfo *par = m_dbSchema.table(QStringLiteral("KO_PAR"));
+    if (!par || !par->column(QStringLiteral("DenAsistenta")))
+        return;
+    const Value name = m_ref.scalar(QStringLiteral("SELECT DenAsistenta FROM KO_PAR LIMIT 1"));
+    if (name.isNull())
+        return;
+    m_db.execute(QStringLiteral("UPDATE KO_PAR SET DenAsistenta = ? WHERE DenAsistenta IS NULL OR trim(DenAsistenta) = ''"), {name});
 }
 
 // One table's changes commit together or not at all; a failure is kept and the next table goes

@@ -55,10 +55,12 @@ private:
     void createMissingTriggers(const TableInfo &reference);
     // What an older program left that the structure or the program needs mended, once here
     // rather than at every opening of a window: an invoice without a due date gets its date plus
-    // one calendar month (before the field becomes required), and an empty catalogue of the fixed
-    // items the template's rows.
+    // one calendar month (before the field becomes required), an empty catalogue (the fixed items,
+    // the invoice's fixed articles, their accounts) the template's rows, and an empty name of the
+    // assistance line the template's.
     void repairDueDates();
-    void fillFixedItems();
+    void fillFromTemplate(const QString &table);
+    void repairAssistanceName();
     void ensureRulesTable();
     void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,
                   const QString &companyField);

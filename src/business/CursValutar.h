@@ -1,5 +1,9 @@
 #pragma once
 
+#include "BllResult.h"
+#include "Recordset.h"
+
+#include <QDate>
 #include <QString>
 
 // What an exchange rate may be, for every place a rate is typed or used: the currencies window and
@@ -15,5 +19,17 @@ bool esteCurs(double curs);
 
 // Why the number is not a rate: "" for a rate, else the message shown.
 QString Refuz(double curs);
+
+// The days whose every rate a list of one currency's rates shows (COD, DATA, CURS rows): from
+// deLa to panaLa, an invalid bound leaving that side open.
+struct Acoperire {
+    QDate deLa, panaLa;
+};
+
+// Writes the currency's rate of the day, one per day, in one transaction: a day whose rate the list
+// shows is replaced only while that rate is stored as shown; a day the list covers but shows no
+// rate of, that has one stored now, was written elsewhere and is refused, as is a currency no longer
+// stored. A day the list does not cover gets the new rate in place of the stored one.
+BllResult Salveaza(const QString &cod, const QDate &zi, double curs, const Recordset &aratate, const Acoperire &acoperire);
 
 }

@@ -1,8 +1,5 @@
 #include "ParamSoc.h"
 
-#include "Session.h"
-#include "Transaction.h"
-
 namespace ParamSoc {
 
 namespace {
@@ -122,25 +119,6 @@ VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QStrin
     if (end.toDouble() <= start.toDouble())
         return {VerdictPlaja::Invalid, QStringLiteral("Introduceti limite in ordine crescatoare pentru plaja de numere !")};
     return {VerdictPlaja::Complete, QString()};
-}
-
-void seedArticoleFixeConturi()
-{
-    // Read first: an opening that finds the table filled neither writes nor waits for the lock.
-    const QString any = QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_ArticoleFixeConturi)");
-    if (Connection::openConnectionString(gConnectionString).scalar(any).toBool())
-        return;
-    Transaction tx;
-    const Connection cn = tx.connection();
-    if (cn.scalar(any).toBool())
-        return;
-    struct Row { int id; const char *name; };
-    static const Row rows[] = {{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"}, {3, "MANIPULARE"},
-                               {2, "COMISION"}, {5, "VALORI PLATITE IN NUME BENEFICIAR"}, {8, "VALORI PLATITE IN VAMA"}};
-    for (const Row &r : rows)
-        cn.execute(QStringLiteral("INSERT INTO CV_ArticoleFixeConturi (ID_ArticolFix,Denumire)  VALUES (?,?)"),
-                   {Value(r.id), Value(QString::fromLatin1(r.name))});
-    tx.commit();
 }
 
 }

@@ -5,7 +5,7 @@
 #include <QString>
 
 // The rules of the company parameters: the order of the financial years and of the data-entry
-// period, the invoice and dispatch-note number ranges, and the fixed articles' account rows. Each
+// period and the invoice and dispatch-note number ranges. Each
 // check returns the message the window shows ("" when the values pass).
 namespace ParamSoc {
 
@@ -43,10 +43,5 @@ struct VerdictPlaja {
     QString message;
 };
 VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QString &end);
-
-// Writes the fixed articles' account rows into CV_ArticoleFixeConturi when the table is empty,
-// inside one write transaction (two workstations opening the window at once cannot both seed).
-// Throws TvError when the database refuses.
-void seedArticoleFixeConturi();
 
 }

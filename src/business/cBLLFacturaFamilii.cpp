@@ -24,18 +24,36 @@ namespace cBLLFacturaFamilii {
 const QString kSelectatiFamilia = QStringLiteral("Va rog selectati familia de articole");
 const QString kArticolInFamilie = QStringLiteral("Articolul este deja intr-o familie");
 
-void FillArticoleFixe()
+QString refuzModificata()
 {
-    if (!session().query(QStringLiteral("SELECT 1 FROM CV_Factura_Articole_Fixe LIMIT 1")).eof())
-        return;
-    static const char *const names[] = {"DEPOZITARE", "COMISION", "MANIPULARI", "VALORI PLATITE",
-                                        "VALORI PLATITE IN NUME BENEFICIAR", "INTOCMIRE DVI", "ASISTENTA",
-                                        "VALORI PLATITE IN VAMA"};
-    Transaction tx;
-    for (int i = 0; i < 8; ++i)
-        tx.connection().execute(QStringLiteral("INSERT INTO CV_Factura_Articole_Fixe (ID_ArticolFixFactura,Denumire) VALUES (?,?)"),
-                                {Value(i + 1), Value(QString::fromLatin1(names[i]))});
-    tx.commit();
+    return QStringLiteral("Familia a fost modificata sau stearsa la alta statie de lucru dupa ce ati citit-o; nu s-a "
+                          "scris nimic. Fereastra arata acum ce este memorat.");
+}
+
+namespace {
+
+// Inside a write's transaction: whether the family is stored with the names shown (and, when
+// cuArticole, with exactly the items shown).
+bool caAratata(const Connection &c, const FamilieAratata &f, bool cuArticole)
+{
+    const Recordset cur = c.query(QStringLiteral("SELECT Denumire, ifnull(DenumireFaraTVA,'') FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"),
+                                  {Value(f.id)});
+    if (cur.eof() || cur.value(0).toString() != f.denumire || cur.value(1).toString() != f.denumireFaraTva)
+        return false;
+    if (!cuArticole)
+        return true;
+    QStringList stocate;
+    for (Recordset rs = c.query(QStringLiteral("SELECT 'K' || ID_Asoc FROM CV_Factura_Familii_ArticoleFIXE WHERE ID_Familie=?"
+                                               " UNION ALL SELECT 'N' || ID_Asoc FROM CV_Factura_Familii_ArticoleNefixe WHERE ID_Familie=?"),
+                                {Value(f.id), Value(f.id)});
+         !rs.eof(); rs.moveNext())
+        stocate.append(rs.value(0).toString());
+    QStringList aratate = f.asocieri;
+    stocate.sort();
+    aratate.sort();
+    return stocate == aratate;
+}
+
 }
 
 Recordset Familii()
@@ -68,8 +86,24 @@ Recordset ArticoleFamilie(qint32 idFamilie)
         {Value(idFamilie), Value(idFamilie)});
 }
 
-BllResult Salveaza(qint32 idFamilie, const QString &denumire, const QString &denumireFaraTva, qint32 *id, bool *saved)
+FamilieAratata FamilieStocata(qint32 idFamilie)
 {
+    FamilieAratata f;
+    const Recordset cur = session().query(
+        QStringLiteral("SELECT Denumire, ifnull(DenumireFaraTVA,'') FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"), {Value(idFamilie)});
+    if (cur.eof())
+        return f;
+    f.id = idFamilie;
+    f.denumire = cur.value(0).toString();
+    f.denumireFaraTva = cur.value(1).toString();
+    for (Recordset rs = ArticoleFamilie(idFamilie); !rs.eof(); rs.moveNext())
+        f.asocieri.append((rs.value(1).toString() == QLatin1String("True") ? QStringLiteral("K") : QStringLiteral("N")) + rs.value(0).toString());
+    return f;
+}
+
+BllResult Salveaza(const FamilieAratata &aratata, const QString &denumire, const QString &denumireFaraTva, qint32 *id, bool *saved)
+{
+    qint32 idFamilie = aratata.id;
     if (saved)
         *saved = false;
     if (blank(denumire))
@@ -80,12 +114,10 @@ BllResult Salveaza(qint32 idFamilie, const QString &denumire, const QString &den
     Transaction tx;
     const Connection c = tx.connection();
     if (idFamilie != 0) {
-        Recordset cur = c.query(QStringLiteral("SELECT Denumire, ifnull(DenumireFaraTVA,'') FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"),
-                                {Value(idFamilie)});
-        if (cur.eof())
-            return BllResult::refused(QStringLiteral("Familia selectata nu mai exista!"), vbExclamation);
-        if (cur.value(0).toString().compare(denumire, Qt::CaseInsensitive) == 0
-            && cur.value(1).toString().compare(denumireFaraTva, Qt::CaseInsensitive) == 0)
+        if (!caAratata(c, aratata, false))
+            return BllResult::refused(refuzModificata(), vbExclamation);
+        if (aratata.denumire.compare(denumire, Qt::CaseInsensitive) == 0
+            && aratata.denumireFaraTva.compare(denumireFaraTva, Qt::CaseInsensitive) == 0)
             return BllResult::done();
     }
     // Denumire is NOCASE: a name differing only in letter case is the same family.
@@ -108,25 +140,31 @@ BllResult Salveaza(qint32 idFamilie, const QString &denumire, const QString &den
     return BllResult::done();
 }
 
-BllResult Sterge(qint32 idFamilie)
+BllResult Sterge(const FamilieAratata &aratata)
 {
+    const qint32 idFamilie = aratata.id;
     if (idFamilie == 0)
         return BllResult::refused(kSelectatiFamilia, vbInformation, QString(), QStringLiteral("lvwFamilii"));
     Transaction tx;
+    if (!caAratata(tx.connection(), aratata, true))
+        return BllResult::refused(refuzModificata(), vbExclamation);
     for (const char *table : {"CV_Factura_Familii_ArticoleFIXE", "CV_Factura_Familii_ArticoleNefixe", "CV_Factura_Familii_Articole"})
         tx.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_Familie=?").arg(QLatin1String(table)), {Value(idFamilie)});
     tx.commit();
     return BllResult::done();
 }
 
-BllResult Asociaza(qint32 idFamilie, bool fix, const QString &cheie, qint32 *idAsoc)
+BllResult Asociaza(const FamilieAratata &aratata, bool fix, const QString &cheie, qint32 *idAsoc)
 {
+    const qint32 idFamilie = aratata.id;
     if (cheie.isEmpty())
         return BllResult::refused(QStringLiteral("Va rog selectati un articol!"), vbInformation, QString(), QStringLiteral("lvwArticole"));
     if (idFamilie == 0)
         return BllResult::refused(kSelectatiFamilia, vbInformation, QString(), QStringLiteral("lvwFamilii"));
     Transaction tx;
     const Connection c = tx.connection();
+    if (!caAratata(c, aratata, false))
+        return BllResult::refused(refuzModificata(), vbExclamation);
     // Another window or workstation may have put the item into a family since the list was read.
     const QString deja = fix ? QStringLiteral("SELECT 1 FROM CV_Factura_Familii_ArticoleFIXE WHERE ID_ArticolFix=?")
                              : QStringLiteral("SELECT 1 FROM CV_Factura_Familii_ArticoleNefixe WHERE CODART=?");
@@ -145,11 +183,14 @@ BllResult Asociaza(qint32 idFamilie, bool fix, const QString &cheie, qint32 *idA
     return BllResult::done();
 }
 
-void Scoate(bool fix, qint32 idAsoc)
+BllResult Scoate(qint32 idFamilie, bool fix, qint32 idAsoc)
 {
-    session().execute(QStringLiteral("DELETE FROM %1 WHERE ID_Asoc=?")
-                          .arg(fix ? QLatin1String("CV_Factura_Familii_ArticoleFIXE") : QLatin1String("CV_Factura_Familii_ArticoleNefixe")),
-                      {Value(idAsoc)});
+    const QString tabel = fix ? QStringLiteral("CV_Factura_Familii_ArticoleFIXE") : QStringLiteral("CV_Factura_Familii_ArticoleNefixe");
+    Transaction tx;
+    if (tx.connection().execute(QStringLiteral("DELETE FROM %1 WHERE ID_Asoc=? AND ID_Familie=?").arg(tabel), {Value(idAsoc), Value(idFamilie)}) == 0)
+        return BllResult::refused(refuzModificata(), vbExclamation);
+    tx.commit();
+    return BllResult::done();
 }
 
 }

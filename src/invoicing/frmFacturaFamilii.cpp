@@ -140,11 +140,6 @@ frmFacturaFamilii::frmFacturaFamilii(QWidget *parent) : QDialog(parent)
 void frmFacturaFamilii::Form_Load()
 {
     try {
-        cBLLFacturaFamilii::FillArticoleFixe();
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("pFillArticoleFixe"), kWhere, 0);
-    }
-    try {
         for (Recordset rs = cBLLFacturaFamilii::Familii(); !rs.eof(); rs.moveNext())
             lvwFamilii->addItem(QStringLiteral("K") + rs.value(0).toString(), {text(rs, 1), text(rs, 2)});
         pFillArticole();
@@ -204,8 +199,49 @@ void frmFacturaFamilii::refuse(const BllResult &r)
     if (r.message.isEmpty())
         return;
     MsgBoxEx(r.message, r.style, r.title);
+    if (r.message == cBLLFacturaFamilii::refuzModificata()) {
+        reincarca();
+        return;
+    }
     if (QWidget *w = findChild<QWidget *>(r.field))
         w->setFocus();
+}
+
+cBLLFacturaFamilii::FamilieAratata frmFacturaFamilii::aratata() const
+{
+    cBLLFacturaFamilii::FamilieAratata f;
+    f.id = m_idFamilie;
+    if (m_idFamilie == 0)
+        return f;
+    if (QTreeWidgetItem *item = lvwFamilii->findItem(QStringLiteral("K") + QString::number(m_idFamilie))) {
+        f.denumire = item->text(0);
+        f.denumireFaraTva = item->text(1);
+    }
+    QTreeWidget *tree = lvwArticolADD;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        f.asocieri.append(ListView::keyOf(tree->topLevelItem(i)));
+    return f;
+}
+
+void frmFacturaFamilii::reincarca()
+{
+    const qint32 id = m_idFamilie;
+    lvwFamilii->clearAll();
+    txtFamilie->clear();
+    txtFamiliaFaraTVA->clear();
+    noFamily();
+    try {
+        for (Recordset rs = cBLLFacturaFamilii::Familii(); !rs.eof(); rs.moveNext())
+            lvwFamilii->addItem(QStringLiteral("K") + rs.value(0).toString(), {text(rs, 1), text(rs, 2)});
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("reincarca"), kWhere, 0);
+    }
+    pFillArticole();
+    // The family shown before, as it is stored now, when it still is.
+    if (id != 0 && lvwFamilii->findItem(QStringLiteral("K") + QString::number(id))) {
+        lvwFamilii->selectKey(QStringLiteral("K") + QString::number(id));
+        lvwFamilii_ItemClick();
+    }
 }
 
 bool frmFacturaFamilii::salveaza(const QString &proc)
@@ -213,7 +249,7 @@ bool frmFacturaFamilii::salveaza(const QString &proc)
     try {
         qint32 id = 0;
         bool saved = false;
-        const BllResult r = cBLLFacturaFamilii::Salveaza(m_idFamilie, txtFamilie->text(), txtFamiliaFaraTVA->text(), &id, &saved);
+        const BllResult r = cBLLFacturaFamilii::Salveaza(aratata(), txtFamilie->text(), txtFamiliaFaraTVA->text(), &id, &saved);
         if (!r) {
             refuse(r);
             return false;
@@ -254,7 +290,7 @@ void frmFacturaFamilii::cmdStergere_Click()
     try {
         if (m_idFamilie == 0)
             return;
-        const BllResult r = cBLLFacturaFamilii::Sterge(m_idFamilie);
+        const BllResult r = cBLLFacturaFamilii::Sterge(aratata());
         if (!r) {
             refuse(r);
             return;
@@ -277,7 +313,7 @@ void frmFacturaFamilii::cmdAddArticol_Click()
         const bool fix = item && item->text(0) == kTrue;
         const QString cheie = item ? ListView::keyOf(item).mid(1) : QString();
         qint32 idAsoc = 0;
-        const BllResult r = cBLLFacturaFamilii::Asociaza(m_idFamilie, fix, cheie, &idAsoc);
+        const BllResult r = cBLLFacturaFamilii::Asociaza(aratata(), fix, cheie, &idAsoc);
         if (!r) {
             refuse(r);
             return;
@@ -304,7 +340,10 @@ void frmFacturaFamilii::cmdDelete_Click()
         QTreeWidgetItem *item = sel.first();
         const bool fix = item->text(0) == kTrue;
         // The assignment goes first: a failed delete leaves both lists as the tables are.
-        cBLLFacturaFamilii::Scoate(fix, ListView::keyOf(item).mid(1).toInt());
+        if (const BllResult r = cBLLFacturaFamilii::Scoate(m_idFamilie, fix, ListView::keyOf(item).mid(1).toInt()); !r) {
+            refuse(r);
+            return;
+        }
         lvwArticole->addItem((fix ? QStringLiteral("K") : QStringLiteral("N")) + item->text(2), {item->text(0), item->text(1)});
         delete item;
         lvwArticolADD->clearSelection();

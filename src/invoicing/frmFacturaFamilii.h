@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BllResult.h"
+#include "cBLLFacturaFamilii.h"
 
 #include <QDialog>
 
@@ -27,7 +28,12 @@ private:
     void cmdDelete_Click();
     // Saves the family in the boxes; false when refused or failed.
     bool salveaza(const QString &proc);
+    // Shows a refusal; one because the family changed elsewhere reads the lists again.
     void refuse(const BllResult &r);
+    // The family as the lists show it.
+    cBLLFacturaFamilii::FamilieAratata aratata() const;
+    // Reads the families and the free items again, the selected family shown as stored.
+    void reincarca();
     void noFamily();
 
     ListView *lvwArticole;

@@ -9,7 +9,6 @@
 #include "RecordsetModel.h"
 #include "Rounding.h"
 #include "Session.h"
-#include "Transaction.h"
 #include "TvError.h"
 
 #include <QComboBox>
@@ -132,7 +131,7 @@ void frmCoteTVA::Form_Load()
 void frmCoteTVA::loadRates(qint64 currentCod)
 {
     try {
-        datPrimaryRS = Module1::getUpdatableRecordset(QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD"));
+        datPrimaryRS = m_tabel.lista(QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD"));
         grdDataGrid->setDataSource(datPrimaryRS);
         grdDataGrid->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
         grdDataGrid->column(QStringLiteral("COD")).setLocked(true);
@@ -173,29 +172,20 @@ void frmCoteTVA::cmdAdauga_Click()
         return;
     }
 
-    qint64 cod = -1;
+    Value cod;
     try {
-        // The code is taken and the row written in one transaction, so another workstation
-        // adding a rate at the same time waits for this one and gets the next code.
-        Transaction transaction;
-        const std::optional<qint32> next = Module1::MaximCod(QStringLiteral("ko_cote"));
-        if (!next)
+        const BllResult r = m_tabel.adauga({{QStringLiteral("CONT"), Value(cont)}, {QStringLiteral("PROCENT"), Value(procent)}}, &cod);
+        if (!r) {
+            MsgBoxEx(r.message, r.style);
+            loadRates(-1);
             return;
-        cod = *next;
-        datPrimaryRS.addNew();
-        datPrimaryRS.setValue(QStringLiteral("COD"), Value(qint64(cod)));
-        datPrimaryRS.setValue(QStringLiteral("CONT"), Value(cont));
-        datPrimaryRS.setValue(QStringLiteral("PROCENT"), Value(procent));
-        datPrimaryRS.update();
-        transaction.commit();
+        }
     } catch (const std::exception &e) {
-        // The row that could not be saved is not left pending in the grid.
-        datPrimaryRS.abandonEdit();
         MsgBox(ErrorReport::shortText(e));
         loadRates(grdDataGrid->rowCount() > 0 ? grdDataGrid->column(0).value().toLongLong() : -1);
         return;
     }
-    loadRates(cod);
+    loadRates(cod.toLongLong());
 }
 
 void frmCoteTVA::cmdSterge_Click()
@@ -210,11 +200,10 @@ void frmCoteTVA::cmdSterge_Click()
         != vbYes)
         return;
     const int row = grdDataGrid->row();
-    const Value key = grdDataGrid->column(QStringLiteral("COD")).value();
     try {
-        Transaction transaction;
-        transaction.connection().execute(QStringLiteral("DELETE FROM KO_COTE WHERE COD = ?"), {key});
-        transaction.commit();
+        // Only the rate the list shows: refused when it was changed, deleted or its code taken again.
+        if (const BllResult r = m_tabel.sterge(grdDataGrid->recordset(), row); !r)
+            MsgBoxEx(r.message, r.style);
     } catch (const std::exception &e) {
         MsgBox(ErrorReport::shortText(e));
         return;

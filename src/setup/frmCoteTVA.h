@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 
 #include <QWidget>
@@ -40,4 +41,5 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     UpdatableRecordset datPrimaryRS;
+    TabelSetup m_tabel = TabelSetup::coteTVA();
 };

@@ -7,7 +7,6 @@
 #include "RecordsetModel.h"
 #include "ReferenceWindowLayout.h"
 #include "Session.h"
-#include "Transaction.h"
 #include "TvError.h"
 #include "WindowBorder.h"
 
@@ -89,8 +88,7 @@ void frmMagazii::Form_Load()
 
 void frmMagazii::refresh()
 {
-    datPrimaryRS = Connection::openConnectionString(gConnectionString)
-                       .query(QStringLiteral("SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY DENUMIRE"));
+    datPrimaryRS = m_tabel.lista(QStringLiteral("SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY DENUMIRE"));
     grdDataGrid->setDataSource(datPrimaryRS);
     grdDataGrid->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
     grdDataGrid->column(QStringLiteral("DENUMIRE")).setCaption(QStringLiteral("Denumire"));
@@ -140,19 +138,12 @@ void frmMagazii::cmdAdauga_Click()
         if (exists == Module1::Existence::Failed)
             return;
         if (exists == Module1::Existence::Present) {
-            MsgBoxEx(QStringLiteral("Magazia cu denumirea ") + name
-                         + QStringLiteral(" exista deja ! Magazia nu se poate adauga !"),
-                     vbCritical);
+            MsgBoxEx(TabelSetup::refuzMagazieExista(name), vbCritical);
             return;
         }
-        {
-            // The code and the row that takes it commit together, so two workstations adding at
-            // once cannot both take the same code.
-            Transaction tr;
-            const std::optional<qint32> code = Module1::MaximCod(QStringLiteral("G_MULTIMAGAZIE"));
-            if (code && Module1::ExecutaSQL(QStringLiteral("INSERT INTO G_MULTIMAGAZIE (COD, DENUMIRE) VALUES (?, ?)"),
-                                            {Value(*code), Value(name)}))
-                tr.commit();
+        if (const BllResult r = m_tabel.adauga({{QStringLiteral("DENUMIRE"), Value(name)}}); !r) {
+            refuza(r);
+            return;
         }
         refresh();
     } catch (const std::exception &e) {
@@ -166,8 +157,11 @@ void frmMagazii::cmdSalvare_Click()
     if (name.isEmpty() || Text1->text().isEmpty())
         return;
     try {
-        Module1::ExecutaSQL(QStringLiteral("UPDATE G_MULTIMAGAZIE SET DENUMIRE = ? WHERE COD = ?"),
-                            {Value(name), Value(Text1->text().toLongLong())});
+        // Only the warehouse the list shows: refused when it was renamed or deleted elsewhere.
+        if (const BllResult r = m_tabel.modifica(datPrimaryRS, randAles(), {{QStringLiteral("DENUMIRE"), Value(name)}}); !r) {
+            refuza(r);
+            return;
+        }
         refresh();
         clearFields();
     } catch (const std::exception &e) {
@@ -186,7 +180,7 @@ void frmMagazii::cmdSterge_Click()
         if (used == Module1::Existence::Failed)
             return;
         if (used == Module1::Existence::Present) {
-            MsgBoxEx(QStringLiteral("Exista documente pentru aceasta magazie si nu poate fi eliminata !"), vbOKOnly);
+            MsgBoxEx(TabelSetup::refuzMagazieFolosita(), vbOKOnly);
             return;
         }
         Recordset chosen = datPrimaryRS.clone();
@@ -197,22 +191,37 @@ void frmMagazii::cmdSterge_Click()
                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
-        // A document line added meanwhile by another workstation still keeps the warehouse.
-        Module1::ExecutaSQL(QStringLiteral("DELETE FROM G_MULTIMAGAZIE WHERE COD = ? "
-                                           "AND NOT EXISTS (SELECT 1 FROM G_LDOCUM WHERE CODMAG = ?)"),
-                            {Value(code), Value(code)});
+        // Only the warehouse the list shows, and not while a document line keeps it.
+        if (const BllResult r = m_tabel.sterge(datPrimaryRS, randAles()); !r) {
+            refuza(r);
+            return;
+        }
         refresh();
-        if (Connection::openConnectionString(gConnectionString)
-                .scalar(QStringLiteral("SELECT 1 FROM G_MULTIMAGAZIE WHERE COD = ?"), {Value(code)})
-                .isNull())
-            clearFields();
-        else if (!Connection::openConnectionString(gConnectionString)
-                      .scalar(QStringLiteral("SELECT 1 FROM G_LDOCUM WHERE CODMAG = ?"), {Value(code)})
-                      .isNull())
-            MsgBoxEx(QStringLiteral("Exista documente pentru aceasta magazie si nu poate fi eliminata !"), vbOKOnly);
+        clearFields();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, 0);
     }
+}
+
+int frmMagazii::randAles() const
+{
+    const int cod = datPrimaryRS.fieldIndex(QStringLiteral("COD"));
+    for (int r = 0; cod >= 0 && r < datPrimaryRS.recordCount(); ++r)
+        if (datPrimaryRS.valueAt(r, cod).toString() == Text1->text())
+            return r;
+    return -1;
+}
+
+void frmMagazii::refuza(const BllResult &r)
+{
+    MsgBoxEx(r.message, r.style);
+    refresh();
+    // The warehouse chosen, as stored now; none when it is gone.
+    const int rand = randAles();
+    if (rand < 0)
+        clearFields();
+    else
+        txtNume->setText(datPrimaryRS.valueAt(rand, 1).toDisplayString());
 }
 
 void frmMagazii::cmdIesire_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recordset.h"
+#include "TabelSetup.h"
 
 #include <QWidget>
 
@@ -27,7 +28,13 @@ private:
     void cmdSterge_Click();
     void cmdIesire_Click();
 
+    // The list row of the warehouse chosen (Text1), -1 when none.
+    int randAles() const;
+    // Shows a refusal, then the list as stored.
+    void refuza(const BllResult &r);
+
     Recordset datPrimaryRS;
+    TabelSetup m_tabel = TabelSetup::magazii();
     DbGrid *grdDataGrid;
     QGroupBox *fraInput;
     QLineEdit *txtNume;

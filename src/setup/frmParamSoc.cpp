@@ -1,8 +1,11 @@
 #include "frmParamSoc.h"
 
+
 #include "BusyCursor.h"
 #include "Connection.h"
+#include "DataError.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "LeaveValidator.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
@@ -12,6 +15,7 @@
 #include "ParamSoc.h"
 #include "Rounding.h"
 #include "Session.h"
+#include "TabelSetup.h"
 #include "TvError.h"
 #include "TypingLimit.h"
 #include "cBoundForm.h"
@@ -356,6 +360,10 @@ QWidget *frmParamSoc::buildComisionari()
     m_grdConturi->setAllowAddNew(false);
     m_grdConturi->setAllowDelete(false);
     m_grdConturi->setAllowUpdate(true);
+    // An account row saved elsewhere since it was read: the window shows the parameters as stored.
+    connect(m_grdConturi, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarca(); });
+    });
     m_grdConturi->setMinimumSize(420, 180);
     auto *grid = new QVBoxLayout(conturi);
     grid->addWidget(m_grdConturi);
@@ -372,13 +380,6 @@ void frmParamSoc::Form_Load()
     int line = 0;
     BusyCursor busy;
     try {
-        ParamSoc::seedArticoleFixeConturi();
-    } catch (const std::exception &e) {
-        // A database held by another workstation refuses the seeding: the rest still loads.
-        CursorForMessage normal;
-        ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, 10);
-    }
-    try {
         line = 20;
         m_tabs->setCurrentIndex(TabSocietate);
 
@@ -389,6 +390,10 @@ void frmParamSoc::Form_Load()
         m_configurari = Module1::getUpdatableRecordset(QString::fromLatin1(kConfigurariSql));
         m_docJurnal = Module1::getUpdatableRecordset(QStringLiteral(
             "SELECT rowid, JURFACFUR, JURFACIMP, JURFACCLI, JURFACSTORNO, JURBONINTR, JURBONCONS, JURAVIZ, JURNIR FROM KO_PAR"));
+        // Each save writes only while the row is stored as this window shows it.
+        for (UpdatableRecordset *rs : {&m_infoSoc, &m_exercitiu, &m_configurari, &m_docJurnal})
+            if (!rs->isNone())
+                rs->setConflictMessage(TabelSetup::refuzModificat());
         cBoundForm binder;
         const std::pair<int, const Recordset *> bindings[] = {{TabSocietate, &m_infoSoc}, {TabExercitiu, &m_exercitiu},
                                                               {TabConturi, &m_configurari}, {TabComisionari, &m_configurari}};
@@ -430,17 +435,11 @@ void frmParamSoc::Form_Load()
         m_optNegru->setChecked(negru);
         m_optRosu->setChecked(!negru);
 
-        line = 130;
-        if (!m_configurari.isNone() && !m_configurari.eof()
-            && isBlank(m_configurari.value(QStringLiteral("DenAsistenta")))) {
-            m_configurari.setValue(QStringLiteral("DenAsistenta"), Value(QStringLiteral("Asistenta")));
-            m_configurari.update();
-            if (auto *box = findChild<QLineEdit *>(QStringLiteral("bDenAsistenta")))
-                box->setText(QStringLiteral("Asistenta"));
-        }
-
         line = 140;
-        m_grdConturi->setDataSource(Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi ")));
+        UpdatableRecordset conturi = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi "));
+        if (!conturi.isNone())
+            conturi.setConflictMessage(TabelSetup::refuzModificat());
+        m_grdConturi->setDataSource(conturi);
         m_grdConturi->column(QStringLiteral("ID_ArticolFix")).setCaption(QStringLiteral("Cod"));
     } catch (const std::exception &e) {
         CursorForMessage normal;
@@ -624,7 +623,19 @@ void frmParamSoc::cmdSalvare_Click()
         }
     } catch (const std::exception &e) {
         MsgBox(ErrorReport::descriptionOf(e), vbOKOnly);
+        // Refused because another workstation saved the parameters since: show what is stored, so
+        // a second save does not carry the refused values again.
+        const long number = ErrorReport::numberOf(e);
+        if (number == DataError::UpdateConflict || number == DataError::WriteRefused)
+            reincarca();
     }
+}
+
+void frmParamSoc::reincarca()
+{
+    const int tab = m_tabs->currentIndex();
+    Form_Load();
+    m_tabs->setCurrentIndex(tab);
 }
 
 void frmParamSoc::saveSocietate()

@@ -44,6 +44,8 @@ private:
     QComboBox *codeCombo(const QString &column);
 
     void Form_Load();
+    // Reads every tab again as stored, staying on the tab shown (after a refused save).
+    void reincarca();
     void fillCodeCombo(QComboBox *combo, bool journal);
     void showCode(QComboBox *combo, const Value &code, bool journal);
     void accountPicked(QComboBox *combo, const QStringList &columns);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "RecordsetModel.h"
@@ -60,6 +61,16 @@ frmTari::frmTari(QWidget *parent) : QWidget(parent)
     connect(cmdSterge, &QPushButton::clicked, this, &frmTari::cmdSterge_Click);
     connect(cmdIesire, &QPushButton::clicked, this, &frmTari::cmdIesire_Click);
 
+    connect(grdTari, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] {
+            try {
+                refresh();
+            } catch (const std::exception &e) {
+                MsgBox(ErrorReport::shortText(e), vbCritical);
+            }
+        });
+    });
+
     resize(420, 360);
     Form_Load();
 }
@@ -77,7 +88,7 @@ void frmTari::Form_Load()
 
 void frmTari::refresh()
 {
-    datPrimaryRS = Module1::getUpdatableRecordset(kSql);
+    datPrimaryRS = m_tabel.lista(kSql);
     grdTari->setDataSource(datPrimaryRS);
     grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("Cod"));
     grdTari->column(QStringLiteral("COD_TARA")).setLocked(true);
@@ -108,29 +119,20 @@ void frmTari::cmdAdauga_Click()
         return;
     Value code;
     try {
-        if (datPrimaryRS.isNone())
-            refresh();
-        datPrimaryRS.addNew();
-        datPrimaryRS.setValue(QStringLiteral("DEN_TARA"), Value(name));
-        datPrimaryRS.setValue(QStringLiteral("DATA"), Value(Clock::today()));
-        datPrimaryRS.update();
-        code = datPrimaryRS.value(QStringLiteral("COD_TARA"));
+        const BllResult r = m_tabel.adauga({{QStringLiteral("DEN_TARA"), Value(name)}, {QStringLiteral("DATA"), Value(Clock::today())}}, &code);
+        refresh();
+        if (!r) {
+            MsgBoxEx(r.message, r.style);
+            return;
+        }
+        selectCode(code);
+        txtTitlu->clear();
     } catch (const std::exception &e) {
-        // The row that could not be saved must not stay behind as if it were a country.
-        datPrimaryRS.abandonEdit();
         MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("Eroare Adaugare"));
         try {
             refresh();
         } catch (const std::exception &) {
         }
-        return;
-    }
-    try {
-        refresh();
-        selectCode(code);
-        txtTitlu->clear();
-    } catch (const std::exception &e) {
-        MsgBoxEx(ErrorReport::shortText(e), vbOKOnly, QStringLiteral(" cmdAdauga_Click "));
     }
 }
 
@@ -141,14 +143,16 @@ void frmTari::cmdSterge_Click()
             return;
         if (!grdTari->updateRow())
             return;
-        const Value code = grdTari->column(QStringLiteral("COD_TARA")).value();
         const QString name = grdTari->column(QStringLiteral("DEN_TARA")).value().toDisplayString();
         if (MsgBoxEx(QStringLiteral("Sunteti sigur ca doriti sa stergeti tara : ") + name + QStringLiteral(" ?"),
                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
-        Module1::ExecutaSQL(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = ?"), {Value(code.toLongLong())});
+        // Only the country the list shows: refused when it was renamed or deleted elsewhere.
+        const BllResult r = m_tabel.sterge(grdTari->recordset(), grdTari->row());
         refresh();
+        if (!r)
+            MsgBoxEx(r.message, r.style);
     } catch (const std::exception &e) {
         MsgBox(ErrorReport::shortText(e), vbCritical, QStringLiteral("EroareStergere"));
     }

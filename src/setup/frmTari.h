@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 // The countries: a grid of TM_TARI whose names can be changed in place, and a box to add one.
+// A write refused because the row changed elsewhere reads the grid again.
 class frmTari : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ private:
     void cmdIesire_Click();
 
     UpdatableRecordset datPrimaryRS;
+    TabelSetup m_tabel = TabelSetup::tari();
     DbGrid *grdTari;
     QGroupBox *fraCC;
     QLineEdit *txtTitlu;

@@ -1,6 +1,7 @@
 #include "frmTipMarfa.h"
 
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "ReferenceWindowLayout.h"
@@ -30,6 +31,10 @@ frmTipMarfa::frmTipMarfa(QWidget *parent) : QWidget(parent)
     // A deletion asks nothing of its own here.
     TDBGrid->setConfirmDelete(false);
     connect(TDBGrid, &DbGrid::beforeDelete, this, &frmTipMarfa::TDBGrid_BeforeDelete);
+    // A row changed or deleted elsewhere, or a kind an order took since: the grid shows the table again.
+    connect(TDBGrid, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] { Form_Load(); });
+    });
 
     pctForm = ReferenceWindowLayout::strip(this);
     pctForm->setObjectName(QStringLiteral("pctForm"));
@@ -47,7 +52,9 @@ frmTipMarfa::~frmTipMarfa() = default;
 void frmTipMarfa::Form_Load()
 {
     try {
-        m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"));
+        m_rs = m_tabel.lista(QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"));
+        // Asked again inside the delete's transaction: an order may have taken the kind since.
+        m_rs.setDeleteCheck(m_tabel.verificareStergere());
         TDBGrid->setDataSource(m_rs);
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setCaption(QStringLiteral("Cod"));
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setLocked(true);
@@ -78,9 +85,7 @@ void frmTipMarfa::TDBGrid_BeforeDelete(int &cancel)
                     .isNull())
                 continue;
             const Value name = rs.valueAt(row, nameCol);
-            MsgBoxEx(QStringLiteral("Felul de marfa ") + name.toDisplayString()
-                         + QStringLiteral(" este folosit in comenzi de import si nu poate fi sters !"),
-                     vbExclamation);
+            MsgBoxEx(TabelSetup::refuzTipMarfaFolosit(name.toDisplayString()), vbExclamation);
             cancel = 1;
             return;
         }

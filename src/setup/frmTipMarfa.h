@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 
 #include <QWidget>
@@ -21,6 +22,7 @@ private:
     void cmdEXit_Click();
 
     UpdatableRecordset m_rs;
+    TabelSetup m_tabel = TabelSetup::tipuriMarfa();
     DbGrid *TDBGrid;
     QWidget *pctForm;
     QPushButton *cmdEXit;

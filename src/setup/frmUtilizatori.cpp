@@ -4,6 +4,7 @@
 
 #include "Connection.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
@@ -113,6 +114,16 @@ void frmUtilizatori::buildUi()
     connect(cmdParola, &QPushButton::clicked, this, &frmUtilizatori::cmdParola_Click);
     connect(cmdIesire, &QPushButton::clicked, this, &QWidget::close);
     connect(grdDataGrid, &DbGrid::beforeColUpdate, this, &frmUtilizatori::beforeColUpdate);
+    // A user changed or deleted elsewhere since the list was read: the list is read again.
+    connect(grdDataGrid, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] {
+            try {
+                requery();
+            } catch (const std::exception &e) {
+                ErrorReport::report(e, QStringLiteral("grdDataGrid_Error"), kWhere, 10);
+            }
+        });
+    });
     connect(grdDataGrid, &DbGrid::afterColUpdate, this, [this](int col) {
         DbGridColumn &c = grdDataGrid->column(col);
         if (isField(c.dataField(), "NUME") && c.value().toString() != c.value().toString().trimmed())
@@ -137,7 +148,7 @@ void frmUtilizatori::formLoad()
 void frmUtilizatori::requery(const QString &numeToShow)
 {
     // The password column is never read into the window.
-    m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT NUME, TIP FROM UTILIZATORI ORDER BY NUME"));
+    m_rs = m_tabel.lista(QStringLiteral("SELECT NUME, TIP FROM UTILIZATORI ORDER BY NUME"));
     grdDataGrid->setDataSource(m_rs);
     if (numeToShow.isEmpty())
         return;
@@ -266,11 +277,16 @@ void frmUtilizatori::AdaugaUtilizator(const QString &nume, const QString &parola
 {
     int line = 10;
     try {
-        const Connection cn = Connection::openConnectionString(gConnectionString);
         line = 20;
-        cn.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES (?, ?, ?)"),
-                   {Value(nume), Value(PasswordHash::hash(parola)), Value::int16(qint16(tip))});
+        const BllResult r = m_tabel.adauga({{QStringLiteral("NUME"), Value(nume)},
+                                            {QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))},
+                                            {QStringLiteral("TIP"), Value::int16(qint16(tip))}});
         line = 30;
+        if (!r) {
+            MsgBoxEx(r.message, r.style);
+            requery(nume);
+            return;
+        }
         requery(nume);
         GolesteCampuri();
     } catch (const std::exception &e) {
@@ -291,9 +307,13 @@ void frmUtilizatori::cmdSterge_Click()
         const int raspuns = MsgBoxEx(QStringLiteral("Sunteti sigur ca doriti sa stergeti utilizatorul : ") + nume + QStringLiteral(" ?"),
                                      vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"));
         if (raspuns == vbYes) {
-            const Connection cn = Connection::openConnectionString(gConnectionString);
-            cn.execute(QStringLiteral("DELETE FROM UTILIZATORI WHERE NUME = ? COLLATE BINARY"), {Value(nume)});
+            // Only the user the list shows: refused when it was changed, deleted or made again elsewhere.
+            const BllResult r = m_tabel.sterge(grdDataGrid->recordset(), grdDataGrid->row());
             requery();
+            if (!r) {
+                MsgBoxEx(r.message, r.style);
+                return;
+            }
         }
         GolesteCampuri();
     } catch (const std::exception &e) {
@@ -312,13 +332,13 @@ void frmUtilizatori::cmdParola_Click()
         if (!parolaIntrodusa(parola))
             return;
         line = 20;
-        const Connection cn = Connection::openConnectionString(gConnectionString);
-        const int schimbate = cn.execute(QStringLiteral("UPDATE UTILIZATORI SET PAROLA = ? WHERE NUME = ?"),
-                                         {Value(PasswordHash::hash(parola)), Value(nume)});
+        // Only the user the list shows, as read: one deleted and made again elsewhere keeps its password.
+        const BllResult r = m_tabel.modifica(grdDataGrid->recordset(), grdDataGrid->row(),
+                                             {{QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))}});
         line = 30;
-        if (schimbate == 0) {
-            MsgBoxEx(QStringLiteral("Utilizatorul ") + nume + QStringLiteral(" nu exista !"), vbCritical);
-            requery();
+        if (!r) {
+            MsgBoxEx(r.message, r.style);
+            requery(nume);
             return;
         }
         GolesteCampuri();

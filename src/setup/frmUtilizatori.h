@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 
 #include <QWidget>
@@ -47,4 +48,5 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     UpdatableRecordset m_rs;
+    TabelSetup m_tabel = TabelSetup::utilizatori();
 };

@@ -6,13 +6,13 @@
 #include "CursValutar.h"
 #include "DateUtil.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Denominare.h"
 #include "Module1Lookups.h"
 #include "RecordsetModel.h"
 #include "Rounding.h"
-#include "Transaction.h"
 #include "TvError.h"
 #include "UpperCaseValidator.h"
 
@@ -164,6 +164,10 @@ void frmValute::buildUi()
     });
     connect(grdValute, &DbGrid::beforeDelete, this, [this](int &cancel) { confirmDelete(cancel); });
     connect(grdValute, &DbGrid::afterDelete, this, [this]() { currencyChanged(); });
+    // A currency changed or deleted elsewhere since it was listed: the list is read again.
+    connect(grdValute, &DbGrid::error, this, [this](DbGridError &error) {
+        ListGrids::reloadAfterRefusal(error, this, QString(), [this] { loadCurrencies(m_codValuta); });
+    });
     connect(cmdAdauga, &QPushButton::clicked, this, [this]() { cmdAdauga_Click(); });
     connect(cmdCautaCurs, &QPushButton::clicked, this, [this]() { cmdCautaCurs_Click(); });
     connect(cmdIesire, &QPushButton::clicked, this, [this]() { closeWindow(); });
@@ -188,7 +192,7 @@ void frmValute::Form_Load()
 void frmValute::loadCurrencies(const QString &current)
 {
     try {
-        adoValute = Module1::getUpdatableRecordset(QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"));
+        adoValute = m_tabel.lista(QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"));
         Module1::PastreazaMarca(adoValute);
         grdValute->setDataSource(adoValute);
         grdValute->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
@@ -230,11 +234,14 @@ void frmValute::IncarcaCursuri()
 {
     if (m_codValuta.isEmpty())
         return;
+    m_acoperire = {};
+    m_limitaCursuri = 0;
     if (cboNumarCursuri->currentText() == QStringLiteral("Toate")) {
         showRates(QStringLiteral("SELECT * FROM KO_VAL2 WHERE COD = ? ORDER BY DATA DESC"), {m_codValuta});
     } else {
+        m_limitaCursuri = cboNumarCursuri->currentText().toInt();
         showRates(QStringLiteral("SELECT COD, DATA, CURS FROM KO_VAL2 WHERE COD = ? ORDER BY DATA DESC LIMIT ?"),
-                  {m_codValuta, cboNumarCursuri->currentText().toInt()});
+                  {m_codValuta, m_limitaCursuri});
     }
 }
 
@@ -251,6 +258,12 @@ void frmValute::refreshRates()
         return;
     adoCursValute = Module1::getDisconectedRecordset(m_ratesSql, m_ratesParams);
     grdCursValuta->setDataSource(adoCursValute.isNone() ? emptyRates() : adoCursValute);
+    // A list cut at its limit shows every rate only from its oldest day on.
+    if (m_limitaCursuri > 0) {
+        const int n = adoCursValute.isNone() ? 0 : adoCursValute.recordCount();
+        const int data = n > 0 ? adoCursValute.fieldIndex(QStringLiteral("DATA")) : -1;
+        m_acoperire.deLa = n >= m_limitaCursuri && data >= 0 ? adoCursValute.valueAt(n - 1, data).toDate() : QDate();
+    }
 }
 
 void frmValute::cmdAdauga_Click()
@@ -283,20 +296,14 @@ void frmValute::addCurrency()
 
 bool frmValute::AdaugaValuta(const QString &cod, const QString &titlu)
 {
-    int line = 10;
     try {
-        Transaction transaction;
-        line = 20;
-        adoValute.addNew();
-        adoValute.setValue(QStringLiteral("COD"), Value(cod));
-        adoValute.setValue(QStringLiteral("TITLU"), Value(titlu));
-        line = 30;
-        adoValute.update();
-        transaction.commit();
+        if (const BllResult r = m_tabel.adauga({{QStringLiteral("COD"), Value(cod)}, {QStringLiteral("TITLU"), Value(titlu)}}); !r) {
+            MsgBoxEx(r.message, r.style);
+            loadCurrencies(m_codValuta);
+            return false;
+        }
     } catch (const std::exception &e) {
-        // The row that could not be written must not stay pending in the grid.
-        adoValute.abandonEdit();
-        ErrorReport::report(e, QStringLiteral("AdaugaValuta"), kWhere, line);
+        ErrorReport::report(e, QStringLiteral("AdaugaValuta"), kWhere, 20);
         loadCurrencies(m_codValuta);
         return false;
     }
@@ -327,19 +334,17 @@ void frmValute::addRate()
     txtCurs->clear();
 }
 
-// One rate per currency and day: a day that has a rate gets the new one in its place, whichever
-// day it is; otherwise the rate is added, dated without a time of day.
+// One rate per currency and day. A refusal (the day's rate changed elsewhere) shows the rates as stored.
 bool frmValute::AdaugaCurs(const QString &cod, const QDate &day, double curs)
 {
     try {
-        Transaction transaction;
-        const Connection cn = transaction.connection();
-        const QString data = DateUtil::toIso(day);
-        const int replaced = cn.execute(QStringLiteral("UPDATE KO_VAL2 SET CURS = ? WHERE COD = ? AND date(DATA) = ?"),
-                                        {curs, cod, data});
-        if (replaced == 0)
-            cn.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES (?, ?, ?)"), {cod, data, curs});
-        transaction.commit();
+        const BllResult r = CursValutar::Salveaza(cod, day, curs,
+                                                  adoCursValute.isNone() ? Recordset() : adoCursValute, m_acoperire);
+        if (!r) {
+            MsgBoxEx(r.message, r.style);
+            refreshRates();
+            return false;
+        }
         return true;
     } catch (const std::exception &e) {
         MsgBox(ErrorReport::shortText(e), vbOKOnly,
@@ -352,6 +357,8 @@ void frmValute::cmdCautaCurs_Click()
 {
     if (m_codValuta.isEmpty())
         return;
+    m_limitaCursuri = 0;
+    m_acoperire = {dteDataCurs->date(), dteDataCurs->date()};
     showRates(QStringLiteral("SELECT * FROM KO_VAL2 WHERE date(DATA) = ? AND COD = ?"),
               {DateUtil::toIso(dteDataCurs->date()), m_codValuta});
 }

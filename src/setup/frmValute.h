@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CursValutar.h"
 #include "Recordset.h"
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
 
@@ -69,4 +71,8 @@ private:
     // The query the rates grid shows, run again after a rate is added.
     QString m_ratesSql;
     QList<Value> m_ratesParams;
+    // The days whose every rate the rates grid shows, and the most rows its query takes (0: all).
+    CursValutar::Acoperire m_acoperire;
+    int m_limitaCursuri = 0;
+    TabelSetup m_tabel = TabelSetup::valute();
 };

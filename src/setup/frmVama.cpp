@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "DbGrid.h"
+#include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "RecordsetModel.h"
@@ -23,7 +24,7 @@ const QString kWhere = QStringLiteral("Form frmVama");
 
 QString existsText(const QString &name)
 {
-    return QStringLiteral("Vama ") + name + QStringLiteral(" mai exista");
+    return TabelSetup::refuzVamaExista(name);
 }
 
 }
@@ -83,7 +84,7 @@ void frmVama::Form_Load()
 
 void frmVama::refresh()
 {
-    m_rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"));
+    m_rs = m_tabel.lista(QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"));
     grdVama->setDataSource(m_rs);
     grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("Cod"));
     grdVama->column(QStringLiteral("cod_loc")).setLocked(true);
@@ -130,22 +131,14 @@ void frmVama::cmdAdauga_Click()
             selectCode(existing);
             return;
         }
-        m_rs.addNew();
-        m_rs.setValue(QStringLiteral("den_loc"), Value(name));
-        try {
-            m_rs.update();
-        } catch (const TvError &e) {
-            // Another workstation may have added the same name since the check: the unique index
-            // refuses the row, which must not stay behind as if it had been saved.
-            m_rs.abandonEdit();
-            if (!ErrorReport::isUniqueViolation(e))
-                throw;
-            MsgBoxEx(existsText(name), vbExclamation);
+        Value code;
+        if (const BllResult r = m_tabel.adauga({{QStringLiteral("den_loc"), Value(name)}}, &code); !r) {
+            // Another workstation added the same name since the check.
+            MsgBoxEx(r.message, vbExclamation);
             refresh();
             selectCode(otherWithName(name, Value::null()));
             return;
         }
-        const Value code = m_rs.value(QStringLiteral("cod_loc"));
         refresh();
         selectCode(code);
         txtDenumire->clear();
@@ -168,14 +161,15 @@ void frmVama::cmdSterge_Click()
         }
         if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti vama"), vbYesNo) != vbYes)
             return;
-        const int mark = grdVama->bookmark();
-        if (mark < 0)
+        if (grdVama->bookmark() < 0)
             return;
-        // The row goes: a change of it still pending is forgotten, not written.
+        // The row goes: a change of it still pending is forgotten, not written. Only the office
+        // the list shows goes: refused when it was renamed or deleted elsewhere.
         grdVama->cancelRow();
-        m_rs.setBookmark(mark);
-        m_rs.deleteCurrent();
+        const BllResult r = m_tabel.sterge(grdVama->recordset(), grdVama->row());
         refresh();
+        if (!r)
+            MsgBoxEx(r.message, r.style);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, 0);
         try {
@@ -225,6 +219,14 @@ void frmVama::grdVama_BeforeColUpdate(int col, const Value &oldValue, int &cance
 
 void frmVama::grdVama_Error(DbGridError &error)
 {
+    if (ListGrids::reloadAfterRefusal(error, this, QString(), [this] {
+            try {
+                refresh();
+            } catch (const std::exception &e) {
+                ErrorReport::report(e, QStringLiteral("grdVama_Error"), kWhere, 0);
+            }
+        }))
+        return;
     if (error.dataError != DbGridError::RowNotWritten || !ErrorReport::isUniqueViolation(error.number, error.description))
         return;
     // The unique index refused a rename that another workstation made meanwhile.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ private:
     void grdVama_Error(DbGridError &error);
 
     UpdatableRecordset m_rs;
+    TabelSetup m_tabel = TabelSetup::vame();
     DbGrid *grdVama;
     QFrame *fraDenumire;
     QLineEdit *txtDenumire;

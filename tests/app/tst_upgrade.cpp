@@ -257,7 +257,7 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
-    QCOMPARE(versiune(c), 124);
+    QCOMPARE(versiune(c), 125);
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const DatabaseSchema reference = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
     verifyMatchesTemplate(schema, reference);
@@ -430,7 +430,7 @@ void tst_upgrade::valueThatDoesNotConvert()
         QVERIFY(t->column(rc.name)->size >= rc.size);
     }
     QVERIFY(schema.table("CV_TipMarfa"));
-    QCOMPARE(versiune(c), 124);
+    QCOMPARE(versiune(c), 125);
 }
 
 // A table whose rebuild fails (a value the template's rule refuses) is left whole as it was;
@@ -476,7 +476,7 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     {
         const Connection c = db();
         before = dumpDatabase(c);
-        c.execute("UPDATE KO_INFO SET VERSIUNE = 124");
+        c.execute("UPDATE KO_INFO SET VERSIUNE = 125");
     }
 
     RecordingPresenter presenter;
@@ -687,11 +687,20 @@ void tst_upgrade::repairsWhatOlderProgramsLeft_data()
     QTest::newRow("fixed items emptied") << QStringLiteral("DELETE FROM CV_Articole_Fixe;");
     QTest::newRow("fixed items missing") << QStringLiteral("DROP TABLE CV_Articole_Fixe;");
     QTest::newRow("both") << dueDates + QStringLiteral("DELETE FROM CV_Articole_Fixe;");
+    // Filled by the print families and the parameters windows at their opening, once.
+    QTest::newRow("invoice's fixed articles emptied") << QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe;");
+    QTest::newRow("fixed articles' accounts emptied") << QStringLiteral("DELETE FROM CV_ArticoleFixeConturi;");
+    QTest::newRow("assistance line unnamed") << QStringLiteral("UPDATE KO_PAR SET DenAsistenta = NULL;");
+    QTest::newRow("assistance line named blank") << QStringLiteral("UPDATE KO_PAR SET DenAsistenta = '  ';");
+    QTest::newRow("all") << dueDates
+                                + QStringLiteral("DELETE FROM CV_Articole_Fixe; DELETE FROM CV_Factura_Articole_Fixe; "
+                                                 "DELETE FROM CV_ArticoleFixeConturi; UPDATE KO_PAR SET DenAsistenta = '';");
 }
 
 // What an older program left for the windows to mend at every opening is mended once by the
 // upgrade: every invoice has a due date (its date plus one calendar month where it had none, the
-// field then required) and the catalogue of the fixed items holds the template's rows.
+// field then required), the catalogues of the fixed items, of the invoice's fixed articles and of
+// their accounts hold the template's rows, and the assistance line has the template's name.
 void tst_upgrade::repairsWhatOlderProgramsLeft()
 {
     QFETCH(QString, script);
@@ -719,6 +728,18 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
     const QString expected = Connection::open(gCaleBazaDate + TemplateDb::fileName()).scalar(items).toString();
     QCOMPARE(expected.count(u'|'), 6);
     QCOMPARE(c.scalar(items).toString(), expected);
+    const Connection reference = Connection::open(gCaleBazaDate + TemplateDb::fileName());
+    for (const char *catalogue : {"CV_Factura_Articole_Fixe", "CV_ArticoleFixeConturi"}) {
+        const QString all = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(catalogue));
+        QVERIFY(reference.scalar(all).toInt() >= 7);
+        QCOMPARE(c.scalar(all).toInt(), reference.scalar(all).toInt());
+        const QString pairs = QStringLiteral("SELECT group_concat(k, '|') FROM (SELECT %2 || ':' || Denumire AS k FROM %1 ORDER BY 1)")
+                                  .arg(QLatin1String(catalogue),
+                                       QLatin1String(qstrcmp(catalogue, "CV_ArticoleFixeConturi") == 0 ? "ID_ArticolFix || ':' || ifnull(Cont, '')"
+                                                                                                     : "ID_ArticolFixFactura"));
+        QCOMPARE(c.scalar(pairs).toString(), reference.scalar(pairs).toString());
+    }
+    QCOMPARE(c.scalar(QStringLiteral("SELECT DenAsistenta FROM KO_PAR")).toString(), QStringLiteral("Asistenta"));
 
     // A second pass finds nothing more to do.
     const QString dump = dumpDatabase(c);

@@ -126,26 +126,6 @@ private slots:
         QCOMPARE(r[0].serieColumn + r[0].startColumn + r[0].endColumn, QStringLiteral("SERIEFCFCSTARTFCEND"));
         QCOMPARE(r[1].title, QStringLiteral("Avize de Expeditie--Atentie !"));
     }
-
-    // An empty table gets the seven articles; a table with any row is left as it is.
-    void seeding()
-    {
-        Connection db = fixture.fresh();
-        db.execute(QStringLiteral("DELETE FROM CV_ArticoleFixeConturi"));
-        ParamSoc::seedArticoleFixeConturi();
-        ParamSoc::seedArticoleFixeConturi();
-        const Recordset rows =
-            db.query(QStringLiteral("SELECT ID_ArticolFix, Denumire FROM CV_ArticoleFixeConturi ORDER BY ID_ArticolFix"));
-        QStringList seeded;
-        for (int r = 0; r < rows.recordCount(); ++r)
-            seeded << QStringLiteral("%1 %2").arg(rows.valueAt(r, 0).toInt()).arg(rows.valueAt(r, 1).toString());
-        QCOMPARE(seeded, (QStringList{"1 DEPOZITARE", "2 COMISION", "3 MANIPULARE", "5 VALORI PLATITE IN NUME BENEFICIAR",
-                                      "6 INTOCMIRE DVI", "7 ASISTENTA", "8 VALORI PLATITE IN VAMA"}));
-
-        db.execute(QStringLiteral("DELETE FROM CV_ArticoleFixeConturi WHERE ID_ArticolFix <> 3"));
-        ParamSoc::seedArticoleFixeConturi();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_ArticoleFixeConturi")).toInt(), 1);
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_ParamSoc)

@@ -27,24 +27,6 @@ class tst_cBLLFacturaFamilii : public QObject {
 private slots:
     void initTestCase() { m_db.prepare(); }
 
-    void fixedArticlesAreAddedOnceAndAllOrNone()
-    {
-        Connection c = m_db.fresh();
-        c.execute(QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe"));
-        cBLLFacturaFamilii::FillArticoleFixe();
-        cBLLFacturaFamilii::FillArticoleFixe();
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe")).toInt(), 8);
-        QCOMPARE(c.scalar(QStringLiteral("SELECT Denumire FROM CV_Factura_Articole_Fixe WHERE ID_ArticolFixFactura=5")).toString(),
-                 QStringLiteral("VALORI PLATITE IN NUME BENEFICIAR"));
-
-        // A failing insert rolls the others back.
-        c.execute(QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe"));
-        c.execute(QStringLiteral("CREATE TRIGGER stop8 BEFORE INSERT ON CV_Factura_Articole_Fixe WHEN NEW.ID_ArticolFixFactura=8"
-                                 " BEGIN SELECT RAISE(ABORT, 'stop'); END"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaFamilii::FillArticoleFixe());
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe")).toInt(), 0);
-    }
-
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("cuTva");
@@ -66,9 +48,9 @@ private slots:
         QFETCH(QString, field);
         Connection c = m_db.fresh();
         qint32 id = 0;
-        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("SERVICII"), QStringLiteral("SERVICII SCUTITE"), &id, nullptr).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza({}, QStringLiteral("SERVICII"), QStringLiteral("SERVICII SCUTITE"), &id, nullptr).ok);
         bool saved = true;
-        const BllResult r = cBLLFacturaFamilii::Salveaza(0, cuTva, faraTva, &id, &saved);
+        const BllResult r = cBLLFacturaFamilii::Salveaza({}, cuTva, faraTva, &id, &saved);
         QVERIFY(!r.ok);
         QVERIFY(!saved);
         QCOMPARE(r.message, message);
@@ -81,28 +63,29 @@ private slots:
         Connection c = m_db.fresh();
         qint32 a = 0, b = 0;
         bool saved = false;
-        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("Transport"), QStringLiteral("Transport scutit"), &a, &saved).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza({}, QStringLiteral("Transport"), QStringLiteral("Transport scutit"), &a, &saved).ok);
         QVERIFY(saved);
-        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("Vama"), QStringLiteral("Vama scutita"), &b, &saved).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza({}, QStringLiteral("Vama"), QStringLiteral("Vama scutita"), &b, &saved).ok);
         QVERIFY(a != b && a > 0 && b > 0);
 
         // Only the case changed: nothing written, nothing refused.
-        QVERIFY(cBLLFacturaFamilii::Salveaza(a, QStringLiteral("TRANSPORT"), QStringLiteral("transport SCUTIT"), nullptr, &saved).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza(cBLLFacturaFamilii::FamilieStocata(a), QStringLiteral("TRANSPORT"), QStringLiteral("transport SCUTIT"), nullptr, &saved).ok);
         QVERIFY(!saved);
         QCOMPARE(c.scalar(QStringLiteral("SELECT Denumire FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"), {Value(a)}).toString(),
                  QStringLiteral("Transport"));
         // Only the name without VAT: saved.
-        QVERIFY(cBLLFacturaFamilii::Salveaza(a, QStringLiteral("Transport"), QStringLiteral("Transp. fara TVA"), nullptr, &saved).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza(cBLLFacturaFamilii::FamilieStocata(a), QStringLiteral("Transport"), QStringLiteral("Transp. fara TVA"), nullptr, &saved).ok);
         QVERIFY(saved);
         // Another family's name is refused; an apostrophe is only text.
-        QCOMPARE(cBLLFacturaFamilii::Salveaza(a, QStringLiteral("VAMA"), QStringLiteral("x"), nullptr, &saved).message,
+        QCOMPARE(cBLLFacturaFamilii::Salveaza(cBLLFacturaFamilii::FamilieStocata(a), QStringLiteral("VAMA"), QStringLiteral("x"), nullptr, &saved).message,
                  QStringLiteral("Familia: VAMA mai exista!"));
-        QVERIFY(cBLLFacturaFamilii::Salveaza(a, QStringLiteral("Transport' OR '1'='1"), QStringLiteral("T"), nullptr, &saved).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza(cBLLFacturaFamilii::FamilieStocata(a), QStringLiteral("Transport' OR '1'='1"), QStringLiteral("T"), nullptr, &saved).ok);
         QCOMPARE(rows(cBLLFacturaFamilii::Familii()),
                  QStringList({QStringLiteral("%1 Transport' OR '1'='1 T").arg(a), QStringLiteral("%1 Vama Vama scutita").arg(b)}));
         // A family deleted elsewhere is not written back.
+        const cBLLFacturaFamilii::FamilieAratata shownB = cBLLFacturaFamilii::FamilieStocata(b);
         c.execute(QStringLiteral("DELETE FROM CV_Factura_Familii_Articole WHERE ID_Familie=?"), {Value(b)});
-        QVERIFY(!cBLLFacturaFamilii::Salveaza(b, QStringLiteral("Vama2"), QStringLiteral("V"), nullptr, &saved).ok);
+        QVERIFY(!cBLLFacturaFamilii::Salveaza(shownB, QStringLiteral("Vama2"), QStringLiteral("V"), nullptr, &saved).ok);
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_Factura_Familii_Articole")).toInt(), 1);
     }
 
@@ -113,28 +96,28 @@ private slots:
         const int freeAtStart = rows(cBLLFacturaFamilii::ArticoleNeasociate()).size();
         QCOMPARE(freeAtStart, 10);
         qint32 fam = 0, asocFix = 0, asocArt = 0;
-        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("Servicii"), QStringLiteral("Servicii scutite"), &fam, nullptr).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza({}, QStringLiteral("Servicii"), QStringLiteral("Servicii scutite"), &fam, nullptr).ok);
 
-        QCOMPARE(cBLLFacturaFamilii::Asociaza(0, true, QStringLiteral("2"), &asocFix).message,
+        QCOMPARE(cBLLFacturaFamilii::Asociaza({}, true, QStringLiteral("2"), &asocFix).message,
                  QStringLiteral("Va rog selectati familia de articole"));
-        QCOMPARE(cBLLFacturaFamilii::Asociaza(fam, true, QString(), &asocFix).message, QStringLiteral("Va rog selectati un articol!"));
-        QVERIFY(cBLLFacturaFamilii::Asociaza(fam, true, QStringLiteral("2"), &asocFix).ok);
-        QVERIFY(cBLLFacturaFamilii::Asociaza(fam, false, QStringLiteral("A1"), &asocArt).ok);
+        QCOMPARE(cBLLFacturaFamilii::Asociaza(cBLLFacturaFamilii::FamilieStocata(fam), true, QString(), &asocFix).message, QStringLiteral("Va rog selectati un articol!"));
+        QVERIFY(cBLLFacturaFamilii::Asociaza(cBLLFacturaFamilii::FamilieStocata(fam), true, QStringLiteral("2"), &asocFix).ok);
+        QVERIFY(cBLLFacturaFamilii::Asociaza(cBLLFacturaFamilii::FamilieStocata(fam), false, QStringLiteral("A1"), &asocArt).ok);
         // An item already in a family cannot go into it again nor into a second one: the refusal
         // says so in words and writes nothing.
         qint32 alta = 0;
-        QVERIFY(cBLLFacturaFamilii::Salveaza(0, QStringLiteral("Altele"), QStringLiteral("Altele scutite"), &alta, nullptr).ok);
+        QVERIFY(cBLLFacturaFamilii::Salveaza({}, QStringLiteral("Altele"), QStringLiteral("Altele scutite"), &alta, nullptr).ok);
         for (const qint32 f : {fam, alta})
             for (const auto &[fix, cheie] : {std::pair{true, QStringLiteral("2")}, std::pair{false, QStringLiteral("a1")}}) {
                 qint32 id = -1;
-                const BllResult r = cBLLFacturaFamilii::Asociaza(f, fix, cheie, &id);
+                const BllResult r = cBLLFacturaFamilii::Asociaza(cBLLFacturaFamilii::FamilieStocata(f), fix, cheie, &id);
                 QVERIFY(!r.ok);
                 QCOMPARE(r.message, QStringLiteral("Articolul este deja intr-o familie"));
                 QCOMPARE(id, -1);
             }
         QCOMPARE(c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)"
                                          " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe)")).toInt(), 2);
-        QVERIFY(cBLLFacturaFamilii::Sterge(alta).ok);
+        QVERIFY(cBLLFacturaFamilii::Sterge(cBLLFacturaFamilii::FamilieStocata(alta)).ok);
 
         QStringList free = rows(cBLLFacturaFamilii::ArticoleNeasociate());
         QCOMPARE(free.size(), freeAtStart - 2);
@@ -144,12 +127,12 @@ private slots:
         QCOMPARE(rows(cBLLFacturaFamilii::ArticoleFamilie(fam)),
                  QStringList({QStringLiteral("%1 True COMISION 2").arg(asocFix), QStringLiteral("%1 False Ambalaj A1").arg(asocArt)}));
 
-        cBLLFacturaFamilii::Scoate(true, asocFix);
+        QVERIFY(cBLLFacturaFamilii::Scoate(fam, true, asocFix).ok);
         QVERIFY(rows(cBLLFacturaFamilii::ArticoleNeasociate()).contains(QStringLiteral("True 2 COMISION")));
         QCOMPARE(rows(cBLLFacturaFamilii::ArticoleFamilie(fam)).size(), 1);
 
-        QCOMPARE(cBLLFacturaFamilii::Sterge(0).message, QStringLiteral("Va rog selectati familia de articole"));
-        QVERIFY(cBLLFacturaFamilii::Sterge(fam).ok);
+        QCOMPARE(cBLLFacturaFamilii::Sterge({}).message, QStringLiteral("Va rog selectati familia de articole"));
+        QVERIFY(cBLLFacturaFamilii::Sterge(cBLLFacturaFamilii::FamilieStocata(fam)).ok);
         QCOMPARE(rows(cBLLFacturaFamilii::ArticoleNeasociate()).size(), freeAtStart);
         QCOMPARE(c.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_Articole)"
                                          " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)"

@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "WindowCase.h"
 #include "WindowRegistry.h"
+#include "cBLLFacturaFamilii.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,19 +68,54 @@ private slots:
     }
     void cleanup() { form.reset(); }
 
-    void openingFillsTheFixedArticlesOnce()
+    // An empty list of fixed articles is the structure upgrade's to fill: opening writes nothing.
+    void openingWritesNothing()
     {
         db.execute("DELETE FROM CV_Factura_Articole_Fixe");
         open();
-        QCOMPARE(keys("lvwArticole"), QStringList({"K1", "K2", "K3", "K4", "K5", "K6", "K7", "K8", "NA1", "NB2"}));
-        QTreeWidgetItem *first = list("lvwArticole")->findItem("K1");
-        QCOMPARE(first->text(0), QStringLiteral("True"));
-        QCOMPARE(first->text(1), QStringLiteral("DEPOZITARE"));
-        QCOMPARE(list("lvwArticole")->findItem("NB2")->text(0), QStringLiteral("False"));
-        QVERIFY(list("lvwArticole")->selectedItems().isEmpty());
-        open();
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe").toInt(), 8);
+        QCOMPARE(keys("lvwArticole"), QStringList({"NA1", "NB2"}));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Articole_Fixe").toInt(), 0);
         QCOMPARE(form->windowTitle(), QStringLiteral("Factura Familii - Articole"));
+    }
+
+    // Another station renamed the family, or put an item into it, after this window showed it: the
+    // rename and the delete are refused, write nothing, and the window shows what is stored.
+    void staleWritesAreRefusedAndTheListsShowWhatIsStored()
+    {
+        RecordingPresenter p;
+        db.execute("INSERT INTO CV_Factura_Familii_Articole (ID_Familie, Denumire, DenumireFaraTVA) VALUES (3, 'Vama', 'Vama scutita')");
+        db.execute("INSERT INTO CV_Factura_Familii_ArticoleFIXE (ID_Asoc, ID_Familie, ID_ArticolFix) VALUES (5, 3, 1)");
+        open();
+        clickItem(list("lvwFamilii"), "K3");
+        db.execute("UPDATE CV_Factura_Familii_Articole SET Denumire = 'Vama B' WHERE ID_Familie = 3");
+        names("Vama A", "Vama scutita");
+        click("cmdModificare");
+        QCOMPARE(p.lastPrompt(), cBLLFacturaFamilii::refuzModificata());
+        QCOMPARE(families(), QStringLiteral("3 Vama B Vama scutita"));
+        QCOMPARE(list("lvwFamilii")->findItem("K3")->text(0), QStringLiteral("Vama B"));
+        QCOMPARE(child<QLineEdit>("txtFamilie")->text(), QStringLiteral("Vama B"));
+        // Read again, the same save goes through.
+        p.clear();
+        names("Vama A", "Vama scutita");
+        click("cmdModificare");
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.lastPrompt()));
+        QCOMPARE(families(), QStringLiteral("3 Vama A Vama scutita"));
+
+        // An article put into the family elsewhere: the delete takes nothing.
+        db.execute("INSERT INTO CV_Factura_Familii_ArticoleNefixe (ID_Asoc, ID_Familie, CODART) VALUES (9, 3, 'B2')");
+        click("cmdStergere");
+        QCOMPARE(p.lastPrompt(), cBLLFacturaFamilii::refuzModificata());
+        QCOMPARE(families(), QStringLiteral("3 Vama A Vama scutita"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe").toInt(), 1);
+        QCOMPARE(keys("lvwArticolADD"), QStringList({"K5", "N9"}));
+        QVERIFY(!list("lvwArticole")->findItem("NB2"));
+        // Now shown, it goes with the family.
+        p.clear();
+        click("cmdStergere");
+        QVERIFY2(p.shown.isEmpty(), qPrintable(p.lastPrompt()));
+        QCOMPARE(db.scalar("SELECT (SELECT COUNT(*) FROM CV_Factura_Familii_Articole)"
+                           " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleFIXE)"
+                           " + (SELECT COUNT(*) FROM CV_Factura_Familii_ArticoleNefixe)").toInt(), 0);
     }
 
     void createRenameAndRefusals()

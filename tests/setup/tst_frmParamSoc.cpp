@@ -85,73 +85,18 @@ private slots:
         Session::reset();
     }
 
-    void seedsTheFixedArticlesOfAnEmptyTable()
-    {
-        db.execute("DELETE FROM CV_ArticoleFixeConturi");
-        db.execute("CREATE TABLE seedlog (n INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER, name TEXT, cont TEXT)");
-        db.execute("CREATE TRIGGER seedlog_ai AFTER INSERT ON CV_ArticoleFixeConturi BEGIN "
-                   "INSERT INTO seedlog (id, name, cont) VALUES (NEW.ID_ArticolFix, NEW.Denumire, NEW.Cont); END");
-        auto w = open();
-        const Recordset log = db.query("SELECT id, name, cont FROM seedlog ORDER BY n");
-        const QList<std::pair<int, QString>> expected{{7, "ASISTENTA"}, {1, "DEPOZITARE"}, {6, "INTOCMIRE DVI"},
-                                                      {3, "MANIPULARE"}, {2, "COMISION"},
-                                                      {5, "VALORI PLATITE IN NUME BENEFICIAR"},
-                                                      {8, "VALORI PLATITE IN VAMA"}};
-        QCOMPARE(log.recordCount(), expected.size());
-        for (int i = 0; i < expected.size(); ++i) {
-            QCOMPARE(log.valueAt(i, 0).toInt(), expected.at(i).first);
-            QCOMPARE(log.valueAt(i, 1).toString(), expected.at(i).second);
-            QVERIFY(log.valueAt(i, 2).isNull());
-        }
-        const Recordset rows = db.query("SELECT ID_ArticolFix FROM CV_ArticoleFixeConturi ORDER BY ID_ArticolFix");
-        QStringList ids;
-        for (int i = 0; i < rows.recordCount(); ++i)
-            ids << rows.valueAt(i, 0).toString();
-        QCOMPARE(ids.join(','), QString("1,2,3,5,6,7,8"));
-        QCOMPARE(child<DbGrid>(w.get(), "grdConturi")->rowCount(), 7);
-        QVERIFY(presenter->shown.isEmpty());
-    }
-
-    void aRefusedSeedingStillLoadsTheRest()
-    {
-        db.execute("DELETE FROM CV_ArticoleFixeConturi");
-        db.execute("UPDATE KO_INFO SET DENUMIRE = 'Firma Seed'");
-        db.execute("CREATE TRIGGER seed_refused BEFORE INSERT ON CV_ArticoleFixeConturi "
-                   "BEGIN SELECT RAISE(ABORT, 'refuzat'); END");
-        auto w = open();
-        QCOMPARE(presenter->shown.size(), 1);
-        QVERIFY(presenter->lastPrompt().contains("in procedura Form_Load din Form frmParamSoc Linia: 10"));
-        QCOMPARE(box(w.get(), "DENUMIRE")->text(), QString("Firma Seed"));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_ArticoleFixeConturi").toInt(), 0);
-    }
-
-    void leavesATableWithAnyRowAlone()
+    // The accounts of the fixed articles and the name of the assistance line an older program left
+    // empty are the structure upgrade's to fill: the window shows them as stored and writes nothing.
+    void showsWhatAnOlderProgramLeftWithoutWriting()
     {
         db.execute("DELETE FROM CV_ArticoleFixeConturi WHERE ID_ArticolFix <> 3");
+        db.execute("UPDATE KO_PAR SET DenAsistenta = NULL");
         auto w = open();
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM CV_ArticoleFixeConturi").toInt(), 1);
         QCOMPARE(child<DbGrid>(w.get(), "grdConturi")->rowCount(), 1);
-    }
-
-    void namesTheAssistanceArticleOnOpening_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("null") << QString() << "Asistenta";
-        QTest::newRow("empty text") << "" << "Asistenta";
-        QTest::newRow("kept") << "Asistenta vamala" << "Asistenta vamala";
-    }
-    void namesTheAssistanceArticleOnOpening()
-    {
-        QFETCH(QString, stored);
-        QFETCH(QString, expected);
-        db.execute("UPDATE KO_PAR SET DenAsistenta = ?", {stored.isNull() ? Value::null() : Value(stored)});
-        auto w = open();
-        QCOMPARE(par("DenAsistenta").toString(), expected);
-        QCOMPARE(box(w.get(), "DenAsistenta")->text(), expected);
-        w->close();
-        QCOMPARE(par("DenAsistenta").toString(), expected);
-        QCOMPARE(gDenAsistenta, expected);
+        QVERIFY(box(w.get(), "DenAsistenta")->text().isEmpty());
+        QVERIFY(par("DenAsistenta").isNull());
+        QVERIFY(presenter->shown.isEmpty());
     }
 
     void leavingTheEndOfYearNSetsYearNPlus1()

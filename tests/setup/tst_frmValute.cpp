@@ -7,6 +7,7 @@
 #include "RecordingPresenter.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "TabelSetup.h"
 #include "SetupWindows.h"
 #include "WindowCase.h"
 #include "WindowRegistry.h"
@@ -136,6 +137,12 @@ private slots:
         QCOMPARE(Module1::GetCurs("EUR", QDate(2025, 3, 3)), 4.9);
         // A day kept with a time of day by an older program is still that day.
         db.execute("INSERT INTO KO_VAL2 VALUES ('EUR', '2025-03-06 00:00:00', 1)");
+        // Written after the list was read, the day's rate is replaced only once the list shows it.
+        addRate(QDate(2025, 3, 6), "0,0001");
+        QCOMPARE(presenter.lastPrompt(), TabelSetup::refuzModificat());
+        QCOMPARE(db.scalar("SELECT CURS FROM KO_VAL2 WHERE date(DATA) = '2025-03-06'").toDouble(), 1.0);
+        QCOMPARE(shownRates().first(), QString("2025-03-06=1"));
+        presenter.clear();
         addRate(QDate(2025, 3, 6), "0,0001");
         QCOMPARE(db.scalar("SELECT count(*) || '/' || CURS FROM KO_VAL2 WHERE date(DATA) = '2025-03-06'").toString(),
                  QString("1/0.0001"));
