@@ -325,8 +325,18 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                                            .arg(QDir::toNativeSeparators(source), salvare));
         if (optiuni.actualizare) {
             const Value versiune = ReadOnlyDatabase(copy).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
-            if (versiune.isNull() || versiune.toInt() != revizieProgram)
-                optiuni.actualizare(copy);
+            if (versiune.isNull() || versiune.toInt() != revizieProgram) {
+                try {
+                    optiuni.actualizare(copy);
+                } catch (const TvError &e) {
+                    // A file that cannot be written (a full disk) says so; a structure the upgrade
+                    // cannot read is the backup's fault, told in the program's words.
+                    if (e.number() == 61 || e.number() == 75)
+                        throw;
+                    throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 nu poate fi adus la structura programului si nu poate fi restaurat!")
+                                                   .arg(QDir::toNativeSeparators(source)));
+                }
+            }
         }
         // What is written is a whole company of the program's structure.
         if (const BllResult check = verificaContinut(copy, source, revizieProgram, true); !check)

@@ -577,6 +577,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("older");   // of an older structure: the restore upgrades its copy first
+        QTest::newRow("a structure the upgrade cannot read") << "upgrade fails" << true;
         for (const char *kind : {"index mismatch", "company tables only", "broken view", "not a database", "truncated"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
             QTest::newRow(qPrintable(QStringLiteral("%1, older structure").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
@@ -605,18 +606,23 @@ private slots:
             QVERIFY(look.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
         }
         const QByteArray live = bytes(db);
-        const QString message = QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source) + QStringLiteral(" nu este o baza de date a programului!");
 
         // An upgrade that brings the version only, as one that finds nothing to add; a view it
         // cannot read fails it as the structure upgrade fails.
         basUtilities::OptiuniRestaurare optiuni;
-        optiuni.actualizare = [](const QString &copy) {
+        optiuni.actualizare = [&](const QString &copy) {
+            if (kind == QLatin1String("upgrade fails"))
+                throw TvError(-2147467259, QStringLiteral("no such table: T_Plecat"));
             const Connection c = Connection::open(copy);
             c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
             Connection::closeFile(copy);
         };
+        const bool afterUpgrade = kind == QLatin1String("upgrade fails") || (older && kind == QLatin1String("company tables only"));
+        const QString message = QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source)
+                                + (kind == QLatin1String("upgrade fails") ? QStringLiteral(" nu poate fi adus la structura programului si nu poate fi restaurat!")
+                                                                         : QStringLiteral(" nu este o baza de date a programului!"));
         const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
-        if (!older || kind != QLatin1String("company tables only")) {
+        if (!afterUpgrade) {
             QVERIFY(!check.ok);
             QCOMPARE(check.message, message);
         }
