@@ -400,10 +400,9 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
             QString current = scratchCurrent;
             if (before) {
                 if (saved.isEmpty() || state != savedAt) {
-                    // The copy of an earlier attempt no longer holds what this one overwrites.
-                    // Nobody has been told its name yet: it is this restore's own file.
-                    if (!saved.isEmpty())
-                        QFile::remove(saved);
+                    // The copy of an earlier attempt no longer holds what this one overwrites: a
+                    // new one is made. The earlier one stays, a whole backup of its moment: it is
+                    // listed among the backups already, and another workstation may be reading it.
                     const QString shown = before(1);
                     saved = NewDatabaseFile::writeFirstFree(before, [&](const QString &scratch) { liveBytes(to.get(), live, scratch, shown); });
                     savedAt = state;
