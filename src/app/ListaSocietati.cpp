@@ -1,19 +1,30 @@
 #include "ListaSocietati.h"
 
+#include "Connection.h"
 #include "DataError.h"
+#include "DatabaseCopy.h"
 #include "DeclType.h"
 #include "FileUtil.h"
+#include "MessagePresenter.h"
+#include "ReadOnlyDatabase.h"
+#include "Session.h"
+#include "TemplateDb.h"
 #include "TvError.h"
 #include "XmlRowset.h"
+#include "basUtilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <limits>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <shapefil.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -297,4 +308,286 @@ void ListaSocietati::save(const Recordset &list, const QString &folder)
 {
     const QString existing = FileUtil::findFile(folder, fileName());
     XmlRowset::write(list, existing.isEmpty() ? QDir(folder).filePath(fileName()) : existing, tableName());
+}
+
+namespace {
+
+// A write of the list window refused, with the list left as it was.
+struct Refuz {
+    BllResult result;
+};
+
+const QString kCodExistent = QStringLiteral("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !");
+
+// A code already in a list may be an older one-character code; anything else names no file.
+bool codListaValid(const QString &cod)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,2}$"));
+    return pattern.match(cod).hasMatch();
+}
+
+bool aceeasiValoare(const Value &a, const Value &b)
+{
+    return a.isNull() == b.isNull() && a.toDisplayString() == b.toDisplayString();
+}
+
+// The row of that code; -1 when none.
+int randul(const Recordset &list, const QString &cod)
+{
+    const int c = list.fieldIndex(QStringLiteral("COD"));
+    for (int r = 0; r < list.recordCount(); ++r)
+        if (sameCode(list.valueAt(r, c), cod))
+            return r;
+    return -1;
+}
+
+// Whether the list still holds the row as the window showed it.
+bool acelasiRand(const Recordset &list, const ListaSocietati::Rand &aratat)
+{
+    const int r = randul(list, aratat.cod.toDisplayString());
+    return r >= 0 && aceeasiValoare(list.valueAt(r, list.fieldIndex(QStringLiteral("DENUMIRE"))), aratat.denumire)
+           && aceeasiValoare(list.valueAt(r, list.fieldIndex(QStringLiteral("NUMEBD"))), aratat.numeBD);
+}
+
+// The file a row lists, when it is the file of its code (the only file a delete removes); empty
+// when the row names another or none.
+QString fisierListat(const Value &cod, const Value &numeBD)
+{
+    const QString c = cod.isNull() ? QString() : cod.toDisplayString();
+    if (!codListaValid(c))
+        return QString();
+    const QString fisier = ListaSocietati::numeFisier(c);
+    return !numeBD.isNull() && numeBD.toDisplayString().compare(fisier, Qt::CaseInsensitive) == 0 ? fisier : QString();
+}
+
+BllResult modificata(const QString &cod, const QString &urmare)
+{
+    return BllResult::refused(QStringLiteral("Societatea %1 a fost modificata sau stearsa la alta statie de lucru ! %2 "
+                                             "Lista societatilor a fost citita din nou.")
+                                  .arg(cod, urmare),
+                              vbCritical);
+}
+
+BllResult altaBazaDeDate(const QString &fisier, const QString &cod)
+{
+    return BllResult::refused(QStringLiteral("Baza de date %1 a societatii %2 a fost creata, inlocuita sau stearsa la alta statie "
+                                             "de lucru ! Stergerea nu se poate efectua ! Lista societatilor a fost citita din nou.")
+                                  .arg(fisier, cod),
+                              vbCritical);
+}
+
+// A value a failed read leaves: never what a readable file gives.
+const QString kNecitit = QStringLiteral("\x01");
+
+// The identity of the file at path; db, when given, is a connection to it that holds its lock.
+ListaSocietati::IdentitateBD identitateLa(const QString &path, sqlite3 *db)
+{
+    ListaSocietati::IdentitateBD id;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exista = true;
+    id.fisier = QStringLiteral("%1:%2:%3")
+                    .arg(qulonglong(st.st_dev))
+                    .arg(qulonglong(st.st_ino))
+                    .arg(QFileInfo(path).birthTime().toMSecsSinceEpoch());
+    id.stamp = -1;
+    id.denumire = kNecitit;
+    try {
+        if (db) {
+            sqlite3_stmt *st1 = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT (SELECT application_id FROM pragma_application_id), (SELECT DENUMIRE FROM KO_INFO)",
+                                   -1, &st1, nullptr)
+                    == SQLITE_OK
+                && sqlite3_step(st1) == SQLITE_ROW) {
+                id.stamp = sqlite3_column_int64(st1, 0);
+                id.denumire = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st1, 1)));
+            }
+            sqlite3_finalize(st1);
+        } else {
+            ReadOnlyDatabase rd(path);
+            id.stamp = rd.scalar(QStringLiteral("SELECT application_id FROM pragma_application_id")).toLongLong();
+            id.denumire = rd.scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toDisplayString();
+        }
+    } catch (const std::exception &) {
+        id.stamp = -1;
+        id.denumire = kNecitit;
+    }
+    return id;
+}
+
+struct DbCloser {
+    void operator()(sqlite3 *db) const
+    {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+};
+
+// The file to this connection alone, so no other connection is at work on it while it goes.
+// Null when another connection holds it; a connection without the lock when the file is no
+// database SQLite can lock (it is then removed as any file).
+std::unique_ptr<sqlite3, DbCloser> doarAici(const QString &path, bool *folosita)
+{
+    *folosita = QFileInfo::exists(path + QStringLiteral("-journal"));
+    if (*folosita)
+        return nullptr;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    if (rc != SQLITE_OK)
+        return nullptr;
+    sqlite3_busy_timeout(raw, 250);
+    const int lock = sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (lock != SQLITE_OK && ((lock & 0xff) == SQLITE_BUSY || (lock & 0xff) == SQLITE_LOCKED)) {
+        *folosita = true;
+        return nullptr;
+    }
+    return db;
+}
+
+}
+
+QString ListaSocietati::numeFisier(const QString &cod)
+{
+    return QStringLiteral("Zelmar") + cod.toUpper() + QStringLiteral(".mdb");
+}
+
+QList<ListaSocietati::Rand> ListaSocietati::randuri(const Recordset &list, const QString &folder)
+{
+    QList<Rand> out;
+    const int c = list.fieldIndex(QStringLiteral("COD"));
+    const int d = list.fieldIndex(QStringLiteral("DENUMIRE"));
+    const int b = list.fieldIndex(QStringLiteral("NUMEBD"));
+    for (int r = 0; r < list.recordCount(); ++r) {
+        Rand rand{list.valueAt(r, c), list.valueAt(r, d), list.valueAt(r, b), {}};
+        const QString fisier = fisierListat(rand.cod, rand.numeBD);
+        if (!fisier.isEmpty())
+            rand.bd = identitateLa(FileUtil::findFile(folder, fisier), nullptr);
+        out.append(rand);
+    }
+    return out;
+}
+
+BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, const QString &denumire, Recordset *lista)
+{
+    const QString fisier = numeFisier(cod);
+    QString creata;
+    try {
+        // Under the list's lock: the code and its file are free now, whatever the window showed.
+        *lista = update(folder, [&](const Recordset &current) {
+            if (hasCode(current, cod))
+                throw Refuz{BllResult::refused(kCodExistent, vbCritical)};
+            // A database of that name may hold another company's documents: it is never replaced.
+            if (!FileUtil::findFile(folder, fisier).isEmpty())
+                throw Refuz{BllResult::refused(
+                    QStringLiteral("Baza de date %1 exista deja in directorul bazelor de date ! Adaugarea nu se poate efectua !").arg(fisier),
+                    vbCritical, QString(), QStringLiteral("txtCod"))};
+            const QString sablon = FileUtil::findFile(folder, TemplateDb::fileName());
+            if (sablon.isEmpty())
+                throw TvError(53, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(QDir(folder).filePath(TemplateDb::fileName()))));
+            const QString tinta = QDir(folder).filePath(fisier);
+            DatabaseCopy::copy(sablon, tinta);
+            creata = tinta;
+            gDenumireSocietateNoua = denumire.trimmed();
+            basUtilities::ActualizareInfoBD(fisier);
+            // The copy's own stamp: a company created again under the same code is another file.
+            Connection::open(tinta).execute(QStringLiteral("PRAGMA application_id = %1")
+                                                .arg(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max())));
+            Connection::closeFile(tinta);
+            return withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
+        });
+        return BllResult::done();
+    } catch (const Refuz &r) {
+        gDenumireSocietateNoua = QStringLiteral("00");
+        *lista = load(folder);
+        return r.result;
+    } catch (...) {
+        // A database whose row could not be written is nobody's (no list names it): it goes, so
+        // the code can be added again. A name left pending would be stamped into the next one.
+        gDenumireSocietateNoua = QStringLiteral("00");
+        if (!creata.isEmpty()) {
+            Connection::closeFile(creata);
+            QFile::remove(creata);
+        }
+        throw;
+    }
+}
+
+BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Recordset *lista)
+{
+    const QString cod = aratat.cod.isNull() ? QString() : aratat.cod.toDisplayString();
+    if (cod == QLatin1String("01"))
+        return BllResult::refused(QStringLiteral("Societatea cu codul 01 nu se poate sterge !"), vbCritical);
+    const QString fisier = fisierListat(aratat.cod, aratat.numeBD);
+    std::unique_ptr<sqlite3, DbCloser> singura;
+    QString cale;
+    QString deoparte;
+    try {
+        *lista = update(folder, [&](const Recordset &current) {
+            if (!acelasiRand(current, aratat))
+                throw Refuz{modificata(cod, QStringLiteral("Stergerea nu se poate efectua !"))};
+            cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
+            if (!cale.isEmpty()) {
+                Connection::closeFile(cale);
+                bool folosita = false;
+                singura = doarAici(cale, &folosita);
+                if (folosita)
+                    throw Refuz{BllResult::refused(
+                        QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")
+                            .arg(QFileInfo(cale).fileName()),
+                        vbCritical)};
+            }
+            // The file the window showed, read while no other connection is at work on it. A file
+            // gone since is nobody's: the row goes alone.
+            if (!cale.isEmpty() && identitateLa(cale, singura.get()) != aratat.bd)
+                throw Refuz{altaBazaDeDate(fisier.isEmpty() ? aratat.numeBD.toDisplayString() : fisier, cod)};
+            // The database is set aside, not deleted, until its row has left the list file: the
+            // row and the file go together or neither goes.
+            if (!cale.isEmpty()) {
+                deoparte = setAsidePath(cale);
+                QFile::remove(deoparte);
+                QFile file(cale);
+                if (!file.rename(deoparte)) {
+                    deoparte.clear();
+                    throw TvError(75, FileUtil::errorText(file) + QStringLiteral(": ") + QDir::toNativeSeparators(cale));
+                }
+            }
+            return without(current, cod);
+        });
+    } catch (const Refuz &r) {
+        singura.reset();
+        *lista = load(folder);
+        return r.result;
+    } catch (...) {
+        if (!deoparte.isEmpty() && QFileInfo::exists(deoparte))
+            QFile::rename(deoparte, cale);
+        throw;
+    }
+    if (!deoparte.isEmpty())
+        QFile::remove(deoparte);
+    return BllResult::done();
+}
+
+BllResult ListaSocietati::redenumeste(const QString &folder, const QList<QPair<Rand, Value>> &nume, Recordset *lista)
+{
+    try {
+        *lista = update(folder, [&](const Recordset &current) {
+            Recordset next = without(current, QString());
+            const int den = next.fieldIndex(QStringLiteral("DENUMIRE"));
+            for (const auto &[aratat, noua] : nume) {
+                const QString cod = aratat.cod.toDisplayString();
+                const QString fisier = fisierListat(aratat.cod, aratat.numeBD);
+                if (!acelasiRand(current, aratat)
+                    || identitateLa(fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier), nullptr) != aratat.bd)
+                    throw Refuz{modificata(cod, QStringLiteral("Denumirea nu a fost salvata !"))};
+                next.setValueAt(randul(next, cod), den, noua);
+            }
+            return next;
+        });
+        return BllResult::done();
+    } catch (const Refuz &r) {
+        *lista = load(folder);
+        return r.result;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BllResult.h"
 #include "Recordset.h"
 
 #include <QList>
@@ -48,6 +49,44 @@ public:
     // database whose company is still listed gets its name back, one whose row is gone is removed.
     // Never throws; a list that cannot be read or locked leaves everything as it is.
     static void finishDeletes(const QString &folder);
+
+    // What tells a company's database file from another one of the same name: the file itself
+    // (device, inode, creation time), the stamp written into it when the company was created,
+    // and the company its KO_INFO names. Restore and compaction keep all of them.
+    struct IdentitateBD {
+        bool exista = false;
+        QString fisier;
+        qint64 stamp = 0;
+        QString denumire;
+        bool operator==(const IdentitateBD &) const = default;
+    };
+    // A company row as a window showed it, with its database file as it then was.
+    struct Rand {
+        Value cod;
+        Value denumire;
+        Value numeBD;
+        IdentitateBD bd;
+    };
+
+    // The database file of a company code: "Zelmar" + the code in upper case + ".mdb".
+    static QString numeFisier(const QString &cod);
+    // The rows of the list with their files as they are now (read only; opens no shared
+    // connection).
+    static QList<Rand> randuri(const Recordset &list, const QString &folder);
+
+    // The writes of the company list window. Each runs under the list's lock and compares what
+    // the window showed with the list and the files as they are now: a row or a file changed,
+    // deleted or created since (a code taken again elsewhere) is refused with nothing changed.
+    // *lista gets the list as the file holds it afterwards, whatever the outcome. Throws TvError
+    // when a file cannot be read or written.
+    // Creates the company: a stamped copy of the template under the code's file name and its row
+    // (the name stored as typed, stamped trimmed).
+    static BllResult adauga(const QString &folder, const QString &cod, const QString &denumire, Recordset *lista);
+    // Deletes the company the window showed and its database file, which must be the file it
+    // showed and held by no other connection.
+    static BllResult sterge(const QString &folder, const Rand &aratat, Recordset *lista);
+    // Writes the names changed in the window: each row must still be the one shown.
+    static BllResult redenumeste(const QString &folder, const QList<QPair<Rand, Value>> &nume, Recordset *lista);
 
     // Text of code page 1250 (the old list's encoding) as Unicode.
     static QString fromCp1250(const QByteArray &bytes);

@@ -7,6 +7,7 @@
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
 #include "ReadOnlyDatabase.h"
+#include "TemplateDb.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <filesystem>
+#include <memory>
+#include <sqlite3.h>
 #include <optional>
 #include <utility>
 
@@ -182,34 +185,84 @@ BllResult verificaFisier(const QString &source, const QString &livePath)
     return BllResult::done();
 }
 
-// What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
-// as `source`): a database that passes SQLite's quick check, with the company tables and a
-// structure version no newer than the program's.
-BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram)
+// The tables and views of the program's structure, from the schema script.
+const QStringList &obiecteSablon()
 {
-    // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit.
+    static const QStringList names = [] {
+        QStringList out;
+        sqlite3 *raw = nullptr;
+        sqlite3_open(":memory:", &raw);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
+        if (sqlite3_exec(raw, TemplateDb::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw TvError(DataError::CantOpen, QString::fromUtf8(sqlite3_errmsg(raw)));
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT type || ' ' || upper(name) FROM sqlite_master WHERE type IN ('table', 'view') "
+                                "AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        sqlite3_finalize(st);
+        return out;
+    }();
+    return names;
+}
+
+// Whether every table and view of the program's structure is in the file and each of the file's
+// views can be read (a view may name a table the file lacks).
+bool structuraIntreaga(ReadOnlyDatabase &db, bool toateTabelele)
+{
+    const QStringList are = db.scalar(QStringLiteral("SELECT group_concat(type || ' ' || upper(name), char(10)) FROM sqlite_master "
+                                                     "WHERE type IN ('table', 'view')"))
+                                .toString()
+                                .split(QLatin1Char('\n'));
+    if (toateTabelele) {
+        for (const QString &obiect : obiecteSablon())
+            if (!are.contains(obiect))
+                return false;
+    }
+    for (const QString &obiect : are) {
+        if (!obiect.startsWith(QLatin1String("view ")))
+            continue;
+        QString nume = obiect.mid(5);
+        nume.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT * FROM \"%1\" LIMIT 0)").arg(nume));
+    }
+    return true;
+}
+
+// What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
+// as `source`): a database that passes SQLite's integrity check (its indexes agree with their
+// tables), with the company tables and a structure version no newer than the program's, whose
+// views can be read. At the program's version (`complet`, or once brought to it) every table and
+// view of the program's structure must be there: a file of a few tables is no company.
+BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram, bool complet = false)
+{
+    // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit, 2 older.
     int versiune = 0;
     try {
         ReadOnlyDatabase db(file);
         if (db.hotJournal())
             return refuzRestaurare(source, QStringLiteral(" are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!"));
-        const bool whole = db.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+        const bool whole = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
         const int tables = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                                     "name COLLATE NOCASE IN ('KO_INFO', 'KO_PAR', 'UTILIZATORI')"))
                                .toInt();
         if (!whole || tables != 3)
             return nuEsteAProgramului(source);
-        versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 0 "
+        versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 2 "
                                             "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "
-                                            "WHEN VERSIUNE > ? THEN 1 ELSE 0 END FROM KO_INFO"),
-                             {Value(revizieProgram)})
+                                            "WHEN VERSIUNE > ? THEN 1 WHEN VERSIUNE < ? THEN 2 ELSE 0 END FROM KO_INFO"),
+                             {Value(revizieProgram), Value(revizieProgram)})
                        .toInt();
+        if (versiune == 0 || versiune == 2) {
+            if (!structuraIntreaga(db, complet || versiune == 0))
+                return nuEsteAProgramului(source);
+        }
     } catch (const std::exception &) {
         return nuEsteAProgramului(source);
     }
     if (versiune < 0)
         return nuEsteAProgramului(source);
-    if (versiune > 0)
+    if (versiune == 1)
         return refuzRestaurare(source, QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"));
     return BllResult::done();
 }
@@ -258,6 +311,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
         restoreHook()(QStringLiteral("checked"));
     const QString folder = FolderSalvari(caleBazaDate);
     ensureFolder(folder);
+    // Also the work copies of a restore that was stopped.
     NewDatabaseFile::removeLeftovers(folder);
     // The content is checked in the restore's own copy, which is what gets written: the chosen
     // file may change meanwhile.
@@ -269,13 +323,26 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
             && !aceeasiSocietate(salvare, optiuni.altaSocietate))
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\" si nu poate fi restaurat!")
                                            .arg(QDir::toNativeSeparators(source), salvare));
-        if (!optiuni.actualizare)
-            return;
-        const Value versiune = ReadOnlyDatabase(copy).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
-        if (versiune.isNull() || versiune.toInt() != revizieProgram)
-            optiuni.actualizare(copy);
+        if (optiuni.actualizare) {
+            const Value versiune = ReadOnlyDatabase(copy).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
+            if (versiune.isNull() || versiune.toInt() != revizieProgram) {
+                try {
+                    optiuni.actualizare(copy);
+                } catch (const TvError &e) {
+                    // A file that cannot be written (a full disk) says so; a structure the upgrade
+                    // cannot read is the backup's fault, told in the program's words.
+                    if (e.number() == 61 || e.number() == 75)
+                        throw;
+                    throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 nu poate fi adus la structura programului si nu poate fi restaurat!")
+                                                   .arg(QDir::toNativeSeparators(source)));
+                }
+            }
+        }
+        // What is written is a whole company of the program's structure.
+        if (const BllResult check = verificaContinut(copy, source, revizieProgram, true); !check)
+            throw TvError(kNotAllowed, check.message);
     };
-    return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate), prepare);
+    return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate), prepare, folder);
 }
 
 void setRestoreHook(std::function<void(const QString &step)> hook)

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <initializer_list>
 #include <memory>
@@ -349,21 +348,35 @@ void DatabaseCopy::compact(const QString &path)
     }
 }
 
-QString DatabaseCopy::restore(const QString &path, const QString &source, const Names &before, const Prepare &prepare)
+QString DatabaseCopy::restore(const QString &path, const QString &source, const Names &before, const Prepare &prepare,
+                             const QString &workFolder)
 {
     if (!QFileInfo::exists(source))
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: ") + QDir::toNativeSeparators(source));
     const QString live = liveFile(path);
+    // The work files lie on the company's file system (a system folder in memory may be smaller
+    // than the company), under scratch names that no list of backups shows and that the next
+    // restore removes when this one is stopped.
+    const QString folder = workFolder.isEmpty() ? QFileInfo(live).absolutePath() : workFolder;
+    if (!QDir().mkpath(folder))
+        throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat: ") + QDir::toNativeSeparators(folder));
+    QString saved;
     // The restore works from a copy of its own: what is checked is what is written, whatever
     // becomes of the chosen file meanwhile.
-    QTemporaryDir work;
-    if (!work.isValid())
-        throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat"));
-    const QString own = work.filePath(QStringLiteral("restaurare.mdb"));
-    ownCopy(source, own);
-    if (prepare)
-        prepare(own);
+    NewDatabaseFile::withWorkFile(folder, QStringLiteral("restaurare.mdb"), [&](const QString &own) {
+        ownCopy(source, own);
+        if (prepare)
+            prepare(own);
+        NewDatabaseFile::withWorkFile(folder, QStringLiteral("curent.mdb"), [&](const QString &current) {
+            saved = restoreFrom(own, live, source, before, current);
+        });
+    });
+    return saved;
+}
 
+QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const QString &source, const Names &before,
+                                  const QString &scratchCurrent)
+{
     DbPtr src = openDb(own, SQLITE_OPEN_READWRITE);
     sqlite3_exec(src.get(), "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     // The backup's first step would write a copy without a page as an empty database.
@@ -384,12 +397,12 @@ QString DatabaseCopy::restore(const QString &path, const QString &source, const 
             // The live file as it stands under the lock (no reader of this process can open it
             // now): its backup, or a copy in the work folder, to read its key counters from.
             const quint32 state = changeCounter(to.get(), live);
-            QString current = work.filePath(QStringLiteral("curent.mdb"));
+            QString current = scratchCurrent;
             if (before) {
                 if (saved.isEmpty() || state != savedAt) {
-                    // The copy of an earlier attempt no longer holds what this one overwrites.
-                    if (!saved.isEmpty())
-                        QFile::remove(saved);
+                    // The copy of an earlier attempt no longer holds what this one overwrites: a
+                    // new one is made. The earlier one stays, a whole backup of its moment: it is
+                    // listed among the backups already, and another workstation may be reading it.
                     const QString shown = before(1);
                     saved = NewDatabaseFile::writeFirstFree(before, [&](const QString &scratch) { liveBytes(to.get(), live, scratch, shown); });
                     savedAt = state;

@@ -35,10 +35,16 @@ public:
     // the first free of those names, under the same lock, so the copy holds everything the
     // restore overwrites; returns that copy's name. Each table's key counter ends as the larger of
     // the live database's and the source's, so no key is handed out twice. TvError 5 as for
-    // compact.
-    static QString restore(const QString &path, const QString &source, const Names &before = {}, const Prepare &prepare = {});
+    // compact. Its work copies are made in workFolder (the live file's folder when empty) and
+    // removed on every path.
+    static QString restore(const QString &path, const QString &source, const Names &before = {}, const Prepare &prepare = {},
+                           const QString &workFolder = {});
 
 private:
+    // The restore proper, from its own checked copy; scratchCurrent takes the live file's bytes
+    // when no backup is made.
+    static QString restoreFrom(const QString &own, const QString &live, const QString &source, const Names &before,
+                               const QString &scratchCurrent);
     // The source as it stands into copy, in the rollback journal mode: through SQLite under its
     // read lock where it reads as a database, else its bytes and those of a journal beside it.
     static void ownCopy(const QString &source, const QString &copy);

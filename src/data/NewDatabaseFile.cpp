@@ -266,6 +266,12 @@ QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::f
     }
 }
 
+void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use)
+{
+    const Scratch work(QFileInfo(QDir(folder).filePath(name)));
+    use(work.path());
+}
+
 void removeLeftovers(const QString &folder)
 {
     const QDir dir(folder);

@@ -18,6 +18,11 @@ void write(const QString &target, const std::function<void(const QString &scratc
 // TvError 58); fill runs once. Returns the name taken.
 QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::function<void(const QString &scratchPath)> &fill);
 
+// Runs use on a file of work in folder: a scratch name made from name (a list of the folder's
+// databases never shows it), owned through its lock file while use runs and removed with its
+// journal afterwards on every path; a program that stops meanwhile leaves it to removeLeftovers.
+void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use);
+
 // Removes from the folder the scratch files (with their journals and lock files) whose writer no
 // longer runs, and the names they had reserved; the scratch files of running programs are kept.
 // Never throws.

@@ -1,17 +1,14 @@
 #include "frmSocietati.h"
 
 #include "BusyCursor.h"
-#include "DatabaseCopy.h"
 #include "DbGrid.h"
 #include "FileUtil.h"
 #include "ListaSocietati.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Session.h"
-#include "TemplateDb.h"
 #include "Transaction.h"
 #include "TvError.h"
-#include "basUtilities.h"
 #include "WindowBorder.h"
 
 #include <QCloseEvent>
@@ -25,8 +22,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
-#include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -40,44 +35,7 @@ bool codNouValid(const QString &cod)
     return pattern.match(cod).hasMatch();
 }
 
-// A code already in a list may be an older one-character code; anything else names no file.
-bool codListaValid(const QString &cod)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9]{1,2}$"));
-    return pattern.match(cod).hasMatch();
-}
-
-QString numeFisier(const QString &cod)
-{
-    return QStringLiteral("Zelmar") + cod.toUpper() + QStringLiteral(".mdb");
-}
-
-struct DbCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-
-// True when another connection holds the database: it cannot be locked for writing at once, or it
-// has a journal left by an unfinished write.
-bool folositaDeAltaConexiune(const QString &path)
-{
-    if (QFileInfo::exists(path + QStringLiteral("-journal")))
-        return true;
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    std::unique_ptr<sqlite3, DbCloser> db(raw);
-    if (rc != SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(raw, 250);
-    const int lock = sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (lock == SQLITE_OK) {
-        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    return (lock & 0xff) == SQLITE_BUSY || (lock & 0xff) == SQLITE_LOCKED;
-}
-
-// Thrown inside the list's lock when the file already has the code being added.
-struct CodExistent {};
+const QString kCodExistent = QStringLiteral("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !");
 
 QString codCheie(const Value &cod)
 {
@@ -88,8 +46,6 @@ bool aceeasiValoare(const Value &a, const Value &b)
 {
     return a.isNull() == b.isNull() && a.toDisplayString() == b.toDisplayString();
 }
-
-const QString kCodExistent = QStringLiteral("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !");
 
 bool acelasiFisier(const QString &a, const QString &b)
 {
@@ -220,14 +176,23 @@ void frmSocietati::showList(const Recordset &lista, const QString &codToShow)
     const int cod = lista.fieldIndex(QStringLiteral("COD"));
     const int den = lista.fieldIndex(QStringLiteral("DENUMIRE"));
     const int bd = lista.fieldIndex(QStringLiteral("NUMEBD"));
-    m_names.clear();
-    for (int r = 0; r < lista.recordCount(); ++r) {
+    for (int r = 0; r < lista.recordCount(); ++r)
         m_list.execute(QStringLiteral("INSERT INTO Societat (COD, DENUMIRE, NUMEBD) VALUES (?, ?, ?)"),
                        {lista.valueAt(r, cod), lista.valueAt(r, den), lista.valueAt(r, bd)});
-        m_names.insert(codCheie(lista.valueAt(r, cod)), lista.valueAt(r, den));
-    }
     transaction.commit();
+    m_rows.clear();
+    for (const ListaSocietati::Rand &rand : ListaSocietati::randuri(lista, gCaleBazaDate))
+        m_rows.insert(codCheie(rand.cod), rand);
     requery(codToShow);
+}
+
+void frmSocietati::reload()
+{
+    // After a failure the user has been told of: a list that cannot be read stays as shown.
+    try {
+        showList(ListaSocietati::load(gCaleBazaDate));
+    } catch (const std::exception &) {
+    }
 }
 
 void frmSocietati::requery(const QString &codToShow)
@@ -261,60 +226,28 @@ std::optional<bool> frmSocietati::ExistaCodSocietate(const QString &cod)
     }
 }
 
-QString frmSocietati::CreeazaBazaDate(const QString &cod)
-{
-    const QString fisier = numeFisier(cod);
-    const QString sablon = FileUtil::findFile(gCaleBazaDate, TemplateDb::fileName());
-    if (sablon.isEmpty())
-        throw TvError(53, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(gCaleBazaDate + TemplateDb::fileName())));
-    const QString tinta = gCaleBazaDate + fisier;
-    DatabaseCopy::copy(sablon, tinta);
-    try {
-        basUtilities::ActualizareInfoBD(fisier);
-    } catch (...) {
-        // A copy that could not be stamped is nobody's database yet: take it away, so the code
-        // can be added again.
-        Connection::closeFile(tinta);
-        QFile::remove(tinta);
-        throw;
-    }
-    return fisier;
-}
-
 bool frmSocietati::AdaugaSocietate(const QString &cod, const QString &denumire)
 {
-    QString creata;
     try {
-        BusyCursor busy;
-        // Under the list's lock: another workstation cannot add the same code or lose this one.
-        const Recordset lista = ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
-            if (ListaSocietati::hasCode(current, cod))
-                throw CodExistent();
-            const QString fisier = CreeazaBazaDate(cod);
-            creata = gCaleBazaDate + fisier;
-            return ListaSocietati::withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
-        });
-        showList(lista, cod);
+        Recordset lista;
+        BllResult result;
+        {
+            BusyCursor busy;
+            result = ListaSocietati::adauga(gCaleBazaDate, cod, denumire, &lista);
+        }
+        showList(lista, result ? cod : QString());
+        if (!result) {
+            MsgBoxEx(result.message, result.style);
+            if (result.field == QLatin1String("txtCod")) {
+                txtCod->setFocus();
+                return false;
+            }
+        }
         return true;
-    } catch (const CodExistent &) {
-        gDenumireSocietateNoua = QStringLiteral("00");
-        MsgBoxEx(kCodExistent, vbCritical);
-        try {
-            showList(ListaSocietati::load(gCaleBazaDate));
-        } catch (const std::exception &) {
-        }
-        return false;
     } catch (const std::exception &e) {
-        // A database whose row could not be written is nobody's: it goes, so the code can be
-        // added again.
-        if (!creata.isEmpty()) {
-            Connection::closeFile(creata);
-            QFile::remove(creata);
-        }
-        // A name left pending would be stamped into whichever database is stamped next.
-        gDenumireSocietateNoua = QStringLiteral("00");
         MsgBoxEx(ErrorReport::descriptionOf(e), vbCritical, QStringLiteral("AdaugaSocietate"));
-        return false;
+        reload();
+        return true;
     }
 }
 
@@ -345,16 +278,8 @@ void frmSocietati::cmdAdauga_Click()
             return;
         if (*exista) {
             MsgBoxEx(kCodExistent, vbCritical);
-        } else if (!FileUtil::findFile(gCaleBazaDate, numeFisier(cod)).isEmpty()) {
-            // A database of that name may hold another company's documents: it is never replaced.
-            MsgBoxEx(QStringLiteral("Baza de date %1 exista deja in directorul bazelor de date ! Adaugarea nu se poate efectua !")
-                         .arg(numeFisier(cod)),
-                     vbCritical);
-            txtCod->setFocus();
+        } else if (!AdaugaSocietate(cod, txtDenumire->text())) {
             return;
-        } else {
-            gDenumireSocietateNoua = denumire;
-            AdaugaSocietate(cod, txtDenumire->text());
         }
         txtCod->clear();
         txtDenumire->clear();
@@ -377,12 +302,12 @@ void frmSocietati::cmdSterge_Click()
             MsgBoxEx(QStringLiteral("Societatea cu codul 01 nu se poate sterge !"), vbCritical);
             return;
         }
-        const QString fisier = codListaValid(cod) ? numeFisier(cod) : QString();
+        const QString fisier = ListaSocietati::numeFisier(cod);
         const QString sesiune = Module1::getDataSource(gConnectionString);
         const bool aSesiunii = (!gNumeBD.isEmpty()
                                 && (gNumeBD.compare(numeBD, Qt::CaseInsensitive) == 0
                                     || gNumeBD.compare(fisier, Qt::CaseInsensitive) == 0))
-            || (!fisier.isEmpty() && acelasiFisier(sesiune, gCaleBazaDate + fisier));
+            || acelasiFisier(sesiune, gCaleBazaDate + fisier);
         if (aSesiunii) {
             MsgBoxEx(QStringLiteral("Societatea %1 este deschisa in aceasta sesiune ! Stergerea nu se poate efectua !").arg(cod),
                      vbCritical);
@@ -394,42 +319,21 @@ void frmSocietati::cmdSterge_Click()
             != vbYes)
             return;
 
-        BusyCursor busy;
-        const QString cale = fisier.isEmpty() ? QString() : FileUtil::findFile(gCaleBazaDate, fisier);
-        if (!cale.isEmpty()) {
-            Connection::closeFile(cale);
-            if (folositaDeAltaConexiune(cale)) {
-                CursorForMessage normal;
-                MsgBoxEx(QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")
-                             .arg(QFileInfo(cale).fileName()),
-                         vbCritical);
-                return;
-            }
-        }
-        // The database is set aside, not deleted, until its row has left the list file: the row
-        // and the file go together or neither goes.
-        const QString deoparte = cale.isEmpty() ? QString() : ListaSocietati::setAsidePath(cale);
+        // The row as this window showed it, with its file as it was then.
+        const ListaSocietati::Rand aratat = m_rows.value(codCheie(Value(cod)));
         Recordset lista;
-        try {
-            lista = ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
-                if (!deoparte.isEmpty()) {
-                    QFile::remove(deoparte);
-                    QFile file(cale);
-                    if (!file.rename(deoparte))
-                        throw TvError(75, FileUtil::errorText(file) + QStringLiteral(": ") + QDir::toNativeSeparators(cale));
-                }
-                return ListaSocietati::without(current, cod);
-            });
-        } catch (...) {
-            if (!deoparte.isEmpty() && QFileInfo::exists(deoparte))
-                QFile::rename(deoparte, cale);
-            throw;
+        BllResult result;
+        {
+            BusyCursor busy;
+            result = ListaSocietati::sterge(gCaleBazaDate, aratat, &lista);
         }
-        if (!deoparte.isEmpty())
-            QFile::remove(deoparte);
-        showList(lista);
+        // A refused delete keeps its row in front, as stored.
+        showList(lista, result ? QString() : cod);
+        if (!result)
+            MsgBoxEx(result.message, result.style);
     } catch (const std::exception &e) {
         MsgBoxEx(ErrorReport::shortText(e));
+        reload();
     }
 }
 
@@ -437,30 +341,30 @@ bool frmSocietati::saveNames(const QString &proc)
 {
     int line = 10;
     try {
-        QHash<QString, Value> schimbate;
+        QList<QPair<ListaSocietati::Rand, Value>> schimbate;
         const Recordset rows = m_list.query(QStringLiteral("SELECT COD, DENUMIRE FROM Societat"));
         for (int r = 0; r < rows.recordCount(); ++r) {
-            const QString cod = codCheie(rows.valueAt(r, 0));
-            if (!aceeasiValoare(m_names.value(cod, Value::null()), rows.valueAt(r, 1)))
-                schimbate.insert(cod, rows.valueAt(r, 1));
+            const ListaSocietati::Rand aratat = m_rows.value(codCheie(rows.valueAt(r, 0)));
+            if (!aceeasiValoare(aratat.denumire, rows.valueAt(r, 1)))
+                schimbate.append({aratat, rows.valueAt(r, 1)});
         }
         if (schimbate.isEmpty())
             return true;
         line = 20;
-        BusyCursor busy;
-        ListaSocietati::update(gCaleBazaDate, [&](const Recordset &current) {
-            Recordset next = ListaSocietati::without(current, QString());
-            const int cod = next.fieldIndex(QStringLiteral("COD"));
-            const int den = next.fieldIndex(QStringLiteral("DENUMIRE"));
-            for (int r = 0; r < next.recordCount(); ++r) {
-                const QString cheie = codCheie(next.valueAt(r, cod));
-                if (schimbate.contains(cheie))
-                    next.setValueAt(r, den, schimbate.value(cheie));
-            }
-            return next;
-        });
-        for (auto it = schimbate.cbegin(); it != schimbate.cend(); ++it)
-            m_names.insert(it.key(), it.value());
+        Recordset lista;
+        BllResult result;
+        {
+            BusyCursor busy;
+            result = ListaSocietati::redenumeste(gCaleBazaDate, schimbate, &lista);
+        }
+        if (!result) {
+            MsgBoxEx(result.message, result.style);
+            // Shown as stored once the grid has finished with the row.
+            QMetaObject::invokeMethod(this, [this, lista]() { showList(lista); }, Qt::QueuedConnection);
+            return false;
+        }
+        for (const auto &[aratat, noua] : schimbate)
+            m_rows[codCheie(aratat.cod)].denumire = noua;
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, proc, kWhere, line);

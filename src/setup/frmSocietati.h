@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ListaSocietati.h"
 #include "UpdatableRecordset.h"
 
 #include <QHash>
@@ -36,12 +37,14 @@ private:
     void cmdSterge_Click();
     // Whether the code is in the list; nothing when the search failed (the user has been told).
     std::optional<bool> ExistaCodSocietate(const QString &cod);
-    // Copies the template and stamps the copy; returns the file name. Throws TvError.
-    QString CreeazaBazaDate(const QString &cod);
-    // Creates the database and adds the row; false after a failure (the user has been told).
+    // Creates the database and adds the row (the user is told of a failure or a refusal); false
+    // when the typed code is to be corrected, so the fields are kept.
     bool AdaugaSocietate(const QString &cod, const QString &denumire);
-    // Shows the list as the file now holds it; the names are then those the file has.
+    // Shows the list as the file now holds it, with each company's file as it is now: what the
+    // writes compare with the stored list.
     void showList(const Recordset &lista, const QString &codToShow = QString());
+    // After a failed write: the list as stored, when it can be read.
+    void reload();
     // Writes the names changed in the grid into the list file; false after a failure (reported
     // as coming from proc).
     bool saveNames(const QString &proc);
@@ -55,11 +58,11 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     // The list lives in a scratch database while the window is open, so the grid can edit the
-    // names in place; m_names holds each code's name as the list file last had it.
+    // names in place; m_rows holds each code's row as the list file last had it, with its file.
     QTemporaryDir m_scratch;
     QString m_scratchPath;
     Connection m_list;
     UpdatableRecordset m_rs;
-    QHash<QString, Value> m_names;
+    QHash<QString, ListaSocietati::Rand> m_rows;
     bool m_loaded = false;
 };

@@ -4,6 +4,7 @@
 #include "DataError.h"
 #include "MaintenanceFixture.h"
 #include "Module1Denominare.h"
+#include "ReadOnlyDatabase.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "SmallDisk.h"
@@ -527,6 +528,162 @@ private slots:
         add(db, 1);
         QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table)).toLongLong(), qMax(live, backup) + 1);
         Connection::closeAll();
+    }
+
+    // Makes the backup at `file` into one whose content a restore must not take although SQLite's
+    // quick check passes or the company tables are there: an index that disagrees with its table,
+    // a file of the company tables only, a view naming a missing table; and a truncated file.
+    static void damage(const QString &file, const QString &kind)
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        const auto run = [&](const QByteArray &sql) { QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK); };
+        if (kind == QLatin1String("index mismatch")) {
+            // The index holds the order numbers while its definition names the senders.
+            run("CREATE INDEX ix_Nr ON CV_Comanda_Import (Nr)");
+            run("PRAGMA writable_schema = ON");
+            run("UPDATE sqlite_master SET sql = 'CREATE INDEX ix_Nr ON CV_Comanda_Import (Expeditor)' WHERE name = 'ix_Nr'");
+            run("PRAGMA writable_schema = OFF");
+        } else if (kind == QLatin1String("company tables only")) {
+            QList<QByteArray> drop;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT IN "
+                                   "('KO_INFO', 'KO_PAR', 'UTILIZATORI') AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                drop.append("DROP " + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + " \""
+                            + QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))) + "\"");
+            sqlite3_finalize(st);
+            run("PRAGMA foreign_keys = OFF");
+            for (const QByteArray &sql : drop)
+                run(sql);
+        } else if (kind == QLatin1String("broken view")) {
+            run("CREATE TABLE T_Plecat (x); CREATE VIEW qryPlecat AS SELECT x FROM T_Plecat; DROP TABLE T_Plecat");
+        }
+        sqlite3_close(db);
+        if (kind == QLatin1String("truncated")) {
+            QFile f(file);
+            QVERIFY(f.resize(f.size() / 2));
+        } else if (kind == QLatin1String("not a database")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+    }
+
+    // A restore takes only a whole company: each of these backups is refused in the program's
+    // words, at the window's check and in the restore itself (of a backup at the program's
+    // structure, and of an older one after its upgrade), and the live file stays as it was.
+    void restoreTakesOnlyAWholeCompany_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("older");   // of an older structure: the restore upgrades its copy first
+        QTest::newRow("a structure the upgrade cannot read") << "upgrade fails" << true;
+        for (const char *kind : {"index mismatch", "company tables only", "broken view", "not a database", "truncated"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, older structure").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void restoreTakesOnlyAWholeCompany()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, older);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 60);
+        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        if (older)
+            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 140"));
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 30"));
+        Connection::closeAll();
+        damage(source, kind);
+        if (kind == QLatin1String("index mismatch")) {
+            // What the restore used to look at passes.
+            ReadOnlyDatabase look(source);
+            QCOMPARE(look.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+            QVERIFY(look.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"));
+        }
+        const QByteArray live = bytes(db);
+
+        // An upgrade that brings the version only, as one that finds nothing to add; a view it
+        // cannot read fails it as the structure upgrade fails.
+        basUtilities::OptiuniRestaurare optiuni;
+        optiuni.actualizare = [&](const QString &copy) {
+            if (kind == QLatin1String("upgrade fails"))
+                throw TvError(-2147467259, QStringLiteral("no such table: T_Plecat"));
+            const Connection c = Connection::open(copy);
+            c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
+            Connection::closeFile(copy);
+        };
+        const bool afterUpgrade = kind == QLatin1String("upgrade fails") || (older && kind == QLatin1String("company tables only"));
+        const QString message = QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source)
+                                + (kind == QLatin1String("upgrade fails") ? QStringLiteral(" nu poate fi adus la structura programului si nu poate fi restaurat!")
+                                                                         : QStringLiteral(" nu este o baza de date a programului!"));
+        const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
+        if (!afterUpgrade) {
+            QVERIFY(!check.ok);
+            QCOMPARE(check.message, message);
+        }
+        try {
+            basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150, optiuni);
+            QFAIL("restored");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), basUtilities::kRestaurareRefuzata);
+            QCOMPARE(e.description(), message);
+        }
+        QCOMPARE(bytes(db), live);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        Connection::closeAll();
+        // No backup of the company for a restore that did not happen, and no work file left.
+        const QDir salvari(gCaleBazaDate + QStringLiteral("Salv_Zelmar"));
+        QCOMPARE(salvari.entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("x_Zelmar01_ales.mdb")}));
+    }
+
+    // The restore's own copy lies beside the backups, on the company's file system, under a name
+    // no list of backups shows, and goes when the restore ends, refused or done.
+    void restoreWorksBesideTheBackups_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("done") << false;
+        QTest::newRow("refused after its upgrade") << true;
+    }
+
+    void restoreWorksBesideTheBackups()
+    {
+        QFETCH(bool, refused);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 10);
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        Connection::open(saved).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 1"));
+        Connection::closeAll();
+        QString work;
+        basUtilities::OptiuniRestaurare optiuni;
+        optiuni.actualizare = [&](const QString &copy) {
+            work = copy;
+            QVERIFY(QFile::exists(copy));
+            const Connection c = Connection::open(copy);
+            c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
+            if (refused)
+                c.execute(QStringLiteral("DROP VIEW qryTertiLinii"));
+            Connection::closeFile(copy);
+        };
+        const QString folder = gCaleBazaDate + QStringLiteral("Salv_Zelmar");
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const long error = errorOf([&] { basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150, optiuni); });
+        QCOMPARE(error, refused ? basUtilities::kRestaurareRefuzata : 0L);
+        QCOMPARE(QFileInfo(work).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY2(!QFileInfo(work).fileName().endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive), qPrintable(work));
+        QVERIFY(QFileInfo(work).fileName().startsWith(QLatin1Char('.')));
+        QVERIFY(!QFile::exists(work));
+        QStringList after = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        if (!refused)
+            QCOMPARE(after.size(), before.size() + 1);   // the backup of what the restore replaced
+        else
+            QCOMPARE(after, before);
+        for (const QString &name : after)
+            QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
     }
 
     // Looking at a backup changes nothing in it or beside it: a backup in WAL mode keeps its mode

@@ -439,6 +439,40 @@ private slots:
         qInfo("killed in the middle: %d, finished first: %d", killedEarly, finished);
         QVERIFY(killedEarly > 10);
     }
+
+    // A restore killed while it holds its own copy of the backup: the company file is whole and as
+    // it was, the copy lies beside the backups under a name no list of backups shows, and the next
+    // restore removes it.
+    void killedRestoreLeavesNoCopyBehind()
+    {
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 200);
+        const QString backup = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        MaintenanceFixture::fill(db, 5);
+        Connection::closeAll();
+        const QString before = MaintenanceFixture::signature(db);
+
+        QProcess *p = start({QStringLiteral("--restore-held"), db, backup});
+        const QString copy = answer(p);
+        QVERIFY2(copy.startsWith(QLatin1String("copy ")), qPrintable(copy));
+        const QString work = copy.mid(5);
+        QVERIFY(killWorkstation(p, 30000));
+        delete p;
+
+        const QString folder = QFileInfo(backup).absolutePath();
+        QCOMPARE(QFileInfo(work).absolutePath(), folder);
+        QVERIFY(QFile::exists(work));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*Zelmar01*.[mM][dD][bB]")}, QDir::Files | QDir::Hidden),
+                 QStringList({QFileInfo(backup).fileName()}));
+        QCOMPARE(MaintenanceFixture::signature(db), before);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        Connection::closeAll();
+
+        basUtilities::RestaurareBazaDate(backup, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        QVERIFY(!QFile::exists(work));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(MaintenanceFixture::signature(db), MaintenanceFixture::signature(backup));
+    }
 };
 
 namespace {
@@ -633,7 +667,22 @@ int maintainMain(char **argv)
 
 }
 
-WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
+// Restores the backup it is given into the company, says where its own copy is once it holds it,
+// and waits there to be killed.
+int restoreHeldMain(char **argv)
+{
+    session(QString::fromLocal8Bit(argv[2]));
+    basUtilities::OptiuniRestaurare optiuni;
+    optiuni.actualizare = [](const QString &copy) {
+        say(QStringLiteral("copy ") + copy);
+        std::string line;
+        std::getline(std::cin, line);
+    };
+    basUtilities::RestaurareBazaDate(QString::fromLocal8Bit(argv[3]), gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999, optiuni);
+    return 0;
+}
+
+WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--restore-held", 4, restoreHeldMain}, {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
                       {"--postings", 3, postingsMain}, {"--backups", 4, backupsMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain},
                       {"--long-reader", 4, longReaderMain}, {"--reads", 3, readsMain})
 

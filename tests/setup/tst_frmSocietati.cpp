@@ -43,6 +43,8 @@ private slots:
     void nameChangedInTheGridReachesTheList();
     void changesMergeWithOtherWorkstations();
     void twoWorkstationsAddingAtOnceAreBothListed();
+    void staleWindowWritesAreRefused_data();
+    void staleWindowWritesAreRefused();
 
 private:
     void openWindow();
@@ -442,6 +444,79 @@ void tst_frmSocietati::changesMergeWithOtherWorkstations()
     for (int r = 0; r < list.recordCount(); ++r)
         codes << list.valueAt(r, list.fieldIndex("COD")).toString();
     QCOMPARE(codes, QStringList({"01", "08", "09", "0A"}));
+}
+
+// Window A shows company 03; another workstation changes it meanwhile; A's "Stergere" or its
+// rename in the grid is refused, nothing is written, and A shows the list as stored.
+void tst_frmSocietati::staleWindowWritesAreRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("stored");   // the name company 03 has in the list afterwards
+    for (const char *write : {"delete", "rename"}) {
+        QTest::newRow(qPrintable(QString("%1: deleted, created again as Firma Y").arg(write))) << "another" << write << "Firma Y";
+        QTest::newRow(qPrintable(QString("%1: deleted, created again as Firma X").arg(write))) << "same" << write << "Firma X";
+        QTest::newRow(qPrintable(QString("%1: renamed").arg(write))) << "renamed" << write << "Firma Z";
+    }
+}
+
+void tst_frmSocietati::staleWindowWritesAreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, write);
+    QFETCH(QString, stored);
+    add("03", "Firma X");
+    QCOMPARE(gridCodes(), QStringList({"01", "03"}));
+    // The other workstation, through the same record its window uses.
+    const auto rowOf = [this](const QString &cod) {
+        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(savedList(), m_folder))
+            if (r.cod.toString() == cod)
+                return r;
+        return ListaSocietati::Rand{};
+    };
+    Recordset list;
+    if (change == "renamed") {
+        QVERIFY(ListaSocietati::redenumeste(m_folder, {{rowOf("03"), Value("Firma Z")}}, &list).ok);
+    } else {
+        QVERIFY(ListaSocietati::sterge(m_folder, rowOf("03"), &list).ok);
+        QVERIFY(ListaSocietati::adauga(m_folder, "03", change == "another" ? "Firma Y" : "Firma X", &list).ok);
+    }
+    Connection::closeAll();
+    const QByteArray database = [this] { QFile f(file("Zelmar03.mdb")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(!database.isEmpty());
+
+    m_msg->clear();
+    if (write == "delete") {
+        selectCode("03");
+        m_msg->answers = {vbYes};
+        QTest::mouseClick(button("cmdSterge"), Qt::LeftButton);
+        QCOMPARE(m_msg->shown.size(), 2);
+    } else {
+        selectCode("03");
+        QLineEdit *editor = GridDriver::typeInCell(grid(), 1, "DENUMIRE", "Numele lui A");
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(m_msg->shown.size(), 1);
+    }
+    QVERIFY2(m_msg->lastPrompt().contains("la alta statie de lucru"), qPrintable(m_msg->lastPrompt()));
+    QCOMPARE(m_msg->shown.last().buttons & vbCritical, vbCritical);
+    QTRY_COMPARE(grid()->rowCount(), 2);
+    Recordset saved = savedList();
+    QVERIFY(saved.find(Criterion::eq("COD", Value("03"))));
+    QCOMPARE(saved["DENUMIRE"].toString(), stored);
+    const QByteArray now = [this] { QFile f(file("Zelmar03.mdb")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QCOMPARE(now, database);
+    // The window shows the list as stored, and the write goes through from there.
+    const Recordset &shown = grid()->recordset();
+    QTRY_COMPARE(shown.valueAt(1, shown.fieldIndex("DENUMIRE")).toString(), stored);
+    if (write == "delete") {
+        selectCode("03");
+        m_msg->answers = {vbYes};
+        QTest::mouseClick(button("cmdSterge"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(file("Zelmar03.mdb")));
+        QCOMPARE(gridCodes(), QStringList({"01"}));
+    }
+    QVERIFY(m_win->close());
 }
 
 // Two workstations (processes) with the window open add a company each at the same moment; a
