@@ -113,6 +113,7 @@ void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qi
 namespace {
 
 const char *const kAntetAratat = "_tolvanixAntetAratat";
+const char *const kAntetControl = "_tolvanixAntet";
 
 bool inGrid(const QWidget *w, const QWidget *window)
 {
@@ -145,7 +146,7 @@ QString headerState(const QWidget *window)
     for (const QWidget *w : window->findChildren<const QWidget *>()) {
         if (inGrid(w, window))
             continue;
-        if (bound(w->objectName())) {
+        if (bound(w->objectName()) || w->property(kAntetControl).toBool()) {
             out << w->objectName();
             stateOf(w, out);
         } else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && b->isCheckable()) {
@@ -153,6 +154,12 @@ QString headerState(const QWidget *window)
         }
     }
     return out.join(QChar(0x1f));
+}
+
+void markHeader(const QList<QWidget *> &controls)
+{
+    for (QWidget *w : controls)
+        w->setProperty(kAntetControl, true);
 }
 
 void rememberHeader(QWidget *window)

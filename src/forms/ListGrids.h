@@ -46,9 +46,12 @@ qint32 currentKey(DbGrid *grid, const QString &field);
 // none); a click that moves to another row loads that one through the list's own handler.
 void reloadOnClick(DbGrid *list, const QString &keyField, const std::function<qint32()> &shown,
                    const std::function<void()> &reload);
-// What a document window's header shows: the value of every bound control ("b" + property) and of
-// every check box and option button outside its grids, to tell later whether the user typed into it.
+// What a document window's header shows: the value of every bound control ("b" + property), of
+// every control marked as the header's (markHeader) and of every check box and option button
+// outside its grids, to tell later whether the user typed into it.
 QString headerState(const QWidget *window);
+// Marks controls that are the document's header without being bound ("b" + property).
+void markHeader(const QList<QWidget *> &controls);
 // Remembers headerState as the header of the document just shown or saved.
 void rememberHeader(QWidget *window);
 // Whether the header no longer shows what rememberHeader kept (false when nothing was kept).

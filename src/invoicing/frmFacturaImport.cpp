@@ -513,14 +513,20 @@ void frmFacturaImport::grdNoteCalculatie_SelChange()
         line = 20;
         if (oFactura.Pk() <= 0)
             return;
+        bool scrisa = false;
         if (inchisa == QLatin1String("DA")) {
             if (MsgBoxEx(QStringLiteral("Vreti sa stergeti nota de calculatie"), vbYesNo) != vbYes)
                 return;
-            oFactura.RemoveNotaCalculatie(id.toInt());
+            scrisa = oFactura.RemoveNotaCalculatie(id.toInt());
         } else {
             if (MsgBoxEx(QStringLiteral("Vreti sa introduceti nota de calculatie?"), vbYesNo) != vbYes)
                 return;
-            oFactura.AddNotaCalculatie(id.toInt());
+            scrisa = oFactura.AddNotaCalculatie(id.toInt());
+        }
+        if (!scrisa) {
+            // Refused (told by the record): the invoice is shown as stored, changed elsewhere or not.
+            reincarcaFactura();
+            return;
         }
         line = 30;
         bindNote(id.toInt());

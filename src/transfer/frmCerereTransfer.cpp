@@ -220,8 +220,9 @@ void frmCerereTransfer::buildLayout()
     cboDevizaInt->setObjectName(QStringLiteral("cboDevizaInt"));
 
     connect(grdListaCT, &DbGrid::rowColChange, this, [this](int, int) { grdListaCT_SelChange(); });
-    ListGrids::reloadOnClick(grdListaCT, QStringLiteral("ID_CerereTransferAntet"), [this] { return bNou ? 0 : m_cerere.Pk(); },
-                             [this] { grdListaCT_SelChange(); });
+    ListGrids::markHeader({txtNr, dtpData, txtNrJurnalVama, cboIDIntermediar, txtAuto, cboVama, cboTaraTir, cboTaraExp, txtNrTir});
+    ListGrids::reloadOnClickAsking(grdListaCT, this, QStringLiteral("ID_CerereTransferAntet"),
+                                   [this] { return bNou ? 0 : m_cerere.Pk(); }, [this] { grdListaCT_SelChange(); });
     connect(grdDetalii, &DbGrid::error, this, [this](DbGridError &error) {
         ListGrids::reloadAfterRefusal(error, this, QString(), [this] { reincarcaCererea(); });
     });
@@ -362,6 +363,8 @@ void frmCerereTransfer::PopulateAntet()
     setComboText(cboVama, Value(m_cerere.VamaIntrare()));
     setComboText(cboTaraExp, Value(m_cerere.TaraExp()));
     setComboText(cboTaraTir, Value(m_cerere.TaraTir()));
+    // The header as stored: a click on its list row asks before it drops what is typed later.
+    ListGrids::rememberHeader(this);
 }
 
 void frmCerereTransfer::getCTDetalii()
@@ -453,6 +456,7 @@ void frmCerereTransfer::cmdSalvare_Click()
         RequeryAntet(m_cerere.Pk());
         line = 40;
         getCTDetalii();
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdSalvare_Click"), kWhere, line));
     }

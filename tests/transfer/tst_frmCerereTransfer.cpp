@@ -260,13 +260,39 @@ private slots:
             if (!message.isEmpty())
                 QCOMPARE(msgs->lastPrompt(), message);
         } else {
+            // What was typed in the header is dropped only once the clerk says so.
+            msgs->answers = {vbYes};
             select(antet);
-            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            QCOMPARE(msgs->shown.size(), 1);
+            QCOMPARE(msgs->lastPrompt(), QStringLiteral("Ati modificat antetul documentului fara sa-l salvati. Renuntati la "
+                                                        "modificari si reincarcati documentul?"));
         }
         QCOMPARE(child<QLineEdit>("txtNrJurnalVama")->text(), jurnal);
         QCOMPARE(child<DbGrid>("grdListaCT")->rowCount(), listed);
         QCOMPARE(lines()->rowCount(), listed);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer WHERE NrJrVama = 'Tastat'")).toInt(), 0);
+    }
+
+    // A click on the list's row of the request shown reads it again as stored, at once when nothing
+    // was typed in its header; what was typed stays when the clerk answers No.
+    void clickOnItsRowKeepsTheTypedHeaderOnNo()
+    {
+        const qint64 antet = request(QStringLiteral("5"));
+        line(antet);
+        open<frmCerereTransfer>();
+        select(antet);
+        db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer SET NrJrVama = 'JV-B' WHERE ID_CerereTransferAntet = ?"), {Value(antet)});
+        msgs->clear();
+        select(antet);
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(child<QLineEdit>("txtNrJurnalVama")->text(), QStringLiteral("JV-B"));
+
+        FormDriver::retype(child<QLineEdit>("txtNrJurnalVama"), QStringLiteral("Tastat"));
+        msgs->answers = {vbNo};
+        select(antet);
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->shown.last().buttons & 7, int(vbYesNo));
+        QCOMPARE(child<QLineEdit>("txtNrJurnalVama")->text(), QStringLiteral("Tastat"));
     }
 
     // A code typed into a picker cell is searched as a prefix of the codes, whatever the pause
