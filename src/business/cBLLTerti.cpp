@@ -12,6 +12,16 @@
 namespace {
 
 const QString kTabel = QStringLiteral("KO_TER");
+// The highest partner code named outside KO_TER's own codes.
+const QString kCodNumit = QStringLiteral(
+    "SELECT MAX(c) FROM (SELECT MAX(ID_Beneficiar) AS c FROM CV_Comanda_Import"
+    " UNION ALL SELECT MAX(ID_Beneficiar) FROM CV_Nota_Calculatie"
+    " UNION ALL SELECT MAX(ID_Beneficiar) FROM CV_Cerere_Transfer_Detalii"
+    " UNION ALL SELECT MAX(ID_Client) FROM CV_Factura_Import"
+    " UNION ALL SELECT MAX(TERT) FROM KO_LINII"
+    " UNION ALL SELECT MAX(ID_Angajator) FROM KO_TER"
+    " UNION ALL SELECT MAX(ID_TertSucursala) FROM \"Terti - Asocieri CS\""
+    " UNION ALL SELECT MAX(ID_TertCentru) FROM \"Terti - Asocieri CS\")");
 const QString kTitluNume = QStringLiteral("Va rugam introduceti numele societatii ! Salvarea nu se poate efectua !");
 
 Value textOrNull(const QString &text)
@@ -108,11 +118,15 @@ BllResult Adauga(const TertDetaliu &tert, qint32 *cod)
         return codVechiRefuzat();
     Transaction tx;
     // Read inside the transaction: another workstation numbering partners waits for our commit.
-    const std::optional<qint32> next = Module1::MaximCod(QStringLiteral("ko_ter"));
-    if (!next || *next <= 0)
+    const std::optional<qint32> maxim = Module1::MaximCod(QStringLiteral("ko_ter"));
+    if (!maxim || *maxim <= 0)
         return BllResult::refused(QString());
+    // The code of a deleted partner that a document, a ledger line or another partner still names
+    // is never given to a new one: that document would name the new partner.
+    const Value numit = tx.connection().scalar(kCodNumit);
+    const qint32 next = numit.isNull() || numit.toLongLong() < *maxim ? *maxim : cBLLBase::fitKey(numit.toLongLong() + 1);
     QStringList columns{QStringLiteral("COD")};
-    QList<Value> values{Value(*next)};
+    QList<Value> values{Value(next)};
     valori(tert, vechi, columns, values);
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i)
@@ -122,7 +136,7 @@ BllResult Adauga(const TertDetaliu &tert, qint32 *cod)
                             values);
     tx.commit();
     if (cod)
-        *cod = *next;
+        *cod = next;
     return BllResult::done();
 }
 

@@ -37,8 +37,8 @@ Recordset Lista(const QString &where = QString(), const QList<Value> &params = {
 // The column names of fields 0..17 of the list query.
 const QStringList &Campuri();
 
-// Adds the partner with the next code (largest plus one), read in the same transaction as the
-// insert. A missing name, a non-numeric auxiliary code, or a code that cannot be read refuse it.
+// Adds the partner with the next code (largest plus one, and above every code a document, a
+// ledger line or a partner still names), read in the same transaction as the insert. A missing name, a non-numeric auxiliary code, or a code that cannot be read refuse it.
 BllResult Adauga(const TertDetaliu &tert, qint32 *cod);
 // Writes the partner's columns; COD never changes and a tariff not picked keeps the stored one.
 // Only over the partner as the row `rand` of the list the window showed it from (lista): one saved

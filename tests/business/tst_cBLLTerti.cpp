@@ -83,6 +83,32 @@ private slots:
         QCOMPARE(cod, 2);
     }
 
+    // A deleted partner's code that documents still name is not given to the next partner: they
+    // would name it. A code nothing names is given again.
+    void codeStillNamedIsNotGivenAgain_data()
+    {
+        QTest::addColumn<QString>("numit");
+        QTest::newRow("comanda") << "INSERT INTO CV_Comanda_Import (ID_Beneficiar, DataIntrare, DataValidare) VALUES (22, '2026-01-05', '2026-01-05 10:00:00')";
+        QTest::newRow("nota") << "INSERT INTO CV_Nota_Calculatie (ID_Beneficiar) VALUES (22)";
+        QTest::newRow("cerere") << "INSERT INTO CV_Cerere_Transfer_Detalii (ID_Beneficiar, ID_CTAntet) VALUES (22, 1)";
+        QTest::newRow("factura") << "INSERT INTO CV_Factura_Import (ID_Client, Data, DataScadenta) VALUES (22, '2026-01-05', '2026-02-05')";
+        QTest::newRow("sucursala") << "INSERT INTO \"Terti - Asocieri CS\" (ID_TertSucursala, ID_TertCentru) VALUES (21, 22)";
+    }
+    void codeStillNamedIsNotGivenAgain()
+    {
+        QFETCH(QString, numit);
+        Connection c = m_db.fresh();
+        c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME) VALUES (21, 'TERT A'), (22, 'TERT B1')"));
+        c.execute(numit);
+        QVERIFY(stergeTert(22).ok);
+        qint32 cod = 0;
+        QVERIFY(cBLLTerti::Adauga(named(QStringLiteral("TERT B2")), &cod).ok);
+        QCOMPARE(cod, 23);
+        QVERIFY(stergeTert(23).ok);
+        QVERIFY(cBLLTerti::Adauga(named(QStringLiteral("TERT B3")), &cod).ok);
+        QCOMPARE(cod, 23);
+    }
+
     void addRefusals()
     {
         Connection c = m_db.fresh();
