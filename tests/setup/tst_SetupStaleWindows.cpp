@@ -74,7 +74,8 @@ private slots:
 
     void openingWritesNothing_data();
     void openingWritesNothing();
-    void kindRenamedElsewhere();
+    void nameRenamedElsewhere_data();
+    void nameRenamedElsewhere();
     void vatRateDeletedAndItsCodeTakenAgain();
     void warehouseRenamedElsewhere();
     void userMadeAgainElsewhereKeepsItsPassword();
@@ -117,28 +118,46 @@ void tst_SetupStaleWindows::openingWritesNothing()
     QCOMPARE(dump(m_cn), before);
 }
 
-// A name changed in the grid of a kind renamed elsewhere: refused, the grid shows the stored name,
-// and the name typed again is saved.
-void tst_SetupStaleWindows::kindRenamedElsewhere()
+void tst_SetupStaleWindows::nameRenamedElsewhere_data()
 {
-    m_cn.execute("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile'), ('Vinuri')");
+    QTest::addColumn<Factory>("factory");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Fel Marfa") << Factory([] { return new frmTipMarfa; }) << "TDBGrid" << "CV_TipMarfa" << "ID_TipMarfa" << "Denumire";
+    QTest::newRow("Tari") << Factory([] { return new frmTari; }) << "grdTari" << "TM_TARI" << "COD_TARA" << "DEN_TARA";
+    QTest::newRow("Vami") << Factory([] { return new frmVama; }) << "grdVama" << "TM_STATIUNI" << "cod_loc" << "den_loc";
+}
+
+// A name changed in the grid of a row renamed elsewhere: refused, the grid shows the stored name,
+// and the name typed again is saved.
+void tst_SetupStaleWindows::nameRenamedElsewhere()
+{
+    QFETCH(Factory, factory);
+    QFETCH(QString, grid);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    m_cn.execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (1, 'Textile'), (2, 'Vinuri')").arg(table, key, name));
+    const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 1").arg(name, table, key);
     RecordingPresenter presenter;
-    frmTipMarfa w;
-    QVERIFY(FormDriver::showActive(&w));
-    auto *grid = w.findChild<DbGrid *>("TDBGrid");
-    m_cn.execute("UPDATE CV_TipMarfa SET Denumire = 'Textile B' WHERE ID_TipMarfa = 1");
-    QVERIFY(replaceInCell(grid, 0, "Denumire", "Textile A"));
-    QTest::keyClick(editor(grid), Qt::Key_Return);
-    QTest::keyClick(grid->view(), Qt::Key_Down);
+    std::unique_ptr<QWidget> w(factory());
+    QVERIFY(FormDriver::showActive(w.get()));
+    auto *g = w->findChild<DbGrid *>(grid);
+    m_cn.execute(QStringLiteral("UPDATE %1 SET %2 = 'Textile B' WHERE %3 = 1").arg(table, name, key));
+    QVERIFY(replaceInCell(g, 0, name, "Textile A"));
+    QTest::keyClick(editor(g), Qt::Key_Return);
+    QTest::keyClick(g->view(), Qt::Key_Down);
     QTRY_COMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.lastPrompt(), TabelSetup::refuzModificat());
-    QCOMPARE(m_cn.scalar("SELECT Denumire FROM CV_TipMarfa WHERE ID_TipMarfa = 1").toString(), QString("Textile B"));
-    QTRY_COMPARE(cellValue(grid, 0, "Denumire").toString(), QString("Textile B"));
+    QCOMPARE(m_cn.scalar(stored).toString(), QString("Textile B"));
+    QTRY_COMPARE(cellValue(g, 0, name).toString(), QString("Textile B"));
     presenter.clear();
-    QVERIFY(replaceInCell(grid, 0, "Denumire", "Textile A"));
-    QTest::keyClick(editor(grid), Qt::Key_Return);
-    QTest::keyClick(grid->view(), Qt::Key_Down);
-    QTRY_COMPARE(m_cn.scalar("SELECT Denumire FROM CV_TipMarfa WHERE ID_TipMarfa = 1").toString(), QString("Textile A"));
+    QVERIFY(replaceInCell(g, 0, name, "Textile A"));
+    QTest::keyClick(editor(g), Qt::Key_Return);
+    QTest::keyClick(g->view(), Qt::Key_Down);
+    QTRY_COMPARE(m_cn.scalar(stored).toString(), QString("Textile A"));
     QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
 }
 
