@@ -22,6 +22,15 @@ constexpr long kErrClosedUpdate = -2147221504L + 100;
 const QString kComandaStearsa = QStringLiteral("Comanda nu mai exista.");
 const QString kSelectatiComanda = QStringLiteral("Trebuie sa selectati o comanda");
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kLinieCuComanda = QStringLiteral("Linia cererii de transfer are deja o comanda. Comanda nu a fost salvata.");
+
+// Inside the insert's transaction: whether another order already stands on the request line.
+bool linieCuComanda(const Connection &cn, qint32 linie)
+{
+    return linie != 0
+        && !cn.scalar(QStringLiteral("SELECT 1 FROM CV_Comanda_Import WHERE ID_CerereTransfer = ? LIMIT 1"), {Value(linie)})
+                .isNull();
+}
 
 Value textOrNull(const QString &text)
 {
@@ -184,6 +193,16 @@ bool cBLLComandaImport::Add(bool bFromCT)
         Transaction t;
         const Connection cn = t.connection();
         line = 30;
+        // One order per request line: said in words, not by the table's unique index.
+        if (linieCuComanda(cn, m_ID_CerereTransfer)) {
+            t.rollback();
+            // Inside another write, its owner rolls back and reports.
+            if (Transaction::openOnThisThread())
+                throw TvError(3022, kLinieCuComanda);
+            m_Nr = oldNr;
+            MsgBoxEx(kLinieCuComanda, vbExclamation);
+            return false;
+        }
         m_Pk = insertRow(cn, kTable);
         line = 40;
         // Numbered by the key in the insert's own transaction: no other save sees it unnumbered.

@@ -180,6 +180,9 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
                 w = std::max(w, (plain.horizontalAdvance(text) + kCellPixels) * kTwips);
             if (footers)
                 w = std::max(w, (bold.horizontalAdvance(footerTexts.last()) + kCellPixels) * kTwips);
+            // A caption breaks only between its words: the column is as wide as its widest word.
+            for (const QString &word : col.caption().split(u' ', Qt::SkipEmptyParts))
+                w = std::max(w, (bold.horizontalAdvance(word) + kCellPixels) * kTwips);
             widths.append(w);
             total += w;
         }
@@ -296,6 +299,8 @@ bool DbGridPrinter::print(DbGrid &grid, QPrinter *printer, const QList<int> &vie
     bool stopped = false;
     ui.followProgress(options, stopped);
     const bool printed = document.print(*printer, options);
+    if (!printed && !stopped)
+        return failed(ui, document.error());
     ui.showProgress(QString(), -1);
     return printed;
 }

@@ -516,6 +516,11 @@ void frmComandaImport::cmdAdauga_Click()
     try {
         m_nou = true;
         clearShown();
+        // A new order starts from no order: the members no box carries (the request line the order
+        // shown came from) are emptied with the boxes, or the insert would take them over.
+        for (const QString &name : m_comanda.propertyNames())
+            if (name != QLatin1String("Pk") && !findChild<QWidget *>(QLatin1Char('b') + name))
+                m_comanda.setProperty(name, Value(QString()));
         cboTipIntrare->setCurrentIndex(0);
         cboTipIntrare_Click();
         bNr->setText(QString::number(m_comanda.getNewPK()));

@@ -221,6 +221,10 @@ int HtmlReportEngine::printEnd(int job, int)
     }
     if (m_ui)
         m_ui->showProgress(QString(), -1);
+    if (code != 0 && m_pdfPath.isEmpty() && !j->document->error().isEmpty()) {
+        m_lastError = j->document->error();
+        MsgBoxEx(m_lastError, vbOKOnly | vbExclamation);
+    }
     return code;
 }
 

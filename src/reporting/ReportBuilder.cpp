@@ -100,5 +100,12 @@ bool ReportBuilder::finish(ReportDocument &document, const ReportDocument::Prepa
         document.build(m_template, {});
         return false;
     }
-    return document.build(m_template, std::move(m_bodies), preparing);
+    const bool built = document.build(m_template, std::move(m_bodies), preparing);
+    // Rows that could not be read back from the scratch file are not laid out as blank ones.
+    if (const QString unread = document.error(); !unread.isEmpty()) {
+        m_error = QStringLiteral("Raportul nu a putut fi pregatit: %1").arg(unread);
+        document.build(m_template, {});
+        return false;
+    }
+    return built;
 }

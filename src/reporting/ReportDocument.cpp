@@ -915,7 +915,7 @@ bool ReportDocument::layout(const Preparing &preparing)
         for (auto &slices : pager.run())
             m_pages.push_back(Page{int(index), std::move(slices)});
         m_estimated += pager.estimated();
-        if (pager.stopped()) {
+        if (pager.stopped() || !block.body->error().isEmpty()) {
             m_pages.clear();
             m_laidOut.clear();
             m_pageCount = 0;
@@ -984,6 +984,14 @@ QImage ReportDocument::paintedPage(int page, double zoom) const
     return image;
 }
 
+QString ReportDocument::error() const
+{
+    for (const Block &block : m_blocks)
+        if (block.body && !block.body->error().isEmpty())
+            return block.body->error();
+    return QString();
+}
+
 bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &options) const
 {
     if (options.paper.isValid() && !options.paper.isEquivalentTo(m_paper)) {
@@ -1001,14 +1009,14 @@ bool ReportDocument::print(QPagedPaintDevice &device, const ReportPrintOptions &
         }
         if (other.printPages(device, options))
             return true;
-        if (!other.m_wrong)
+        if (!other.m_wrong || !error().isEmpty())
             return false;
         other.layoutExactly();
         return other.printPages(device, options);
     }
     if (printPages(device, options))
         return true;
-    if (!m_wrong)
+    if (!m_wrong || !error().isEmpty())
         return false;
     layoutExactly();
     return printPages(device, options);
@@ -1025,23 +1033,25 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
         return false;
     const QRect paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
     const double scale = paper.width() / m_pageSize.width();
+    // A printer drops the pages it was given; a printer's file is not left half written; any other
+    // file is left to its writer.
+    const auto dropPrinted = [&] {
+        auto *printer = dynamic_cast<QPrinter *>(&device);
+        if (printer)
+            printer->abort();
+        painter.end();
+        if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            QFile::remove(printer->outputFileName());
+        return false;
+    };
     bool firstPage = true;
     const int copies = std::max(1, options.copies);
     const int total = copies * std::max(0, last - first + 1);
     int done = 0;
     for (int copy = 0; copy < copies; ++copy) {
         for (int i = first; i <= last; ++i) {
-            if (options.progress && !options.progress(done++, total)) {
-                // A printer drops the pages it was given; a printer's file is not left half written;
-                // any other file is left to its writer.
-                auto *printer = dynamic_cast<QPrinter *>(&device);
-                if (printer)
-                    printer->abort();
-                painter.end();
-                if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
-                    QFile::remove(printer->outputFileName());
-                return false;
-            }
+            if (options.progress && !options.progress(done++, total))
+                return dropPrinted();
             if (!firstPage)
                 device.newPage();
             firstPage = false;
@@ -1049,6 +1059,9 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
             painter.scale(scale, scale);
             paintPage(painter, i);
             painter.restore();
+            // A page drawn from text that could not be read back: nothing is printed.
+            if (!error().isEmpty())
+                return dropPrinted();
             if (m_wrong) {
                 // Its pages are not as counted: the caller lays them out again and starts anew.
                 if (auto *printer = dynamic_cast<QPrinter *>(&device))
@@ -1065,7 +1078,7 @@ bool ReportDocument::writePdf(const QString &path, QString *error,
                               const std::function<bool(int done, int total)> &progress) const
 {
     const bool written = writePdfOnce(path, error, progress);
-    if (!m_wrong)
+    if (!m_wrong || !this->error().isEmpty())
         return written;
     // A page was not as found: laid out again whole, the file is written anew.
     layoutExactly();
@@ -1092,6 +1105,8 @@ bool ReportDocument::writePdfOnce(const QString &path, QString *error,
         return true;
     file.cancelWriting();
     if (error)
-        *error = stopped ? QString() : QStringLiteral("Fisierul %1 nu poate fi scris").arg(path);
+        *error = stopped                         ? QString()
+            : !this->error().isEmpty() ? this->error()
+                                       : QStringLiteral("Fisierul %1 nu poate fi scris").arg(path);
     return false;
 }

@@ -63,6 +63,10 @@ public:
     bool build(std::shared_ptr<const ReportTemplate> tpl, std::vector<Body> bodies, const Preparing &preparing = {});
     void setPaper(const QPageSize &paper);
 
+    // Why the report's text could not be read back from its scratch file; "" while it could. A
+    // report that meets it lays out, prints and writes nothing.
+    QString error() const;
+
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }
     bool landscape() const;

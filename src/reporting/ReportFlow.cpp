@@ -150,8 +150,15 @@ QString ReportText::mid(qint64 start, qint64 length) const
         return m_memory.mid(start, length);
     QString out(length, Qt::Uninitialized);
     m_file->flush();
-    if (!m_file->seek(start * 2) || m_file->read(reinterpret_cast<char *>(out.data()), length * 2) != length * 2)
+    if (!m_file->seek(start * 2) || m_file->read(reinterpret_cast<char *>(out.data()), length * 2) != length * 2) {
+        // Rows read back blank would print as if there were none: the report stops and says why.
+        if (m_error.isEmpty()) {
+            const QString why = m_file->error() == QFileDevice::NoError ? QStringLiteral("fisierul s-a scurtat")
+                                                                       : FileUtil::errorText(*m_file);
+            m_error = QStringLiteral("Fisierul de lucru al raportului nu poate fi citit: %1").arg(why);
+        }
         return QString();
+    }
     return out;
 }
 

@@ -25,6 +25,7 @@ public:
     qint64 size() const { return m_size; }
     // False when the scratch file cannot be written; error() tells why.
     bool append(QStringView text);
+    // "" when the scratch file cannot be read back; error() then tells why, and stays.
     QString mid(qint64 start, qint64 length) const;
     QString error() const { return m_error; }
     // Characters that sit in memory now.
@@ -34,7 +35,7 @@ private:
     QString m_memory;
     std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_size = 0;
-    QString m_error;
+    mutable QString m_error;
     bool m_whole = false;
 };
 
@@ -73,6 +74,9 @@ public:
     bool append(QStringView html);
     // Cuts what is left once the last piece has come.
     void finish();
+
+    // Why the text could not be kept or read back; "" while it could.
+    QString error() const { return m_text->error(); }
 
     const std::vector<Unit> &units() const { return m_units; }
     const std::vector<Table> &tables() const { return m_tables; }

@@ -12,8 +12,23 @@
 #include <QPrinter>
 #include <QProgressDialog>
 
+namespace {
+
+WidgetReportUi::ProgressObserver &progressObserver()
+{
+    static WidgetReportUi::ProgressObserver observer;
+    return observer;
+}
+
+}
+
 WidgetReportUi::WidgetReportUi() = default;
 WidgetReportUi::~WidgetReportUi() = default;
+
+void WidgetReportUi::setProgressObserver(ProgressObserver observer)
+{
+    progressObserver() = std::move(observer);
+}
 
 int WidgetReportUi::selectTemplate(QWidget *owner, const QString &title, QString &path)
 {
@@ -112,8 +127,13 @@ bool WidgetReportUi::showProgress(const QString &text, int percent)
         return false;
     // A report of many rows asks here for each of them: the box is redrawn, and the click on
     // "Anulare" read, a few times a second.
-    if (m_shown.isValid() && !m_shown.hasExpired(100))
+    if (m_shown.isValid() && !m_shown.hasExpired(100)) {
+        if (const ProgressObserver &observer = progressObserver()) {
+            observer(text, *m_progress);
+            return !m_progress->wasCanceled();
+        }
         return true;
+    }
     m_shown.start();
     m_progress->setLabelText(text);
     // The rows come without a count: the bar then only shows that the work goes on.
@@ -125,5 +145,7 @@ bool WidgetReportUi::showProgress(const QString &text, int percent)
         m_progress->setValue(std::clamp(percent, 0, 100));
     }
     QApplication::processEvents();
+    if (const ProgressObserver &observer = progressObserver())
+        observer(text, *m_progress);
     return !m_progress->wasCanceled();
 }

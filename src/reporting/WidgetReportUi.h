@@ -4,6 +4,7 @@
 #include "ReportUi.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -29,6 +30,12 @@ public:
     // Shows the progress of a print or a PDF in the box, whose "Anulare" stops it (stopped then
     // turns true); the box goes away with this object or showProgress("").
     void followProgress(ReportPrintOptions &options, bool &stopped);
+
+    // Told every text the progress box is given, with the box, whether or not the box is redrawn
+    // for it (a fast stage may pass between two redraws); tests follow the stages and press
+    // "Anulare" from here. An empty function stops telling.
+    using ProgressObserver = std::function<void(const QString &text, QProgressDialog &box)>;
+    static void setProgressObserver(ProgressObserver observer);
 
 private:
     std::unique_ptr<QPrinter> m_printer;

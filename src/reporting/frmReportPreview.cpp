@@ -21,6 +21,12 @@
 
 namespace {
 
+frmReportPreview::SaveDialog &saveDialogHook()
+{
+    static frmReportPreview::SaveDialog hook;
+    return hook;
+}
+
 QToolButton *navButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
 {
     auto *b = new QToolButton(parent);
@@ -151,13 +157,21 @@ void frmReportPreview::printReport()
     const bool printed = m_document.print(printer, options);
     progress.showProgress(QString(), -1);
     if (!printed && !stopped)
-        MsgBox(QStringLiteral("Raportul nu a putut fi tiparit."), vbExclamation);
+        MsgBox(m_document.error().isEmpty() ? QStringLiteral("Raportul nu a putut fi tiparit.") : m_document.error(),
+               vbExclamation);
+}
+
+void frmReportPreview::setSaveDialog(SaveDialog dialog)
+{
+    saveDialogHook() = std::move(dialog);
 }
 
 void frmReportPreview::savePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvare PDF"), QString(),
-                                                      QStringLiteral("Documente PDF (*.pdf)"));
+    const QString title = QStringLiteral("Salvare PDF");
+    const QString filter = QStringLiteral("Documente PDF (*.pdf)");
+    const SaveDialog &hook = saveDialogHook();
+    const QString path = hook ? hook(this, title, filter) : QFileDialog::getSaveFileName(this, title, QString(), filter);
     if (path.isEmpty())
         return;
     // Written whole or not at all: "Anulare" leaves no file, and a file already there as it was.

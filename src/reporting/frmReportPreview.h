@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -18,6 +19,11 @@ public:
     double zoom() const { return m_zoom; }
     void showPage(int page);
     void setZoom(double zoom);
+
+    // The save dialog of "Salvare PDF" (title, filter -> chosen path, "" when cancelled); tests
+    // replace it, an empty function restores Qt's own.
+    using SaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &filter)>;
+    static void setSaveDialog(SaveDialog dialog);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

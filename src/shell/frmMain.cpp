@@ -38,7 +38,6 @@
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-const char kOwnedProperty[] = "tvOwned";
 const QString kWhere = QStringLiteral("Form frmMain");
 
 QString withoutMnemonic(QString caption)
@@ -512,7 +511,6 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
         return nullptr;
     case OpenMode::Owned:
         window->setParent(this, Qt::Window | (window->windowFlags() & ~Qt::WindowType_Mask));
-        window->setProperty(kOwnedProperty, true);
         window->setAttribute(Qt::WA_DeleteOnClose);
         keepFixedBorder(window);
         created.release()->show();
@@ -683,18 +681,21 @@ void frmMain::mnuFilePageSetup_Click()
     dialog.exec();
 }
 
-void frmMain::releaseOwnedWindows()
+bool frmMain::closeOtherWindows()
 {
-    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (!w->property(kOwnedProperty).toBool())
-            continue;
-        const QRect bounds = w->geometry();
-        const bool visible = w->isVisible();
-        w->setParent(nullptr, w->windowFlags());
-        w->setGeometry(bounds);
-        if (visible)
-            w->show();
-    }
+    // The report windows, print dialogs and previews shown beside the main window go with it:
+    // the program ends, and lets go of the company's file, when the main window closes.
+    const auto others = [this] {
+        QList<QPointer<QWidget>> open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+                open.append(w);
+        return open;
+    };
+    for (const QPointer<QWidget> &w : others())
+        if (w && w->isVisible())
+            w->close();
+    return others().isEmpty();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -707,12 +708,15 @@ void frmMain::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        line = 15;
+        if (!closeOtherWindows()) {
+            event->ignore();
+            return;
+        }
         line = 20;
         savePlacement();
         line = 30;
         m_frm.reset();
-        line = 40;
-        releaseOwnedWindows();
     } catch (const std::exception &e) {
         m_frm.reset();
         ErrorReport::report(e, QStringLiteral("MDIForm_Unload"), kWhere, line);

@@ -77,7 +77,7 @@ private:
     void fitChildFrame(QMdiSubWindow *child, QSize chosen);
     static void keepFixedBorder(QWidget *window);
     void execModal(QWidget *window);
-    void releaseOwnedWindows();
+    bool closeOtherWindows();
 
     void frm_SysTrayDoubleClick(int eButton);
     void mnuRenumerotare_Click();

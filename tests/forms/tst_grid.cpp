@@ -12,6 +12,7 @@
 #include "RecordsetModel.h"
 #include "TestSupport.h"
 #include "TvError.h"
+#include "WidgetReportUi.h"
 #include "extTDBGrid.h"
 
 #include <QComboBox>
@@ -699,10 +700,16 @@ void tst_grid::longPrintRepeatsHeadingsAndNumbersPages()
     for (int i = 0; i < 300; ++i)
         m_cn.execute("INSERT INTO Comenzi (Nr, Data, Client, Valoare, Cant) VALUES (?, '2024-02-01', ?, 1, 1)",
                      {Value(1000 + i), Value(QString("Firma%1").arg(1000 + i))});
-    m_grid->setDataSource(m_cn.queryUpdatable("SELECT ID, Nr, Client, Valoare FROM Comenzi"));
+    m_grid->setDataSource(m_cn.queryUpdatable("SELECT ID, Nr, Client, Valoare, Cant FROM Comenzi"));
     m_grid->column("Client").setCaption("DenumireClient");
     m_grid->column("Nr").setCaption("NrComanda");
     m_grid->column("ID").setVisible(false);
+    // A narrow column whose caption is one word: the caption widens it rather than break inside
+    // the word, as a caption of several words breaks only between them.
+    m_grid->column("Cant").setCaption("InLei");
+    m_grid->column("Cant").setWidth(150);
+    m_grid->column("Valoare").setCaption("Valoare totala");
+    m_grid->column("Valoare").setWidth(300);
     m_grid->recordsetModel()->ensureFetched(m_grid->rowCount() - 1);
     for (int r = 5; r < m_grid->rowCount(); ++r)
         m_grid->selectBookmark(m_grid->recordsetModel()->recordset().bookmarkAt(r));
@@ -721,6 +728,9 @@ void tst_grid::longPrintRepeatsHeadingsAndNumbersPages()
         const bool heading = page.contains("DenumireClient") && page.contains("NrComanda");
         QCOMPARE(heading, repeat || i == 0);
         QCOMPARE(page.count("DenumireClient"), heading ? 1 : 0);
+        QCOMPARE(page.count("InLei"), heading ? 1 : 0);
+        QCOMPARE(page.count(QRegularExpression("\\bValoare\\b")), heading ? 1 : 0);
+        QCOMPARE(page.count(QRegularExpression("\\btotala\\b")), heading ? 1 : 0);
     }
     // The heading leads the page: no row is printed above it.
     if (repeat)
@@ -947,19 +957,16 @@ void tst_grid::anularePrintsAndWritesNothing()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("vechi");
     }
+    // Every text the box is given is told here, so a stage that passes between two redraws of
+    // the box is seen and stopped all the same.
     QStringList seen;
-    QTimer answer;
-    answer.setInterval(0);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QProgressDialog *>(w); box && box->isVisible()) {
-                if (seen.isEmpty() || seen.last() != box->labelText())
-                    seen << box->labelText();
-                if (!stage.isEmpty() && box->labelText().startsWith(stage) && !box->wasCanceled())
-                    QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
-            }
+    WidgetReportUi::setProgressObserver([&](const QString &text, QProgressDialog &box) {
+        if (seen.isEmpty() || seen.last() != text)
+            seen << text;
+        if (!stage.isEmpty() && text.startsWith(stage) && !box.wasCanceled())
+            FormDriver::pressAnulare(box);
     });
-    answer.start();
+    const auto restore = qScopeGuard([] { WidgetReportUi::setProgressObserver({}); });
     bool done = false;
     if (pdf) {
         done = m_grid->printSelectedRowsToPdf(path);
@@ -969,7 +976,7 @@ void tst_grid::anularePrintsAndWritesNothing()
         printer.setOutputFileName(path);
         done = m_grid->printSelectedRows(&printer);
     }
-    answer.stop();
+    WidgetReportUi::setProgressObserver({});
 
     QVERIFY2(!seen.filter(QRegularExpression("^" + (stage.isEmpty() ? QString("Pagina \\d+ din") : stage))).isEmpty(),
              qPrintable(seen.join('|')));

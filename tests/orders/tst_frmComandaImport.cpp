@@ -18,6 +18,7 @@
 #include "frmLstComandaImport.h"
 #include "Module1Widgets.h"
 #include "basUtilities.h"
+#include "cBLLComandaImport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,6 +134,69 @@ private slots:
         form.reset();
         host.reset();
         msgs.reset();
+    }
+
+    void newOrderCarriesNothingOfTheOrderShown_data()
+    {
+        QTest::addColumn<QString>("deviza");
+        QTest::addColumn<int>("adaugari");
+        QTest::newRow("opened on an order from a request line") << QString() << 1;
+        QTest::newRow("the same, paid through an intermediary in USD") << QStringLiteral("USD") << 1;
+        QTest::newRow("\"Adaugare\" pressed twice") << QStringLiteral("USD") << 2;
+    }
+    // "Adaugare" starts an order of its own: the request line of the order shown before (a member
+    // no box shows) is not taken over, so the save neither meets the line's one order nor writes it.
+    // The window opens on the lowest-key order, here one made from a request line.
+    void newOrderCarriesNothingOfTheOrderShown()
+    {
+        QFETCH(QString, deviza);
+        QFETCH(int, adaugari);
+        const qint32 linie = OrderFixture::cerere(db, QStringLiteral("CT-1"), 1);
+        OrderFixture::Comanda din;
+        din.cerere = Value(linie);
+        if (!deviza.isEmpty())
+            din.devizaIntermediar = Value(deviza);
+        const qint32 dinCerere = orderOn(QDate(2026, 3, 2), QStringLiteral("CT-1"), din);
+        open();
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        for (int i = 1; i < adaugari; ++i)
+            click("cmdAdauga");
+        fillNewOrder();
+        msgs->clear();
+        click("cmdModifica");
+        // The order's own notice about its empty DVI date, and no refusal.
+        for (const MessageRequest &m : msgs->shown)
+            QVERIFY2(m.prompt == QLatin1String("Trebuie specificata Data DVI"), qPrintable(m.prompt));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 2);
+        const qint32 id = db.scalar(QStringLiteral("SELECT max(ID_Comanda) FROM CV_Comanda_Import")).toInt();
+        QVERIFY(id != dinCerere);
+        QCOMPARE(stored(QStringLiteral("ID_CerereTransfer"), id).toInt(), 0);
+        QVERIFY(stored(QStringLiteral("ID_DevizaIntermediar"), id).isNull());
+        QCOMPARE(stored(QStringLiteral("Expeditor"), id).toString(), QStringLiteral("Exp SA"));
+        QCOMPARE(stored(QStringLiteral("ID_CerereTransfer"), dinCerere).toInt(), linie);
+    }
+
+    // A request line has one order: a second one is refused in words, inside the insert, and
+    // nothing is written.
+    void secondOrderOfARequestLineIsRefused()
+    {
+        const qint32 linie = OrderFixture::cerere(db, QStringLiteral("CT-1"), 1);
+        OrderFixture::Comanda din;
+        din.cerere = Value(linie);
+        orderOn(QDate(2026, 3, 2), QStringLiteral("2"), din);
+        cBLLComandaImport comanda;
+        comanda.setID_CerereTransfer(linie);
+        comanda.setID_Beneficiar(10);
+        comanda.setID_TipMarfa(1);
+        comanda.setNrColete(2);
+        comanda.setGreutate(10);
+        comanda.setValoare(100);
+        comanda.setNr(Value(QStringLiteral("9")));
+        comanda.setAgent(QStringLiteral("ION"));
+        QVERIFY(!comanda.Add(false));
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Linia cererii de transfer are deja o comanda. Comanda nu a fost salvata."));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
+        QCOMPARE(comanda.Pk(), 0);
     }
 
     // Opening lists every order newest first and prepares a new order with its defaults; the list

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "FormDriver.h"
 #include "RecordingPresenter.h"
 
 #include "reporting/HtmlReportEngine.h"
@@ -25,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -339,6 +341,9 @@ private slots:
         QTest::newRow("Salvare PDF, Anulare") << QStringLiteral("cmdPdf") << true;
         QTest::newRow("Tiparire, Anulare") << QStringLiteral("cmdTiparire") << true;
     }
+    // The save dialog is answered through the preview's hook, the print dialog from a timer that
+    // ends at once any other window that comes up (a box it does not expect would otherwise wait
+    // for a person); the progress box's every text is told to the test, however fast the pages go.
     void previewSavesAndPrintsWithProgress()
     {
         QFETCH(QString, button);
@@ -349,37 +354,61 @@ private slots:
         const auto doc = fixtureDocument(3000);
         frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
         preview.show();
+        QStringList asked;
+        frmReportPreview::setSaveDialog([&](QWidget *parent, const QString &title, const QString &filter) {
+            asked << title + u'|' + filter;
+            return parent == &preview ? path : QString();
+        });
         QStringList seen;
+        WidgetReportUi::setProgressObserver([&](const QString &text, QProgressDialog &box) {
+            seen << text;
+            if (anulare && seen.size() >= 3 && !box.wasCanceled())
+                FormDriver::pressAnulare(box);
+        });
+        const auto restore = qScopeGuard([] {
+            frmReportPreview::setSaveDialog({});
+            WidgetReportUi::setProgressObserver({});
+        });
+        QStringList unexpected;
         QTimer answer;
         answer.setInterval(20);
         connect(&answer, &QTimer::timeout, &preview, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible())
+                if (!w->isVisible() || w == &preview || qobject_cast<QProgressDialog *>(w))
                     continue;
-                if (auto *files = qobject_cast<QFileDialog *>(w)) {
-                    files->selectFile(path);
-                    QMetaObject::invokeMethod(files, "accept");
-                } else if (auto *print = qobject_cast<QPrintDialog *>(w)) {
+                auto *print = qobject_cast<QPrintDialog *>(w);
+                auto *printers = print ? print->findChild<QComboBox *>(QStringLiteral("printers")) : nullptr;
+                auto *file = print ? print->findChild<QLineEdit *>(QStringLiteral("filename")) : nullptr;
+                if (print && printers && file && button == QLatin1String("cmdTiparire")) {
                     // The dialog's own destination: a file, as no printer stands on a test machine.
-                    auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
-                    auto *file = print->findChild<QLineEdit *>(QStringLiteral("filename"));
-                    QVERIFY(printers && file);
                     printers->setCurrentIndex(printers->count() - 1);
                     file->setText(path);
                     QMetaObject::invokeMethod(print, "accept");
-                } else if (auto *box = qobject_cast<QProgressDialog *>(w)) {
-                    seen << box->labelText();
-                    if (anulare && seen.size() >= 3)
-                        QTest::mouseClick(box->findChild<QPushButton *>(), Qt::LeftButton);
+                    continue;
                 }
+                unexpected << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->windowTitle();
+                if (auto *dialog = qobject_cast<QDialog *>(w))
+                    dialog->reject();
+                else
+                    w->close();
             }
         });
         answer.start();
         QTest::mouseClick(preview.findChild<QPushButton *>(button), Qt::LeftButton);
         answer.stop();
 
-        QVERIFY2(seen.filter(QRegularExpression(QStringLiteral("^Pagina \\d+ din %1$").arg(doc->pageCount()))).size() >= 3,
-                 qPrintable(seen.join(u'|') + presenter.lastPrompt()));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u'|')));
+        QCOMPARE(asked, button == QLatin1String("cmdPdf") ? QStringList{QStringLiteral("Salvare PDF|Documente PDF (*.pdf)")}
+                                                          : QStringList());
+        const QStringList pages = seen.filter(QRegularExpression(QStringLiteral("^Pagina \\d+ din %1$").arg(doc->pageCount())));
+        QVERIFY2(pages.size() >= 3, qPrintable(seen.join(u'|') + presenter.lastPrompt()));
+        // Written to the end, the box told every page, in order; stopped, it went no further.
+        if (!anulare) {
+            QCOMPARE(pages.size(), doc->pageCount());
+            QCOMPARE(pages.last(), QStringLiteral("Pagina %1 din %1").arg(doc->pageCount()));
+        } else {
+            QCOMPARE(pages.size(), 3);
+        }
         QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
         QCOMPARE(QFile::exists(path), !anulare);
         if (!anulare && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -389,6 +418,30 @@ private slots:
             QVERIFY(!(qobject_cast<QProgressDialog *>(w) && w->isVisible()));
         QTest::keyClick(&preview, Qt::Key_End);
         QCOMPARE(preview.currentPage(), doc->pageCount() - 1);
+    }
+
+    // "Salvare PDF" cancelled in its dialog writes nothing and shows nothing.
+    void previewSaveCancelledWritesNothing()
+    {
+        RecordingPresenter presenter;
+        const auto doc = fixtureDocument(120);
+        frmReportPreview preview(*doc, QStringLiteral("Vizualizare"));
+        preview.show();
+        int asked = 0;
+        QStringList seen;
+        frmReportPreview::setSaveDialog([&](QWidget *, const QString &, const QString &) {
+            ++asked;
+            return QString();
+        });
+        WidgetReportUi::setProgressObserver([&](const QString &text, QProgressDialog &) { seen << text; });
+        const auto restore = qScopeGuard([] {
+            frmReportPreview::setSaveDialog({});
+            WidgetReportUi::setProgressObserver({});
+        });
+        QTest::mouseClick(preview.findChild<QPushButton *>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(u'|')));
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
     }
 
     void previewNavigatesAndZooms()

@@ -24,6 +24,9 @@
 
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // A report built a row at a time (its rows rendered as they come and kept as text in a scratch
 // file) against the same report rendered and laid out whole: the same body text, the same cut, the
 // same pages drawn alike, over the program's report templates and bodies of every shape.
@@ -211,6 +214,65 @@ private slots:
         QVERIFY2(built.pageCount() >= (details ? 3 : 1), qPrintable(QString::number(built.pageCount())));
         for (int p = 0; p < built.pageCount(); ++p)
             QVERIFY2(built.pageImage(p, 0.75) == reference.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+
+    void unreadableScratchFileReportsAndPrintsNothing_data()
+    {
+        QTest::addColumn<bool>("beforeLayout");
+        QTest::newRow("while the pages are laid out") << true;
+        QTest::newRow("while the PDF is written") << false;
+    }
+    // A scratch file that cannot be read back (here its handle fails every read) stops the report
+    // with the program's text: no pages of blank rows, no file written.
+    void unreadableScratchFileReportsAndPrintsNothing()
+    {
+        QFETCH(bool, beforeLayout);
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+        // The scratch file has no name in the folder: it is reached through this process's handle.
+        const QDir temp(QDir::tempPath());
+        const auto scratchFiles = [&] {
+            QStringList handles;
+            for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+                if (const QString target = fd.symLinkTarget(); target.startsWith(temp.canonicalPath())
+                    && (target.contains(QLatin1String("tolvanix-raport")) || target.contains(u'#')))
+                    handles << fd.absoluteFilePath();
+            return handles;
+        };
+        const QStringList before = scratchFiles();
+        ReportBuilder builder(shared);
+        builder.startBlock(variables(true));
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(builder.addRow(row(i, -1)));
+        QStringList scratch = scratchFiles();
+        for (const QString &handle : before)
+            scratch.removeAll(handle);
+        QVERIFY2(scratch.size() == 1, qPrintable(scratch.join(u'|')));
+        // The handle is made one that takes writes but fails every read.
+        const int handle = QFileInfo(scratch.first()).fileName().toInt();
+        const auto failReads = [&] {
+            const int sink = ::open("/dev/null", O_WRONLY);
+            QVERIFY(sink >= 0 && ::dup2(sink, handle) == handle);
+            ::close(sink);
+        };
+        const QString unread = QStringLiteral("Fisierul de lucru al raportului nu poate fi citit: ");
+        ReportDocument doc;
+        if (beforeLayout) {
+            failReads();
+            QVERIFY(!builder.finish(doc));
+            QVERIFY2(builder.error().startsWith(QStringLiteral("Raportul nu a putut fi pregatit: ") + unread),
+                     qPrintable(builder.error()));
+            QCOMPARE(doc.pageCount(), 0);
+            return;
+        }
+        QVERIFY(builder.finish(doc));
+        QVERIFY(doc.pageCount() >= 3);
+        failReads();
+        const QString pdf = temp.filePath(QStringLiteral("necitit.pdf"));
+        QFile::remove(pdf);
+        QString error;
+        QVERIFY(!doc.writePdf(pdf, &error));
+        QVERIFY2(error.startsWith(unread), qPrintable(error));
+        QVERIFY(!QFile::exists(pdf));
     }
 
     // A body cut at its detail section into the text before the rows, one row and the text after

@@ -36,6 +36,7 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -394,16 +395,19 @@ private slots:
         QCOMPARE(free->windowTitle(), QStringLiteral("Listare Comenzi"));
         QVERIFY(sales && !sales->parentWidget());
 
-        // Closing the main window leaves the report windows open.
+        QCOMPARE(owned->windowTitle(), QStringLiteral("Listare Cereri de transfer"));
+
+        // Closing the main window closes the report windows with it: no window is left, so the
+        // program ends and lets go of the company's file.
         action(w, "mnuStaClienti")->trigger();
         QVERIFY(w.close());
         QVERIFY(w.mdiArea()->subWindowList().isEmpty());
-        QVERIFY(owned && owned->isVisible() && free && free->isVisible() && sales && sales->isVisible());
-        QCOMPARE(owned->windowTitle(), QStringLiteral("Listare Cereri de transfer"));
-        owned->close();
-        free->close();
-        sales->close();
         QTRY_VERIFY(!owned && !free && !sales);
+        QStringList left;
+        for (QWindow *top : QGuiApplication::topLevelWindows())
+            if (top->isVisible())
+                left << top->objectName() + u' ' + top->title();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u'|')));
     }
 
     void closingClosesChildren()

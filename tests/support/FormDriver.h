@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -50,6 +51,17 @@ inline void clickAndType(QAbstractSpinBox *box, double share, const QString &tex
         QTest::keyClick(box, c.toLatin1());
         QApplication::processEvents();
     }
+}
+
+// Presses a progress box's "Anulare" as a user does; a box not yet on the screen (it shows a
+// moment after its first text) is cancelled as its button would.
+inline void pressAnulare(QProgressDialog &box)
+{
+    auto *b = box.findChild<QPushButton *>();
+    if (b && b->isVisible())
+        QTest::mouseClick(b, Qt::LeftButton);
+    else
+        box.cancel();
 }
 
 }
