@@ -1,8 +1,23 @@
 #include "ParamSoc.h"
 
+#include "Module1.h"
+#include "TabelSetup.h"
+
 namespace ParamSoc {
 
 namespace {
+
+// The settings row: the columns of the "Conturi" and "Comisionari Vamali" tabs, with Client, which
+// the "Cont clienti" pick writes too (the posting debits Client).
+const char *const kConfigurariSql =
+    "SELECT rowid, CONTFURNIZORI, CONTCLIENTI, CONTVAMA, CONTNIR, CONTINTRPROD, CONTAVIZEXP_M, CONTAVIZEXP_P, SERIEFC, "
+    "FCSTART, FCEND, SERIEAE, AESTART, AEEND, StornareNegru, Deviza, DenDepozitare, DenManipulare, DenIntocmireDVI, "
+    "DenManipAnterioare, DenComision, DenPlatiBeneficiar, HDDVI, HDDepozitare, HDManipulare, HDProcentComision, "
+    "ContPlataBeneficiar, TVAVanzare, ContVenituri, Depozitare1, ProcentComision1, Manipulare1, "
+    "NrZileGratuiteMagazinaj1, Depozitare2, ProcentComision2, Manipulare2, NrZileGratuiteMagazinaj2, Depozitare3, "
+    "ProcentComision3, Manipulare3, NrZileGratuiteMagazinaj3, ValDVIPrimara1, ValDVICompl1, ValDVIPrimara2, "
+    "ValDVICompl2, ValDVIPrimara3, ValDVICompl3, Asistenta1, Asistenta2, Asistenta3, DenAsistenta, Client FROM KO_PAR";
+
 
 bool after(const QDate &a, const QDate &b)
 {
@@ -119,6 +134,22 @@ VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QStrin
     if (end.toDouble() <= start.toDouble())
         return {VerdictPlaja::Invalid, QStringLiteral("Introduceti limite in ordine crescatoare pentru plaja de numere !")};
     return {VerdictPlaja::Complete, QString()};
+}
+
+Randuri deschide()
+{
+    Randuri r;
+    r.infoSoc = Module1::getUpdatableRecordset(QStringLiteral("SELECT rowid, * FROM KO_INFO"));
+    r.exercitiu = Module1::getUpdatableRecordset(
+        QStringLiteral("SELECT rowid, DATAIN, DATASN, DATAIN1, DATASN1, DATAIC, DATASC FROM KO_PAR"));
+    r.configurari = Module1::getUpdatableRecordset(QString::fromLatin1(kConfigurariSql));
+    r.docJurnal = Module1::getUpdatableRecordset(QStringLiteral(
+        "SELECT rowid, JURFACFUR, JURFACIMP, JURFACCLI, JURFACSTORNO, JURBONINTR, JURBONCONS, JURAVIZ, JURNIR FROM KO_PAR"));
+    r.conturi = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi"));
+    for (UpdatableRecordset *rs : {&r.infoSoc, &r.exercitiu, &r.configurari, &r.docJurnal, &r.conturi})
+        if (!rs->isNone())
+            rs->setConflictMessage(TabelSetup::refuzModificat());
+    return r;
 }
 
 }

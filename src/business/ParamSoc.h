@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "UpdatableRecordset.h"
+
 // The rules of the company parameters: the order of the financial years and of the data-entry
 // period and the invoice and dispatch-note number ranges. Each
 // check returns the message the window shows ("" when the values pass).
@@ -43,5 +45,14 @@ struct VerdictPlaja {
     QString message;
 };
 VerdictPlaja checkPlaja(const QString &serie, const QString &start, const QString &end);
+
+// The rows the parameters window edits: the company identity (KO_INFO), the settings row (KO_PAR) as
+// its "Exercitiu", "Conturi"/"Comisionari Vamali" and journal tabs read it, and the accounts of the
+// fixed articles. Each writes a row only while it is stored as read, whole, and refuses otherwise with
+// the setup tables' words.
+struct Randuri {
+    UpdatableRecordset infoSoc, exercitiu, configurari, docJurnal, conturi;
+};
+Randuri deschide();
 
 }

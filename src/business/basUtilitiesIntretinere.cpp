@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <filesystem>
 #include <memory>
-#include <sqlite3.h>
 #include <optional>
 #include <utility>
 
@@ -185,27 +184,6 @@ BllResult verificaFisier(const QString &source, const QString &livePath)
     return BllResult::done();
 }
 
-// The tables and views of the program's structure, from the schema script.
-const QStringList &obiecteSablon()
-{
-    static const QStringList names = [] {
-        QStringList out;
-        sqlite3 *raw = nullptr;
-        sqlite3_open(":memory:", &raw);
-        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close);
-        if (sqlite3_exec(raw, TemplateDb::schemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw TvError(DataError::CantOpen, QString::fromUtf8(sqlite3_errmsg(raw)));
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT type || ' ' || upper(name) FROM sqlite_master WHERE type IN ('table', 'view') "
-                                "AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_finalize(st);
-        return out;
-    }();
-    return names;
-}
-
 // Whether every table and view of the program's structure is in the file and each of the file's
 // views can be read (a view may name a table the file lacks).
 bool structuraIntreaga(ReadOnlyDatabase &db, bool toateTabelele)
@@ -215,7 +193,7 @@ bool structuraIntreaga(ReadOnlyDatabase &db, bool toateTabelele)
                                 .toString()
                                 .split(QLatin1Char('\n'));
     if (toateTabelele) {
-        for (const QString &obiect : obiecteSablon())
+        for (const QString &obiect : TemplateDb::objectNames())
             if (!are.contains(obiect))
                 return false;
     }

@@ -61,6 +61,28 @@ QString TemplateDb::schemaSql()
     return QString::fromUtf8(kSchemaSql);
 }
 
+const QStringList &TemplateDb::objectNames()
+{
+    static const QStringList names = [] {
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open(":memory:", &raw);
+        std::unique_ptr<sqlite3, DbCloser> db(raw);
+        if (rc != SQLITE_OK)
+            fail(raw, QStringLiteral("Structura bazei de date"));
+        exec(db.get(), kSchemaSql, QStringLiteral("Structura bazei de date"));
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT type || ' ' || upper(name) FROM sqlite_master WHERE type IN ('table', 'view') "
+                                         "AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr) != SQLITE_OK)
+            fail(db.get(), QStringLiteral("Structura bazei de date"));
+        std::unique_ptr<sqlite3_stmt, StmtFinalizer> statement(st);
+        QStringList out;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        return out;
+    }();
+    return names;
+}
+
 void TemplateDb::build(sqlite3 *db, const QString &adminPassword)
 {
     const QString hash = PasswordHash::hash(adminPassword);

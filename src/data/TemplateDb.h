@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -19,6 +20,10 @@ public:
     // Throws TvError when path already exists or the database cannot be written.
     static void create(const QString &path,
                        const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));
+
+    // "table NAME" and "view NAME" (upper case) of every table and view the script makes, SQLite's own
+    // tables aside: what a whole company file holds.
+    static const QStringList &objectNames();
 
     // The same into an open, empty database (an in-memory reference, for instance).
     static void build(sqlite3 *db, const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));

@@ -48,17 +48,6 @@ const char *const kJournalListSql =
     "SELECT COD, COD || '-' || IFNULL(TITLU, '') AS COD_TITLU FROM KO_JUR WHERE TIP IN ('C', 'V', 'D') ORDER BY COD";
 const char *const kJournalTextSql = "SELECT COD || '-' || IFNULL(TITLU, '') AS COD_TITLU FROM KO_JUR WHERE COD = ?";
 
-// The settings row: the columns of the "Conturi" and "Comisionari Vamali" tabs, with Client, which
-// the "Cont clienti" pick writes too (the posting debits Client).
-const char *const kConfigurariSql =
-    "SELECT rowid, CONTFURNIZORI, CONTCLIENTI, CONTVAMA, CONTNIR, CONTINTRPROD, CONTAVIZEXP_M, CONTAVIZEXP_P, SERIEFC, "
-    "FCSTART, FCEND, SERIEAE, AESTART, AEEND, StornareNegru, Deviza, DenDepozitare, DenManipulare, DenIntocmireDVI, "
-    "DenManipAnterioare, DenComision, DenPlatiBeneficiar, HDDVI, HDDepozitare, HDManipulare, HDProcentComision, "
-    "ContPlataBeneficiar, TVAVanzare, ContVenituri, Depozitare1, ProcentComision1, Manipulare1, "
-    "NrZileGratuiteMagazinaj1, Depozitare2, ProcentComision2, Manipulare2, NrZileGratuiteMagazinaj2, Depozitare3, "
-    "ProcentComision3, Manipulare3, NrZileGratuiteMagazinaj3, ValDVIPrimara1, ValDVICompl1, ValDVIPrimara2, "
-    "ValDVICompl2, ValDVIPrimara3, ValDVICompl3, Asistenta1, Asistenta2, Asistenta3, DenAsistenta, Client FROM KO_PAR";
-
 bool isBlank(const Value &v)
 {
     return v.isNull() || v.isEmpty() || (v.isString() && v.toString().isEmpty());
@@ -384,16 +373,11 @@ void frmParamSoc::Form_Load()
         m_tabs->setCurrentIndex(TabSocietate);
 
         line = 30;
-        m_infoSoc = Module1::getUpdatableRecordset(QStringLiteral("SELECT rowid, * FROM KO_INFO"));
-        m_exercitiu = Module1::getUpdatableRecordset(
-            QStringLiteral("SELECT rowid, DATAIN, DATASN, DATAIN1, DATASN1, DATAIC, DATASC FROM KO_PAR"));
-        m_configurari = Module1::getUpdatableRecordset(QString::fromLatin1(kConfigurariSql));
-        m_docJurnal = Module1::getUpdatableRecordset(QStringLiteral(
-            "SELECT rowid, JURFACFUR, JURFACIMP, JURFACCLI, JURFACSTORNO, JURBONINTR, JURBONCONS, JURAVIZ, JURNIR FROM KO_PAR"));
-        // Each save writes only while the row is stored as this window shows it.
-        for (UpdatableRecordset *rs : {&m_infoSoc, &m_exercitiu, &m_configurari, &m_docJurnal})
-            if (!rs->isNone())
-                rs->setConflictMessage(TabelSetup::refuzModificat());
+        ParamSoc::Randuri randuri = ParamSoc::deschide();
+        m_infoSoc = randuri.infoSoc;
+        m_exercitiu = randuri.exercitiu;
+        m_configurari = randuri.configurari;
+        m_docJurnal = randuri.docJurnal;
         cBoundForm binder;
         const std::pair<int, const Recordset *> bindings[] = {{TabSocietate, &m_infoSoc}, {TabExercitiu, &m_exercitiu},
                                                               {TabConturi, &m_configurari}, {TabComisionari, &m_configurari}};
@@ -436,10 +420,7 @@ void frmParamSoc::Form_Load()
         m_optRosu->setChecked(!negru);
 
         line = 140;
-        UpdatableRecordset conturi = Module1::getUpdatableRecordset(QStringLiteral("SELECT * FROM CV_ArticoleFixeConturi "));
-        if (!conturi.isNone())
-            conturi.setConflictMessage(TabelSetup::refuzModificat());
-        m_grdConturi->setDataSource(conturi);
+        m_grdConturi->setDataSource(randuri.conturi);
         m_grdConturi->column(QStringLiteral("ID_ArticolFix")).setCaption(QStringLiteral("Cod"));
     } catch (const std::exception &e) {
         CursorForMessage normal;

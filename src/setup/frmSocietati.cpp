@@ -71,9 +71,6 @@ frmSocietati::~frmSocietati()
     delete TDBGrid1;
     TDBGrid1 = nullptr;
     m_rs = UpdatableRecordset();
-    m_list = Connection();
-    if (!m_scratchPath.isEmpty())
-        Connection::closeFile(m_scratchPath);
 }
 
 void frmSocietati::buildUi()
@@ -143,15 +140,8 @@ void frmSocietati::formLoad()
         line = 30;
         if (!m_scratch.isValid())
             throw TvError(75, QStringLiteral("Nu se poate crea un dosar temporar: ") + FileUtil::errorText(m_scratch.errorString()));
-        m_scratchPath = m_scratch.filePath(QStringLiteral("Societat.db"));
-        QFile scratch(m_scratchPath);
-        if (!scratch.open(QIODevice::WriteOnly))
-            throw TvError(75, FileUtil::errorText(scratch));
-        scratch.close();
         line = 40;
-        m_list = Connection::open(m_scratchPath);
-        m_list.executeScript(QStringLiteral(
-            "CREATE TABLE Societat (COD TEXT(2) COLLATE NOCASE, DENUMIRE TEXT(50), NUMEBD TEXT(15));"));
+        m_list.deschide(m_scratch.filePath(QStringLiteral("Societat.db")));
         showList(lista);
         line = 50;
         TDBGrid1->column(0).setVisible(false);
@@ -171,15 +161,7 @@ void frmSocietati::formLoad()
 
 void frmSocietati::showList(const Recordset &lista, const QString &codToShow)
 {
-    Transaction transaction(m_list);
-    m_list.execute(QStringLiteral("DELETE FROM Societat"));
-    const int cod = lista.fieldIndex(QStringLiteral("COD"));
-    const int den = lista.fieldIndex(QStringLiteral("DENUMIRE"));
-    const int bd = lista.fieldIndex(QStringLiteral("NUMEBD"));
-    for (int r = 0; r < lista.recordCount(); ++r)
-        m_list.execute(QStringLiteral("INSERT INTO Societat (COD, DENUMIRE, NUMEBD) VALUES (?, ?, ?)"),
-                       {lista.valueAt(r, cod), lista.valueAt(r, den), lista.valueAt(r, bd)});
-    transaction.commit();
+    m_list.arata(lista);
     m_rows.clear();
     for (const ListaSocietati::Rand &rand : ListaSocietati::randuri(lista, gCaleBazaDate))
         m_rows.insert(codCheie(rand.cod), rand);
@@ -197,7 +179,7 @@ void frmSocietati::reload()
 
 void frmSocietati::requery(const QString &codToShow)
 {
-    m_rs = m_list.queryUpdatable(QStringLiteral("SELECT rowid, COD, DENUMIRE, NUMEBD FROM Societat ORDER BY COD"));
+    m_rs = m_list.randuri();
     TDBGrid1->setDataSource(m_rs);
     if (codToShow.isEmpty())
         return;
@@ -219,7 +201,7 @@ bool frmSocietati::finishGridEdit()
 std::optional<bool> frmSocietati::ExistaCodSocietate(const QString &cod)
 {
     try {
-        return m_list.scalar(QStringLiteral("SELECT COUNT(*) FROM Societat WHERE COD = ?"), {Value(cod.toUpper())}).toInt() > 0;
+        return m_list.areCod(cod);
     } catch (const std::exception &e) {
         MsgBoxEx(ErrorReport::descriptionOf(e), vbCritical, QStringLiteral("ExistaCodSocietate"));
         return std::nullopt;
@@ -342,7 +324,7 @@ bool frmSocietati::saveNames(const QString &proc)
     int line = 10;
     try {
         QList<QPair<ListaSocietati::Rand, Value>> schimbate;
-        const Recordset rows = m_list.query(QStringLiteral("SELECT COD, DENUMIRE FROM Societat"));
+        const Recordset rows = m_list.nume();
         for (int r = 0; r < rows.recordCount(); ++r) {
             const ListaSocietati::Rand aratat = m_rows.value(codCheie(rows.valueAt(r, 0)));
             if (!aceeasiValoare(aratat.denumire, rows.valueAt(r, 1)))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Connection.h"
+#include "GrilaSocietati.h"
 #include "ListaSocietati.h"
 #include "UpdatableRecordset.h"
 
@@ -60,8 +60,7 @@ private:
     // The list lives in a scratch database while the window is open, so the grid can edit the
     // names in place; m_rows holds each code's row as the list file last had it, with its file.
     QTemporaryDir m_scratch;
-    QString m_scratchPath;
-    Connection m_list;
+    GrilaSocietati m_list;
     UpdatableRecordset m_rs;
     QHash<QString, ListaSocietati::Rand> m_rows;
     bool m_loaded = false;
