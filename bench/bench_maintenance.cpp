@@ -122,13 +122,13 @@ void vacuumInPlace(const QString &db)
     sqlite3_close(raw);
 }
 
-// The same work as a restore, bare: SQLite's check of the chosen file, a durable copy of the live
+// The same work as a restore, bare: SQLite's integrity check of the chosen file, a durable copy of the live
 // database (what the restore keeps of it), then SQLite's backup API from the chosen file into the
 // live database.
 void bareRestore(const QString &db, const QString &source, const QString &kept)
 {
     sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);
-    sqlite3_exec(from, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_exec(from, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
     plainCopy(db, kept);
     sqlite3 *to = bareOpen(db, SQLITE_OPEN_READWRITE);
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
