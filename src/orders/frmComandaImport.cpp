@@ -146,8 +146,8 @@ QWidget *frmComandaImport::buildListTab()
     v->addWidget(grdListaComenzi, 1);
     sortControl = hiddenSorter(tab);
     connect(grdListaComenzi, &DbGrid::selChange, this, &frmComandaImport::grdListaComenzi_SelChange);
-    ListGrids::reloadOnClick(grdListaComenzi, QStringLiteral("ID_Comanda"), [this] { return m_nou ? 0 : m_comanda.Pk(); },
-                             [this] { grdListaComenzi_SelChange(); });
+    ListGrids::reloadOnClickAsking(grdListaComenzi, this, QStringLiteral("ID_Comanda"), [this] { return m_nou ? 0 : m_comanda.Pk(); },
+                                   [this] { grdListaComenzi_SelChange(); });
     return tab;
 }
 
@@ -480,6 +480,8 @@ void frmComandaImport::selectCurrentRow()
     Value tarif;
     if (cBLLTerti::TarifImplicit(listValue(QStringLiteral("ID_Beneficiar")), &tarif))
         Module1::setComboBoundValue(cboIDTarif, tarif);
+    // The header as stored: a click on its list row asks before it drops what is typed later.
+    ListGrids::rememberHeader(this);
 }
 
 void frmComandaImport::LoadComanda(qint32 ComandaID)

@@ -140,9 +140,11 @@ private slots:
     {
         QTest::addColumn<QString>("deviza");
         QTest::addColumn<int>("adaugari");
-        QTest::newRow("opened on an order from a request line") << QString() << 1;
-        QTest::newRow("the same, paid through an intermediary in USD") << QStringLiteral("USD") << 1;
-        QTest::newRow("\"Adaugare\" pressed twice") << QStringLiteral("USD") << 2;
+        QTest::addColumn<bool>("clicked");      // the order picked in the list first
+        QTest::newRow("opened on an order from a request line") << QString() << 1 << false;
+        QTest::newRow("the same, paid through an intermediary in USD") << QStringLiteral("USD") << 1 << false;
+        QTest::newRow("\"Adaugare\" pressed twice") << QStringLiteral("USD") << 2 << false;
+        QTest::newRow("that order picked in the list first") << QStringLiteral("USD") << 1 << true;
     }
     // "Adaugare" starts an order of its own: the request line of the order shown before (a member
     // no box shows) is not taken over, so the save neither meets the line's one order nor writes it.
@@ -151,6 +153,7 @@ private slots:
     {
         QFETCH(QString, deviza);
         QFETCH(int, adaugari);
+        QFETCH(bool, clicked);
         const qint32 linie = OrderFixture::cerere(db, QStringLiteral("CT-1"), 1);
         OrderFixture::Comanda din;
         din.cerere = Value(linie);
@@ -158,6 +161,8 @@ private slots:
             din.devizaIntermediar = Value(deviza);
         const qint32 dinCerere = orderOn(QDate(2026, 3, 2), QStringLiteral("CT-1"), din);
         open();
+        if (clicked)
+            selectOrder(dinCerere);
         child<QTabWidget>("SSTab")->setCurrentIndex(1);
         for (int i = 1; i < adaugari; ++i)
             click("cmdAdauga");
@@ -655,7 +660,8 @@ private slots:
     }
 
     // Another workstation changed or deleted the order shown: the refused save, or a click on the
-    // order's row in the list, shows it as stored (the first order once it is gone).
+    // order's row in the list, shows it as stored (the first order once it is gone). The click asks
+    // first, as the header holds what was typed; "Nu" keeps it.
     void staleOrderShownAsStored_data()
     {
         QTest::addColumn<bool>("deleted");      // else changed
@@ -663,9 +669,11 @@ private slots:
         QTest::addColumn<QString>("message");   // "" any: the record words it
         QTest::addColumn<QString>("nr");        // the order shown afterwards
         QTest::addColumn<QString>("expeditor");
-        QTest::newRow("changed, saved") << false << true << "" << "B-2" << "Alt SA";
-        QTest::newRow("deleted, saved") << true << true << "Comanda nu mai exista." << "1" << "Expeditor SRL";
-        QTest::newRow("changed, clicked") << false << false << "" << "B-2" << "Alt SA";
+        QTest::addColumn<int>("answer");        // to the click's question
+        QTest::newRow("changed, saved") << false << true << "" << "B-2" << "Alt SA" << 0;
+        QTest::newRow("deleted, saved") << true << true << "Comanda nu mai exista." << "1" << "Expeditor SRL" << 0;
+        QTest::newRow("changed, clicked, Da") << false << false << "" << "B-2" << "Alt SA" << int(vbYes);
+        QTest::newRow("changed, clicked, Nu") << false << false << "" << "B-2" << "Tastat" << int(vbNo);
     }
     void staleOrderShownAsStored()
     {
@@ -674,6 +682,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, nr);
         QFETCH(QString, expeditor);
+        QFETCH(int, answer);
         OrderFixture::comanda(db, {});
         OrderFixture::Comanda o;
         o.nr = QStringLiteral("B-2");
@@ -693,9 +702,11 @@ private slots:
             if (!message.isEmpty())
                 QCOMPARE(msgs->lastPrompt(), message);
         } else {
+            msgs->answers = {answer};
             child<QTabWidget>("SSTab")->setCurrentIndex(0);
             selectOrder(b);
-            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            QCOMPARE(msgs->shown.size(), 1);
+            QCOMPARE(msgs->shown.last().buttons & 7, int(vbYesNo));
         }
         QCOMPARE(child<QLineEdit>("bNr")->text(), nr);
         QCOMPARE(child<QLineEdit>("bExpeditor")->text(), expeditor);

@@ -72,7 +72,24 @@ protected:
             form->resize(size);
         showForm();
     }
-    void click(const char *button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    // The window's own button of that name: a filter control inside it has buttons of the same names.
+    QPushButton *button(const char *name) const
+    {
+        for (QPushButton *b : form->template findChildren<QPushButton *>(QLatin1String(name))) {
+            bool inFilter = false;
+            for (QObject *p = b->parent(); p && !inFilter; p = p->parent())
+                inFilter = p->inherits("WhereBuilder");
+            if (!inFilter)
+                return b;
+        }
+        return nullptr;
+    }
+    void click(const char *name)
+    {
+        QPushButton *b = button(name);
+        QVERIFY2(b, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
     // The rows the query reads, each as its columns' texts joined by spaces, the rows by '|'.
     QString storedRows(const char *sql) const
     {
