@@ -122,9 +122,9 @@ void vacuumInPlace(const QString &db)
     sqlite3_close(raw);
 }
 
-// The same work as a restore, bare: SQLite's integrity check of the chosen file, a durable copy of the live
-// database (what the restore keeps of it), then SQLite's backup API from the chosen file into the
-// live database.
+// The same work as a restore, bare: SQLite's integrity check of the chosen file, a durable copy of
+// the live database (what the restore keeps of it), then SQLite's backup API from the chosen file
+// into the live database.
 void bareRestore(const QString &db, const QString &source, const QString &kept)
 {
     sqlite3 *from = bareOpen(source, SQLITE_OPEN_READONLY);

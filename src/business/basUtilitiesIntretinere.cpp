@@ -301,9 +301,11 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
             && !aceeasiSocietate(salvare, optiuni.altaSocietate))
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\" si nu poate fi restaurat!")
                                            .arg(QDir::toNativeSeparators(source), salvare));
+        bool adusa = false;
         if (optiuni.actualizare) {
             const Value versiune = ReadOnlyDatabase(copy).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
             if (versiune.isNull() || versiune.toInt() != revizieProgram) {
+                adusa = true;
                 try {
                     optiuni.actualizare(copy);
                 } catch (const TvError &e) {
@@ -316,9 +318,12 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                 }
             }
         }
-        // What is written is a whole company of the program's structure.
-        if (const BllResult check = verificaContinut(copy, source, revizieProgram, true); !check)
-            throw TvError(kNotAllowed, check.message);
+        // What is written is a whole company of the program's structure: checked again only once
+        // upgraded, the first check having asked it of a copy already at the program's version.
+        if (adusa) {
+            if (const BllResult check = verificaContinut(copy, source, revizieProgram, true); !check)
+                throw TvError(kNotAllowed, check.message);
+        }
     };
     return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate), prepare, folder);
 }
