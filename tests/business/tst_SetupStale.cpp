@@ -10,29 +10,11 @@
 
 namespace {
 
-// Every row of every table, in one text: a refused write leaves it as it was.
-QString dump(const Connection &c)
-{
-    QStringList out;
-    const Recordset tables = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
-    for (int t = 0; t < tables.recordCount(); ++t) {
-        const QString name = tables.valueAt(t, 0).toString();
-        const Recordset rows = c.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            QStringList cells{name};
-            for (int i = 0; i < rows.fieldCount(); ++i)
-                cells << (rows.valueAt(r, i).isNull() ? QStringLiteral("~") : rows.valueAt(r, i).toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
 // The whole file right before station A's write, taken by the case.
 QString gBefore;
 void markBefore()
 {
-    gBefore = dump(Connection::openConnectionString(gConnectionString));
+    gBefore = TestSupport::databaseRows(Connection::openConnectionString(gConnectionString));
 }
 
 // The view row of the list whose first column is the key.
@@ -264,7 +246,7 @@ private slots:
                  qPrintable(r.message));
         QVERIFY(r.message.contains(QStringLiteral("a fost modificat")));
         QVERIFY(r.message.contains(QStringLiteral("la alta statie de lucru")));
-        QCOMPARE(dump(c), gBefore);
+        QCOMPARE(TestSupport::databaseRows(c), gBefore);
     }
 
 private:

@@ -33,23 +33,6 @@ using namespace GridDriver;
 
 namespace {
 
-QString dump(const Connection &c)
-{
-    QStringList out;
-    const Recordset tables = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
-    for (int t = 0; t < tables.recordCount(); ++t) {
-        const QString name = tables.valueAt(t, 0).toString();
-        const Recordset rows = c.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
-        for (int r = 0; r < rows.recordCount(); ++r) {
-            QStringList cells{name};
-            for (int i = 0; i < rows.fieldCount(); ++i)
-                cells << (rows.valueAt(r, i).isNull() ? QStringLiteral("~") : rows.valueAt(r, i).toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
 using Factory = std::function<QWidget *()>;
 
 }
@@ -109,13 +92,13 @@ void tst_SetupStaleWindows::openingWritesNothing()
     m_cn.execute(QStringLiteral("DELETE FROM CV_Factura_Articole_Fixe"));
     m_cn.execute(QStringLiteral("UPDATE KO_PAR SET DenAsistenta = NULL"));
     m_cn.execute(QStringLiteral("INSERT INTO CV_TipMarfa (Denumire) VALUES ('Textile')"));
-    const QString before = dump(m_cn);
+    const QString before = TestSupport::databaseRows(m_cn);
     RecordingPresenter presenter;
     std::unique_ptr<QWidget> w(factory());
     QVERIFY(FormDriver::showActive(w.get()));
     QCoreApplication::processEvents();
     QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
-    QCOMPARE(dump(m_cn), before);
+    QCOMPARE(TestSupport::databaseRows(m_cn), before);
 }
 
 void tst_SetupStaleWindows::nameRenamedElsewhere_data()

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "Connection.h"
+#include "Recordset.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -47,6 +50,23 @@ QString makeDatabase(const QString &name, const char *script)
         qFatal("fixture: %s", err);
     sqlite3_close(db);
     return path;
+}
+
+QString databaseRows(const Connection &c)
+{
+    QStringList out;
+    const Recordset tables = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    for (int t = 0; t < tables.recordCount(); ++t) {
+        const QString name = tables.valueAt(t, 0).toString();
+        const Recordset rows = c.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            QStringList cells{name};
+            for (int i = 0; i < rows.fieldCount(); ++i)
+                cells << (rows.valueAt(r, i).isNull() ? QStringLiteral("~") : rows.valueAt(r, i).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 QString pdfText(const QString &pdf)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class Connection;
+
 // Gives a test its own temporary folder, settings and locale, so it never touches real data.
 namespace TestSupport {
 
@@ -31,6 +33,10 @@ QString sourceDir();
 // A database file made afresh in the test's folder from an SQL script, with SQLite alone; returns
 // its path. The test stops when the script fails.
 QString makeDatabase(const QString &name, const char *script);
+
+// Every row of every table of the database, in one text (Null as "~"): a refused write leaves it as
+// it was.
+QString databaseRows(const Connection &c);
 
 // The text of a PDF as pdftotext lays it out, on one line.
 QString pdfText(const QString &pdf);
