@@ -103,14 +103,6 @@ QStringList layeringFaults(const QString &srcRoot)
     return faults;
 }
 
-void writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
 }
 
 class tst_Layering : public QObject {
@@ -188,9 +180,9 @@ private slots:
                                   "app/Session2.h", "setup/frmParamSoc.h", "masterdata/frmTerti.h",
                                   "orders/frmComandaImport.h", "shell/frmMain.h"};
         for (const QString &header : headers)
-            writeFile(QDir(src).filePath(header), QStringLiteral("#pragma once\n"));
+            QVERIFY(TestSupport::writeText(QDir(src).filePath(header), QStringLiteral("#pragma once\n")));
         QVERIFY(layeringFaults(src).isEmpty());
-        writeFile(QDir(src).filePath(file), includes);
+        QVERIFY(TestSupport::writeText(QDir(src).filePath(file), includes));
         QCOMPARE(layeringFaults(src), faults);
     }
 };

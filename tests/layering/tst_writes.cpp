@@ -208,14 +208,6 @@ QStringList windowWrites(const QString &srcRoot)
     return faults;
 }
 
-void writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
 }
 
 class tst_Writes : public QObject {
@@ -286,8 +278,8 @@ private slots:
         QFETCH(QStringList, faults);
         static int tree = 0;
         const QString base = QDir(TestSupport::tempDir()).filePath(QStringLiteral("tree%1").arg(++tree));
-        writeFile(base + QStringLiteral("/src/business/P.cpp"), source);
-        writeFile(base + QStringLiteral("/writes.txt"), inventory);
+        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/business/P.cpp"), source));
+        QVERIFY(TestSupport::writeText(base + QStringLiteral("/writes.txt"), inventory));
         QStringList got = inventoryFaults(base + QStringLiteral("/src"), base + QStringLiteral("/writes.txt"));
         got.sort();
         faults.sort();
@@ -297,8 +289,9 @@ private slots:
     void plantedWindowWrite()
     {
         const QString base = QDir(TestSupport::tempDir()).filePath(QStringLiteral("window"));
-        writeFile(base + QStringLiteral("/src/setup/frmP.cpp"), QStringLiteral("q(\"DELETE FROM KO_COTE WHERE COD=?\");\n"));
-        writeFile(base + QStringLiteral("/src/business/P.cpp"), QStringLiteral("q(\"DELETE FROM KO_COTE WHERE COD=?\");\n"));
+        const QString write = QStringLiteral("q(\"DELETE FROM KO_COTE WHERE COD=?\");\n");
+        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/setup/frmP.cpp"), write));
+        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/business/P.cpp"), write));
         QCOMPARE(windowWrites(base + QStringLiteral("/src")), QStringList{"setup/frmP.cpp | DELETE FROM KO_COTE"});
     }
 };

@@ -34,6 +34,9 @@ QString sourceDir();
 // its path. The test stops when the script fails.
 QString makeDatabase(const QString &name, const char *script);
 
+// Writes the text into the file at path, its folders made first; false when it cannot.
+bool writeText(const QString &path, const QString &text);
+
 // Every row of every table of the database, in one text (Null as "~"): a refused write leaves it as
 // it was.
 QString databaseRows(const Connection &c);
