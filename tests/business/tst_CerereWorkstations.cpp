@@ -70,7 +70,7 @@ private slots:
         const Connection holder = Connection::open(db);
         holder.execute(QStringLiteral("BEGIN IMMEDIATE"));
         QProcess *saver = startWorkstation(this, {"--once", db});
-        QVERIFY(saver->waitForFinished(60000));
+        QVERIFY(workstationEnded(saver, 60000));
         holder.execute(QStringLiteral("ROLLBACK"));
         QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
         QCOMPARE(saver->exitCode(), 1);

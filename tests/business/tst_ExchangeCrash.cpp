@@ -64,14 +64,14 @@ private slots:
             t.start();
             if (i == 0) {
                 // The first runs to its end and sets the span the kills fall in.
-                QVERIFY(p->waitForFinished(120000));
+                QVERIFY(workstationEnded(p, 120000));
                 QCOMPARE(p->exitCode(), 0);
                 whole = t.elapsed();
             } else {
                 const int delay = int(rng.bounded(quint32(qMax<qint64>(whole * 6 / 5, 20))));
-                if (!p->waitForFinished(delay)) {
+                if (!workstationEnded(p, delay)) {
                     p->kill();
-                    QVERIFY(p->waitForFinished(30000));
+                    QVERIFY(workstationEnded(p, 30000));
                     ++killed;
                 }
             }

@@ -92,7 +92,7 @@ private slots:
             }
             if (!finished) {
                 ::kill(pid_t(p->processId()), SIGKILL);
-                QVERIFY(p->waitForFinished(30000));
+                QVERIFY(workstationEnded(p, 30000));
             }
             const Connection c = Connection::open(db);
             registruIntreg(c);
@@ -136,7 +136,7 @@ private slots:
         other.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
         QProcess *p = new QProcess(this);
         p->start(QCoreApplication::applicationFilePath(), {"--statie", db, QStringLiteral("0"), QStringLiteral("1")});
-        QVERIFY(p->waitForFinished(60000));
+        QVERIFY(workstationEnded(p, 60000));
         other.executeScript(QStringLiteral("ROLLBACK"));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);

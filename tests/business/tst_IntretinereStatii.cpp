@@ -148,7 +148,7 @@ private slots:
                 QVERIFY2(!line.isEmpty(), "a writer stopped answering");
                 answers << line;
             }
-            QVERIFY(w->waitForFinished(30000));
+            QVERIFY(workstationEnded(w, 30000));
             QCOMPARE(w->exitCode(), 0);
         }
         const qsizetype refused = answers.filter(QRegularExpression(QStringLiteral("^refused"))).size();
@@ -226,7 +226,7 @@ private slots:
         }, true);
         QStringList names;
         for (QProcess *p : backups) {
-            QVERIFY(p->waitForFinished(60000));
+            QVERIFY(workstationEnded(p, 60000));
             QCOMPARE(p->exitCode(), 0);
             names << QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         }
@@ -281,8 +281,8 @@ private slots:
             QVERIFY2(!line.isEmpty(), "the reading workstation stopped answering");
             answers << line;
         }
-        QVERIFY(reads->waitForFinished(30000));
-        QVERIFY(reader->waitForFinished(30000));
+        QVERIFY(workstationEnded(reads, 30000));
+        QVERIFY(workstationEnded(reader, 30000));
         QCOMPARE(answers.filter(QStringLiteral("refused")), QStringList());
         QVERIFY2(answers.size() >= 20, qPrintable(QString::number(answers.size())));
         QCOMPARE(MaintenanceFixture::signature(db), expected);
@@ -323,7 +323,7 @@ private slots:
             }
         }
         writer->write("q\n");
-        QVERIFY(writer->waitForFinished(30000));
+        QVERIFY(workstationEnded(writer, 30000));
         QVERIFY(answers.filter(QStringLiteral("ok ")).size() > 8);
         checkWrites(db, answers);
 

@@ -543,7 +543,7 @@ void tst_frmSocietati::twoWorkstationsAddingAtOnceAreBothListed()
     QVERIFY(go.open(QIODevice::WriteOnly));
     go.close();
     for (QProcess *p : stations)
-        QVERIFY(p->waitForFinished(120000));
+        QVERIFY(workstationEnded(p, 120000));
     QCOMPARE(stations[0]->exitCode(), 0);
     QCOMPARE(stations[1]->exitCode(), 0);
     QCOMPARE(stations[2]->exitStatus(), QProcess::CrashExit);

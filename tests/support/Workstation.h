@@ -54,11 +54,18 @@ struct WorkstationEnds {
     int sum() const { return std::accumulate(codes.begin(), codes.end(), 0); }
 };
 
+// Waits until the workstation has ended; true when it has, also when its end was already seen
+// while the test waited for its output (waitForFinished answers false for such a process).
+inline bool workstationEnded(QProcess *p, int msecs = 30000)
+{
+    return p->state() == QProcess::NotRunning || p->waitForFinished(msecs);
+}
+
 inline WorkstationEnds waitForWorkstations(const std::vector<QProcess *> &stations, int msecs = 120000)
 {
     WorkstationEnds ends;
     for (QProcess *p : stations) {
-        if (!p->waitForFinished(msecs)) {
+        if (!workstationEnded(p, msecs)) {
             ends.failure = QStringLiteral("workstation %1 did not end in time").arg(ends.codes.size());
             break;
         }
@@ -75,7 +82,7 @@ inline WorkstationEnds waitForWorkstations(const std::vector<QProcess *> &statio
 inline bool killWorkstation(QProcess *p, int msecs = 10000)
 {
     p->kill();
-    return p->waitForFinished(msecs) && p->exitStatus() == QProcess::CrashExit;
+    return workstationEnded(p, msecs) && p->exitStatus() == QProcess::CrashExit;
 }
 
 // In a workstation: the company database file it was given becomes the session's.
