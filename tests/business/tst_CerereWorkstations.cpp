@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ private slots:
         OrderFixture::parties(c);
         Connection::closeAll();
 
-        QProcess *victim = startWorkstation(this, {"--save", db, "victim", "100000"});
+        QProcess *victim = startWorkstation(this, {"--save", db, "victim", "100000", "pause"});
         const WorkstationEnds ends = waitForWorkstations(startWorkstations(this, kWriters, [&](int w) {
             return QStringList{"--save", db, QString::number(w), QString::number(kEach)};
         }));
@@ -93,12 +94,15 @@ static int onceMain(char **argv)
 }
 
 // A workstation saving new air requests of 2026 with an empty number; a save refused by a busy
-// database is told (a message) and tried again. The exit code is the number saved.
+// database is told (a message) and tried again. The exit code is the number saved. With a fifth
+// argument it pauses a moment after each save, as a clerk does: SQLite hands its lock to no one in
+// turn, and a station saving back to back in a fast build would keep the others out for good.
 static int saveMain(char **argv)
 {
     openWorkstationCompany(argv[2]);
     gUserName = QString::fromLocal8Bit(argv[3]).toUpper();
     const int count = QByteArray(argv[4]).toInt();
+    const bool pause = argv[5] != nullptr;
     RecordingPresenter told;
     int saved = 0;
     for (int i = 0; i < count; ++i) {
@@ -113,6 +117,8 @@ static int saveMain(char **argv)
             told.clear();
         }
         ++saved;
+        if (pause)
+            QThread::msleep(5);
     }
     return saved;
 }
