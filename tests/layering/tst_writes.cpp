@@ -3,30 +3,59 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
-// Every write of the program is listed in tests/layering/writes.txt with the check that guards it:
-// each INSERT, UPDATE, DELETE or REPLACE the code sends, each updatable recordset it opens and each
-// file it removes or renames. A write added to src without its row here, or a row whose write is
-// gone, fails the build's tests, so the list stays the whole list.
+#include <algorithm>
+#include <cstdio>
+
+// Every write of the program is listed in tests/layering/writes.txt with the check that guards it,
+// as "file | function | what | check": each INSERT, UPDATE, DELETE, REPLACE, table change (CREATE,
+// ALTER, DROP), VACUUM or script the code sends, each page copy, each updatable recordset it opens
+// and each file it removes, renames, copies or writes. A write added to src without its row, or a
+// row whose write is gone, fails the build's tests, so the list stays the whole list.
 
 namespace {
 
-const QStringList kWindowAreas{"setup", "masterdata", "orders", "transfer", "invoicing", "reports", "maintenance", "shell"};
+bool isIdent(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-struct Source {
-    QList<QPair<int, QString>> literals;  // line, text of each string literal
-    QString code;                         // the text without comments, literals emptied
-    QList<int> codeLines;                 // the line of each character of code
+// The C++ text split into its string literals and its code. Comments and preprocessor lines are
+// left out of the code; each string literal stands in it as one kMark.
+constexpr QChar kMark(u'\x01');
+
+struct Literal {
+    int line;
+    qsizetype at;  // position of its mark in the code
+    QString text;
 };
 
-// Splits C++ text into its string literals and its code, comments left out.
+struct Source {
+    QString code;
+    QList<int> codeLines;  // the line of each character of code
+    QList<Literal> literals;
+    QStringList includes;
+};
+
+QChar unescaped(QChar c)
+{
+    // White space written as an escape is white space to SQL.
+    static const QString space = QStringLiteral("ntrvf");
+    return space.contains(c) ? QLatin1Char(' ') : c;
+}
+
 Source lex(const QString &text)
 {
+    static const QRegularExpression includeLine(QStringLiteral("^#\\s*include\\s*[<\"]([^>\"]+)[>\"]"));
+    static const QRegularExpression defineLine(QStringLiteral("#\\s*define\\s+(\\w+)"));
     Source out;
     int line = 1;
+    bool lineStart = true;
+    bool inDefine = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto push = [&](QChar c) {
@@ -37,9 +66,27 @@ Source lex(const QString &text)
         const QChar c = text.at(i);
         const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
         if (c == QLatin1Char('\n')) {
+            if (inDefine)
+                push(QLatin1Char(';'));
+            inDefine = false;
             ++line;
+            lineStart = true;
             push(c);
             ++i;
+        } else if (c == QLatin1Char('\\') && next == QLatin1Char('\n')) {
+            ++line;
+            i += 2;
+        } else if (const QRegularExpressionMatch m = c == QLatin1Char('#') && lineStart
+                                                         ? defineLine.match(text, i, QRegularExpression::NormalMatch,
+                                                                            QRegularExpression::AnchorAtOffsetMatchOption)
+                                                         : QRegularExpressionMatch();
+                   m.hasMatch()) {
+            // A macro's text is a statement of its own, named after the macro.
+            for (const QChar ch : m.captured(1) + QStringLiteral(" ="))
+                push(ch);
+            i += m.capturedLength();
+            inDefine = true;
+            lineStart = false;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
             while (i < n && text.at(i) != QLatin1Char('\n'))
                 ++i;
@@ -51,27 +98,75 @@ Source lex(const QString &text)
                 ++i;
             }
             i += 2;
+        } else if (c == QLatin1Char('#') && lineStart) {
+            QString directive;
+            while (i < n && text.at(i) != QLatin1Char('\n')) {
+                if (text.at(i) == QLatin1Char('\\') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) {
+                    ++line;
+                    i += 2;
+                    continue;
+                }
+                directive.append(text.at(i));
+                ++i;
+            }
+            if (const QRegularExpressionMatch m = includeLine.match(directive); m.hasMatch())
+                out.includes << m.captured(1).trimmed();
+        } else if (c == QLatin1Char('"') && i > 0 && text.at(i - 1) == QLatin1Char('R')
+                   && (i < 2 || !isIdent(text.at(i - 2)) || QStringLiteral("uUL8").contains(text.at(i - 2)))) {
+            // R"delim( ... )delim"
+            const int start = line;
+            const qsizetype open = text.indexOf(QLatin1Char('('), i);
+            const QString close = QLatin1Char(')') + text.mid(i + 1, open - i - 1) + QLatin1Char('"');
+            const qsizetype end = open < 0 ? -1 : text.indexOf(close, open);
+            const QString literal = open < 0 || end < 0 ? QString() : text.mid(open + 1, end - open - 1);
+            line += int(literal.count(QLatin1Char('\n')));
+            out.literals.append({start, out.code.size(), literal});
+            push(kMark);
+            i = end < 0 ? n : end + close.size();
+        } else if (c == QLatin1Char('\'') && i > 0 && text.at(i - 1).isLetterOrNumber()) {
+            // A digit separator (1'000), unless a prefix (u'x', L'x') stands before the quote.
+            qsizetype s = i - 1;
+            while (s > 0 && isIdent(text.at(s - 1)))
+                --s;
+            if (text.at(s).isDigit()) {
+                push(c);
+                ++i;
+                continue;
+            }
+            push(c);
+            ++i;
+            while (i < n && text.at(i) != QLatin1Char('\'') && text.at(i) != QLatin1Char('\n'))
+                i += text.at(i) == QLatin1Char('\\') ? 2 : 1;
+            ++i;
+            push(c);
         } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int start = line;
             QString literal;
             ++i;
-            while (i < n && text.at(i) != c) {
+            while (i < n && text.at(i) != c && text.at(i) != QLatin1Char('\n')) {
                 if (text.at(i) == QLatin1Char('\\') && i + 1 < n) {
-                    literal.append(text.at(i + 1));
+                    if (text.at(i + 1) == QLatin1Char('\n'))
+                        ++line;
+                    else
+                        literal.append(unescaped(text.at(i + 1)));
                     i += 2;
                     continue;
                 }
-                if (text.at(i) == QLatin1Char('\n'))
-                    ++line;
                 literal.append(text.at(i));
                 ++i;
             }
             ++i;
-            if (c == QLatin1Char('"'))
-                out.literals.append({start, literal});
-            push(c);
-            push(c);
+            lineStart = false;
+            if (c == QLatin1Char('"')) {
+                out.literals.append({start, out.code.size(), literal});
+                push(kMark);
+            } else {
+                push(c);
+                push(c);
+            }
         } else {
+            if (!c.isSpace())
+                lineStart = false;
             push(c);
             ++i;
         }
@@ -79,52 +174,507 @@ Source lex(const QString &text)
     return out;
 }
 
-// The writes of one source file, as "area/File.cpp | WHAT", with the line of each.
-QList<QPair<QString, int>> writesOf(const QString &where, const QString &text)
+// Where a piece of code stands: the function (or, outside one, the declaration) it belongs to.
+struct Segment {
+    qsizetype start;
+    qsizetype end;
+    QString scope;
+    bool inFunction;
+};
+
+QString declaredName(const QString &code)
 {
-    static const QRegularExpression sql(
-        QStringLiteral("(?<![A-Za-z_])(?<!ON )(?<!FOR )(INSERT(?: OR [A-Z]+)? INTO|REPLACE INTO|DELETE FROM|UPDATE)"
-                       "(?:\\s+([A-Za-z_%][A-Za-z_0-9]*))?"));
-    static const QRegularExpression recordset(
-        QStringLiteral("\\b(getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\s*\\("));
-    static const QRegularExpression file(QStringLiteral(
-        "(QFile::(?:remove|rename|moveToTrash)\\s*\\(|\\.rename\\s*\\(|\\.remove\\s*\\(\\s*\\)|\\.removeRecursively\\s*\\(|"
-        "(?<![\\w:])::(?:unlink|rename|renameat2?|remove)\\s*\\(|\\bunlink\\s*\\(|std::filesystem::(?:remove|remove_all|rename)\\s*\\()"));
-    const Source source = lex(text);
-    QList<QPair<QString, int>> writes;
-    for (const auto &[line, literal] : source.literals) {
-        for (const QRegularExpressionMatch &m : sql.globalMatch(literal)) {
-            const QString verb = m.captured(1);
-            const QString table = m.captured(2).toUpper();
-            // "UPDATE" alone in a literal is a word of a message unless a table follows it.
-            if (verb == QLatin1String("UPDATE")
-                && (table.isEmpty() || !literal.mid(m.capturedEnd()).trimmed().startsWith(QLatin1String("SET"))))
-                continue;
-            writes.append({where + QStringLiteral(" | ") + verb + (table.isEmpty() ? QString() : QLatin1Char(' ') + table), line});
+    static const QRegularExpression name(QStringLiteral("([A-Za-z_]\\w*)\\s*(?:\\[[^\\]]*\\]\\s*)?(?:=|\\{|\\(|$)"));
+    const QRegularExpressionMatch m = name.match(code.trimmed());
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("?");
+}
+
+// The name a function's header gives it: the identifier before its first parenthesis.
+QString functionName(QString header)
+{
+    static const QRegularExpression access(QStringLiteral("\\b(?:public|protected|private|signals|slots|Q_SLOTS|Q_SIGNALS)\\s*:(?!:)"));
+    static const QRegularExpression nameBefore(QStringLiteral("((?:[\\w~]+::)*(?:operator\\s*[^\\s(]+|[\\w~]+))\\s*$"));
+    header.replace(access, QStringLiteral(" "));
+    const qsizetype paren = header.indexOf(QLatin1Char('('));
+    const QString before = header.left(paren);
+    if (before.contains(QLatin1Char('=')))
+        return declaredName(before.section(QLatin1Char('='), 0, 0) + QLatin1Char('='));
+    const QRegularExpressionMatch m = nameBefore.match(before);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("?");
+}
+
+// Splits the code into statements (at ';', '{' and '}') and names the scope of each.
+QList<Segment> segmentsOf(const QString &code)
+{
+    static const QRegularExpression typeHeader(
+        QStringLiteral("\\b(?:class|struct|union|enum(?:\\s+class|\\s+struct)?)\\s+(?:[A-Z_][A-Z0-9_]*\\s+)*((?:\\w+::)*\\w+)\\s*(?:final\\s*)?(?::[^:]|$)"));
+    static const QRegularExpression typeStart(QStringLiteral("^\\s*(?:template\\s*<[^{]*>\\s*)?(?:typedef\\s+)?(?:class|struct|union|enum)\\b"));
+    static const QRegularExpression linkage(QStringLiteral("\\b(?:namespace|extern)\\b"));
+    enum Kind { Transparent, Type, Function, Block };
+    struct Frame {
+        Kind kind;
+        QString name;
+    };
+    QList<Frame> stack;
+    QList<Segment> out;
+    QString lastFunction;  // a function just closed: the brace of a member's initializer came before its body
+    qsizetype start = 0;
+    auto inFunction = [&] {
+        for (const Frame &f : stack)
+            if (f.kind == Function)
+                return true;
+        return false;
+    };
+    auto typePrefix = [&] {
+        QString prefix;
+        for (const Frame &f : stack)
+            if (f.kind == Type)
+                prefix += f.name + QStringLiteral("::");
+        return prefix;
+    };
+    auto scopeOf = [&](const QString &piece) {
+        for (qsizetype k = stack.size() - 1; k >= 0; --k)
+            if (stack.at(k).kind == Function)
+                return stack.at(k).name;
+        const QString name = declaredName(piece);
+        return name.contains(QStringLiteral("::")) ? name : typePrefix() + name;
+    };
+    for (qsizetype pos = 0; pos < code.size(); ++pos) {
+        const QChar c = code.at(pos);
+        if (c != QLatin1Char(';') && c != QLatin1Char('{') && c != QLatin1Char('}'))
+            continue;
+        const QString piece = code.mid(start, pos - start);
+        if (c == QLatin1Char(';')) {
+            out.append({start, pos, scopeOf(piece), inFunction()});
+            if (!inFunction())
+                lastFunction.clear();
+        } else if (c == QLatin1Char('}')) {
+            out.append({start, pos, scopeOf(piece), inFunction()});
+            if (!stack.isEmpty()) {
+                const Frame closed = stack.takeLast();
+                if (closed.kind == Function && !inFunction())
+                    lastFunction = closed.name;
+            }
+        } else if (inFunction()) {
+            out.append({start, pos, scopeOf(piece), inFunction()});
+            stack.append({Block, QString()});
+        } else if (piece.contains(linkage)) {
+            out.append({start, pos, scopeOf(piece), inFunction()});
+            stack.append({Transparent, QString()});
+        } else if (!lastFunction.isEmpty() && (piece.trimmed().isEmpty() || piece.trimmed().startsWith(QLatin1Char(',')))) {
+            out.append({start, pos, lastFunction, inFunction()});
+            stack.append({Function, lastFunction});
+        } else if (typeStart.match(piece).hasMatch() && !piece.contains(QLatin1Char('='))) {
+            const QRegularExpressionMatch m = typeHeader.match(piece);
+            out.append({start, pos, scopeOf(piece), inFunction()});
+            stack.append({Type, m.hasMatch() ? m.captured(1) : QStringLiteral("?")});
+        } else {
+            const bool call = piece.contains(QLatin1Char('('));
+            QString name = call ? functionName(piece) : declaredName(piece);
+            if (!name.contains(QStringLiteral("::")))
+                name.prepend(typePrefix());
+            out.append({start, pos, name, inFunction()});
+            stack.append({Function, name});
+        }
+        start = pos + 1;
+    }
+    out.append({start, code.size(), scopeOf(code.mid(start)), inFunction()});
+    return out;
+}
+
+// A text made of string literals joined as the compiler or the program joins them; a piece of code
+// joined in (a table name held in a variable) stands as {code}.
+struct Chain {
+    QString text;
+    qsizetype at;
+    QString scope;
+};
+
+// Removes the .arg(...) calls of a piece of code between two literals.
+QString withoutArgCalls(QString code)
+{
+    static const QRegularExpression arg(QStringLiteral("\\.\\s*arg\\s*\\("));
+    for (QRegularExpressionMatch m = arg.match(code); m.hasMatch(); m = arg.match(code)) {
+        qsizetype k = m.capturedEnd();
+        int depth = 1;
+        while (k < code.size() && depth > 0) {
+            if (code.at(k) == QLatin1Char('('))
+                ++depth;
+            else if (code.at(k) == QLatin1Char(')'))
+                --depth;
+            ++k;
+        }
+        code.remove(m.capturedStart(), k - m.capturedStart());
+    }
+    return code;
+}
+
+// What joins two literals: nothing but wrappers and '+' (joined as they are), '+ code +' (joined
+// with the code between), or anything else (not joined).
+enum class Join { Direct, Code, None };
+
+const QRegularExpression &wrapperAtEnd()
+{
+    static const QRegularExpression re(QStringLiteral(
+        "(?:\\b(?:QStringLiteral|QLatin1StringView|QLatin1String|QLatin1Literal|QByteArrayLiteral|QByteArray|QStringView|"
+        "QString(?:\\s*::\\s*(?:fromLatin1|fromUtf8|fromLocal8Bit|fromStdString))?|u8R|u8|uR|UR|LR|R|u|U|L)|\\s|\\()+$"));
+    return re;
+}
+
+Join joinOf(const QString &between, QString *code)
+{
+    static const QRegularExpression lead(QStringLiteral("^(?:\\b(?:_s|_L1|_ba|_qs)\\b|[\\s)])*"));
+    QString s = withoutArgCalls(between);
+    s.remove(lead);
+    s.remove(wrapperAtEnd());
+    if (s.isEmpty())
+        return Join::Direct;
+    if (!s.startsWith(QLatin1Char('+')))
+        return Join::None;
+    s = s.mid(1).trimmed();
+    if (s.isEmpty())
+        return Join::Direct;
+    if (!s.endsWith(QLatin1Char('+')))
+        return Join::None;
+    s.chop(1);
+    s = s.trimmed();
+    int depth = 0;
+    for (const QChar ch : s) {
+        if (ch == QLatin1Char('(') || ch == QLatin1Char('['))
+            ++depth;
+        else if (ch == QLatin1Char(')') || ch == QLatin1Char(']'))
+            --depth;
+        else if (depth == 0 && QStringLiteral(",;?=").contains(ch))
+            return Join::None;
+        if (depth < 0)
+            return Join::None;
+    }
+    if (depth != 0 || s.isEmpty())
+        return Join::None;
+    *code = s.simplified().replace(QLatin1Char('|'), QLatin1Char('/'));
+    return Join::Code;
+}
+
+// The code joined after a chain's last literal: "+ name" up to the end of the expression.
+QString tailCode(const QString &after)
+{
+    static const QRegularExpression tail(QStringLiteral("^(?:\\b(?:_s|_L1|_ba|_qs)\\b|[\\s)])*\\+\\s*([\\w:]+(?:\\s*(?:\\.|->)\\s*\\w+)*)"));
+    const QRegularExpressionMatch m = tail.match(withoutArgCalls(after));
+    if (!m.hasMatch())
+        return QString();
+    QString expr = m.captured(1);
+    // A call: its arguments belong to it.
+    const QString rest = withoutArgCalls(after).mid(m.capturedEnd());
+    if (rest.trimmed().startsWith(QLatin1Char('('))) {
+        const qsizetype open = rest.indexOf(QLatin1Char('('));
+        int depth = 0;
+        for (qsizetype k = open; k < rest.size(); ++k) {
+            if (rest.at(k) == QLatin1Char('('))
+                ++depth;
+            else if (rest.at(k) == QLatin1Char(')') && --depth == 0) {
+                expr += rest.mid(open, k - open + 1);
+                break;
+            }
         }
     }
-    for (const QRegularExpressionMatch &m : recordset.globalMatch(source.code)) {
-        // A declaration or definition (the type before the name, qualifiers aside) opens nothing.
-        static const QRegularExpression typeBefore(QStringLiteral("\\b(?:UpdatableRecordset|Recordset)\\s+(?:\\w+::)*$"));
-        // Rows read into a plain recordset are only read.
-        static const QRegularExpression readInto(
-            QStringLiteral("(?<!Updatable)\\bRecordset\\s+\\w+\\s*=\\s*(?:\\w+::)*$"));
-        const QString before = source.code.left(m.capturedStart());
-        if (!typeBefore.match(before).hasMatch() && !readInto.match(before).hasMatch())
-            writes.append({where + QStringLiteral(" | updatable recordset"), source.codeLines.at(m.capturedStart())});
+    return expr.simplified().replace(QLatin1Char('|'), QLatin1Char('/'));
+}
+
+QList<Chain> chainsOf(const Source &source, const QList<Segment> &segments)
+{
+    static const QRegularExpression appendTo(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*\\+=([^\\x01]*)$"));
+    static const QRegularExpression assignTo(QStringLiteral("([A-Za-z_]\\w*)\\s*=(?!=)[^\\x01]*$"));
+    QList<Chain> chains;
+    QHash<QString, int> byVariable;  // scope + variable -> its chain, for "sql += ..." in later statements
+    qsizetype next = 0;
+    for (const Segment &segment : segments) {
+        while (next < source.literals.size() && source.literals.at(next).at < segment.start)
+            ++next;
+        if (next >= source.literals.size() || source.literals.at(next).at >= segment.end)
+            continue;
+        const QString head = source.code.mid(segment.start, source.literals.at(next).at - segment.start);
+        int current = -1;
+        if (const QRegularExpressionMatch m = appendTo.match(head); m.hasMatch()) {
+            const int target = byVariable.value(segment.scope + QLatin1Char('/') + m.captured(1), -1);
+            QString code;
+            const Join join = target < 0 ? Join::None : joinOf(QLatin1Char('+') + m.captured(2), &code);
+            if (join != Join::None) {
+                current = target;
+                if (join == Join::Code)
+                    chains[current].text += QLatin1Char('{') + code + QLatin1Char('}');
+                chains[current].text += source.literals.at(next).text;
+            }
+        }
+        if (current < 0) {
+            chains.append({source.literals.at(next).text, source.literals.at(next).at, segment.scope});
+            current = int(chains.size()) - 1;
+            if (const QRegularExpressionMatch m = assignTo.match(head); m.hasMatch())
+                byVariable.insert(segment.scope + QLatin1Char('/') + m.captured(1), current);
+        }
+        ++next;
+        qsizetype end = source.literals.at(next - 1).at + 1;
+        while (next < source.literals.size() && source.literals.at(next).at < segment.end) {
+            const Literal &literal = source.literals.at(next);
+            QString code;
+            const Join join = joinOf(source.code.mid(end, literal.at - end), &code);
+            if (join == Join::None) {
+                if (const QString tail = tailCode(source.code.mid(end, literal.at - end)); !tail.isEmpty())
+                    chains[current].text += QLatin1Char('{') + tail + QLatin1Char('}');
+                chains.append({literal.text, literal.at, segment.scope});
+                current = int(chains.size()) - 1;
+            } else {
+                if (join == Join::Code)
+                    chains[current].text += QLatin1Char('{') + code + QLatin1Char('}');
+                chains[current].text += literal.text;
+            }
+            end = literal.at + 1;
+            ++next;
+        }
+        if (const QString tail = tailCode(source.code.mid(end, segment.end - end)); !tail.isEmpty())
+            chains[current].text += QLatin1Char('{') + tail + QLatin1Char('}');
     }
-    for (const QRegularExpressionMatch &m : file.globalMatch(source.code)) {
-        const QString op = m.captured(1).contains(QLatin1String("rename")) ? QStringLiteral("file rename")
-                                                                           : QStringLiteral("file remove");
-        writes.append({where + QStringLiteral(" | ") + op, source.codeLines.at(m.capturedStart())});
+    return chains;
+}
+
+// One write found: the function it stands in, what it writes, and its line (for the reader only).
+struct Write {
+    QString scope;
+    QString what;
+    int line;
+};
+
+const QString kTable = QStringLiteral(
+    "(?:\\{[^}]*\\}|[A-Za-z_%])(?:\\{[^}]*\\}|[\\w%])*(?:\\.(?:\\{[^}]*\\}|[\\w%])+)?|\"[^\"]+\"|\\[[^\\]]+\\]|`[^`]+`");
+
+QList<Write> sqlWrites(const QString &text, const QString &scope, int line)
+{
+    static const QRegularExpression sql(
+        QStringLiteral("(?<![\\w$.])(?<!\\bON )(?<!\\bFOR )"
+                       "(INSERT(?: OR \\w+)? INTO|REPLACE INTO|DELETE FROM|UPDATE(?: OR (?:ROLLBACK|ABORT|REPLACE|FAIL|IGNORE))?|ALTER TABLE|"
+                       "CREATE(?: UNIQUE| TEMP| TEMPORARY| VIRTUAL)? (?:TABLE|INDEX|VIEW|TRIGGER)(?: IF NOT EXISTS)?|"
+                       "DROP (?:TABLE|INDEX|VIEW|TRIGGER)(?: IF EXISTS)?|VACUUM)(?![\\w])(?: (")
+                       + kTable + QStringLiteral("))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression setNext(QStringLiteral("^ ?SET\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ifExists(QStringLiteral(" IF (?:NOT )?EXISTS$"));
+    const QString simple = text.simplified();
+    QList<Write> out;
+    for (const QRegularExpressionMatch &m : sql.globalMatch(simple)) {
+        QString verb = m.captured(1).toUpper().remove(ifExists);
+        QString table = m.captured(2);
+        if (verb.startsWith(QLatin1String("UPDATE"))) {
+            // "UPDATE" in a message is a word, unless a table and SET follow it.
+            if (table.isEmpty() || !setNext.match(simple.mid(m.capturedEnd())).hasMatch())
+                continue;
+        }
+        if (verb == QLatin1String("VACUUM"))
+            table.clear();
+        if (table.size() > 1 && QStringLiteral("\"[`").contains(table.front()))
+            table = table.mid(1, table.size() - 2);
+        if (!table.contains(QLatin1Char('{')))
+            table = table.toUpper();
+        out.append({scope, table.isEmpty() ? verb : verb + QLatin1Char(' ') + table, line});
     }
+    return out;
+}
+
+// The argument list that starts at code[open] == '(' (without the parentheses); empty when unbalanced.
+QString argumentsAt(const QString &code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype k = open; k < code.size(); ++k) {
+        if (code.at(k) == QLatin1Char('('))
+            ++depth;
+        else if (code.at(k) == QLatin1Char(')') && --depth == 0)
+            return code.mid(open + 1, k - open - 1);
+        else if (code.at(k) == QLatin1Char(';'))
+            break;
+    }
+    return QString();
+}
+
+QStringList topLevelArguments(const QString &args)
+{
+    QStringList out;
+    int depth = 0;
+    QString current;
+    for (const QChar ch : args) {
+        if (ch == QLatin1Char('(') || ch == QLatin1Char('{') || ch == QLatin1Char('['))
+            ++depth;
+        else if (ch == QLatin1Char(')') || ch == QLatin1Char('}') || ch == QLatin1Char(']'))
+            --depth;
+        if (ch == QLatin1Char(',') && depth == 0) {
+            out << current.simplified();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    out << current.simplified();
+    return out;
+}
+
+QString scopeAt(const QList<Segment> &segments, qsizetype at)
+{
+    auto it = std::upper_bound(segments.cbegin(), segments.cend(), at, [](qsizetype a, const Segment &s) { return a < s.start; });
+    return it == segments.cbegin() ? QStringLiteral("?") : std::prev(it)->scope;
+}
+
+bool inFunctionAt(const QList<Segment> &segments, qsizetype at)
+{
+    auto it = std::upper_bound(segments.cbegin(), segments.cend(), at, [](qsizetype a, const Segment &s) { return a < s.start; });
+    return it != segments.cbegin() && std::prev(it)->inFunction;
+}
+
+// The variables of a type, each with the function it is declared in ("" for a member or a global).
+QSet<QString> variablesOf(const QString &code, const QList<Segment> &segments, const QRegularExpression &declared)
+{
+    QSet<QString> names;
+    for (const QRegularExpressionMatch &m : declared.globalMatch(code)) {
+        const qsizetype at = m.capturedStart(1);
+        names.insert((inFunctionAt(segments, at) ? scopeAt(segments, at) : QString()) + QLatin1Char('/') + m.captured(1));
+    }
+    return names;
+}
+
+bool declaredFor(const QSet<QString> &variables, const QString &scope, const QString &name)
+{
+    return variables.contains(scope + QLatin1Char('/') + name) || variables.contains(QLatin1Char('/') + name);
+}
+
+// The code just before a position, enough to see a declaration's type.
+QString codeBefore(const QString &code, qsizetype at)
+{
+    const qsizetype from = std::max<qsizetype>(0, at - 160);
+    return code.mid(from, at - from);
+}
+
+// The writes made by calls in the code: recordsets, files, page copies and scripts.
+QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Segment> &segments)
+{
+    const QString &code = source.code;
+    QList<QPair<qsizetype, QString>> out;
+    auto each = [&](const QRegularExpression &re, const QString &what) {
+        for (const QRegularExpressionMatch &m : re.globalMatch(code))
+            out.append({m.capturedStart(), what});
+    };
+
+    // Updatable recordsets: a plain Recordset from them is still attached, and writes its row back
+    // when the cursor moves off a changed one.
+    static const QRegularExpression recordset(QStringLiteral("\\b(getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\s*\\("));
+    static const QRegularExpression typeBefore(
+        QStringLiteral("\\b(?:UpdatableRecordset|Recordset)\\s*[&*]?\\s*(?:\\w+::)*$"));
+    for (const QRegularExpressionMatch &m : recordset.globalMatch(code))
+        if (!typeBefore.match(codeBefore(code, m.capturedStart())).hasMatch())
+            out.append({m.capturedStart(), QStringLiteral("updatable recordset")});
+
+    // std::filesystem by any alias it is given.
+    static const QRegularExpression fsAlias(QStringLiteral("\\bnamespace\\s+(\\w+)\\s*=\\s*(?:::)?std::(?:experimental::)?filesystem\\b"));
+    QSet<QString> fs;
+    for (const QRegularExpressionMatch &m : fsAlias.globalMatch(code))
+        fs << m.captured(1);
+    static const QRegularExpression fsCall(
+        QStringLiteral("(?<![\\w:])(?:::)?((?:std::(?:experimental::)?filesystem)|\\w+)\\s*::\\s*(remove|remove_all|rename|copy|copy_file)\\s*\\("));
+    for (const QRegularExpressionMatch &m : fsCall.globalMatch(code)) {
+        if (!m.captured(1).startsWith(QLatin1String("std::")) && !fs.contains(m.captured(1)))
+            continue;
+        const QString call = m.captured(2);
+        out.append({m.capturedStart(), call.startsWith(QLatin1String("remove")) ? QStringLiteral("file remove")
+                                       : call == QLatin1String("rename")        ? QStringLiteral("file rename")
+                                                                                : QStringLiteral("file copy")});
+    }
+
+    // Calls on a QDir or QFile variable of the same function (or a member).
+    static const QRegularExpression dirDeclared(QStringLiteral("\\bQDir\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]"));
+    static const QRegularExpression fileDeclared(QStringLiteral("\\bQFile\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]"));
+    static const QRegularExpression memberCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(remove|copy|open)\\s*\\(([^;]*)"));
+    static const QRegularExpression writeMode(QStringLiteral("\\b(?:WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b"));
+    const QSet<QString> dirs = variablesOf(code, segments, dirDeclared);
+    const QSet<QString> files = variablesOf(code, segments, fileDeclared);
+    for (const QRegularExpressionMatch &m : memberCall.globalMatch(code)) {
+        const QString scope = scopeAt(segments, m.capturedStart());
+        const QString call = m.captured(2);
+        if (call == QLatin1String("remove") && declaredFor(dirs, scope, m.captured(1)))
+            out.append({m.capturedStart(), QStringLiteral("file remove")});
+        else if (call == QLatin1String("copy") && declaredFor(files, scope, m.captured(1)))
+            out.append({m.capturedStart(), QStringLiteral("file copy")});
+        else if (call == QLatin1String("open") && declaredFor(files, scope, m.captured(1)) && writeMode.match(m.captured(3)).hasMatch())
+            out.append({m.capturedStart(), QStringLiteral("file written in place")});
+    }
+
+    static const QRegularExpression removed(QStringLiteral(
+        "\\bQFile\\s*::\\s*(?:remove|moveToTrash)\\s*\\(|\\.\\s*remove\\s*\\(\\s*\\)|(?:\\.|->)\\s*removeRecursively\\s*\\(|"
+        "\\bQDir\\s*(?:\\([^;()]*(?:\\([^;()]*\\)[^;()]*)*\\)|\\{[^;{}]*\\})\\s*\\.\\s*remove\\s*\\(|"
+        "(?<![\\w:.>])(?:::|std::)(?:unlink|unlinkat|remove)\\s*\\(|(?<![\\w:.>])unlink\\s*\\("));
+    each(removed, QStringLiteral("file remove"));
+    static const QRegularExpression renamed(
+        QStringLiteral("\\bQFile\\s*::\\s*rename\\s*\\(|(?:\\.|->)\\s*rename\\s*\\(|(?<![\\w:.>])(?:::|std::)(?:rename|renameat2?)\\s*\\("));
+    each(renamed, QStringLiteral("file rename"));
+    static const QRegularExpression copied(QStringLiteral("\\bQFile\\s*::\\s*copy\\s*\\("));
+    each(copied, QStringLiteral("file copy"));
+    // A file written whole: a QSaveFile, renamed over the old file at its commit.
+    static const QRegularExpression whole(
+        QStringLiteral("\\bQSaveFile\\s+[A-Za-z_]\\w*\\s*[;({=]|\\bnew\\s+QSaveFile\\b|\\bmake_(?:unique|shared)\\s*<\\s*QSaveFile\\s*>"));
+    each(whole, QStringLiteral("file written whole"));
+    // A file written in place.
+    static const QRegularExpression inPlace(QStringLiteral(
+        "\\bstd::(?:ofstream|fstream|basic_ofstream<[^>]*>)\\s+\\w+|(?<![\\w.>])(?:::)?open\\s*\\([^;]*\\bO_(?:WRONLY|RDWR|CREAT|TRUNC)\\b"));
+    each(inPlace, QStringLiteral("file written in place"));
+    static const QRegularExpression fopen(QStringLiteral("(?<![\\w.>])(?:::|std::)?fopen\\s*\\("));
+    static const QRegularExpression fopenWrites(QStringLiteral("[wa+]"));
+    for (const QRegularExpressionMatch &m : fopen.globalMatch(code)) {
+        const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
+        const qsizetype mark = code.indexOf(kMark, m.capturedEnd());
+        for (const Literal &literal : source.literals)
+            if (literal.at == mark && args.size() > 1 && args.at(1).contains(kMark) && literal.text.contains(fopenWrites))
+                out.append({m.capturedStart(), QStringLiteral("file written in place")});
+    }
+
+    // SQLite's page copy (a backup or a restore into a live file).
+    static const QRegularExpression pageCopy(QStringLiteral("\\bsqlite3_backup_init\\s*\\("));
+    each(pageCopy, QStringLiteral("page copy"));
+
+    // SQL that is no literal here (a definition read from the template, a settings text): a script.
+    static const QRegularExpression script(QStringLiteral("\\b(executeScript|sqlite3_exec)\\s*\\("));
+    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
+    for (const QRegularExpressionMatch &m : script.globalMatch(code)) {
+        if (definition.match(codeBefore(code, m.capturedStart())).hasMatch())
+            continue;
+        const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
+        const int index = m.captured(1) == QLatin1String("sqlite3_exec") ? 1 : 0;
+        if (args.size() <= index || args.at(index).isEmpty() || args.at(index).contains(kMark))
+            continue;
+        out.append({m.capturedStart(), QStringLiteral("SQL script {%1}").arg(QString(args.at(index)).replace(QLatin1Char('|'), QLatin1Char('/')))});
+    }
+    return out;
+}
+
+// Every write of one source file.
+QList<Write> writesOf(const Source &source)
+{
+    const QList<Segment> segments = segmentsOf(source.code);
+    QList<Write> writes;
+    for (const Chain &chain : chainsOf(source, segments))
+        writes += sqlWrites(chain.text, chain.scope, source.codeLines.value(chain.at, 0));
+    for (const auto &[at, what] : codeWrites(source, segments))
+        writes.append({scopeAt(segments, at), what, source.codeLines.value(at, 0)});
     return writes;
 }
 
-// Every write of the tree, counted by its key; lines of each kept for the messages.
-QMap<QString, QList<int>> writesIn(const QString &srcRoot)
+// The key of a write and of its row: "file | function | what".
+QString keyOf(const QString &file, const QString &scope, const QString &what)
 {
-    QMap<QString, QList<int>> writes;
+    return file + QStringLiteral(" | ") + scope + QStringLiteral(" | ") + what;
+}
+
+struct Found {
+    QMap<QString, QList<int>> writes;  // key -> the line of each
+    QHash<QString, Source> sources;    // file -> its lexed text, for the window check
+};
+
+Found scan(const QString &srcRoot)
+{
+    Found found;
     const QDir root(srcRoot);
     QDirIterator it(srcRoot, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -132,80 +682,220 @@ QMap<QString, QList<int>> writesIn(const QString &srcRoot)
         QFile source(path);
         if (!source.open(QIODevice::ReadOnly))
             continue;
-        for (const auto &[key, line] : writesOf(root.relativeFilePath(path), QString::fromUtf8(source.readAll())))
-            writes[key].append(line);
+        const QString file = root.relativeFilePath(path);
+        const Source lexed = lex(QString::fromUtf8(source.readAll()));
+        for (const Write &w : writesOf(lexed))
+            found.writes[keyOf(file, w.scope, w.what)].append(w.line);
+        found.sources.insert(file, lexed);
     }
-    return writes;
+    return found;
 }
 
-struct Inventory {
-    QMap<QString, int> counts;
-    QStringList faults;
+// What the list lacks and what it holds too much of, each in the list's own form.
+// The tree of the build's sources is scanned once for both of its checks.
+Found writesIn(const QString &srcRoot)
+{
+    static QHash<QString, Found> scanned;
+    if (!scanned.contains(srcRoot))
+        scanned.insert(srcRoot, scan(srcRoot));
+    return scanned.value(srcRoot);
+}
+
+struct Report {
+    QStringList missing;  // rows to add, "file | function | what | ", in the order of the code
+    QStringList gone;     // "writes.txt:N: row" whose write is not in the code
+    QStringList faults;   // rows that cannot be read
+    bool clean() const { return missing.isEmpty() && gone.isEmpty() && faults.isEmpty(); }
 };
 
-// The list: "area/File.cpp | WHAT | the check that guards it", one row per write, '#' for comments.
-Inventory readInventory(const QString &path)
+Report inventoryReport(const QString &srcRoot, const QString &inventoryPath)
 {
-    Inventory inventory;
-    QFile file(path);
+    Report report;
+    QFile file(inventoryPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        inventory.faults << QStringLiteral("%1 cannot be read").arg(path);
-        return inventory;
+        report.faults << QStringLiteral("%1 cannot be read").arg(inventoryPath);
+        return report;
     }
+    QMap<QString, QList<QPair<int, QString>>> listed;  // key -> (line number, row)
+    QList<QPair<int, QStringList>> oldRows;            // "file | what | check", without the function
     int number = 0;
     while (!file.atEnd()) {
         ++number;
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QStringList cells = line.split(QStringLiteral(" | "));
-        if (cells.size() < 3 || cells.at(2).trimmed().isEmpty()) {
-            inventory.faults << QStringLiteral("writes.txt:%1 names no check: %2").arg(QString::number(number), line);
+        QStringList cells = line.split(QLatin1Char('|'));
+        for (QString &cell : cells)
+            cell = cell.trimmed();
+        if (cells.size() == 3) {
+            oldRows.append({number, cells});
             continue;
         }
-        ++inventory.counts[cells.at(0).trimmed() + QStringLiteral(" | ") + cells.at(1).trimmed()];
+        if (cells.size() < 4 || cells.mid(3).join(QString()).isEmpty()) {
+            report.faults << QStringLiteral("writes.txt:%1 names no check: %2").arg(QString::number(number), line);
+            continue;
+        }
+        listed[keyOf(cells.at(0), cells.at(1), cells.at(2))].append({number, line});
     }
-    return inventory;
-}
 
-QStringList inventoryFaults(const QString &srcRoot, const QString &inventoryPath)
-{
-    const QMap<QString, QList<int>> found = writesIn(srcRoot);
-    Inventory inventory = readInventory(inventoryPath);
-    QStringList faults = inventory.faults;
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        const int listed = inventory.counts.value(it.key());
-        if (it.value().size() > listed) {
-            QStringList lines;
-            for (int line : it.value())
-                lines << QString::number(line);
-            // One arg() for all: a key may hold "%1" of its own.
-            faults << QStringLiteral("%1 written %2 times (lines %3), listed %4 times")
-                          .arg(it.key(), QString::number(it.value().size()), lines.join(QLatin1Char(',')),
-                               QString::number(listed));
+    const Found found = writesIn(srcRoot);
+    struct Missing {
+        QString key;
+        int line;
+        bool taken;
+    };
+    QList<Missing> missing;
+    for (auto it = found.writes.cbegin(); it != found.writes.cend(); ++it)
+        for (qsizetype k = listed.value(it.key()).size(); k < it.value().size(); ++k)
+            missing.append({it.key(), it.value().at(k), false});
+    std::sort(missing.begin(), missing.end(), [](const Missing &a, const Missing &b) {
+        const QString fa = a.key.section(QStringLiteral(" | "), 0, 0), fb = b.key.section(QStringLiteral(" | "), 0, 0);
+        return fa != fb ? fa < fb : a.line < b.line;
+    });
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        for (qsizetype k = found.writes.value(it.key()).size(); k < it.value().size(); ++k)
+            report.gone << QStringLiteral("writes.txt:%1: %2").arg(QString::number(it.value().at(k).first), it.value().at(k).second);
+
+    // A row written without its function ("file | what | check") is matched, in the order of the
+    // list, to the unlisted writes of that file and kind in the order of the code.
+    for (const auto &[line, cells] : oldRows) {
+        Missing *match = nullptr;
+        for (Missing &m : missing)
+            if (!match && !m.taken && m.key.section(QStringLiteral(" | "), 0, 0) == cells.at(0)
+                && m.key.section(QStringLiteral(" | "), 2) == cells.at(1))
+                match = &m;
+        if (match) {
+            match->taken = true;
+            report.faults << QStringLiteral("writes.txt:%1 names no function; write it as: %2 | %3")
+                                 .arg(QString::number(line), match->key, cells.at(2));
+        } else {
+            report.gone << QStringLiteral("writes.txt:%1: %2").arg(QString::number(line), cells.join(QStringLiteral(" | ")));
         }
     }
-    for (auto it = inventory.counts.cbegin(); it != inventory.counts.cend(); ++it) {
-        const int written = found.value(it.key()).size();
-        if (it.value() > written)
-            faults << QStringLiteral("%1 listed %2 times, written %3 times")
-                          .arg(it.key(), QString::number(it.value()), QString::number(written));
+    for (const Missing &m : missing)
+        if (!m.taken)
+            report.missing << m.key + QStringLiteral(" | ");
+    return report;
+}
+
+// Qt's widget classes: QWidget and every class of QtWidgets derived from it (not QApplication, a
+// layout or a style), read from Qt's headers.
+const QSet<QString> &qtWidgetClasses()
+{
+    static const QSet<QString> widgets = [] {
+        static const QRegularExpression head(QStringLiteral("\\bclass\\s+Q_WIDGETS_EXPORT\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(\\w+)"));
+        QHash<QString, QString> base;
+        const QDir dir(QDir(QLibraryInfo::path(QLibraryInfo::HeadersPath)).filePath(QStringLiteral("QtWidgets")));
+        for (const QString &name : dir.entryList({QStringLiteral("q*.h")}, QDir::Files)) {
+            QFile header(dir.filePath(name));
+            if (header.open(QIODevice::ReadOnly))
+                for (const QRegularExpressionMatch &m : head.globalMatch(QString::fromUtf8(header.readAll())))
+                    base.insert(m.captured(1), m.captured(2));
+        }
+        QSet<QString> out{QStringLiteral("QWidget")};
+        for (auto it = base.cbegin(); it != base.cend(); ++it) {
+            QString at = it.key();
+            for (int depth = 0; depth < 16 && base.contains(at) && !out.contains(at); ++depth)
+                at = base.value(at);
+            if (out.contains(at))
+                out.insert(it.key());
+        }
+        // Without Qt's headers at hand, the three a window derives from.
+        return out + QSet<QString>{QStringLiteral("QDialog"), QStringLiteral("QMainWindow")};
+    }();
+    return widgets;
+}
+
+// Window files, found by what they are: a file that declares a widget class (one derived, at any
+// depth, from a Qt widget), whose header of the same name does, or that includes a widget header
+// (Qt's or one of ours that declares a widget class).
+QSet<QString> windowFiles(const QHash<QString, Source> &sources)
+{
+    static const QRegularExpression classHead(
+        QStringLiteral("\\b(?:class|struct)\\s+(?:[A-Z_][A-Z0-9_]*\\s+)*(\\w+)\\s*(?:final\\s*)?:([^{;]*)\\{"));
+    static const QRegularExpression baseName(QStringLiteral("(\\w+)\\s*(?:<[^>]*>)?\\s*$"));
+    const QSet<QString> &qtWidgets = qtWidgetClasses();
+    QHash<QString, QStringList> bases;          // class -> its bases
+    QHash<QString, QStringList> classesOfFile;  // file -> the classes it declares
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        for (const QRegularExpressionMatch &m : classHead.globalMatch(it.value().code)) {
+            QStringList names;
+            for (QString base : m.captured(2).split(QLatin1Char(','))) {
+                base.remove(QRegularExpression(QStringLiteral("\\b(?:public|protected|private|virtual)\\b")));
+                if (const QRegularExpressionMatch b = baseName.match(base.trimmed()); b.hasMatch())
+                    names << b.captured(1);
+            }
+            bases[m.captured(1)] += names;
+            classesOfFile[it.key()] << m.captured(1);
+        }
     }
+    QSet<QString> widgets = qtWidgets;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = bases.cbegin(); it != bases.cend(); ++it)
+            if (!widgets.contains(it.key()))
+                for (const QString &base : it.value())
+                    if (widgets.contains(base)) {
+                        widgets.insert(it.key());
+                        grew = true;
+                        break;
+                    }
+    }
+    auto declaresWidget = [&](const QString &file) {
+        for (const QString &name : classesOfFile.value(file))
+            if (widgets.contains(name))
+                return true;
+        return false;
+    };
+    QSet<QString> widgetHeaders;  // our headers that declare a widget class, by file name
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+        if (it.key().endsWith(QLatin1String(".h")) && declaresWidget(it.key()))
+            widgetHeaders.insert(QFileInfo(it.key()).fileName());
+
+    QSet<QString> windows;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        bool window = declaresWidget(it.key()) || declaresWidget(it.key().section(QLatin1Char('.'), 0, -2) + QStringLiteral(".h"));
+        for (const QString &include : it.value().includes) {
+            const QString name = include.section(QLatin1Char('/'), -1);
+            if (include == QLatin1String("QtWidgets") || ((include == name || include.startsWith(QLatin1String("QtWidgets/"))) && qtWidgets.contains(name))
+                || (!include.startsWith(QLatin1Char('Q')) && widgetHeaders.contains(name)))
+                window = true;
+        }
+        if (window)
+            windows.insert(it.key());
+    }
+    return windows;
+}
+
+// Windows call a record for every write: none sends write SQL, runs a script, copies pages or opens
+// an updatable recordset itself. (A window may write or remove a file the user names.)
+QStringList windowWrites(const QString &srcRoot)
+{
+    const Found found = writesIn(srcRoot);
+    const QSet<QString> windows = windowFiles(found.sources);
+    QStringList faults;
+    for (auto it = found.writes.cbegin(); it != found.writes.cend(); ++it)
+        if (windows.contains(it.key().section(QStringLiteral(" | "), 0, 0))
+            && !it.key().section(QStringLiteral(" | "), 2).startsWith(QLatin1String("file ")))
+            faults << it.key();
     return faults;
 }
 
-// Windows call a record for every write: none sends write SQL or opens an updatable recordset itself.
-QStringList windowWrites(const QString &srcRoot)
+void print(const QString &title, const QStringList &lines)
 {
-    QStringList faults;
-    const QMap<QString, QList<int>> found = writesIn(srcRoot);
-    for (auto it = found.cbegin(); it != found.cend(); ++it) {
-        const QString area = it.key().section(QLatin1Char('/'), 0, 0);
-        if (kWindowAreas.contains(area) && !it.key().endsWith(QLatin1String("| file remove"))
-            && !it.key().endsWith(QLatin1String("| file rename")))
-            faults << it.key();
-    }
-    return faults;
+    if (lines.isEmpty())
+        return;
+    // Plain lines on stderr, so that rows can be copied into the list as they stand.
+    std::fputs(qPrintable(title + QLatin1Char('\n') + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')), stderr);
+}
+
+QString plantedTree(const QString &name, const QStringList &files)
+{
+    const QString base = QDir(TestSupport::tempDir()).filePath(name);
+    for (qsizetype k = 0; k + 1 < files.size(); k += 2)
+        if (!TestSupport::writeText(base + QStringLiteral("/src/") + files.at(k), files.at(k + 1)))
+            return QString();
+    return base;
 }
 
 }
@@ -218,81 +908,203 @@ private slots:
 
     void everyWriteIsListedWithItsCheck()
     {
-        const QStringList faults = inventoryFaults(TestSupport::sourceDir() + QStringLiteral("/src"),
-                                                   TestSupport::sourceDir() + QStringLiteral("/tests/layering/writes.txt"));
-        // One line each: a long message would be cut.
-        for (const QString &fault : faults)
-            qWarning().noquote() << fault;
-        QVERIFY2(faults.isEmpty(), "Mend tests/layering/writes.txt: each write with the check that guards it");
+        const Report report = inventoryReport(TestSupport::sourceDir() + QStringLiteral("/src"),
+                                              TestSupport::sourceDir() + QStringLiteral("/tests/layering/writes.txt"));
+        print(QStringLiteral("Rows missing from tests/layering/writes.txt (add each, the check that guards it after its last \"|\"):"),
+              report.missing);
+        print(QStringLiteral("Rows of tests/layering/writes.txt whose write is gone (remove them):"), report.gone);
+        print(QStringLiteral("Rows of tests/layering/writes.txt to mend:"), report.faults);
+        QVERIFY2(report.clean(), "Mend tests/layering/writes.txt: each write with the check that guards it");
     }
 
     void windowsSendNoWriteOfTheirOwn()
     {
         const QStringList faults = windowWrites(TestSupport::sourceDir() + QStringLiteral("/src"));
-        for (const QString &fault : faults)
-            qWarning().noquote() << fault;
+        print(QStringLiteral("Writes sent from window files:"), faults);
         QVERIFY2(faults.isEmpty(), "A window writes: move the write into a record of src/business");
     }
 
-    // A planted source against a planted list: what the scan finds, and what it must not take for a write.
-    void plantedWrites_data()
+    // One planted source: what the scan finds in it ("function | what"), whatever the spelling.
+    void plantedSpellings_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("one literal") << "void f() { q(QStringLiteral(\"UPDATE KO_TER SET DENUMIRE=? WHERE COD=?\")); }"
+                                     << QStringList{"f | UPDATE KO_TER"};
+        QTest::newRow("lower case")
+            << "void f() {\n q(\"update ko_ter set a=?\");\n q(\"insert into ko_cote (a) values (?)\");\n"
+               " q(\"delete from Ko_Val where x=?\");\n q(\"Insert Or Replace Into u default values\");\n}\n"
+            << QStringList{"f | DELETE FROM KO_VAL", "f | INSERT INTO KO_COTE", "f | INSERT OR REPLACE INTO U",
+                           "f | UPDATE KO_TER"};
+        QTest::newRow("keyword split over two literals")
+            << "void f() {\n q(\"INSERT \" \"INTO KO_TER (A) VALUES (?)\");\n"
+               " q(QStringLiteral(\"DEL\") + QStringLiteral(\"ETE FROM KO_COTE\"));\n}\n"
+            << QStringList{"f | DELETE FROM KO_COTE", "f | INSERT INTO KO_TER"};
+        QTest::newRow("table and SET in two literals")
+            << "void f()\n{\n    cn.execute(QStringLiteral(\"UPDATE KO_TER \"\n"
+               "                              \"SET DENUMIRE = ? WHERE COD = ?\"),\n               {a, b});\n}\n"
+            << QStringList{"f | UPDATE KO_TER"};
+        QTest::newRow("joined after .arg")
+            << "void f() { q(QStringLiteral(\"UPDATE %1 \").arg(t) + QStringLiteral(\"SET A=?\")); }"
+            << QStringList{"f | UPDATE %1"};
+        QTest::newRow("table name joined by concatenation")
+            << "void f() {\n q(QStringLiteral(\"UPDATE \") + kTabel + QStringLiteral(\" SET A=?\"));\n"
+               " q(QString::fromLatin1(\"DELETE FROM \") + QString::fromLatin1(spec.table));\n"
+               " q(\"INSERT INTO \" + SqlIdent::quote(name) + \" (A) VALUES (?)\");\n}\n"
+            << QStringList{"f | DELETE FROM {QString::fromLatin1(spec.table)}", "f | INSERT INTO {SqlIdent::quote(name)}",
+                           "f | UPDATE {kTabel}"};
+        QTest::newRow("white space inside")
+            << "void f() {\n q(\"INSERT  INTO\\tKO_TER (A) VALUES (?)\");\n q(R\"(UPDATE KO_VAL\n   SET A=?)\");\n}\n"
+            << QStringList{"f | INSERT INTO KO_TER", "f | UPDATE KO_VAL"};
+        QTest::newRow("a macro")
+            << "#define SQL_STERGE \\\n    \"DELETE FROM KO_TER \" \\\n    \"WHERE COD = ?\"\nvoid f() { q(SQL_STERGE); }\n"
+            << QStringList{"SQL_STERGE | DELETE FROM KO_TER"};
+        QTest::newRow("built over statements")
+            << "void f() {\n QString sql = QStringLiteral(\"UPDATE KO_TER \");\n int n = 1'000;\n"
+               " sql += QStringLiteral(\"SET A=?\");\n q(sql);\n}\n"
+            << QStringList{"f | UPDATE KO_TER"};
+        QTest::newRow("files removed and renamed")
+            << "namespace fs = std::filesystem;\nvoid f(const QString &p) {\n QDir().remove(p);\n"
+               " QDir(folder).removeRecursively();\n QDir dir(folder);\n dir.remove(name);\n std::remove(path.c_str());\n"
+               " fs::remove(p);\n std::filesystem::remove_all(p);\n ::unlink(c);\n QFile::remove(p);\n QFile(p).remove();\n"
+               " fs::rename(a, b);\n QFile::rename(a, b);\n file.rename(b);\n ::renameat2(AT_FDCWD, a, AT_FDCWD, b, 0);\n}\n"
+            << QStringList{"f | file remove", "f | file remove", "f | file remove", "f | file remove", "f | file remove",
+                           "f | file remove", "f | file remove", "f | file remove", "f | file remove", "f | file rename",
+                           "f | file rename", "f | file rename", "f | file rename"};
+        QTest::newRow("files written")
+            << "void f() {\n QSaveFile out(path);\n out.open(QIODevice::WriteOnly);\n out.commit();\n"
+               " auto kept = std::make_unique<QSaveFile>(path);\n QFile raw(path);\n raw.open(QIODevice::ReadWrite);\n"
+               " QFile::copy(a, b);\n std::ofstream os(p);\n FILE *c = std::fopen(p, \"wb\");\n}\n"
+            << QStringList{"f | file copy", "f | file written in place", "f | file written in place", "f | file written in place",
+                           "f | file written whole", "f | file written whole"};
+        QTest::newRow("recordsets")
+            << "void f() {\n auto rs = Module1::getUpdatableRecordset(sql);\n Recordset plain = Module1::GetSetInregistrari(sql);\n"
+               " UpdatableRecordset q = cn.queryUpdatable(sql);\n}\n"
+            << QStringList{"f | updatable recordset", "f | updatable recordset", "f | updatable recordset"};
+        QTest::newRow("writes that are no row SQL")
+            << "void f() {\n sqlite3_backup *b = sqlite3_backup_init(to, \"main\", from, \"main\");\n"
+               " sqlite3_exec(db, \"VACUUM\", nullptr, nullptr, nullptr);\n"
+               " m_db.executeScript(QStringLiteral(\"ALTER TABLE %1 ADD COLUMN %2\").arg(a, b));\n"
+               " m_db.executeScript(QStringLiteral(\"DROP TABLE IF EXISTS tmp_x\"));\n"
+               " m_db.executeScript(QStringLiteral(\"create unique index ix_a ON t (a)\"));\n"
+               " m_db.executeScript(definition->sql);\n sqlite3_exec(db, kSchemaSql, nullptr, nullptr, nullptr);\n}\n"
+            << QStringList{"f | ALTER TABLE %1", "f | CREATE UNIQUE INDEX IX_A", "f | DROP TABLE TMP_X", "f | SQL script {definition->sql}",
+                           "f | SQL script {kSchemaSql}", "f | VACUUM", "f | page copy"};
+        QTest::newRow("the function of each")
+            << "namespace {\nconst QString kSql = QStringLiteral(\"DELETE FROM KO_COTE\");\nvoid helper() {\n"
+               " if (a) { run([&] { q(\"DELETE FROM KO_VAL\"); }); }\n}\n}\n"
+               "Lista::Lista(int a) : m_a(a), m_b{a}\n{\n QFile::remove(p);\n}\n"
+               "class Rand : public QObject {\n Q_OBJECT\npublic:\n void sterge() { q(\"DELETE FROM KO_TER\"); }\n};\n"
+               "void Lista::scrie(const Value &v) const\n{\n q(\"INSERT INTO KO_TER DEFAULT VALUES\");\n}\n"
+            << QStringList{"Lista::Lista | file remove", "Lista::scrie | INSERT INTO KO_TER", "Rand::sterge | DELETE FROM KO_TER",
+                           "helper | DELETE FROM KO_VAL", "kSql | DELETE FROM KO_COTE"};
+        QTest::newRow("no write")
+            << "// UPDATE KO_TER SET A=1 in a comment\n/* DELETE FROM KO_TER */\n#include \"UPDATE KO_TER SET.h\"\n"
+               "void f() {\n q(\"SELECT 1 FROM a JOIN b ON b.x = a.x ON UPDATE CASCADE\");\n msg(\"UPDATE nereusit\");\n"
+               " msg(\"Nu se poate face update\", \"SET\");\n list.remove(3);\n v.erase(std::remove_if(a, b, c), e);\n"
+               " QBuffer buffer;\n buffer.open(QIODevice::WriteOnly);\n Transaction t(cn);\n t.commit();\n"
+               " QFile in(p);\n in.open(QIODevice::ReadOnly);\n FILE *r = fopen(p, \"rb\");\n"
+               " q(\"CREATE TRIGGER t AFTER UPDATE OF a ON b BEGIN SELECT 1; END\"\n);\n m_db.executeScript(QStringLiteral(\"PRAGMA x=1\"));\n}\n"
+               "Recordset Module1::getUpdatableRecordset(const QString &sql)\nvoid Connection::executeScript(const QString &sql) const;\n"
+            << QStringList{"f | CREATE TRIGGER T"};
+    }
+
+    void plantedSpellings()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, writes);
+        QStringList got;
+        for (const Write &w : writesOf(lex(source)))
+            got << w.scope + QStringLiteral(" | ") + w.what;
+        got.sort();
+        writes.sort();
+        QCOMPARE(got, writes);
+    }
+
+    // A planted source against a planted list: the report names the rows to add, in the list's own
+    // form, and the rows to take out, whatever line the write moved to.
+    void plantedInventory_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("inventory");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("gone");
         QTest::addColumn<QStringList>("faults");
-        const QString listed = QStringLiteral("business/P.cpp | UPDATE KO_TER | compares the row shown\n");
-        QTest::newRow("listed") << "auto s = QStringLiteral(\"UPDATE KO_TER SET DENUMIRE=? WHERE COD=?\");\n" << listed
-                                << QStringList{};
+        const QString write = QStringLiteral("void P::f()\n{\n q(QStringLiteral(\"UPDATE KO_TER \"\n \"SET A=?\"));\n}\n");
+        const QString listed = QStringLiteral("# a comment\nbusiness/P.cpp | P::f | UPDATE KO_TER | compares the row shown\n");
+        QTest::newRow("listed") << write << listed << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("moved down the file") << "\n\n\nint x = 0;\n" + write << listed << QStringList{} << QStringList{}
+                                             << QStringList{};
         QTest::newRow("a second one unlisted")
-            << "a(\"UPDATE KO_TER SET A=?\");\nb(\"update\" \"UPDATE ko_ter SET B=?\");\n" << listed
-            << QStringList{"business/P.cpp | UPDATE KO_TER written 2 times (lines 1,2), listed 1 times"};
-        QTest::newRow("gone from the code") << "int x = 0;\n" << listed
-                                            << QStringList{"business/P.cpp | UPDATE KO_TER listed 1 times, written 0 times"};
+            << write + "void P::g() { q(\"update ko_ter set b=?\"); q(\"UPDATE KO_TER SET C=?\"); }\n" << listed
+            << QStringList{"business/P.cpp | P::g | UPDATE KO_TER | ", "business/P.cpp | P::g | UPDATE KO_TER | "}
+            << QStringList{} << QStringList{};
+        QTest::newRow("gone from the code") << "int x = 0;\n" << listed << QStringList{}
+                                            << QStringList{"writes.txt:2: business/P.cpp | P::f | UPDATE KO_TER | compares the row shown"}
+                                            << QStringList{};
         QTest::newRow("listed without a check")
-            << "q(\"DELETE FROM KO_COTE WHERE COD=?\");\n" << "business/P.cpp | DELETE FROM KO_COTE | \n"
-            << QStringList{"writes.txt:1 names no check: business/P.cpp | DELETE FROM KO_COTE |",
-                           "business/P.cpp | DELETE FROM KO_COTE written 1 times (lines 1), listed 0 times"};
-        QTest::newRow("every kind")
-            << "q(\"INSERT INTO t (a) VALUES (?)\");\nq(\"INSERT OR REPLACE INTO u DEFAULT VALUES\");\n"
-               "q(QStringLiteral(\"DELETE FROM \") + name);\nauto rs = Module1::getUpdatableRecordset(sql);\n"
-               "QFile::remove(path);\nfile.rename(other);\n::renameat2(AT_FDCWD, a, AT_FDCWD, b, 0);\n"
-            << ""
-            << QStringList{"business/P.cpp | DELETE FROM written 1 times (lines 3), listed 0 times",
-                           "business/P.cpp | INSERT INTO T written 1 times (lines 1), listed 0 times",
-                           "business/P.cpp | INSERT OR REPLACE INTO U written 1 times (lines 2), listed 0 times",
-                           "business/P.cpp | file remove written 1 times (lines 5), listed 0 times",
-                           "business/P.cpp | file rename written 2 times (lines 6,7), listed 0 times",
-                           "business/P.cpp | updatable recordset written 1 times (lines 4), listed 0 times"};
-        QTest::newRow("no write")
-            << "// UPDATE KO_TER SET A=1 in a comment\n/* DELETE FROM KO_TER */\n"
-               "q(\"SELECT 1 FROM a JOIN b ON b.x = a.x ON UPDATE\");\nmsg(\"UPDATE nereusit\");\n"
-               "list.remove(3);\nRecordset Module1::getUpdatableRecordset(const QString &sql)\n"
-               "Recordset rs = Module1::GetSetInregistrari(sql);\n"
-            << "" << QStringList{};
+            << write << "business/P.cpp | P::f | UPDATE KO_TER | \n" << QStringList{"business/P.cpp | P::f | UPDATE KO_TER | "}
+            << QStringList{} << QStringList{"writes.txt:1 names no check: business/P.cpp | P::f | UPDATE KO_TER |"};
+        QTest::newRow("a row without its function keeps its check")
+            << write << "business/P.cpp | UPDATE KO_TER | compares the row shown\n"
+            << QStringList{} << QStringList{}
+            << QStringList{"writes.txt:1 names no function; write it as: business/P.cpp | P::f | UPDATE KO_TER | compares the row shown"};
+        QTest::newRow("a row without its function, its write gone")
+            << "int x = 0;\n" << "business/P.cpp | UPDATE KO_TER | compares the row shown\n" << QStringList{}
+            << QStringList{"writes.txt:1: business/P.cpp | UPDATE KO_TER | compares the row shown"} << QStringList{};
     }
 
-    void plantedWrites()
+    void plantedInventory()
     {
         QFETCH(QString, source);
         QFETCH(QString, inventory);
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, gone);
         QFETCH(QStringList, faults);
-        static int tree = 0;
-        const QString base = QDir(TestSupport::tempDir()).filePath(QStringLiteral("tree%1").arg(++tree));
-        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/business/P.cpp"), source));
+        const QString base = plantedTree(QStringLiteral("inventory_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
+                                         {QStringLiteral("business/P.cpp"), source});
+        QVERIFY(!base.isEmpty());
         QVERIFY(TestSupport::writeText(base + QStringLiteral("/writes.txt"), inventory));
-        QStringList got = inventoryFaults(base + QStringLiteral("/src"), base + QStringLiteral("/writes.txt"));
-        got.sort();
-        faults.sort();
-        QCOMPARE(got, faults);
+        const Report report = inventoryReport(base + QStringLiteral("/src"), base + QStringLiteral("/writes.txt"));
+        QCOMPARE(report.missing, missing);
+        QCOMPARE(report.gone, gone);
+        QCOMPARE(report.faults, faults);
     }
 
-    void plantedWindowWrite()
+    // Window files are found by what they are, in any folder; a record's write is no window's.
+    void plantedWindowWrites_data()
     {
-        const QString base = QDir(TestSupport::tempDir()).filePath(QStringLiteral("window"));
-        const QString write = QStringLiteral("q(\"DELETE FROM KO_COTE WHERE COD=?\");\n");
-        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/setup/frmP.cpp"), write));
-        QVERIFY(TestSupport::writeText(base + QStringLiteral("/src/business/P.cpp"), write));
-        QCOMPARE(windowWrites(base + QStringLiteral("/src")), QStringList{"setup/frmP.cpp | DELETE FROM KO_COTE"});
+        QTest::addColumn<QStringList>("files");  // path, text, path, text...
+        QTest::addColumn<QStringList>("faults");
+        const QString write = QStringLiteral("void f() { q(\"DELETE FROM KO_COTE WHERE COD=?\"); }\n");
+        QTest::newRow("a record") << QStringList{"business/P.cpp", "#include <QString>\n" + write} << QStringList{};
+        QTest::newRow("a dialog of the report layer")
+            << QStringList{"reporting/frmP.h", "#include <QDialog>\nclass frmP : public QDialog {\n Q_OBJECT\n};\n",
+                           "reporting/frmP.cpp", "#include \"frmP.h\"\n" + write}
+            << QStringList{"reporting/frmP.cpp | f | DELETE FROM KO_COTE"};
+        QTest::newRow("a main window in app, header elsewhere")
+            << QStringList{"app/frmQ.h", "class frmQ final : public QMainWindow {};\n", "app/frmQ.cpp", write}
+            << QStringList{"app/frmQ.cpp | f | DELETE FROM KO_COTE"};
+        QTest::newRow("derived from a window of ours")
+            << QStringList{"forms/Baza.h", "#pragma once\nclass Baza : public QWidget {};\n", "setup/Fereastra.h",
+                           "#include \"Baza.h\"\nclass Fereastra : public Baza {};\n", "setup/Fereastra.cpp",
+                           "void g() { auto rs = Module1::GetSetInregistrari(sql); }\n"}
+            << QStringList{"setup/Fereastra.cpp | g | updatable recordset"};
+        QTest::newRow("includes a widget header")
+            << QStringList{"app/Pornire.cpp", "#include <QtWidgets/QMessageBox>\n" + write}
+            << QStringList{"app/Pornire.cpp | f | DELETE FROM KO_COTE"};
+        QTest::newRow("a window removing a file it was told to")
+            << QStringList{"reporting/frmR.cpp", "#include <QWidget>\nvoid f() { QFile::remove(p); QSaveFile out(p); }\n"}
+            << QStringList{};
+    }
+
+    void plantedWindowWrites()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, faults);
+        const QString base = plantedTree(QStringLiteral("window_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')), files);
+        QVERIFY(!base.isEmpty());
+        QCOMPARE(windowWrites(base + QStringLiteral("/src")), faults);
     }
 };
 
