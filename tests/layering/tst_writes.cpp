@@ -58,6 +58,8 @@ Source lex(const QString &text)
     bool inDefine = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
+    out.code.reserve(n);
+    out.codeLines.reserve(n);
     auto push = [&](QChar c) {
         out.code.append(c);
         out.codeLines.append(line);
@@ -76,28 +78,16 @@ Source lex(const QString &text)
         } else if (c == QLatin1Char('\\') && next == QLatin1Char('\n')) {
             ++line;
             i += 2;
-        } else if (const QRegularExpressionMatch m = c == QLatin1Char('#') && lineStart
-                                                         ? defineLine.match(text, i, QRegularExpression::NormalMatch,
-                                                                            QRegularExpression::AnchorAtOffsetMatchOption)
-                                                         : QRegularExpressionMatch();
-                   m.hasMatch()) {
+        } else if (c == QLatin1Char('#') && lineStart
+                   && defineLine.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption).hasMatch()) {
             // A macro's text is a statement of its own, named after the macro.
+            const QRegularExpressionMatch m =
+                defineLine.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             for (const QChar ch : m.captured(1) + QStringLiteral(" ="))
                 push(ch);
             i += m.capturedLength();
             inDefine = true;
             lineStart = false;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            while (i < n && text.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i += 2;
-            while (i < n && !(text.at(i) == QLatin1Char('*') && i + 1 < n && text.at(i + 1) == QLatin1Char('/'))) {
-                if (text.at(i) == QLatin1Char('\n'))
-                    ++line;
-                ++i;
-            }
-            i += 2;
         } else if (c == QLatin1Char('#') && lineStart) {
             QString directive;
             while (i < n && text.at(i) != QLatin1Char('\n')) {
@@ -867,6 +857,10 @@ QSet<QString> windowFiles(const QHash<QString, Source> &sources)
     return windows;
 }
 
+// The areas of windows hold nothing but windows and their plumbing: every file of theirs counts as
+// a window's, widget or not.
+const QStringList kWindowAreas{"setup", "masterdata", "orders", "transfer", "invoicing", "reports", "maintenance", "shell"};
+
 // Windows call a record for every write: none sends write SQL, runs a script, copies pages or opens
 // an updatable recordset itself. (A window may write or remove a file the user names.)
 QStringList windowWrites(const QString &srcRoot)
@@ -875,7 +869,7 @@ QStringList windowWrites(const QString &srcRoot)
     const QSet<QString> windows = windowFiles(found.sources);
     QStringList faults;
     for (auto it = found.writes.cbegin(); it != found.writes.cend(); ++it)
-        if (windows.contains(it.key().section(QStringLiteral(" | "), 0, 0))
+        if ((windows.contains(it.key().section(QStringLiteral(" | "), 0, 0)) || kWindowAreas.contains(it.key().section(QLatin1Char('/'), 0, 0)))
             && !it.key().section(QStringLiteral(" | "), 2).startsWith(QLatin1String("file ")))
             faults << it.key();
     return faults;
@@ -1093,6 +1087,9 @@ private slots:
         QTest::newRow("includes a widget header")
             << QStringList{"app/Pornire.cpp", "#include <QtWidgets/QMessageBox>\n" + write}
             << QStringList{"app/Pornire.cpp | f | DELETE FROM KO_COTE"};
+        QTest::newRow("a command of a window area")
+            << QStringList{"maintenance/Comenzi.cpp", "#include <QString>\n" + write}
+            << QStringList{"maintenance/Comenzi.cpp | f | DELETE FROM KO_COTE"};
         QTest::newRow("a window removing a file it was told to")
             << QStringList{"reporting/frmR.cpp", "#include <QWidget>\nvoid f() { QFile::remove(p); QSaveFile out(p); }\n"}
             << QStringList{};
