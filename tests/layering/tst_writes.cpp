@@ -88,6 +88,17 @@ Source lex(const QString &text)
             i += m.capturedLength();
             inDefine = true;
             lineStart = false;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < n && text.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i += 2;
+            while (i < n && !(text.at(i) == QLatin1Char('*') && i + 1 < n && text.at(i + 1) == QLatin1Char('/'))) {
+                if (text.at(i) == QLatin1Char('\n'))
+                    ++line;
+                ++i;
+            }
+            i += 2;
         } else if (c == QLatin1Char('#') && lineStart) {
             QString directive;
             while (i < n && text.at(i) != QLatin1Char('\n')) {
