@@ -753,9 +753,10 @@ Report inventoryReport(const QString &srcRoot, const QString &inventoryPath)
         const QString fa = a.key.section(QStringLiteral(" | "), 0, 0), fb = b.key.section(QStringLiteral(" | "), 0, 0);
         return fa != fb ? fa < fb : a.line < b.line;
     });
+    QList<QPair<QString, QString>> goneRows;  // key, "writes.txt:N: row"
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
         for (qsizetype k = found.writes.value(it.key()).size(); k < it.value().size(); ++k)
-            report.gone << QStringLiteral("writes.txt:%1: %2").arg(QString::number(it.value().at(k).first), it.value().at(k).second);
+            goneRows.append({it.key(), QStringLiteral("writes.txt:%1: %2").arg(QString::number(it.value().at(k).first), it.value().at(k).second)});
 
     // A row written without its function ("file | what | check") is matched, in the order of the
     // list, to the unlisted writes of that file and kind in the order of the code.
@@ -776,6 +777,17 @@ Report inventoryReport(const QString &srcRoot, const QString &inventoryPath)
     for (const Missing &m : missing)
         if (!m.taken)
             report.missing << m.key + QStringLiteral(" | ");
+    // A row whose function was renamed or whose write moved: the unlisted writes of its file and
+    // kind are named beside it, so that its check can go with the write.
+    for (const auto &[key, row] : goneRows) {
+        QStringList now;
+        for (const Missing &m : missing)
+            if (!m.taken && m.key.section(QStringLiteral(" | "), 0, 0) == key.section(QStringLiteral(" | "), 0, 0)
+                && m.key.section(QStringLiteral(" | "), 2) == key.section(QStringLiteral(" | "), 2))
+                now << m.key.section(QStringLiteral(" | "), 1, 1);
+        now.removeDuplicates();
+        report.gone << (now.isEmpty() ? row : row + QStringLiteral("   (unlisted in that file: %1)").arg(now.join(QStringLiteral(", "))));
+    }
     return report;
 }
 
@@ -1047,6 +1059,11 @@ private slots:
         QTest::newRow("gone from the code") << "int x = 0;\n" << listed << QStringList{}
                                             << QStringList{"writes.txt:2: business/P.cpp | P::f | UPDATE KO_TER | compares the row shown"}
                                             << QStringList{};
+        QTest::newRow("its function renamed")
+            << QString(write).replace(QStringLiteral("P::f"), QStringLiteral("P::scrie")) << listed
+            << QStringList{"business/P.cpp | P::scrie | UPDATE KO_TER | "}
+            << QStringList{"writes.txt:2: business/P.cpp | P::f | UPDATE KO_TER | compares the row shown   (unlisted in that file: P::scrie)"}
+            << QStringList{};
         QTest::newRow("listed without a check")
             << write << "business/P.cpp | P::f | UPDATE KO_TER | \n" << QStringList{"business/P.cpp | P::f | UPDATE KO_TER | "}
             << QStringList{} << QStringList{"writes.txt:1 names no check: business/P.cpp | P::f | UPDATE KO_TER |"};
