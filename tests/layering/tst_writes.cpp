@@ -25,7 +25,8 @@ namespace {
 bool isIdent(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 // The C++ text split into its string literals and its code. Comments and preprocessor lines are
-// left out of the code; each string literal stands in it as one kMark.
+// left out of the code (a macro's text stays, as "NAME = text;"); each string literal stands in it
+// as one kMark.
 constexpr QChar kMark(u'\x01');
 
 struct Literal {
@@ -966,9 +967,9 @@ private slots:
             << QStringList{"f | UPDATE %1"};
         QTest::newRow("table name joined by concatenation")
             << "void f() {\n q(QStringLiteral(\"UPDATE \") + kTabel + QStringLiteral(\" SET A=?\"));\n"
-               " q(QString::fromLatin1(\"DELETE FROM \") + QString::fromLatin1(spec.table));\n"
+               " q(QString::fromLatin1(\"DELETE FROM \") + QString::fromLatin1(tip.tabel));\n"
                " q(\"INSERT INTO \" + SqlIdent::quote(name) + \" (A) VALUES (?)\");\n}\n"
-            << QStringList{"f | DELETE FROM {QString::fromLatin1(spec.table)}", "f | INSERT INTO {SqlIdent::quote(name)}",
+            << QStringList{"f | DELETE FROM {QString::fromLatin1(tip.tabel)}", "f | INSERT INTO {SqlIdent::quote(name)}",
                            "f | UPDATE {kTabel}"};
         QTest::newRow("white space inside")
             << "void f() {\n q(\"INSERT  INTO\\tKO_TER (A) VALUES (?)\");\n q(R\"(UPDATE KO_VAL\n   SET A=?)\");\n}\n"
