@@ -232,18 +232,6 @@ bool structuraIntreaga(ReadOnlyDatabase &db, const QStringList &cerute)
     return true;
 }
 
-// Whether the file's header lets SQLite read it but not write it (a write version above the two
-// it knows): the restore's upgrade and key counters write into its copy, so such a file would
-// fail only after the live company had been backed up and locked.
-bool doarPentruCitire(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = f.read(100);
-    return header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) && quint8(header.at(18)) > 2;
-}
-
 // What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
 // as `source`): a database that passes SQLite's integrity check (its indexes agree with their
 // tables), with the company tables, a header that lets it be written and a structure version no
@@ -265,7 +253,9 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
                                .toInt();
         if (!whole || tables != 3)
             return nuEsteAProgramului(source);
-        if (doarPentruCitire(file))
+        // The restore's upgrade and key counters write into its copy: such a file would fail only
+        // once the company had been backed up and locked.
+        if (DatabaseCopy::readOnlyHeader(file))
             return refuzRestaurare(source, QStringLiteral(" este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!"));
         versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 2 "
                                             "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "

@@ -53,10 +53,12 @@ class tst_Intretinere : public QObject {
     static void turnInto(const QString &file, const QString &kind)
     {
         QFile f(file);
-        if (kind == QLatin1String("read-only")) {
+        if (kind == QLatin1String("read-only") || kind == QLatin1String("read-only wal")) {
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.seek(18));
             QCOMPARE(f.write(QByteArray(1, char(3))), qint64(1));
+            if (kind == QLatin1String("read-only wal"))
+                QCOMPARE(f.write(QByteArray(1, char(2))), qint64(1));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(f.resize(0));
         } else if (kind == QLatin1String("text")) {
@@ -401,6 +403,8 @@ private slots:
                                                           << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
         QTest::newRow("a header that lets it be read only") << "read-only"
                                                             << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
+        QTest::newRow("a header that lets it be read only, in WAL") << "read-only wal"
+                                                            << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
     }
 
     void restoreRefusals()
@@ -453,6 +457,8 @@ private slots:
         QTest::newRow("replaced by another company's backup") << "company"
                                                               << " este o salvare a societatii \"ALTA FIRMA\" si nu poate fi restaurat!";
         QTest::newRow("marked to be read only") << "read-only"
+                                                << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
+        QTest::newRow("marked to be read only, in WAL") << "read-only wal"
                                                 << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
     }
 
