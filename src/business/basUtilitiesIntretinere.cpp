@@ -184,19 +184,44 @@ BllResult verificaFisier(const QString &source, const QString &livePath)
     return BllResult::done();
 }
 
-// Whether every table and view of the program's structure is in the file and each of the file's
-// views can be read (a view may name a table the file lacks).
-bool structuraIntreaga(ReadOnlyDatabase &db, bool toateTabelele)
+// The tables every structure the upgrade takes already had, as "table NAME": the company's users,
+// identity and parameters, its currencies and rates, its other records (partners, articles,
+// tariffs, countries, offices, warehouses, kinds of goods, accounts, journals), its documents with
+// their lines and the ledger. An older file lacking one of them lost it: the upgrade would make it
+// empty and the restore would replace the company with a part of one. Not asked of an older file:
+// what later structures added and the upgrade makes or fills (the invoices' recorded ledger notes,
+// the exchange's partner links, the column rules, the fixed articles' catalogues, the views), and
+// what holds nothing of the company's own (the exchange's staging tables, the neighbouring
+// products' look-ups).
+const QStringList &tabeleleOricareiStructuri()
+{
+    static const QStringList tabele = [] {
+        QStringList out;
+        for (const char *nume :
+             {"UTILIZATORI", "KO_INFO", "KO_PAR", "KO_INCHIDERI", "KO_VAL", "KO_VAL2", "KO_COTE", "TM_TARI", "TM_STATIUNI",
+              "CV_TIPMARFA", "G_MULTIMAGAZIE", "KO_PC", "KO_JUR", "KO_CC", "KO_TER", "G_ARTMAG", "G_FAMART",
+              "FAMILII ARTICOLE - DISCOUNTURI", "ARTICOLE - DISCOUNTURI", "CV_TARIF", "CV_TARIFE_ARTICOLE",
+              "CV_TARIFE_ARTICOLE_FIXE", "CV_COMANDA_IMPORT", "CV_NOTA_CALCULATIE", "CV_NOTA_CALCULATIE_DVI",
+              "CV_NOTA_CALCULATIE_ARTICOLE", "CV_CERERE_TRANSFER", "CV_CERERE_TRANSFER_DETALII", "CV_FACTURA_IMPORT",
+              "CV_FACTURA_NOTE_CALCULATIE", "CV_FACTURA_IMPORT_DETALII", "CV_FACTURA_IMPORT_DETALII_FIX", "CV_FACTURA_STORNO",
+              "CV_FACTURA_FAMILII_ARTICOLE", "CV_FACTURA_FAMILII_ARTICOLEFIXE", "CV_FACTURA_FAMILII_ARTICOLENEFIXE", "KO_LINII"})
+            out.append(QStringLiteral("table ") + QLatin1String(nume));
+        return out;
+    }();
+    return tabele;
+}
+
+// Whether the file holds `cerute` ("table NAME", "view NAME") and each of its views can be read
+// (a view may name a table the file lacks).
+bool structuraIntreaga(ReadOnlyDatabase &db, const QStringList &cerute)
 {
     const QStringList are = db.scalar(QStringLiteral("SELECT group_concat(type || ' ' || upper(name), char(10)) FROM sqlite_master "
                                                      "WHERE type IN ('table', 'view')"))
                                 .toString()
                                 .split(QLatin1Char('\n'));
-    if (toateTabelele) {
-        for (const QString &obiect : TemplateDb::objectNames())
-            if (!are.contains(obiect))
-                return false;
-    }
+    for (const QString &obiect : cerute)
+        if (!are.contains(obiect))
+            return false;
     for (const QString &obiect : are) {
         if (!obiect.startsWith(QLatin1String("view ")))
             continue;
@@ -209,9 +234,11 @@ bool structuraIntreaga(ReadOnlyDatabase &db, bool toateTabelele)
 
 // What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
 // as `source`): a database that passes SQLite's integrity check (its indexes agree with their
-// tables), with the company tables and a structure version no newer than the program's, whose
-// views can be read. At the program's version (`complet`, or once brought to it) every table and
-// view of the program's structure must be there: a file of a few tables is no company.
+// tables), with the company tables, a header that lets it be written and a structure version no
+// newer than the program's, whose views can be read, holding a whole company: at the program's
+// version (`complet`, or once brought to it) every table and view of the program's structure, at
+// an older one every table that any structure had, checked before the upgrade makes the missing
+// ones empty.
 BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram, bool complet = false)
 {
     // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit, 2 older.
@@ -226,13 +253,17 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
                                .toInt();
         if (!whole || tables != 3)
             return nuEsteAProgramului(source);
+        // The restore's upgrade and key counters write into its copy: such a file would fail only
+        // once the company had been backed up and locked.
+        if (DatabaseCopy::readOnlyHeader(file))
+            return refuzRestaurare(source, QStringLiteral(" este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!"));
         versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 2 "
                                             "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "
                                             "WHEN VERSIUNE > ? THEN 1 WHEN VERSIUNE < ? THEN 2 ELSE 0 END FROM KO_INFO"),
                              {Value(revizieProgram), Value(revizieProgram)})
                        .toInt();
         if (versiune == 0 || versiune == 2) {
-            if (!structuraIntreaga(db, complet || versiune == 0))
+            if (!structuraIntreaga(db, complet || versiune == 0 ? TemplateDb::objectNames() : tabeleleOricareiStructuri()))
                 return nuEsteAProgramului(source);
         }
     } catch (const std::exception &) {

@@ -42,9 +42,11 @@ void CompactareBazaDate(const QString &path);
 constexpr long kRestaurareRefuzata = 3051;
 
 // Whether the file may be restored into the live database: a regular file (never opened
-// otherwise: a pipe or a device would never answer), a different file, a database that
-// passes SQLite's quick check, with the company tables and a structure version no newer than the
-// program's. The refusal's text otherwise.
+// otherwise: a pipe or a device would never answer), a different file, a database that passes
+// SQLite's integrity check and whose header lets it be written, of a structure version no newer
+// than the program's, holding a whole company: at the program's version every table and view of
+// its structure, at an older one (the restore upgrades it) every table that any structure the
+// upgrade takes already had. The refusal's text otherwise.
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram);
 
 // When the backup's KO_INFO names another company than the live database's (whatever the letter

@@ -431,6 +431,15 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
     }
 }
 
+bool DatabaseCopy::readOnlyHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(100);
+    return header.size() == 100 && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) && quint8(header.at(18)) > 2;
+}
+
 void DatabaseCopy::ownCopy(const QString &source, const QString &copy)
 {
     DbPtr from = openDb(source, SQLITE_OPEN_READONLY);
@@ -444,6 +453,9 @@ void DatabaseCopy::ownCopy(const QString &source, const QString &copy)
         // In WAL mode: its mode would come into the company's file with the first page.
         from.reset();
         backupInto(source, copy, copy);
+        // A copy SQLite may only read keeps its mode, for the check to refuse it.
+        if (readOnlyHeader(copy))
+            return;
         DbPtr rollback = openDb(copy, SQLITE_OPEN_READWRITE);
         if (const int mode = sqlite3_exec(rollback.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr); mode != SQLITE_OK)
             fail(rollback.get(), mode, source);

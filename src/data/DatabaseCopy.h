@@ -40,6 +40,10 @@ public:
     static QString restore(const QString &path, const QString &source, const Names &before = {}, const Prepare &prepare = {},
                            const QString &workFolder = {});
 
+    // Whether the file's header lets SQLite read the database but not write it (a write version
+    // above the two it knows, as a later format would have).
+    static bool readOnlyHeader(const QString &path);
+
 private:
     // The restore proper, from its own checked copy; scratchCurrent takes the live file's bytes
     // when no backup is made.

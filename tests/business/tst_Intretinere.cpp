@@ -48,12 +48,18 @@ class tst_Intretinere : public QObject {
 
     // Makes the company database at `file` into a file a restore refuses: "empty", "text", a
     // "foreign" database, a "hot journal" (a writer stopped in the middle: half-written pages and
-    // the journal beside them), a "newer" structure, a version "1e20" or "version text", or another
-    // "company".
+    // the journal beside them), a "newer" structure, a version "1e20" or "version text", another
+    // "company", or one whose header marks it "read-only" (a write version SQLite does not know).
     static void turnInto(const QString &file, const QString &kind)
     {
         QFile f(file);
-        if (kind == QLatin1String("empty")) {
+        if (kind == QLatin1String("read-only") || kind == QLatin1String("read-only wal")) {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(18));
+            QCOMPARE(f.write(QByteArray(1, char(3))), qint64(1));
+            if (kind == QLatin1String("read-only wal"))
+                QCOMPARE(f.write(QByteArray(1, char(2))), qint64(1));
+        } else if (kind == QLatin1String("empty")) {
             QVERIFY(f.resize(0));
         } else if (kind == QLatin1String("text")) {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -395,6 +401,10 @@ private slots:
         QTest::newRow("a named pipe") << "pipe" << " nu este o baza de date a programului!";
         QTest::newRow("a journal of an unfinished write") << "hot journal"
                                                           << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
+        QTest::newRow("a header that lets it be read only") << "read-only"
+                                                            << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
+        QTest::newRow("a header that lets it be read only, in WAL") << "read-only wal"
+                                                            << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
     }
 
     void restoreRefusals()
@@ -446,6 +456,10 @@ private slots:
                                                              << " are alaturi jurnalul unei scrieri neterminate si nu poate fi restaurat!";
         QTest::newRow("replaced by another company's backup") << "company"
                                                               << " este o salvare a societatii \"ALTA FIRMA\" si nu poate fi restaurat!";
+        QTest::newRow("marked to be read only") << "read-only"
+                                                << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
+        QTest::newRow("marked to be read only, in WAL") << "read-only wal"
+                                                << " este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!";
     }
 
     void restoreRefusesAFileChangedAfterItsCheck()
@@ -532,7 +546,8 @@ private slots:
 
     // Makes the backup at `file` into one whose content a restore must not take although SQLite's
     // quick check passes or the company tables are there: an index that disagrees with its table,
-    // a file of the company tables only, a view naming a missing table; and a truncated file.
+    // a file of the company tables only, one that lost the currencies and the invoice lines, a view
+    // naming a missing table; and a truncated file.
     static void damage(const QString &file, const QString &kind)
     {
         sqlite3 *db = nullptr;
@@ -556,6 +571,8 @@ private slots:
             run("PRAGMA foreign_keys = OFF");
             for (const QByteArray &sql : drop)
                 run(sql);
+        } else if (kind == QLatin1String("lost currencies and invoice lines")) {
+            run("DROP TABLE KO_VAL; DROP TABLE CV_Factura_Import_Detalii");
         } else if (kind == QLatin1String("broken view")) {
             run("CREATE TABLE T_Plecat (x); CREATE VIEW qryPlecat AS SELECT x FROM T_Plecat; DROP TABLE T_Plecat");
         }
@@ -572,30 +589,36 @@ private slots:
 
     // A restore takes only a whole company: each of these backups is refused in the program's
     // words, at the window's check and in the restore itself (of a backup at the program's
-    // structure, and of an older one after its upgrade), and the live file stays as it was.
+    // structure, and of an older one before its upgrade makes what it lacks, or after an upgrade
+    // that fails), and the live file stays as it was.
     void restoreTakesOnlyAWholeCompany_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("older");   // of an older structure: the restore upgrades its copy first
-        QTest::newRow("a structure the upgrade cannot read") << "upgrade fails" << true;
+        QTest::addColumn<QString>("older");   // the older version stamped in it, which the restore upgrades first; empty: none
+        QTest::newRow("a structure the upgrade cannot read") << "upgrade fails" << "140";
         for (const char *kind : {"index mismatch", "company tables only", "broken view", "not a database", "truncated"}) {
-            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
-            QTest::newRow(qPrintable(QStringLiteral("%1, older structure").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1, older structure").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << "140";
         }
+        // Whatever older version it has, unstamped too: the upgrade would make the lost tables empty.
+        for (const char *stamp : {"124", "123", "NULL"})
+            QTest::newRow(qPrintable(QStringLiteral("company tables only, stamped %1").arg(QLatin1String(stamp))))
+                << "company tables only" << QString::fromLatin1(stamp);
+        QTest::newRow("lost the currencies and the invoice lines, stamped 124") << "lost currencies and invoice lines" << "124";
     }
 
     void restoreTakesOnlyAWholeCompany()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, older);
+        QFETCH(QString, older);
         const QString db = MaintenanceFixture::freshFolder(m_template);
         MaintenanceFixture::fill(db, 60);
         Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
         const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
         QDir().mkpath(QFileInfo(source).path());
         QFile::copy(db, source);
-        if (older)
-            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 140"));
+        if (!older.isEmpty())
+            Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ") + older);
         Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 30"));
         Connection::closeAll();
         damage(source, kind);
@@ -607,17 +630,24 @@ private slots:
         }
         const QByteArray live = bytes(db);
 
-        // An upgrade that brings the version only, as one that finds nothing to add; a view it
-        // cannot read fails it as the structure upgrade fails.
+        // An upgrade that makes, empty, every table and view of the template the copy lacks and
+        // stamps the version, as the structure upgrade does; a structure it cannot read fails it.
         basUtilities::OptiuniRestaurare optiuni;
         optiuni.actualizare = [&](const QString &copy) {
             if (kind == QLatin1String("upgrade fails"))
                 throw TvError(-2147467259, QStringLiteral("no such table: T_Plecat"));
             const Connection c = Connection::open(copy);
+            Recordset made = Connection::open(m_template).query(QStringLiteral(
+                "SELECT name, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY type = 'view'"));
+            for (; !made.eof(); made.moveNext()) {
+                if (c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {made.value(0)}).toInt() == 0)
+                    c.execute(made.value(1).toString());
+            }
             c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
             Connection::closeFile(copy);
+            Connection::closeFile(m_template);
         };
-        const bool afterUpgrade = kind == QLatin1String("upgrade fails") || (older && kind == QLatin1String("company tables only"));
+        const bool afterUpgrade = kind == QLatin1String("upgrade fails");
         const QString message = QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source)
                                 + (kind == QLatin1String("upgrade fails") ? QStringLiteral(" nu poate fi adus la structura programului si nu poate fi restaurat!")
                                                                          : QStringLiteral(" nu este o baza de date a programului!"));

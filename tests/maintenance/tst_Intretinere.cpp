@@ -28,6 +28,44 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+namespace {
+
+// A backup as each older structure the upgrade takes left it, made from one of today's.
+// Stamped 124: the fixed articles' catalogues and the assistance line's name left for the windows.
+const char *const kStamped124 = R"sql(
+UPDATE KO_INFO SET VERSIUNE = 124;
+DELETE FROM CV_Factura_Articole_Fixe; DELETE FROM CV_ArticoleFixeConturi; UPDATE KO_PAR SET DenAsistenta = NULL;
+)sql";
+
+// Stamped 123: the note rows without keys of their own, an invoice's due date not required.
+const char *const kStamped123 = R"sql(
+UPDATE KO_INFO SET VERSIUNE = 123;
+DROP TABLE CV_Nota_Calculatie_DVI;
+CREATE TABLE CV_Nota_Calculatie_DVI (ID_NotaCalculatie INTEGER NOT NULL, ID_Deviza TEXT(3) COLLATE NOCASE, TipDVI TEXT,
+    Valoare CURRENCY, NrArticole INTEGER, Total CURRENCY);
+DROP TABLE CV_Nota_Calculatie_Articole;
+CREATE TABLE CV_Nota_Calculatie_Articole (ID_NotaCalculatie INTEGER NOT NULL, ID_Articol TEXT(20) COLLATE NOCASE, Articol TEXT,
+    Cant DOUBLE, Pret CURRENCY, PretTotal CURRENCY, HDDeviza BOOLEAN NOT NULL DEFAULT 0);
+PRAGMA writable_schema = ON;
+UPDATE sqlite_master SET sql = replace(sql, 'DataScadenta DATE NOT NULL', 'DataScadenta DATE') WHERE name = 'CV_Factura_Import';
+PRAGMA writable_schema = OFF;
+)sql";
+
+// Unstamped, the oldest: besides what 123 lacked, none of the tables and views later structures
+// added (the recorded ledger notes, the exchange's partner links and staging tables, the column
+// rules, the fixed articles' catalogues, the neighbouring products' look-ups).
+const char *const kUnstamped = R"sql(
+UPDATE KO_INFO SET VERSIUNE = NULL;
+DROP VIEW qryFacturiValidate; DROP VIEW qryTertiLinii;
+DROP TABLE CV_Factura_NDI; DROP TABLE "Terti - Asocieri CS"; DROP TABLE SYS_ColumnRules;
+DROP TABLE CV_Articole_Fixe; DROP TABLE CV_Factura_Articole_Fixe; DROP TABLE CV_ArticoleFixeConturi;
+DROP TABLE tmp_Ter; DROP TABLE tmp_PC; DROP TABLE tmp_CC; DROP TABLE tmp_Linii;
+DROP TABLE G_LDOCUM; DROP TABLE G_FACFUR; DROP TABLE G_FACIMP; DROP TABLE G_FACCLI; DROP TABLE G_NRFURN; DROP TABLE G_BONINT;
+DROP TABLE G_PROFOR; DROP TABLE G_AECLI; DROP TABLE G_BONCON; DROP TABLE G_COMCLI; DROP TABLE G_COMFUR; DROP TABLE KO_OPER;
+)sql";
+
+}
+
 // The maintenance menu's commands and the restore window, used as a clerk uses them.
 class tst_Intretinere : public QObject {
     Q_OBJECT
@@ -289,16 +327,29 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // A backup of an older structure reaches the company already in the program's structure: at no
-    // moment of the restore (each box it shows) does the company's file lack a table of the
-    // program, and nobody is asked to upgrade it.
+    // A whole backup of any older structure the upgrade takes, unstamped too, reaches the company
+    // already in the program's structure: at no moment of the restore (each box it shows) does the
+    // company's file lack a table of the program, and nobody is asked to upgrade it.
+    void restoreOfAnOlderStructureArrivesUpgraded_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QVariant>("stamp");
+        QTest::newRow("stamped 100, before the recorded ledger notes")
+            << QStringLiteral("DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; UPDATE KO_INFO SET VERSIUNE = 100") << QVariant(100);
+        QTest::newRow("stamped 124") << QString::fromUtf8(kStamped124) << QVariant(124);
+        QTest::newRow("stamped 123") << QString::fromUtf8(kStamped123) << QVariant(123);
+        QTest::newRow("unstamped, the oldest structure") << QString::fromUtf8(kStamped123) + QString::fromUtf8(kUnstamped) << QVariant();
+    }
+
     void restoreOfAnOlderStructureArrivesUpgraded()
     {
+        QFETCH(QString, script);
+        QFETCH(QVariant, stamp);
         QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
         const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
         {
             const Connection c = Connection::open(saved);
-            c.executeScript(QStringLiteral("DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; UPDATE KO_INFO SET VERSIUNE = 100"));
+            c.executeScript(script);
         }
         Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
         Connection::closeAll();
@@ -319,8 +370,59 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM qryFacturiValidate")), QStringLiteral("0"));
         // The chosen backup itself stays as it was.
-        QCOMPARE(Connection::open(saved).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 100);
+        const Value left = Connection::open(saved).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
+        QCOMPARE(left.isNull() ? QVariant() : QVariant(left.toInt()), stamp);
         Connection::closeAll();
+    }
+
+    // A backup of an older structure that lost tables every structure had is refused at the
+    // window's check, before the upgrade would make them empty: the company stays as it was, with
+    // no backup of it for a restore that did not happen.
+    void restoreOfAPartOfAnOlderCompanyIsRefused_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("companyTablesOnly");   // then every other table and view goes too
+        for (const auto &[name, stamp] : {std::pair{"stamped 124", kStamped124}, std::pair{"stamped 123", kStamped123},
+                                         std::pair{"unstamped", kUnstamped}})
+            QTest::newRow(qPrintable(QStringLiteral("%1, the company tables only").arg(QLatin1String(name))))
+                << QString::fromUtf8(stamp) << true;
+        QTest::newRow("stamped 124, lost the currencies and the invoice lines")
+            << QString::fromUtf8(kStamped124) + QStringLiteral("DROP TABLE KO_VAL; DROP TABLE CV_Factura_Import_Detalii;") << false;
+    }
+
+    void restoreOfAPartOfAnOlderCompanyIsRefused()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, companyTablesOnly);
+        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
+        const QString chosen = backups() + QStringLiteral("/parte_Zelmar01.mdb");
+        QDir().mkpath(backups());
+        QFile::copy(m_db, chosen);
+        {
+            const Connection c = Connection::open(chosen);
+            c.executeScript(script);
+            if (companyTablesOnly) {
+                Recordset others = c.query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                                                          "name NOT LIKE 'sqlite_%' AND name NOT IN ('KO_INFO', 'KO_PAR', 'UTILIZATORI') "
+                                                          "ORDER BY type = 'table'"));
+                QStringList drop;
+                for (; !others.eof(); others.moveNext())
+                    drop << QStringLiteral("DROP %1 \"%2\";").arg(others.value(0).toString(), others.value(1).toString());
+                c.executeScript(drop.join(QLatin1Char(' ')));
+            }
+        }
+        Connection::closeAll();
+        const QByteArray live = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, chosen);
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
+                                        + QStringLiteral(" nu este o baza de date a programului!")});
+        QCOMPARE(m_presenter.shown.last().buttons, int(vbExclamation));
+        QVERIFY(w.isVisible());
+        QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), live);
+        QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
     }
 
     // A backup whose KO_INFO names another company: asked first, naming both, before anything is
