@@ -206,6 +206,8 @@ public:
     // validated, or a storno itself). Nothing shown; both writes ask them again in their transaction.
     BllResult RefuzDevalidare() const;
     BllResult RefuzStornare() const;
+    // The same for a delete: a validated ordinary invoice, a stornoed one, a storno in a closed month.
+    BllResult RefuzStergere() const;
 
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
     // DataFac, Curs, Id_Deviza, IsImport, then DataScadenta, Observatii, IsStorno, Valuta (the

@@ -240,6 +240,8 @@ void frmSearchForFacturi::cmdSterge_Click()
         const int rand = grdAntete->row();
         cBLLFacturaImport factura;
         factura.GetFactura(key);
+        if (refuzat(factura.RefuzStergere()))
+            return;
         // A posted storno takes its ledger rows with it, and the client owes the whole invoice again.
         if (factura.Validata()
             && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion | vbDefaultButton2)

@@ -234,13 +234,13 @@ private slots:
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "NU"}));
     }
 
-    // What refuses an un-posting or a storno is said before the question is asked, and alone:
-    // nothing is asked and nothing written.
+    // What refuses an un-posting, a storno or a storno's delete is said before the question is
+    // asked, and alone: nothing is asked and nothing written.
     void refusalsComeBeforeTheQuestion_data()
     {
         QTest::addColumn<QString>("buton");
         QTest::addColumn<QString>("factura");   // f1, f2 or the storno of f1
-        QTest::addColumn<QString>("stare");     // stornata: f1 stornoed; inchisa: March closed
+        QTest::addColumn<QString>("stare");     // stornata: f1 stornoed; inchisa: March closed (either or both)
         QTest::addColumn<QString>("mesaj");
         QTest::newRow("un-post, stornoed") << "cmdDeValidare" << "f1" << "stornata"
                                            << "Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea";
@@ -251,6 +251,9 @@ private slots:
         QTest::newRow("storno, not posted") << "cmdStornare" << "f2" << "" << "Factura nu este validata, nu poate fi stornata";
         QTest::newRow("storno of a storno") << "cmdStornare" << "storno" << "stornata"
                                             << "Factura este o factura storno, nu poate fi stornata";
+        QTest::newRow("delete a storno, closed month")
+            << "cmdSterge" << "storno" << "stornata inchisa"
+            << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti sterge o factura storno dintr-o perioada inchisa";
         QTest::newRow("storno, closed month")
             << "cmdStornare" << "f1" << "inchisa"
             << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti storna o factura dintr-o perioada inchisa";
@@ -263,13 +266,13 @@ private slots:
         QFETCH(QString, mesaj);
         open();
         qint32 key = factura == QLatin1String("f2") ? m_f2 : m_f1;
-        if (stare == QLatin1String("stornata")) {
+        if (stare.contains(QLatin1String("stornata"))) {
             const qint32 storno = stornoOfF1();
             QVERIFY(storno != 0);
             if (factura == QLatin1String("storno"))
                 key = storno;
         }
-        if (stare == QLatin1String("inchisa")) {
+        if (stare.contains(QLatin1String("inchisa"))) {
             db.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
             gInchideri = db.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
         }
