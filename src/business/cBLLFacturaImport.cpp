@@ -91,6 +91,7 @@ QString facturiPesteDomeniu(const Connection &cn, const QString &sCriteria, cons
         + QStringLiteral(" (922.337.203.685.477,5807). Corectati liniile facturii, apoi refaceti raportul.");
 }
 const QString kStornataNuStergeti = QStringLiteral("Factura este stornata, nu o puteti sterge");
+const QString kValidataStergere = QStringLiteral("Factura este validata");
 const QString kStornoCopie = QStringLiteral("Factura storno ramane o copie a facturii stornate: nu o puteti modifica, o puteti "
                                             "doar valida sau sterge");
 
@@ -378,8 +379,19 @@ bool cBLLFacturaImport::lunaInchisa(const QString &ce) const
 
 bool cBLLFacturaImport::stergereRefuz(Transaction *t) const
 {
-    return (!m_v.IsStorno && validareRefuz(t, false, QStringLiteral("Factura este validata")))
+    return (!m_v.IsStorno && validareRefuz(t, false, kValidataStergere))
         || stornataRefuz(t, kStornataNuStergeti);
+}
+
+BllResult cBLLFacturaImport::RefuzStergere() const
+{
+    if (!m_v.IsStorno && Validata())
+        return refuz(kValidataStergere);
+    if (Stornata())
+        return refuz(kStornataNuStergeti);
+    if (m_v.IsStorno)
+        return perioadaRefuz(QStringLiteral("Nu puteti sterge o factura storno dintr-o perioada inchisa"), false);
+    return BllResult::done();
 }
 
 bool cBLLFacturaImport::Delete()
@@ -396,13 +408,11 @@ bool cBLLFacturaImport::sterge(const Recordset *lista, int rand)
 {
     int line = 10;
     try {
-        if (m_v.Pk != 0 && stergereRefuz(nullptr))
-            return false;
         if (m_v.Pk == 0) {
             MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
             return false;
         }
-        if (m_v.IsStorno && lunaInchisa(QStringLiteral("Nu puteti sterge o factura storno dintr-o perioada inchisa")))
+        if (refuzat(nullptr, RefuzStergere()))
             return false;
         line = 20;
         Transaction t;

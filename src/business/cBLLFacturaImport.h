@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 class Transaction;
@@ -120,13 +121,22 @@ public:
     // another workstation): it is to be read again.
     static bool Invechita(const BllResult &r);
 
+    // The regenerations the invoice window starts take the TAROM box as the clerk sees it (tarom):
+    // in the same transaction the box is stored as IsTAROM and its rule (RegulaTAROM) runs over
+    // the regenerated lines, so the stored lines always agree with the box. Without it the
+    // intermediary's line keeps the VAT its intermediary's flag gives.
+
     // Attaches the note and regenerates the lines, in one transaction. Refuses an invoice no longer
     // as loaded here (deleted, validated, a storno, saved elsewhere or redenominated since) and a
     // note in another currency than the stored invoice's ("Deviza de pe factura nu este aceeasi cu
     // cea de pe nota de calculatie: " + code). False, with nothing changed, after a refusal or an error.
-    bool AddNotaCalculatie(qint32 lIDNotaCalculatie);
+    bool AddNotaCalculatie(qint32 lIDNotaCalculatie, std::optional<bool> tarom = std::nullopt);
     // Detaches the note and regenerates the lines, in one transaction; refuses as AddNotaCalculatie.
-    bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie);
+    bool RemoveNotaCalculatie(qint32 lIDNotaCalculatie, std::optional<bool> tarom = std::nullopt);
+    // Whether the stored invoice is no longer as this object loaded or last wrote it (deleted,
+    // posted, a storno, changed or redenominated elsewhere): a refused write on it is to be
+    // answered by reading it again; any other refusal leaves what the window shows.
+    bool Invechita() const;
     // Regenerates the fixed lines and the note article lines of the invoice inside the caller's
     // transaction, at the rate, VAT percent and kind the invoice has stored in it, never at those
     // this object holds (an Export/Transport invoice gets VAT 0);
@@ -138,13 +148,15 @@ public:
     // A new VAT percent for a stored invoice: every article line's VAT and total at that percent,
     // the generated lines regenerated, the percent and the kind saved, in one transaction. Refuses
     // a percent the invoice cannot hold, a validated or storno invoice, one deleted or changed at
-    // another workstation since it was loaded.
-    bool SchimbaCotaTVA(int cota);
+    // another workstation since it was loaded. tarom as for AddNotaCalculatie.
+    bool SchimbaCotaTVA(int cota, std::optional<bool> tarom = std::nullopt);
     // False, with its message, for a VAT percent the invoice cannot hold (0 to 255).
     // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
     static BllResult CotaTVADinText(const QString &text, int &cota);
-    // The save of a stored invoice's header: a new VAT percent with its lines, the TAROM rule (the
-    // box stored as IsTAROM) and the header from the form's bound controls, in one transaction. A
+    // The save of a stored invoice's header: a new VAT percent with its lines, the header from the
+    // form's bound controls, a new rate with every line priced in a currency (typed lines from
+    // their currency price as PretDinValuta prices them, generated lines regenerated) and the
+    // TAROM rule last (the box stored as IsTAROM), in one transaction. A
     // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
     // leave the database and the object as they were. Errors reach the caller, the transaction
     // already rolled back.
@@ -184,11 +196,18 @@ public:
     bool Validata() const;
     // Whether a storno invoice reverses it. Errors reach the caller.
     bool Stornata() const;
-    // Un-posts: deletes the invoice's own ledger rows (never those of its storno or original) in
-    // one transaction. Refuses an invoice in a closed month, one whose storno stands (that is
-    // deleted first), one deleted meanwhile and one no longer as loaded here. True when the rows
-    // are gone.
+    // Un-posts: deletes the invoice's own ledger rows (never those of its storno or original) and
+    // clears the posting's DataValidare stamp, in one transaction. Refuses an invoice in a closed
+    // month, one whose storno stands (that is deleted first), one deleted meanwhile and one no
+    // longer as loaded here. True when the rows are gone.
     bool DeleteNoteContabile();
+    // The refusals of an un-posting and of a storno that need no lock, for the window to give
+    // before it asks whether to go on: a closed month, a stornoed invoice (and for a storno one not
+    // validated, or a storno itself). Nothing shown; both writes ask them again in their transaction.
+    BllResult RefuzDevalidare() const;
+    BllResult RefuzStornare() const;
+    // The same for a delete: a validated ordinary invoice, a stornoed one, a storno in a closed month.
+    BllResult RefuzStergere() const;
 
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
     // DataFac, Curs, Id_Deviza, IsImport, then DataScadenta, Observatii, IsStorno, Valuta (the
@@ -334,6 +353,15 @@ private:
     // shown, errors reach the caller.
     BllResult schimbaCota(Transaction &t, int cota, int &line);
     BllResult regulaTAROM(Transaction &t, bool bifat);
+    // The rule's VAT on the stored lines, at the stored header's percent (none for Export/Transport).
+    void aplicaTAROM(const Connection &c, bool bifat) const;
+    // The box stored as IsTAROM and its rule applied, after a regeneration in t.
+    void tineBifa(Transaction &t, bool bifat);
+    // After a header write in t: when the stored rate is no longer cursVechi, every line priced in
+    // a currency priced again at it.
+    BllResult repretuieste(Transaction &t, double cursVechi, int &line);
+    // The stored rate, 0 for none.
+    double cursStocat(const Connection &c) const;
     BllResult update(Transaction &t, int &line);
     // The regeneration of InsertDetFIXE without its message and rollback.
     BllResult regenereaza(Transaction &t, int &line);

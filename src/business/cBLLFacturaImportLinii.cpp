@@ -63,7 +63,7 @@ BllResult faraCurs(const Connection &c, double curs, const Value &key, const QSt
 
 }
 
-bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
+bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie, std::optional<bool> tarom)
 {
     int line = 10;
     try {
@@ -95,7 +95,19 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
         line = 40;
         if (!InsertDetFIXE(t))
             return false;
-        t.commit();
+        line = 50;
+        const Valori inainte = m_v;
+        const Value cheie = rememberedKey();
+        const QList<Value> incarcat = rememberedRow();
+        try {
+            if (tarom)
+                tineBifa(t, *tarom);
+            t.commit();
+        } catch (...) {
+            m_v = inainte;
+            rememberRow(cheie, incarcat);
+            throw;
+        }
         return true;
     } catch (const std::exception &e) {
         if (ErrorReport::isUniqueViolation(e)) {
@@ -107,7 +119,7 @@ bool cBLLFacturaImport::AddNotaCalculatie(qint32 lIDNotaCalculatie)
     }
 }
 
-bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
+bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie, std::optional<bool> tarom)
 {
     if (m_v.Pk == 0)
         return false;
@@ -120,8 +132,18 @@ bool cBLLFacturaImport::RemoveNotaCalculatie(qint32 lIDNotaCalculatie)
                                {Value(lIDNotaCalculatie), Value(m_v.Pk)});
         line = 30;
         // Its failure is told under its own name, the whole transaction rolled back first.
-        return InsertDetFIXE(t) ? BllResult::done() : BllResult::refused(QString());
+        if (!InsertDetFIXE(t))
+            return BllResult::refused(QString());
+        line = 40;
+        if (tarom)
+            tineBifa(t, *tarom);
+        return BllResult::done();
     });
+}
+
+bool cBLLFacturaImport::Invechita() const
+{
+    return m_v.Pk != 0 && !caIncarcata(sessionConnection());
 }
 
 bool cBLLFacturaImport::InsertDetFIXE(Transaction &t)
@@ -279,9 +301,14 @@ BllResult cBLLFacturaImport::CotaTVADinText(const QString &text, int &cota)
     return BllResult::done();
 }
 
-bool cBLLFacturaImport::SchimbaCotaTVA(int cota)
+bool cBLLFacturaImport::SchimbaCotaTVA(int cota, std::optional<bool> tarom)
 {
-    return scrie(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) { return schimbaCota(t, cota, line); });
+    return scrie(QStringLiteral("SchimbaCotaTVA"), [&](Transaction &t, int &line) {
+        const BllResult r = schimbaCota(t, cota, line);
+        if (r && tarom)
+            tineBifa(t, *tarom);
+        return r;
+    });
 }
 
 BllResult cBLLFacturaImport::schimbaCota(Transaction &t, int cota, int &line)
@@ -333,13 +360,18 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
         BllResult r;
         if (cota != m_v.CotaTVA)
             r = schimbaCota(t, cota, line);
-        if (r)
-            r = regulaTAROM(t, tarom);
+        // The rate the lines are priced at now, before the header takes the one typed.
+        const double cursVechi = cursStocat(t.connection());
         if (r) {
             Controls2Prop(form);
             m_v.IsTAROM = tarom;
             r = update(t, line);
         }
+        if (r)
+            r = repretuieste(t, cursVechi, line);
+        // Last: a regeneration above gives the intermediary's line the VAT of its flag.
+        if (r)
+            r = regulaTAROM(t, tarom);
         if (r) {
             t.commit();
             return r;
@@ -365,14 +397,65 @@ BllResult cBLLFacturaImport::regulaTAROM(Transaction &t, bool bifat)
     const Connection cn = t.connection();
     if (BllResult r = caIncarcata(cn); !r)
         return r;
-    // The VAT at the percent as stored (a new one is stored first, by schimbaCota).
-    const int cota = scalarKept(cn, QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)})
-                         .toInt();
+    aplicaTAROM(cn, bifat);
+    return BllResult::done();
+}
+
+void cBLLFacturaImport::aplicaTAROM(const Connection &cn, bool bifat) const
+{
+    // The VAT at the percent as stored (a new one is stored first, by schimbaCota); an
+    // Export/Transport invoice carries none.
+    const Recordset antet = cn.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                     {Value(m_v.Pk)});
+    const int cota = antet.recordCount() && antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
     const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
                                                     "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
                                      {Value(m_v.Pk), Value(gDenManipAnterioare)});
     for (int i = 0; i < linii.recordCount(); ++i)
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET TVA = ? WHERE rowid = ?"),
                    {Value(bifat ? Currency() : TVALinie(money(linii.valueAt(i, 1)), cota)), linii.valueAt(i, 0)});
-    return BllResult::done();
+}
+
+void cBLLFacturaImport::tineBifa(Transaction &t, bool bifat)
+{
+    const Connection cn = t.connection();
+    cn.execute(QStringLiteral("UPDATE CV_Factura_Import SET IsTAROM = ? WHERE ID_FacturaImport = ?"), {Value(bifat), Value(m_v.Pk)});
+    aplicaTAROM(cn, bifat);
+    m_v.IsTAROM = bifat;
+    rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
+}
+
+double cBLLFacturaImport::cursStocat(const Connection &c) const
+{
+    const Value curs = scalarKept(c, QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
+    return curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
+}
+
+BllResult cBLLFacturaImport::repretuieste(Transaction &t, double cursVechi, int &line)
+{
+    line = 70;
+    const Connection cn = t.connection();
+    const double cursNou = cursStocat(cn);
+    if (cursNou == cursVechi)
+        return BllResult::done();
+    if (CursValutar::esteCurs(cursNou)) {
+        // A typed line keeps its currency price; its lei price follows the rate as when it was typed.
+        const Recordset antet = cn.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                         {Value(m_v.Pk)});
+        const int cota = antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT FROM CV_Factura_Import_Detalii "
+                                                        "WHERE ID_FacturaImport = ? AND (Modificabil IS NULL OR Modificabil) "
+                                                        "AND coalesce(PretValutaFT, 0) <> 0"),
+                                         {Value(m_v.Pk)});
+        for (int i = 0; i < linii.recordCount(); ++i) {
+            const Value cant = linii.valueAt(i, 2);
+            const PretLinie p = PretDinValuta(linii.valueAt(i, 1), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), cursNou,
+                                              linii.valueAt(i, 3).toDouble(), cota);
+            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET PretFT = ?, PretTFT = ?, TVA = ?, Total = ? WHERE rowid = ?"),
+                       {Value(p.PretFT), Value(p.PretTFT), Value(p.TVA), Value(p.Total), linii.valueAt(i, 0)});
+        }
+    }
+    line = 80;
+    // The notes' amounts in a currency, at the new rate (refused when it is none).
+    return regenereaza(t, line);
 }

@@ -21,6 +21,8 @@ namespace {
 
 const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
 const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu poate fi stornata");
+const QString kStornoNuSeStorneaza = QStringLiteral("Factura este o factura storno, nu poate fi stornata");
+const QString kStornataDevalidare = QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea");
 
 }
 
@@ -96,25 +98,50 @@ QString cBLLFacturaImport::jurnal(const Connection &cn) const
     return implicit.isNull() ? QString() : implicit.toString().trimmed();
 }
 
+BllResult cBLLFacturaImport::RefuzDevalidare() const
+{
+    if (BllResult r = perioadaRefuz(QStringLiteral("Nu puteti anula validarea unei facturi dintr-o perioada inchisa"), false); !r)
+        return r;
+    if (Stornata())
+        return refuz(kStornataDevalidare);
+    return BllResult::done();
+}
+
+BllResult cBLLFacturaImport::RefuzStornare() const
+{
+    if (m_v.IsStorno)
+        return refuz(kStornoNuSeStorneaza);
+    if (!Validata())
+        return refuz(kNevalidataStornare);
+    if (Stornata())
+        return refuz(kStornataDeja);
+    return perioadaRefuz(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa"), false);
+}
+
 bool cBLLFacturaImport::DeleteNoteContabile()
 {
     int line = 10;
     try {
-        if (lunaInchisa(QStringLiteral("Nu puteti anula validarea unei facturi dintr-o perioada inchisa")))
+        if (refuzat(nullptr, RefuzDevalidare()))
             return false;
         line = 20;
         Transaction t;
         if (stearsaRefuz(t))
             return false;
         // The storno's reversal would stand alone in the ledger.
-        if (stornataRefuz(&t, QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea")))
+        if (stornataRefuz(&t, kStornataDevalidare))
             return false;
         // Only the invoice as shown: un-posted, changed and posted again elsewhere, its new
         // posting is not this one to take.
         if (schimbataRefuz(t))
             return false;
         stergeNote(t.connection());
+        // Un-posted, it has no validation date: the lists show the invoice as open again.
+        t.connection().execute(QStringLiteral("UPDATE CV_Factura_Import SET DataValidare = NULL WHERE ID_FacturaImport = ?"),
+                               {Value(m_v.Pk)});
+        const QList<Value> scris = storedRow(t.connection(), kTable, Value(m_v.Pk));
         t.commit();
+        rememberRow(Value(m_v.Pk), scris);
         return true;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("DeleteNoteContabile"), kWhere, line);
@@ -293,13 +320,7 @@ bool cBLLFacturaImport::Stornare()
 {
     int line = 10;
     try {
-        if (m_v.IsStorno) {
-            MsgBoxEx(QStringLiteral("Factura este o factura storno, nu poate fi stornata"), vbExclamation);
-            return false;
-        }
-        if (stornareRefuz(nullptr))
-            return false;
-        if (lunaInchisa(QStringLiteral("Nu puteti storna o factura dintr-o perioada inchisa")))
+        if (refuzat(nullptr, RefuzStornare()))
             return false;
         line = 20;
         Transaction t;

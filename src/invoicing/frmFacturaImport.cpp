@@ -517,15 +517,20 @@ void frmFacturaImport::grdNoteCalculatie_SelChange()
         if (inchisa == QLatin1String("DA")) {
             if (MsgBoxEx(QStringLiteral("Vreti sa stergeti nota de calculatie"), vbYesNo) != vbYes)
                 return;
-            scrisa = oFactura.RemoveNotaCalculatie(id.toInt());
+            scrisa = oFactura.RemoveNotaCalculatie(id.toInt(), CheckTAROM->isChecked());
         } else {
             if (MsgBoxEx(QStringLiteral("Vreti sa introduceti nota de calculatie?"), vbYesNo) != vbYes)
                 return;
-            scrisa = oFactura.AddNotaCalculatie(id.toInt());
+            scrisa = oFactura.AddNotaCalculatie(id.toInt(), CheckTAROM->isChecked());
         }
         if (!scrisa) {
-            // Refused (told by the record): the invoice is shown as stored, changed elsewhere or not.
-            reincarcaFactura();
+            // Refused (told by the record). Changed elsewhere, the invoice is shown as stored; any
+            // other refusal (the note's currency, a note taken by another invoice, no rate) keeps
+            // the header as typed, and only the list of notes is read again.
+            if (oFactura.Invechita())
+                reincarcaFactura();
+            else
+                bindNote();
             return;
         }
         line = 30;
@@ -555,6 +560,13 @@ void frmFacturaImport::cmdValidare_Click()
             // Posted at another workstation since it was shown: it is shown as posted.
             MsgBoxEx(QStringLiteral("Factura a fost validata, nu mai puteti valida inca o data"), vbExclamation);
             reincarcaFactura();
+            return;
+        }
+        // The posting takes the lines as stored: with the box changed since, they follow the
+        // stored mark, not the box the clerk sees.
+        if (CheckTAROM->isChecked() != oFactura.IsTAROM()) {
+            MsgBoxEx(QStringLiteral("Bifa TAROM a fost schimbata si nu a fost salvata: salvati factura inainte de validare"),
+                     vbExclamation);
             return;
         }
         if (lunaInchisa(bData->date()))
@@ -646,7 +658,7 @@ void frmFacturaImport::schimbaTip(bool import)
             return;
         }
         oFactura.setIsImport(import);
-        if (!oFactura.SchimbaCotaTVA(cota)) {
+        if (!oFactura.SchimbaCotaTVA(cota, CheckTAROM->isChecked())) {
             // The record left the lines as they were: so must the kind and the rate shown.
             oFactura.setIsImport(!import);
             QSignalBlocker a(optImport), b(optExport);

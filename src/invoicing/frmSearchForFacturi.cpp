@@ -21,6 +21,15 @@ using ListGrids::barButton;
 using ListGrids::setFooter;
 using ListGrids::showColumns;
 
+// A refusal the record gives before its write, shown as it comes; true when refused.
+bool refuzat(const BllResult &r)
+{
+    if (r)
+        return false;
+    MsgBoxEx(r.message, r.style, r.title);
+    return true;
+}
+
 }
 
 frmSearchForFacturi::frmSearchForFacturi(QWidget *parent)
@@ -189,6 +198,9 @@ void frmSearchForFacturi::cmdDeValidare_Click()
             return;
         }
         line = 30;
+        // What would refuse it is said before the question, not after the clerk said yes.
+        if (refuzat(m_factura.RefuzDevalidare()))
+            return;
         if (MsgBox(QStringLiteral("Sigur doriti sa devalidati factura?"), vbYesNo) != vbYes)
             return;
         m_factura.DeleteNoteContabile();
@@ -206,6 +218,8 @@ void frmSearchForFacturi::cmdStornare_Click()
         if (key == 0)
             return;
         m_factura.GetFactura(key);
+        if (refuzat(m_factura.RefuzStornare()))
+            return;
         if (MsgBox(QStringLiteral("Sigur doriti sa stornati factura?"), vbYesNo) != vbYes)
             return;
         m_factura.Stornare();
@@ -226,6 +240,8 @@ void frmSearchForFacturi::cmdSterge_Click()
         const int rand = grdAntete->row();
         cBLLFacturaImport factura;
         factura.GetFactura(key);
+        if (refuzat(factura.RefuzStergere()))
+            return;
         // A posted storno takes its ledger rows with it, and the client owes the whole invoice again.
         if (factura.Validata()
             && MsgBox(QStringLiteral("Sigur doriti sa stergeti factura storno?"), vbYesNo | vbQuestion | vbDefaultButton2)

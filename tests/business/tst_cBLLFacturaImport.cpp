@@ -560,10 +560,7 @@ private slots:
         QFETCH(QString, venit);
         QFETCH(double, articol);
         cBLLFacturaImport f;
-        QVERIFY(FacturaFixture::factura(f, QStringLiteral("X-1"), 0));
-        f.setIsImport(import);
-        f.setID_Deviza(QStringLiteral("EUR"));
-        f.setCurs(Value::fromVariant(curs));
+        QVERIFY(FacturaFixture::facturaInValuta(f, QStringLiteral("X-1"), import, Value::fromVariant(curs)));
         f.setObservatii(QStringLiteral("Transport aerian"));
         QVERIFY(f.Update());
         // 750 of articles and 150 paid at customs: 900 lei, 200 euro at 4.5.
@@ -580,6 +577,78 @@ private slots:
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT DocExplicatie FROM KO_LINII WHERE NRLINIE = 2")).toString(),
                  import ? QStringLiteral("Transport aerian") : QStringLiteral("Transport "));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE EXPL <> 'Transport aerian'")), 0);
+        QCOMPARE(sold(), Currency());
+    }
+
+    // An Export/Transport invoice in EUR at 4,9712: a line typed at 100 EUR and a note's handling
+    // of 10 EUR and article of 20 EUR. The rate corrected and saved prices every one of them again
+    // in the save; posted, the client owes in euro what the lines are priced at. A rate taken away
+    // is refused while the notes hold amounts in euro, and nothing changes.
+    void rateCorrectedRepricesTheLines_data()
+    {
+        QTest::addColumn<QVariant>("curs");
+        QTest::addColumn<QString>("refuz");
+        QTest::addColumn<QStringList>("linii");   // typed line, then the note's article and handling
+        QTest::addColumn<QString>("client");      // CURS|DEBIT|DEVDEBIT of the posted client line
+        QTest::addColumn<QStringList>("venit");   // CONT|DEVCREDIT of the revenue lines
+        QTest::newRow("corrected") << QVariant(5.0) << QString() << QStringList{"100|500|500", "0|100|100", "0|50|50"}
+                                   << "5|650|130" << QStringList{"704|120", "7043|10"};
+        QTest::newRow("unchanged") << QVariant(4.9712) << QString()
+                                   << QStringList{"100|497.12|497.12", "0|99.42|99.42", "0|49.71|49.71"} << "4.9712|646.25|130"
+                                   << QStringList{"704|119.9992", "7043|9.9996"};
+        QTest::newRow("taken away") << QVariant() << "Lipseste cursul valutar pentru EUR: sumele in valuta ale notelor de calculatie nu "
+                                                     "pot fi facturate"
+                                    << QStringList{"100|497.12|497.12", "0|99.42|99.42", "0|49.71|49.71"} << QString() << QStringList();
+    }
+
+    void rateCorrectedRepricesTheLines()
+    {
+        QFETCH(QVariant, curs);
+        QFETCH(QString, refuz);
+        QFETCH(QStringList, linii);
+        QFETCH(QString, client);
+        QFETCH(QStringList, venit);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::facturaInValuta(f, QStringLiteral("X-9"), false, Value(4.9712)));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, "
+                                   "PretFT, PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 100, 497.12, 497.12, 0, 1, "
+                                   "497.12)"),
+                    {Value(f.Pk())});
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        n.manipulare = 10;
+        n.hdManipulare = true;
+        n.articole = {{QStringLiteral("A2"), QStringLiteral("Fotocopii"), 20, true}};
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        const QString liniiSql = QStringLiteral(
+            "SELECT * FROM (SELECT 0 AS k, rowid AS r, coalesce(PretValutaFT, 0) AS PretValutaFT, PretFT, PretTFT FROM "
+            "CV_Factura_Import_Detalii UNION ALL SELECT 1, rowid, coalesce(PretValutaFT, 0), PretFT, PretTFT FROM "
+            "CV_Factura_Import_Detalii_FIX) ORDER BY k, r");
+        const QStringList inainte = randuri(m_c, liniiSql, {"PretValutaFT", "PretFT", "PretTFT"});
+
+        RecordingPresenter boxes;
+        QObject form;
+        f.setCurs(Value::fromVariant(curs));
+        const BllResult r = f.SalveazaAntet(&form, 0, false);
+        QCOMPARE(r.message, refuz);
+        QCOMPARE(bool(r), refuz.isEmpty());
+        QCOMPARE(randuri(m_c, liniiSql, {"PretValutaFT", "PretFT", "PretTFT"}), linii);
+        if (!r) {
+            QCOMPARE(randuri(m_c, liniiSql, {"PretValutaFT", "PretFT", "PretTFT"}), inainte);
+            QCOMPARE(m_c.scalar(QStringLiteral("SELECT Curs FROM CV_Factura_Import")).toDouble(), 4.9712);
+            return;
+        }
+        // The totals the window shows are the lines' sums, and the posting takes the same.
+        Currency valoare, tva;
+        QVERIFY(f.GetTotalFactura(valoare, tva));
+        QVERIFY(f.AddNoteContabile());
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastPrompt()));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NRLINIE = 1"), {"CURS", "DEBIT", "DEVDEBIT"}),
+                 QStringList{client});
+        QCOMPARE(Currency::fromDouble(m_c.scalar(QStringLiteral("SELECT DEBIT FROM KO_LINII WHERE NRLINIE = 1")).toDouble()),
+                 valoare + tva);
+        // Revenue in euro: the articles' and the handling's lei at the one rate.
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM KO_LINII WHERE NRLINIE > 1 ORDER BY NRLINIE"), {"CONT", "DEVCREDIT"}), venit);
         QCOMPARE(sold(), Currency());
     }
 

@@ -999,6 +999,133 @@ private slots:
         QCOMPARE(tarom->isChecked(), saved);
     }
 
+    // Every regeneration the window starts (a note attached or taken off, Import chosen) applies
+    // the TAROM box the clerk sees to the "Manipulari anterioare" line, so "Validare" without a
+    // save posts that line's VAT as the box says: none ticked, the invoice's percent cleared,
+    // whatever the intermediary's own VAT flag.
+    void taromBoxRulesEveryRegeneration_data()
+    {
+        QTest::addColumn<QString>("actiune");   // attach, detach, import
+        QTest::addColumn<bool>("bifat");
+        QTest::addColumn<bool>("cuTVA");        // the intermediary pays VAT
+        QTest::addColumn<double>("tva");        // that line's VAT, stored and posted
+        for (const char *actiune : {"attach", "detach", "import"}) {
+            QTest::addRow("%s, ticked", actiune) << QString::fromLatin1(actiune) << true << true << 0.0;
+            QTest::addRow("%s, cleared", actiune) << QString::fromLatin1(actiune) << false << false << 19.0;
+        }
+    }
+    void taromBoxRulesEveryRegeneration()
+    {
+        QFETCH(QString, actiune);
+        QFETCH(bool, bifat);
+        QFETCH(bool, cuTVA);
+        QFETCH(double, tva);
+        const FacturaFixture::Nota n{.intermediar = Value(100.0), .intermediarCuTVA = cuTVA};
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F8"), actiune == QLatin1String("import") ? 0 : 19));
+        if (actiune == QLatin1String("import")) {
+            f.setIsImport(false);
+            QVERIFY(f.Update());
+        }
+        const qint32 nota = FacturaFixture::nota(db, n);
+        if (actiune != QLatin1String("attach"))
+            QVERIFY(f.AddNotaCalculatie(nota));
+        if (actiune == QLatin1String("detach"))
+            QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, n)));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET IsTAROM = ?"), {Value(bifat)});
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QCOMPARE(child<QCheckBox>("CheckTAROM")->isChecked(), bifat);
+        msgs->defaultAnswer = vbYes;
+        if (actiune == QLatin1String("import")) {
+            pick("bCotaTVA", QStringLiteral("19"));
+            QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+        } else {
+            select(child<DbGrid>("grdNoteCalculatie"), 0);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX")), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT TVA FROM CV_Factura_Import_Detalii_FIX")).toDouble(), tva);
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT coalesce(sum(CREDIT), 0) FROM KO_LINII WHERE CONT = '4427'")).toDouble(), tva);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT IsTAROM FROM CV_Factura_Import")).toBool(), bifat);
+    }
+
+    // The box changed and not saved is not what the stored lines follow: "Validare" asks for the
+    // save first and posts nothing.
+    void taromBoxChangedIsSavedBeforeValidation()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F8")));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.intermediar = Value(100.0), .intermediarCuTVA = true})));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        child<QCheckBox>("CheckTAROM")->click();
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(),
+                 QStringLiteral("Bifa TAROM a fost schimbata si nu a fost salvata: salvati factura inainte de validare"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        click("cmdSalvare");
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT coalesce(sum(CREDIT), 0) FROM KO_LINII WHERE CONT = '4427'")).toDouble(), 0.0);
+    }
+
+    // A note attach refused for a reason of its own (its currency, taken by another invoice, no
+    // rate) keeps what the clerk typed in the header; only one refused because another
+    // workstation changed the invoice shows it again as stored. The save before the attach is
+    // refused here by the typed date, so what is typed is not stored.
+    void refusedAttachReloadsOnlyWhenChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("caz");
+        QTest::addColumn<QString>("mesaj");
+        QTest::addColumn<bool>("reincarcata");
+        QTest::newRow("note in another currency") << "deviza" << "Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: EUR"
+                                                  << false;
+        QTest::newRow("note on another invoice") << "alta" << "Nota de calculatie este deja pe o factura" << false;
+        QTest::newRow("no rate") << "curs" << "Lipseste cursul valutar pentru EUR: sumele in valuta ale notelor de calculatie nu pot "
+                                             "fi facturate"
+                                 << false;
+        QTest::newRow("changed elsewhere") << "schimbata" << kSchimbata << true;
+    }
+    void refusedAttachReloadsOnlyWhenChangedElsewhere()
+    {
+        QFETCH(QString, caz);
+        QFETCH(QString, mesaj);
+        QFETCH(bool, reincarcata);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F5")));
+        FacturaFixture::Nota n{.manipulare = 10, .hdManipulare = true};
+        if (caz == QLatin1String("deviza") || caz == QLatin1String("curs"))
+            n.deviza = Value(QStringLiteral("EUR"));
+        if (caz == QLatin1String("curs")) {
+            f.setID_Deviza(QStringLiteral("EUR"));
+            QVERIFY(f.Update());
+        }
+        const qint32 nota = FacturaFixture::nota(db, n);
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        child<QDateEdit>("bData")->setDate(QDate(2027, 1, 5));
+        FormDriver::retype(child<QLineEdit>("bObservatii"), QStringLiteral("Tastat"));
+        if (caz == QLatin1String("alta")) {
+            cBLLFacturaImport alta;
+            QVERIFY(FacturaFixture::factura(alta, QStringLiteral("F6")));
+            QVERIFY(alta.AddNotaCalculatie(nota));
+        }
+        if (caz == QLatin1String("schimbata"))
+            db.execute(QStringLiteral("UPDATE CV_Factura_Import SET Observatii = 'Statia B' WHERE Nr = 'F5'"));
+        msgs->defaultAnswer = vbYes;
+        select(child<DbGrid>("grdNoteCalculatie"), 0);
+        QCOMPARE(msgs->lastPrompt(), mesaj);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Note_Calculatie WHERE ID_Factura = %1").arg(f.Pk())), 0);
+        QCOMPARE(child<QLineEdit>("bObservatii")->text(), reincarcata ? QStringLiteral("Statia B") : QStringLiteral("Tastat"));
+        QCOMPARE(child<QDateEdit>("bData")->date(), reincarcata ? FacturaFixture::kData : QDate(2027, 1, 5));
+    }
+
     // A rate picked in the box prices nothing until "Salvare" stores it, which reprices every
     // line; leaving with it unsaved asks first, and "Nu" keeps the window open.
     void rateChosenTakesEffectThroughTheSave()

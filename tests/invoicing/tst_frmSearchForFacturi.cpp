@@ -234,6 +234,76 @@ private slots:
         QCOMPARE(GridDriver::columnTexts(antete(), QStringLiteral("Validata")), QStringList({"NU", "NU"}));
     }
 
+    // What refuses an un-posting, a storno or a storno's delete is said before the question is
+    // asked, and alone: nothing is asked and nothing written.
+    void refusalsComeBeforeTheQuestion_data()
+    {
+        QTest::addColumn<QString>("buton");
+        QTest::addColumn<QString>("factura");   // f1, f2 or the storno of f1
+        QTest::addColumn<QString>("stare");     // stornata: f1 stornoed; inchisa: March closed (either or both)
+        QTest::addColumn<QString>("mesaj");
+        QTest::newRow("un-post, stornoed") << "cmdDeValidare" << "f1" << "stornata"
+                                           << "Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea";
+        QTest::newRow("un-post, closed month")
+            << "cmdDeValidare" << "f1" << "inchisa"
+            << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti anula validarea unei facturi dintr-o perioada inchisa";
+        QTest::newRow("storno, stornoed") << "cmdStornare" << "f1" << "stornata" << "Factura a fost stornata, nu mai poate fi stornata";
+        QTest::newRow("storno, not posted") << "cmdStornare" << "f2" << "" << "Factura nu este validata, nu poate fi stornata";
+        QTest::newRow("storno of a storno") << "cmdStornare" << "storno" << "stornata"
+                                            << "Factura este o factura storno, nu poate fi stornata";
+        QTest::newRow("delete a storno, closed month")
+            << "cmdSterge" << "storno" << "stornata inchisa"
+            << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti sterge o factura storno dintr-o perioada inchisa";
+        QTest::newRow("storno, closed month")
+            << "cmdStornare" << "f1" << "inchisa"
+            << "Luna: 3 2026 este inchisa din contabilitate\nNu puteti storna o factura dintr-o perioada inchisa";
+    }
+    void refusalsComeBeforeTheQuestion()
+    {
+        QFETCH(QString, buton);
+        QFETCH(QString, factura);
+        QFETCH(QString, stare);
+        QFETCH(QString, mesaj);
+        open();
+        qint32 key = factura == QLatin1String("f2") ? m_f2 : m_f1;
+        if (stare.contains(QLatin1String("stornata"))) {
+            const qint32 storno = stornoOfF1();
+            QVERIFY(storno != 0);
+            if (factura == QLatin1String("storno"))
+                key = storno;
+        }
+        if (stare.contains(QLatin1String("inchisa"))) {
+            db.execute(QStringLiteral("INSERT INTO KO_INCHIDERI (An, ID_Luna) VALUES (2026, 3)"));
+            gInchideri = db.query(QStringLiteral("SELECT * FROM KO_INCHIDERI"));
+        }
+        const QString inainte = storedRows("SELECT count(*), (SELECT count(*) FROM KO_LINII) FROM CV_Factura_Import");
+        select(key);
+        msgs->clear();
+        msgs->defaultAnswer = vbYes;
+        click(qPrintable(buton));
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(msgs->lastPrompt(), mesaj);
+        QCOMPARE(storedRows("SELECT count(*), (SELECT count(*) FROM KO_LINII) FROM CV_Factura_Import"), inainte);
+    }
+
+    // Un-posted, the invoice holds no validation date and the list shows none.
+    void unpostingClearsTheValidationDate()
+    {
+        open();
+        const auto dataValidare = [this] {
+            const Recordset &rs = antete()->recordset();
+            return rs.valueAt(GridDriver::rowOf(antete(), QStringLiteral("ID_FacturaImport"), Value(m_f1)),
+                              rs.fieldIndex(QStringLiteral("DataValidare")));
+        };
+        QVERIFY(!dataValidare().isNull());
+        select(m_f1);
+        msgs->answers = {vbYes};
+        click("cmdDeValidare");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM qryFacturiValidate")), 0);
+        QVERIFY(dataValidare().isNull());
+        QVERIFY(db.scalar(QStringLiteral("SELECT DataValidare FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_f1)}).isNull());
+    }
+
     // A posted storno is deleted, with its ledger rows, only after one question asked before
     // anything is written; No deletes nothing. An un-posted storno goes without a question.
     void deletingAPostedStornoAsksFirst()

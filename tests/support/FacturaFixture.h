@@ -117,6 +117,18 @@ inline bool factura(cBLLFacturaImport &f, const QString &nr, quint8 cota = 19)
     return f.Add();
 }
 
+// A new invoice as factura makes it, in EUR at the rate (Null: none), Import or Export/Transport,
+// VAT 0.
+inline bool facturaInValuta(cBLLFacturaImport &f, const QString &nr, bool import, const Value &curs)
+{
+    if (!factura(f, nr, 0))
+        return false;
+    f.setIsImport(import);
+    f.setID_Deviza(QStringLiteral("EUR"));
+    f.setCurs(curs);
+    return f.Update();
+}
+
 // n copies of the invoice `key` written straight into the tables, numbered "C-1".."C-n", a day
 // apart before it, the k-th with every line amount times k (a long list whose totals differ).
 inline void copii(const Connection &c, qint32 key, int n)
