@@ -420,6 +420,16 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     const double marginMm = std::max(0.0, info.marginTwips) / 1440.0 * 25.4;
     const Layout layout = layOut(columns, keys, grid.font(), bodyWidth(paper, info.landscape, marginMm));
     const bool across = layout.pages.size() > 1;
+    // A column's share of the width of a page across, in percent; "" where the page leaves it out.
+    const auto share = [&](size_t part, int i) {
+        const std::vector<int> &page = layout.pages[part];
+        const auto at = std::find(page.begin(), page.end(), i);
+        if (at == page.end())
+            return QString();
+        const std::vector<double> &widths = layout.widths[part];
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        return QString::number(100.0 * widths[size_t(at - page.begin())] / total, 'f', 2);
+    };
     passes = 1 + int(layout.pages.size());
 
     ReportRecord variables;
@@ -435,9 +445,10 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     const QString pageFooter = info.pageFooter.isEmpty()
         ? QString() : pageLine(info.pageFooter, info.pageFooterFont, QStringLiteral("Subsol"), variables);
 
-    // Each column's cells stand in the template once in their place (shown while V<i> is set) and,
-    // for a key column, once more at the left (K<i>), where the pages across show it; W<i> is its
-    // share of the page on the page being laid out.
+    // On one page across each column's cells stand in the template once, with its share of the page.
+    // Over several, each column's cells stand in their place (shown while V<i> is set) and, for a key
+    // column, once more at the left (K<i>), where every page across shows it; W<i> is its share of
+    // the page being laid out.
     QString heading = QStringLiteral("<tr>");
     QString detail = QStringLiteral("{{#Detalii}}<tr>");
     QString footer = QStringLiteral("<tr>");
@@ -446,10 +457,14 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         const QString align = p.right ? QStringLiteral("right") : QStringLiteral("left");
         // A number, an amount, a date or a code keeps to one line; only names and remarks wrap.
         const QString whole = p.prose ? QString() : QStringLiteral(" style=\"white-space:nowrap\"");
-        heading += QStringLiteral("{{#%1?}}<th width=\"{{W%2}}%\" align=\"%3\">{{Titlu%2}}</th>{{/%1?}}").arg(shown).arg(i).arg(align);
-        detail += QStringLiteral("{{#%1?}}<td align=\"%3\"%4>{{C%2}}</td>{{/%1?}}").arg(shown).arg(i).arg(align, whole);
-        footer += QStringLiteral("{{#%1?}}<td width=\"{{W%2}}%\" align=\"%3\" style=\"white-space:nowrap\"><b>{{Total%2}}</b></td>{{/%1?}}")
-                      .arg(shown).arg(i).arg(align);
+        const QString width = across ? QStringLiteral("{{W%1}}").arg(i) : share(0, i);
+        const auto when = [&](const QString &cell) {
+            return across ? QStringLiteral("{{#%1?}}%2{{/%1?}}").arg(shown, cell) : cell;
+        };
+        heading += when(QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, align).arg(i));
+        detail += when(QStringLiteral("<td align=\"%1\"%2>{{C%3}}</td>").arg(align, whole).arg(i));
+        footer += when(QStringLiteral("<td width=\"%1%\" align=\"%2\" style=\"white-space:nowrap\"><b>{{Total%3}}</b></td>")
+                           .arg(width, align).arg(i));
     };
     if (across)
         for (int k : keys)
@@ -493,20 +508,19 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
         names.append(QStringLiteral("C%1").arg(i));
     for (size_t part = 0; part < layout.pages.size(); ++part) {
         const std::vector<int> &page = layout.pages[part];
-        const std::vector<double> &widths = layout.widths[part];
-        double total = 0;
-        for (double w : widths)
-            total += w;
-        ReportRecord block = variables;
-        for (int i = 0; i < n; ++i) {
-            const auto at = std::find(page.begin(), page.end(), i);
-            const bool shown = at != page.end();
-            const bool key = across && std::find(keys.begin(), keys.end(), i) != keys.end();
-            addVariable(block, QStringLiteral("V%1").arg(i), shown && !key ? QStringLiteral("1") : QString());
-            addVariable(block, QStringLiteral("K%1").arg(i), shown && key ? QStringLiteral("1") : QString());
-            addVariable(block, QStringLiteral("W%1").arg(i),
-                        shown ? QString::number(100.0 * widths[size_t(at - page.begin())] / total, 'f', 2) : QString());
+        // What the cells ask for first stands first: each row looks its conditions up.
+        ReportRecord block;
+        if (across) {
+            for (int i = 0; i < n; ++i) {
+                const bool shown = std::find(page.begin(), page.end(), i) != page.end();
+                const bool key = std::find(keys.begin(), keys.end(), i) != keys.end();
+                addVariable(block, QStringLiteral("V%1").arg(i), shown && !key ? QStringLiteral("1") : QString());
+                addVariable(block, QStringLiteral("K%1").arg(i), shown && key ? QStringLiteral("1") : QString());
+            }
+            for (int i = 0; i < n; ++i)
+                addVariable(block, QStringLiteral("W%1").arg(i), share(part, i));
         }
+        block.append(variables);
         builder.startBlock(block);
         for (int k = 0; k < count; ++k) {
             if (!reading(1 + int(part), k))
