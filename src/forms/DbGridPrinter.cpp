@@ -437,8 +437,10 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     if (info.landscape)
         source += QStringLiteral("<meta name=\"orientation\" content=\"landscape\">");
     source += QStringLiteral("<meta name=\"margin\" content=\"%1\">").arg(marginMm, 0, 'f', 2);
+    // A number, an amount, a date or a code keeps to one line ("whole"); only names and remarks wrap.
     source += QStringLiteral("<style>table.grid { border-collapse: collapse; } "
-                             "table.grid td, table.grid th { border: 0.5px solid black; }</style></head><body>");
+                             "table.grid td, table.grid th { border: 0.5px solid black; } "
+                             "table.grid td.whole { white-space: nowrap; }</style></head><body>");
     if (!info.pageHeader.isEmpty())
         source += QStringLiteral("<header>%1</header>")
                       .arg(pageLine(info.pageHeader, info.pageHeaderFont, QStringLiteral("Antet"), variables));
@@ -455,15 +457,14 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
     const auto addCell = [&](int i, const QString &shown) {
         const PrintColumn &p = columns[size_t(i)];
         const QString align = p.right ? QStringLiteral("right") : QStringLiteral("left");
-        // A number, an amount, a date or a code keeps to one line; only names and remarks wrap.
-        const QString whole = p.prose ? QString() : QStringLiteral(" style=\"white-space:nowrap\"");
+        const QString whole = p.prose ? QString() : QStringLiteral(" class=\"whole\"");
         const QString width = across ? QStringLiteral("{{W%1}}").arg(i) : share(0, i);
         const auto when = [&](const QString &cell) {
             return across ? QStringLiteral("{{#%1?}}%2{{/%1?}}").arg(shown, cell) : cell;
         };
         heading += when(QStringLiteral("<th width=\"%1%\" align=\"%2\">{{Titlu%3}}</th>").arg(width, align).arg(i));
         detail += when(QStringLiteral("<td align=\"%1\"%2>{{C%3}}</td>").arg(align, whole).arg(i));
-        footer += when(QStringLiteral("<td width=\"%1%\" align=\"%2\" style=\"white-space:nowrap\"><b>{{Total%3}}</b></td>")
+        footer += when(QStringLiteral("<td width=\"%1%\" align=\"%2\" class=\"whole\"><b>{{Total%3}}</b></td>")
                            .arg(width, align).arg(i));
     };
     if (across)
