@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -109,24 +110,35 @@ constexpr double kReadablePoints = 7.0;
 // a long list, and never less than the text laid out (kerning only narrows it).
 class AdvanceTable {
 public:
-    explicit AdvanceTable(const QFont &font) : m_metrics(font) {}
+    explicit AdvanceTable(const QFont &font) : m_metrics(font) { m_latin.fill(-1); }
+    double of(QChar c)
+    {
+        if (c.unicode() < m_latin.size()) {
+            double &a = m_latin[c.unicode()];
+            if (a < 0)
+                a = m_metrics.horizontalAdvance(c);
+            return a;
+        }
+        auto it = m_other.constFind(c.unicode());
+        if (it == m_other.constEnd())
+            it = m_other.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+        return *it;
+    }
     double width(QStringView text)
     {
-        double w = 0;
-        for (const QChar c : text) {
+        for (const QChar c : text)
             if (c.isSurrogate())
-                return std::max(w, m_metrics.horizontalAdvance(text.toString()));
-            auto it = m_advances.constFind(c.unicode());
-            if (it == m_advances.constEnd())
-                it = m_advances.insert(c.unicode(), m_metrics.horizontalAdvance(c));
-            w += *it;
-        }
+                return m_metrics.horizontalAdvance(text.toString());
+        double w = 0;
+        for (const QChar c : text)
+            w += of(c);
         return w;
     }
 
 private:
     QFontMetricsF m_metrics;
-    QHash<char16_t, double> m_advances;
+    std::array<double, 0x300> m_latin;   // Latin letters with every diacritic of Romanian
+    QHash<char16_t, double> m_other;
 };
 
 // A name, an address or a remark: at least two words that begin with a letter. Only such a column
@@ -388,11 +400,21 @@ bool DbGridPrinter::build(ReportDocument &document, DbGrid &grid, const QList<in
             }
             if (!p.prose)
                 p.prose = isProse(text);
-            for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
-                if (const double w = advances.width(word); w > p.wordEstimate) {
-                    p.wordEstimate = w;
-                    p.widestWord = word.toString();
+            // Its widest word, in one pass over the text.
+            qsizetype start = 0;
+            double word = 0;
+            for (qsizetype c = 0; c <= text.size(); ++c) {
+                if (c < text.size() && text[c] != u' ') {
+                    word += text[c].isSurrogate() ? 0 : advances.of(text[c]);
+                    continue;
                 }
+                if (word > p.wordEstimate) {
+                    p.wordEstimate = word;
+                    p.widestWord = text.mid(start, c - start);
+                }
+                start = c + 1;
+                word = 0;
+            }
             if (summed[size_t(i)] && value.isNumeric() && value.kind() != Value::Kind::Bool)
                 sums[size_t(i)] += value.toDouble();
         }
