@@ -98,7 +98,6 @@ QString pageLine(const QString &text, const QFont &font, const QString &prefix, 
     return html + QStringLiteral("</tr></table>");
 }
 
-
 // The room a cell takes beside its text: its padding and its rules.
 constexpr double kCellPixels = 8.0;
 // Laid-out text may come out a little wider than measured here (hinting, rounding of the widths).
@@ -107,7 +106,7 @@ constexpr double kSlack = 1.03;
 constexpr double kReadablePoints = 7.0;
 
 // A text's width from its characters' advances, each measured once: quick enough for every cell of
-// a long list, and never less than the text laid out (kerning only narrows it).
+// a long list. It picks each column's widest texts, which are then measured whole at the print's size.
 class AdvanceTable {
 public:
     explicit AdvanceTable(const QFont &font) : m_metrics(font) { m_latin.fill(-1); }
