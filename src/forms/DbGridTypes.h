@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 // The look of a heading or of a row; unset parts keep the grid's own look.
 struct DbGridStyle {
@@ -37,4 +38,7 @@ struct DbGridPrintInfo {
     bool repeatColumnFooters = false;
     bool landscape = false;
     double marginTwips = 567;
+    // Data fields of the columns that name a row (a number, a name): when the columns need more
+    // than one page across, these stand at the left of every one of them. None: the first column.
+    QStringList keyColumns;
 };

@@ -286,6 +286,7 @@ void frmSearchForFacturi::pregatesteListare()
     info.marginTwips = 300;
     info.landscape = true;
     info.repeatColumnFooters = true;   // the grand total under the list
+    info.keyColumns = QStringList{QStringLiteral("Nr")};   // on every page across
 }
 
 void frmSearchForFacturi::cmdListare_Click()

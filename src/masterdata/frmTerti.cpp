@@ -528,6 +528,7 @@ void frmTerti::cmdListare_Click()
     info.pageHeaderFont.setBold(true);
     info.repeatColumnHeaders = true;
     info.pageFooter = QStringLiteral("Editat de Vendral       \tPagina: \\p");
+    info.keyColumns = QStringList{QStringLiteral("COD"), QStringLiteral("NUME")};   // on every page across
     printSelectedRows(TDBGrid1);
 }
 

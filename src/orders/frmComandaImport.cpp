@@ -745,6 +745,7 @@ void frmComandaImport::cmdTiparire_Click()
         bold.setBold(true);
         info.pageHeaderFont = bold;
         info.pageFooter = QStringLiteral("Editat de Vendral       \tPagina: \\p");
+        info.keyColumns = QStringList{QStringLiteral("Nr")};   // on every page across
         DbGridStyle heading;
         heading.setFont(bold);
         heading.foreColor = Qt::black;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,6 +48,18 @@ QString databaseRows(const Connection &c);
 QString pdfText(const QString &pdf);
 // The text of each page of a PDF, through pdftotext; empty when the tool is missing.
 QStringList pdfPages(const QString &pdf);
+// A word of a PDF as pdftotext reads it: a text without blanks and its box on the page, in points.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    QSizeF size;   // in points
+    QList<PdfWord> words;
+};
+// The words of each page of a PDF with their boxes, ligatures read as their letters; empty when
+// pdftotext is missing.
+QList<PdfPage> pdfWords(const QString &pdf);
 
 // A stand-in for a window's bound control: a child of the form with its name, its "Tag" and the
 // property the business object reads.
