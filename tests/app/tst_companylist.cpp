@@ -211,7 +211,7 @@ private slots:
         for (const char *name : {"Zelmar07.mdb~sters", "Zelmar08.mdb~sters", "Altceva~sters"})
             writeFile(folder + name, name);
 
-        ListaSocietati::finishDeletes(folder);
+        ListaSocietati::finishInterrupted(folder);
         QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
         QVERIFY(!QFile::exists(folder + "Zelmar07.mdb~sters"));
         QVERIFY(!QFile::exists(folder + "Zelmar08.mdb~sters"));
@@ -220,7 +220,7 @@ private slots:
 
         // A database of that name made meanwhile is never replaced.
         writeFile(folder + "Zelmar07.mdb~sters", "vechi");
-        ListaSocietati::finishDeletes(folder);
+        ListaSocietati::finishInterrupted(folder);
         QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
         QCOMPARE(readFile(folder + "Zelmar07.mdb~sters"), QByteArray("vechi"));
     }
