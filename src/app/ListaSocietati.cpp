@@ -15,6 +15,8 @@
 #include "XmlRowset.h"
 #include "basUtilities.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +78,18 @@ public:
     {
         // Another computer's lock is taken over only when it has not moved for a long while.
         m_lock.setStaleLockTime(120000);
-        if (m_lock.tryLock(15000))
+        const QDeadlineTimer wait(15000);
+        while (!m_lock.tryLock(100) && m_lock.error() == QLockFile::LockFailedError && !wait.hasExpired()) {
+            // A writer killed between making its lock file and writing who holds it left it empty:
+            // a running one fills it at once.
+            qint64 pid = 0;
+            QString host, app;
+            const QFileInfo file(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")));
+            if (!m_lock.getLockInfo(&pid, &host, &app) && file.exists()
+                && file.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+                m_lock.removeStaleLockFile();
+        }
+        if (m_lock.isLocked())
             return;
         if (m_lock.error() == QLockFile::LockFailedError)
             throw TvError(DataError::CantOpen,

@@ -107,7 +107,9 @@ private slots:
         int kills = 0;
         for (int attempt = 1; kills < 50; ++attempt) {
             QVERIFY2(attempt <= 300, "the kills never fell inside the step");
-            const QString cod = op == "create" ? QString("%1%2").arg(QChar('A' + attempt / 10)).arg(attempt % 10) : "D1";
+            // A code of its own for each create (never D1 or T1).
+            static const QString first = "ABCEFGHIJKLMNOPQRSUVWXYZ123456789";
+            const QString cod = op == "create" ? QString("%1%2").arg(first.at(attempt / 10)).arg(attempt % 10) : "D1";
             const QString name = QString("Numele %1").arg(attempt);
             QProcess *p = startWorkstation(this, {"--" + op, folder, cod, name}, true);
             QVERIFY(p->waitForReadyRead(30000));
