@@ -5,7 +5,9 @@
 #include "DatabaseCopy.h"
 #include "DeclType.h"
 #include "FileUtil.h"
+#include "InUseMark.h"
 #include "MessagePresenter.h"
+#include "NewDatabaseFile.h"
 #include "ReadOnlyDatabase.h"
 #include "Session.h"
 #include "TemplateDb.h"
@@ -13,6 +15,8 @@
 #include "XmlRowset.h"
 #include "basUtilities.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 #include <shapefil.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -73,7 +78,18 @@ public:
     {
         // Another computer's lock is taken over only when it has not moved for a long while.
         m_lock.setStaleLockTime(120000);
-        if (m_lock.tryLock(15000))
+        const QDeadlineTimer wait(15000);
+        while (!m_lock.tryLock(100) && m_lock.error() == QLockFile::LockFailedError && !wait.hasExpired()) {
+            // A writer killed between making its lock file and writing who holds it left it empty:
+            // a running one fills it at once.
+            qint64 pid = 0;
+            QString host, app;
+            const QFileInfo file(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")));
+            if (!m_lock.getLockInfo(&pid, &host, &app) && file.exists()
+                && file.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
+                m_lock.removeStaleLockFile();
+        }
+        if (m_lock.isLocked())
             return;
         if (m_lock.error() == QLockFile::LockFailedError)
             throw TvError(DataError::CantOpen,
@@ -213,7 +229,8 @@ bool ListaSocietati::ensure(const QString &folder)
     return true;
 }
 
-Recordset ListaSocietati::update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change)
+Recordset ListaSocietati::update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change,
+                                 const std::function<void()> &written)
 {
     const ListLock lock(folder);
     Recordset current = load(folder);
@@ -221,34 +238,88 @@ Recordset ListaSocietati::update(const QString &folder, const std::function<Reco
     current.moveFirst();
     Recordset next = change(current);
     save(next, folder);
+    if (written)
+        written();
     next.setSort(QStringLiteral("COD"));
     return next;
 }
 
-void ListaSocietati::finishDeletes(const QString &folder)
+namespace {
+
+const QString kJurnal = QStringLiteral("-journal");
+
+// A new company's database that is nobody's, with the journal of its unfinished stamp.
+void removeNew(const QString &path)
 {
-    static const QRegularExpression aside(QStringLiteral("^Zelmar([A-Za-z0-9]{1,2})\\.mdb~sters$"),
+    QFile::remove(path);
+    QFile::remove(path + kJurnal);
+}
+
+}
+
+void ListaSocietati::finishInterrupted(const QString &folder)
+{
+    static const QRegularExpression aside(QStringLiteral("^Zelmar([A-Za-z0-9]{1,2})\\.mdb(~sters|~nou)(-journal)?$"),
                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression listCopy(QStringLiteral("^Societat\\.xml\\.[A-Za-z0-9]{6}$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*~sters")}, QDir::Files | QDir::Hidden);
-    if (names.isEmpty())
+    QStringList left;
+    bool stoppedWriter = false;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (InUseMark::isMarkFile(name))
+            InUseMark::removeUnused(dir.filePath(name));
+        else if (aside.match(name).hasMatch() || listCopy.match(name).hasMatch())
+            left.append(name);
+        else if (name == QLatin1String(".Societat.xml.lock"))
+            stoppedWriter = true;
+    }
+    if (left.isEmpty() && !stoppedWriter)
         return;
     try {
-        // A delete at work on another workstation holds the lock: its file is left to it.
+        // A write at work on another workstation holds the lock: what it made is left to it.
         const ListLock lock(folder);
         const Recordset list = load(folder);
-        for (const QString &name : names) {
-            const QRegularExpressionMatch m = aside.match(name);
-            if (!m.hasMatch())
+        for (const QString &name : std::as_const(left)) {
+            const QString path = dir.filePath(name);
+            // Only a writer holding the lock has a copy of the list on the way.
+            if (listCopy.match(name).hasMatch()) {
+                QFile::remove(path);
                 continue;
-            const QString original = dir.filePath(name.chopped(6));
-            if (!hasCode(list, m.captured(1)))
-                QFile::remove(dir.filePath(name));
-            else if (!QFileInfo::exists(original))
-                QFile::rename(dir.filePath(name), original);
+            }
+            const QRegularExpressionMatch m = aside.match(name);
+            const bool sters = m.captured(2).compare(QLatin1String("~sters"), Qt::CaseInsensitive) == 0;
+            const bool listed = hasCode(list, m.captured(1));
+            const QString baza = name.left(m.capturedStart(2));
+            const bool exists = !FileUtil::findFile(folder, baza).isEmpty();
+            if (!m.captured(3).isEmpty()) {
+                // A stamp's journal goes with its file; one whose file is gone is nobody's.
+                if (!sters && !QFileInfo::exists(path.chopped(kJurnal.size())))
+                    QFile::remove(path);
+                continue;
+            }
+            if (sters) {
+                if (!listed)
+                    QFile::remove(path);
+                else if (!exists)
+                    QFile::rename(path, dir.filePath(baza));
+            } else if (!listed || exists) {
+                removeNew(path);
+            } else if (!QFileInfo::exists(path + kJurnal)) {
+                NewDatabaseFile::publishNoReplace(path, dir.filePath(baza));
+            }
         }
     } catch (const std::exception &) {
     }
+}
+
+void ListaSocietati::startUp(const QString &folder)
+{
+    // Scratch databases that a program stopped in the middle left behind, up to a database's
+    // size each.
+    NewDatabaseFile::removeLeftovers(folder);
+    ensure(folder);
+    finishInterrupted(folder);
 }
 
 bool ListaSocietati::hasCode(const Recordset &list, const QString &cod)
@@ -368,6 +439,23 @@ BllResult modificata(const QString &cod, const QString &urmare)
                               vbCritical);
 }
 
+BllResult folositaAltundeva(const ListaSocietati::Rand &aratat, const QString &urmare)
+{
+    return BllResult::refused(QStringLiteral("Societatea %1 - %2 este folosita la alta statie de lucru ! %3")
+                                  .arg(aratat.cod.toDisplayString(), aratat.denumire.toDisplayString(), urmare),
+                              vbCritical);
+}
+
+// The database file a row names in the folder (as found, whatever the letter case); empty when the
+// row names no file of its code.
+QString caleListata(const QString &folder, const QString &fisier)
+{
+    if (fisier.isEmpty())
+        return QString();
+    const QString found = FileUtil::findFile(folder, fisier);
+    return found.isEmpty() ? QDir(folder).filePath(fisier) : found;
+}
+
 BllResult altaBazaDeDate(const QString &fisier, const QString &cod)
 {
     return BllResult::refused(QStringLiteral("Baza de date %1 a societatii %2 a fost creata, inlocuita sau stearsa la alta statie "
@@ -472,31 +560,45 @@ QList<ListaSocietati::Rand> ListaSocietati::randuri(const Recordset &list, const
 BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, const QString &denumire, Recordset *lista)
 {
     const QString fisier = numeFisier(cod);
-    QString creata;
+    const QString tinta = QDir(folder).filePath(fisier);
+    const QString nou = newPath(tinta);
+    bool listata = false;
     try {
         // Under the list's lock: the code and its file are free now, whatever the window showed.
-        *lista = update(folder, [&](const Recordset &current) {
-            if (hasCode(current, cod))
-                throw Refuz{BllResult::refused(kCodExistent, vbCritical)};
-            // A database of that name may hold another company's documents: it is never replaced.
-            if (!FileUtil::findFile(folder, fisier).isEmpty())
-                throw Refuz{BllResult::refused(
-                    QStringLiteral("Baza de date %1 exista deja in directorul bazelor de date ! Adaugarea nu se poate efectua !").arg(fisier),
-                    vbCritical, QString(), QStringLiteral("txtCod"))};
-            const QString sablon = FileUtil::findFile(folder, TemplateDb::fileName());
-            if (sablon.isEmpty())
-                throw TvError(53, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(QDir(folder).filePath(TemplateDb::fileName()))));
-            const QString tinta = QDir(folder).filePath(fisier);
-            DatabaseCopy::copy(sablon, tinta);
-            creata = tinta;
-            gDenumireSocietateNoua = denumire.trimmed();
-            basUtilities::ActualizareInfoBD(fisier);
-            // The copy's own stamp: a company created again under the same code is another file.
-            Connection::open(tinta).execute(QStringLiteral("PRAGMA application_id = %1")
-                                                .arg(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max())));
-            Connection::closeFile(tinta);
-            return withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
-        });
+        *lista = update(
+            folder,
+            [&](const Recordset &current) {
+                if (hasCode(current, cod))
+                    throw Refuz{BllResult::refused(kCodExistent, vbCritical)};
+                // A database of that name may hold another company's documents: it is never replaced.
+                if (!FileUtil::findFile(folder, fisier).isEmpty())
+                    throw Refuz{BllResult::refused(
+                        QStringLiteral("Baza de date %1 exista deja in directorul bazelor de date ! Adaugarea nu se poate efectua !").arg(fisier),
+                        vbCritical, QString(), QStringLiteral("txtCod"))};
+                const QString sablon = FileUtil::findFile(folder, TemplateDb::fileName());
+                if (sablon.isEmpty())
+                    throw TvError(53, QStringLiteral("Fisierul %1 nu exista").arg(QDir::toNativeSeparators(QDir(folder).filePath(TemplateDb::fileName()))));
+                // The code is not listed: what a stopped delete or create of it left holds no company.
+                for (const QString &ramas : {FileUtil::findFile(folder, fisier + QStringLiteral("~sters")),
+                                             FileUtil::findFile(folder, fisier + QStringLiteral("~nou"))})
+                    if (!ramas.isEmpty())
+                        removeNew(ramas);
+                DatabaseCopy::copy(sablon, nou);
+                gDenumireSocietateNoua = denumire.trimmed();
+                basUtilities::ActualizareInfoFisier(nou);
+                // The copy's own stamp: a company created again under the same code is another file.
+                Connection::open(nou).execute(QStringLiteral("PRAGMA application_id = %1")
+                                                  .arg(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max())));
+                Connection::closeFile(nou);
+                return withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
+            },
+            [&] {
+                // Listed: the database takes its name. A stop before this leaves it to the next
+                // start, which finishes it the same way.
+                listata = true;
+                if (!NewDatabaseFile::publishNoReplace(nou, tinta))
+                    throw TvError(58, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(tinta));
+            });
         return BllResult::done();
     } catch (const Refuz &r) {
         gDenumireSocietateNoua = QStringLiteral("00");
@@ -506,10 +608,9 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
         // A database whose row could not be written is nobody's (no list names it): it goes, so
         // the code can be added again. A name left pending would be stamped into the next one.
         gDenumireSocietateNoua = QStringLiteral("00");
-        if (!creata.isEmpty()) {
-            Connection::closeFile(creata);
-            QFile::remove(creata);
-        }
+        Connection::closeFile(nou);
+        if (!listata)
+            removeNew(nou);
         throw;
     }
 }
@@ -520,6 +621,8 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
     if (cod == QLatin1String("01"))
         return BllResult::refused(QStringLiteral("Societatea cu codul 01 nu se poate sterge !"), vbCritical);
     const QString fisier = fisierListat(aratat.cod, aratat.numeBD);
+    // Held until the file is gone: nobody logs into the company meanwhile.
+    std::unique_ptr<InUseMark> marcaj;
     std::unique_ptr<sqlite3, DbCloser> singura;
     QString cale;
     QString deoparte;
@@ -527,6 +630,8 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
         *lista = update(folder, [&](const Recordset &current) {
             if (!acelasiRand(current, aratat))
                 throw Refuz{modificata(cod, QStringLiteral("Stergerea nu se poate efectua !"))};
+            if (!fisier.isEmpty() && !(marcaj = InUseMark::takeAlone(caleListata(folder, fisier), false)))
+                throw Refuz{folositaAltundeva(aratat, QStringLiteral("Stergerea nu se poate efectua !"))};
             cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
             if (!cale.isEmpty()) {
                 Connection::closeFile(cale);
@@ -571,6 +676,8 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
 
 BllResult ListaSocietati::redenumeste(const QString &folder, const QList<QPair<Rand, Value>> &nume, Recordset *lista)
 {
+    // Held until the list is written; this session's own company may be renamed from it.
+    std::vector<std::unique_ptr<InUseMark>> marcaje;
     try {
         *lista = update(folder, [&](const Recordset &current) {
             Recordset next = without(current, QString());
@@ -581,6 +688,11 @@ BllResult ListaSocietati::redenumeste(const QString &folder, const QList<QPair<R
                 if (!acelasiRand(current, aratat)
                     || identitateLa(fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier), nullptr) != aratat.bd)
                     throw Refuz{modificata(cod, QStringLiteral("Denumirea nu a fost salvata !"))};
+                if (!fisier.isEmpty()) {
+                    marcaje.push_back(InUseMark::takeAlone(caleListata(folder, fisier), true));
+                    if (!marcaje.back())
+                        throw Refuz{folositaAltundeva(aratat, QStringLiteral("Denumirea nu a fost salvata !"))};
+                }
                 next.setValueAt(randul(next, cod), den, noua);
             }
             return next;

@@ -34,8 +34,10 @@ public:
 
     // Changes the folder's list as one step among several workstations: under the list's lock the
     // file is read afresh, change gives the new list, which replaces the file whole. A change that
-    // throws leaves the file as it was. Returns the list written. Throws TvError.
-    static Recordset update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change);
+    // throws leaves the file as it was. written, when given, runs once the file is written, still
+    // under the lock. Returns the list written. Throws TvError.
+    static Recordset update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change,
+                            const std::function<void()> &written = {});
     // The list without the rows of that code (compared case-blind); the same list when none.
     static Recordset without(const Recordset &list, const QString &cod);
     // The list with one more row; columns other than the three are Null.
@@ -45,10 +47,18 @@ public:
 
     // A company database set aside while its row leaves the list, so the two go together.
     static QString setAsidePath(const QString &databasePath) { return databasePath + QStringLiteral("~sters"); }
-    // Finishes the deletes that stopped between setting a database aside and writing the list: a
-    // database whose company is still listed gets its name back, one whose row is gone is removed.
-    // Never throws; a list that cannot be read or locked leaves everything as it is.
-    static void finishDeletes(const QString &folder);
+    // A new company's database until its row is in the list, which it then follows under its name.
+    static QString newPath(const QString &databasePath) { return databasePath + QStringLiteral("~nou"); }
+    // Finishes what a program stopped in the middle of a write left, under the list's lock: a
+    // database set aside by a delete gets its name back while its company is listed and goes once
+    // its row has gone; a new company's database takes its name once its row is listed and goes
+    // otherwise; the list's own unfinished copies go. Mark files of the companies nobody uses go
+    // too. Never throws; a list that cannot be read or locked leaves everything as it is.
+    static void finishInterrupted(const QString &folder);
+    // What the login does to a databases folder before showing its list: removes the scratch files
+    // of stopped programs, writes the list when there is none and finishes the interrupted writes.
+    // Throws TvError when the list cannot be written.
+    static void startUp(const QString &folder);
 
     // What tells a company's database file from another one of the same name: the file itself
     // (device, inode, creation time), the stamp written into it when the company was created,
@@ -79,13 +89,14 @@ public:
     // deleted or created since (a code taken again elsewhere) is refused with nothing changed.
     // *lista gets the list as the file holds it afterwards, whatever the outcome. Throws TvError
     // when a file cannot be read or written.
-    // Creates the company: a stamped copy of the template under the code's file name and its row
-    // (the name stored as typed, stamped trimmed).
+    // Creates the company: a stamped copy of the template under its set-aside name, its row (the
+    // name stored as typed, stamped trimmed), then the file under the code's file name.
     static BllResult adauga(const QString &folder, const QString &cod, const QString &denumire, Recordset *lista);
     // Deletes the company the window showed and its database file, which must be the file it
-    // showed and held by no other connection.
+    // showed, in use at no workstation (InUseMark) and held by no other connection.
     static BllResult sterge(const QString &folder, const Rand &aratat, Recordset *lista);
-    // Writes the names changed in the window: each row must still be the one shown.
+    // Writes the names changed in the window: each row must still be the one shown and its company
+    // in use at no other workstation.
     static BllResult redenumeste(const QString &folder, const QList<QPair<Rand, Value>> &nume, Recordset *lista);
 
     // Text of code page 1250 (the old list's encoding) as Unicode.

@@ -188,7 +188,12 @@ void ActualizareInfoBD(const QString &NumeFisier)
 {
     if (!NumeBDValid(NumeFisier))
         throw TvError(52, QStringLiteral("Nume de fisier gresit: %1").arg(NumeFisier));
-    const Connection cn = Connection::open(gCaleBazaDate + NumeFisier);
+    ActualizareInfoFisier(gCaleBazaDate + NumeFisier);
+}
+
+void ActualizareInfoFisier(const QString &path)
+{
+    const Connection cn = Connection::open(path);
     const bool rename = !gDenumireSocietateNoua.isEmpty() && gDenumireSocietateNoua != QLatin1String("00");
     Transaction transaction(cn);
     const int changed = rename

@@ -43,5 +43,7 @@ bool NumeBDValid(const QString &NumeBD);
 // program's revision and, when a name is pending in gDenumireSocietateNoua, DENUMIRE becomes it
 // and nothing is pending any more. Throws TvError (missing file, no KO_INFO row, ...).
 void ActualizareInfoBD(const QString &NumeFisier);
+// The same for the database at path (a new company's file before it takes its name).
+void ActualizareInfoFisier(const QString &path);
 
 }

@@ -5,7 +5,7 @@
 #include "DataError.h"
 #include "FileUtil.h"
 #include "ListaSocietati.h"
-#include "NewDatabaseFile.h"
+#include "InUseMark.h"
 #include "OpenFileDialog.h"
 #include "MessagePresenter.h"
 #include "Module1Params.h"
@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -261,11 +262,7 @@ void frmLogin::IncarcaSocietati(const QString &folder)
     try {
         // The previous folder's companies never stay in view under the new folder.
         m_model->setRecordset(Recordset(ListaSocietati::fields()));
-        // Scratch databases that a program stopped in the middle left behind, up to a database's
-        // size each.
-        NewDatabaseFile::removeLeftovers(folder);
-        ListaSocietati::ensure(folder);
-        ListaSocietati::finishDeletes(folder);
+        ListaSocietati::startUp(folder);
         line = 20;
         const Recordset list = ListaSocietati::load(folder);
         line = 30;
@@ -355,6 +352,20 @@ void frmLogin::cmdOK_Click()
         }
         line = 40;
         gConnectionString = Connection::makeConnectionString(gCaleBazaDate + gNumeBD);
+        line = 42;
+        // The company stays marked in use while this workstation is logged in; a login that does
+        // not go through gives the mark back.
+        if (!InUseMark::holdForSession(gCaleBazaDate + gNumeBD)) {
+            MsgBoxEx(QStringLiteral("Societatea %1 este stearsa, redenumita sau restaurata la alta statie de lucru ! "
+                                    "Incercati din nou peste cateva momente.")
+                         .arg(gDenumireSocietate),
+                     vbCritical);
+            return;
+        }
+        const auto releaseUnlessLoggedIn = qScopeGuard([this] {
+            if (!m_ok)
+                InUseMark::releaseSession();
+        });
         line = 45;
         // A database that cannot be opened stops the login here, before anything reads or writes it.
         Connection::openConnectionString(gConnectionString).scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));

@@ -4,6 +4,7 @@
 #include "DataError.h"
 #include "DatabaseCopy.h"
 #include "FileUtil.h"
+#include "InUseMark.h"
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
 #include "ReadOnlyDatabase.h"
@@ -314,6 +315,11 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                            const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni)
 {
     const QString live = liveDatabase(caleBazaDate, numeBD);
+    // Held through the restore: a workstation logged into the company would go on from what it read.
+    const std::unique_ptr<InUseMark> alone = InUseMark::takeAlone(live, true);
+    if (!alone)
+        throw TvError(kNotAllowed, QStringLiteral("Societatea %1 este folosita la alta statie de lucru ! Restaurarea nu se poate efectua !")
+                                       .arg(denumireSocietate));
     if (const BllResult check = verificaFisier(source, live); !check)
         throw TvError(kNotAllowed, check.message);
     if (restoreHook())

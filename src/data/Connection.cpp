@@ -68,6 +68,11 @@ void throwSqliteError(sqlite3 *db, int rc)
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         message = QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente (%1)").arg(message);
+    // The file was deleted, moved or replaced under the open connection: SQLite writes nothing to it.
+    if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
+        const char *file = sqlite3_db_filename(db, "main");
+        message = ConnectionData::goneText(QString::fromUtf8(file ? file : ""));
+    }
     throw TvError(code, message);
 }
 

@@ -7,6 +7,8 @@
 #include "SqlFunctions.h"
 #include "TvError.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 PreparedStatement::PreparedStatement() = default;
@@ -135,6 +137,13 @@ void ConnectionData::run(const QString &sql)
         throwSqliteError(db, rc);
 }
 
+QString ConnectionData::goneText(const QString &path)
+{
+    return QStringLiteral("Fisierul bazei de date %1 a fost sters sau inlocuit cat timp era deschis ! Nu s-a salvat nimic. "
+                          "Iesiti din program si intrati din nou in societate.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 bool ConnectionData::fileReplaced() const
 {
     int moved = 0;
@@ -152,7 +161,7 @@ void ConnectionData::reopenIfReplaced()
                           .arg(path));
     const QString found = FileUtil::resolvePath(path);
     if (found.isEmpty())
-        throw TvError(DataError::CantOpen, QStringLiteral("Fisierul bazei de date nu exista: %1").arg(path));
+        throw TvError(DataError::CantOpen, goneText(path));
     sqlite3 *fresh = openHandle(found);
     statements.clear();
     sqlite3_close_v2(db);

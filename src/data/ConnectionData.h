@@ -59,6 +59,8 @@ struct ConnectionData {
 
     // Opens path with the program's settings into a new handle (throws TvError).
     static sqlite3 *openHandle(const QString &path);
+    // What a write is told when the file was deleted or replaced under its open connection.
+    static QString goneText(const QString &path);
     // The slot of a text, made when new; nullptr when its statement is in use already (the
     // caller then prepares one of its own).
     KeptSlot *takeSlot(const QString &sql);

@@ -266,6 +266,14 @@ QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::f
     }
 }
 
+bool publishNoReplace(const QString &file, const QString &target)
+{
+    if (taken(target) || !publish(file, target))
+        return false;
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
 void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use)
 {
     const Scratch work(QFileInfo(QDir(folder).filePath(name)));

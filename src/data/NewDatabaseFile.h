@@ -18,6 +18,10 @@ void write(const QString &target, const std::function<void(const QString &scratc
 // TvError 58); fill runs once. Returns the name taken.
 QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::function<void(const QString &scratchPath)> &fill);
 
+// Gives an existing file the name target unless a file holds that name, whatever its letter case:
+// never replaces one. False when the name is taken; throws TvError on another failure.
+bool publishNoReplace(const QString &file, const QString &target);
+
 // Runs use on a file of work in folder: a scratch name made from name (a list of the folder's
 // databases never shows it), owned through its lock file while use runs and removed with its
 // journal afterwards on every path; a program that stops meanwhile leaves it to removeLeftovers.

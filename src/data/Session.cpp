@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "DateUtil.h"
+#include "InUseMark.h"
 
 QString gCaleBazaDate;
 QString gNumeBD;
@@ -39,6 +40,7 @@ void reset()
     gCaleBazaDate.clear();
     gNumeBD.clear();
     gConnectionString.clear();
+    InUseMark::releaseSession();
     gUserName.clear();
     gTipUtilizator = 0;
     gDenumireSocietate.clear();

@@ -219,17 +219,17 @@ bool frmSocietati::AdaugaSocietate(const QString &cod, const QString &denumire)
         }
         showList(lista, result ? cod : QString());
         if (!result) {
+            // The typed code and name stay, to be mended or tried again.
             MsgBoxEx(result.message, result.style);
-            if (result.field == QLatin1String("txtCod")) {
+            if (result.field == QLatin1String("txtCod"))
                 txtCod->setFocus();
-                return false;
-            }
+            return false;
         }
         return true;
     } catch (const std::exception &e) {
         MsgBoxEx(ErrorReport::descriptionOf(e), vbCritical, QStringLiteral("AdaugaSocietate"));
         reload();
-        return true;
+        return false;
     }
 }
 
@@ -260,9 +260,11 @@ void frmSocietati::cmdAdauga_Click()
             return;
         if (*exista) {
             MsgBoxEx(kCodExistent, vbCritical);
-        } else if (!AdaugaSocietate(cod, txtDenumire->text())) {
+            txtCod->setFocus();
             return;
         }
+        if (!AdaugaSocietate(cod, txtDenumire->text()))
+            return;
         txtCod->clear();
         txtDenumire->clear();
     } catch (const std::exception &e) {
@@ -297,7 +299,7 @@ void frmSocietati::cmdSterge_Click()
         }
         if (MsgBoxEx(QStringLiteral("Sunteti sigur ca doriti sa stergeti societatea : ") + cod + QStringLiteral(" - ") + denumire
                          + QStringLiteral(" si baza de date aferenta ?"),
-                     vbYesNo | vbQuestion, QStringLiteral("Confirmare stergere"))
+                     vbYesNo | vbQuestion | vbDefaultButton2, QStringLiteral("Confirmare stergere"))
             != vbYes)
             return;
 

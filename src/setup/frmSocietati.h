@@ -38,7 +38,7 @@ private:
     // Whether the code is in the list; nothing when the search failed (the user has been told).
     std::optional<bool> ExistaCodSocietate(const QString &cod);
     // Creates the database and adds the row (the user is told of a failure or a refusal); false
-    // when the typed code is to be corrected, so the fields are kept.
+    // when it was not added, so the typed code and name are kept.
     bool AdaugaSocietate(const QString &cod, const QString &denumire);
     // Shows the list as the file now holds it, with each company's file as it is now: what the
     // writes compare with the stored list.

@@ -211,7 +211,7 @@ private slots:
         for (const char *name : {"Zelmar07.mdb~sters", "Zelmar08.mdb~sters", "Altceva~sters"})
             writeFile(folder + name, name);
 
-        ListaSocietati::finishDeletes(folder);
+        ListaSocietati::finishInterrupted(folder);
         QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
         QVERIFY(!QFile::exists(folder + "Zelmar07.mdb~sters"));
         QVERIFY(!QFile::exists(folder + "Zelmar08.mdb~sters"));
@@ -220,9 +220,68 @@ private slots:
 
         // A database of that name made meanwhile is never replaced.
         writeFile(folder + "Zelmar07.mdb~sters", "vechi");
-        ListaSocietati::finishDeletes(folder);
+        ListaSocietati::finishInterrupted(folder);
         QCOMPARE(readFile(folder + "Zelmar07.mdb"), QByteArray("Zelmar07.mdb~sters"));
         QCOMPARE(readFile(folder + "Zelmar07.mdb~sters"), QByteArray("vechi"));
+    }
+
+    // What a write stopped by a kill left, as the next start finds it (company 07 listed, 08 not),
+    // and what the folder holds once that start has finished it.
+    void interruptedWritesAreFinishedAtStart_data()
+    {
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("create stopped before its row") << QStringList{"Zelmar08.mdb~nou", "Zelmar08.mdb~nou-journal"} << QStringList{};
+        QTest::newRow("create stopped after its row") << QStringList{"Zelmar07.mdb~nou"} << QStringList{"Zelmar07.mdb=Zelmar07.mdb~nou"};
+        QTest::newRow("create whose name is taken") << QStringList{"Zelmar07.mdb", "zelmar07.mdb~NOU"} << QStringList{"Zelmar07.mdb=Zelmar07.mdb"};
+        QTest::newRow("delete stopped after its row") << QStringList{"Zelmar08.mdb~sters"} << QStringList{};
+        QTest::newRow("copy of the list") << QStringList{"Societat.xml.aB12xZ", "Societat.xml.vechi"} << QStringList{"Societat.xml.vechi=Societat.xml.vechi"};
+        QTest::newRow("mark nobody holds") << QStringList{".Zelmar07.mdb.folosit"} << QStringList{};
+        QTest::newRow("lock of a writer killed before it wrote it") << QStringList{".Societat.xml.lock="} << QStringList{};
+    }
+
+    void interruptedWritesAreFinishedAtStart()
+    {
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, after);
+        const QString folder = newFolder();
+        Recordset list(ListaSocietati::fields());
+        list.appendRow({Value("01"), Value("Prima"), Value("Zelmar01.mdb")});
+        list.appendRow({Value("07"), Value("Sapte"), Value("Zelmar07.mdb")});
+        ListaSocietati::save(list, folder);
+        writeFile(folder + "Zelmar01.mdb", "01");
+        for (const QString &entry : left) {
+            const QString name = entry.section('=', 0, 0);
+            writeFile(folder + name, entry.contains('=') ? entry.section('=', 1).toUtf8() : name.toUtf8());
+            QFile f(folder + name);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+        }
+
+        ListaSocietati::finishInterrupted(folder);
+        QStringList found;
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (name != "Societat.xml" && name != "Zelmar01.mdb")
+                found << name + "=" + readFile(folder + name);
+        QCOMPARE(found, after);
+        QCOMPARE(ListaSocietati::load(folder).recordCount(), 2);
+    }
+
+    // A delete stopped after its row left the list leaves its file set aside; a create of that
+    // code (not listed, so the delete went through) removes it.
+    void createRemovesWhatAStoppedDeleteLeft()
+    {
+        const QString folder = newFolder();
+        QVERIFY(QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + "Zelmar.mdb"));
+        QVERIFY(ListaSocietati::ensure(folder));
+        writeFile(folder + "Zelmar08.mdb~sters", "sters");
+        Recordset list;
+        QVERIFY(ListaSocietati::adauga(folder, "08", "Opt", &list).ok);
+        QVERIFY(!QFile::exists(folder + "Zelmar08.mdb~sters"));
+        QVERIFY(QFile::exists(folder + "Zelmar08.mdb"));
+        ListaSocietati::startUp(folder);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"Societat.xml", "Zelmar.mdb", "Zelmar08.mdb"}));
     }
 
     void dbfMigrationTakesOnlyWholeFiles_data()

@@ -32,6 +32,8 @@ private slots:
     void addMakesTheDatabaseAndCloseWritesTheList();
     void badCodesTouchNoFile_data();
     void badCodesTouchNoFile();
+    void failedAddKeepsWhatWasTyped_data();
+    void failedAddKeepsWhatWasTyped();
     void duplicateCodeInAnyCaseIsRefused();
     void existingDatabaseFileIsNeverReplaced();
     void failedStampLeavesNoFileAndNoPendingName();
@@ -214,6 +216,35 @@ void tst_frmSocietati::badCodesTouchNoFile()
     QCOMPARE(gridCodes(), QStringList({"01"}));
     QCOMPARE(gDenumireSocietateNoua, QString("00"));
     QCOMPARE(info("Zelmar01.mdb", "DENUMIRE").toString(), QString("SOCIETATE"));
+    // What was typed stays, to be mended (the code box takes two characters).
+    QCOMPARE(box("txtCod")->text(), code.left(2));
+    QCOMPARE(box("txtDenumire")->text(), name);
+}
+
+void tst_frmSocietati::failedAddKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code added at another workstation meanwhile")
+        << "taken" << "Acest cod de societate exista deja ! Adaugarea nu se poate efectua !";
+    QTest::newRow("no template") << "no template" << "Fisierul %1Zelmar.mdb nu exista";
+}
+
+void tst_frmSocietati::failedAddKeepsWhatWasTyped()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    if (failure == "taken") {
+        Recordset list;
+        QVERIFY(ListaSocietati::adauga(m_folder, "07", "Alta statie", &list).ok);
+    } else {
+        QVERIFY(QFile::remove(file("Zelmar.mdb")));
+    }
+    add("07", "Firma Test");
+    QCOMPARE(m_msg->shown.size(), 1);
+    QCOMPARE(m_msg->lastPrompt(), message.contains("%1") ? message.arg(QDir::toNativeSeparators(m_folder)) : message);
+    QCOMPARE(box("txtCod")->text(), QString("07"));
+    QCOMPARE(box("txtDenumire")->text(), QString("Firma Test"));
 }
 
 void tst_frmSocietati::duplicateCodeInAnyCaseIsRefused()
@@ -225,8 +256,8 @@ void tst_frmSocietati::duplicateCodeInAnyCaseIsRefused()
     QCOMPARE(m_msg->lastPrompt(), QString("Acest cod de societate exista deja ! Adaugarea nu se poate efectua !"));
     QCOMPARE(snapshot(), before);
     QCOMPARE(info("ZelmarAB.mdb", "DENUMIRE").toString(), QString("Prima"));
-    QVERIFY(box("txtCod")->text().isEmpty());
-    QVERIFY(box("txtDenumire")->text().isEmpty());
+    QCOMPARE(box("txtCod")->text(), QString("ab"));
+    QCOMPARE(box("txtDenumire")->text(), QString("A doua"));
     QCOMPARE(gridCodes(), QStringList({"01", "AB"}));
 }
 
@@ -284,7 +315,8 @@ void tst_frmSocietati::deleteAsksThenRemovesFileAndRow()
     QTest::mouseClick(button("cmdSterge"), Qt::LeftButton);
     QCOMPARE(m_msg->lastPrompt(), QString("Sunteti sigur ca doriti sa stergeti societatea : 07 - Firma Test si baza de date aferenta ?"));
     QCOMPARE(m_msg->shown.last().title, QString("Confirmare stergere"));
-    QCOMPARE(m_msg->shown.last().buttons, vbYesNo | vbQuestion);
+    // "Nu" is the default answer: Enter deletes nothing.
+    QCOMPARE(m_msg->shown.last().buttons, vbYesNo | vbQuestion | vbDefaultButton2);
     QVERIFY(QFile::exists(file("Zelmar07.mdb")));
     QCOMPARE(gridCodes(), QStringList({"01", "07"}));
 

@@ -1,0 +1,183 @@
+#include "Connection.h"
+#include "ListaSocietati.h"
+#include "ReadOnlyDatabase.h"
+#include "Session.h"
+#include "TestSupport.h"
+#include "Workstation.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+// A workstation killed at a random moment of a company's create, delete or rename: after the next
+// start the list and the files agree, nothing the step made is left over, and the code can be
+// created again.
+class tst_CompanyKills : public QObject {
+    Q_OBJECT
+
+    int m_counter = 0;
+
+    static QString newFolder(int n)
+    {
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QString("ucideri-%1").arg(n)) + "/";
+        QDir().mkpath(folder);
+        for (const char *name : {"Zelmar.mdb", "Zelmar01.mdb"})
+            QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + name);
+        ListaSocietati::ensure(folder);
+        return folder;
+    }
+
+    static ListaSocietati::Rand shown(const QString &folder, const QString &cod)
+    {
+        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(folder), folder))
+            if (r.cod.toString().compare(cod, Qt::CaseInsensitive) == 0)
+                return r;
+        return {};
+    }
+
+    static BllResult run(const QString &op, const QString &folder, const QString &cod, const QString &name)
+    {
+        gDenumireSocietateNoua = "00";
+        Recordset list;
+        if (op == "create")
+            return ListaSocietati::adauga(folder, cod, name, &list);
+        if (op == "delete")
+            return ListaSocietati::sterge(folder, shown(folder, cod), &list);
+        return ListaSocietati::redenumeste(folder, {{shown(folder, cod), Value(name)}}, &list);
+    }
+
+    // What differs between the list and the folder: files no listed company owns (beside the list
+    // and the template) and listed companies without their file.
+    static QStringList disagreement(const QString &folder)
+    {
+        const Recordset list = ListaSocietati::load(folder);
+        QSet<QString> owned = {"Societat.xml", "Zelmar.mdb"};
+        QStringList out;
+        for (int r = 0; r < list.recordCount(); ++r) {
+            const QString file = list.valueAt(r, list.fieldIndex("NUMEBD")).toString();
+            owned.insert(file);
+            if (!QFile::exists(folder + file))
+                out << "missing " + file;
+        }
+        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!owned.contains(name))
+                out << "left " + name;
+        return out;
+    }
+
+    static QString infoName(const QString &path)
+    {
+        return ReadOnlyDatabase(path).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
+    }
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+    void init() { Session::reset(); }
+    void cleanup() { Connection::closeAll(); }
+
+    void killedAtAnyMoment_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("create") << "create";
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("rename") << "rename";
+    }
+
+    void killedAtAnyMoment()
+    {
+        QFETCH(QString, op);
+        const QString folder = newFolder(++m_counter);
+        QVERIFY(run("create", folder, "D1", "Firma D1").ok);
+
+        // The step's length in this build, so the kills fall across the whole of it.
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(run(op, folder, op == "create" ? "T1" : "D1", "Numele 0").ok);
+        const qint64 span = qMax<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        if (op == "delete")
+            QVERIFY(run("create", folder, "D1", "Firma D1").ok);
+        Connection::closeAll();
+
+        int kills = 0;
+        for (int attempt = 1; kills < 50; ++attempt) {
+            QVERIFY2(attempt <= 300, "the kills never fell inside the step");
+            // A code of its own for each create (never D1 or T1).
+            static const QString first = "ABCEFGHIJKLMNOPQRSUVWXYZ123456789";
+            const QString cod = op == "create" ? QString("%1%2").arg(first.at(attempt / 10)).arg(attempt % 10) : "D1";
+            const QString name = QString("Numele %1").arg(attempt);
+            QProcess *p = startWorkstation(this, {"--" + op, folder, cod, name}, true);
+            QVERIFY(p->waitForReadyRead(30000));
+            QThread::usleep(QRandomGenerator::global()->bounded(quint32(span)));
+            QVERIFY(killWorkstation(p));
+            const bool finished = p->readAllStandardOutput().contains("done");
+            delete p;
+            if (!finished)
+                ++kills;
+
+            ListaSocietati::startUp(folder);
+            const QStringList differ = disagreement(folder);
+            QVERIFY2(differ.isEmpty(), qPrintable(op + " " + QString::number(attempt) + ": " + differ.join(", ")));
+            const Recordset list = ListaSocietati::load(folder);
+            if (op == "create") {
+                // Made whole under its name, or made again now.
+                if (ListaSocietati::hasCode(list, cod))
+                    QCOMPARE(infoName(folder + ListaSocietati::numeFisier(cod)), name);
+                else
+                    QVERIFY(run("create", folder, cod, name).ok);
+            } else if (op == "delete") {
+                if (ListaSocietati::hasCode(list, cod))
+                    QVERIFY(run("delete", folder, cod, name).ok);
+                QVERIFY(run("create", folder, cod, "Firma D1").ok);
+            } else {
+                const QString stored = shown(folder, cod).denumire.toString();
+                QVERIFY2(stored == name || stored == QString("Numele %1").arg(attempt - 1) || stored == "Numele 0",
+                         qPrintable(stored));
+                if (stored != name)
+                    QVERIFY(run("rename", folder, cod, name).ok);
+            }
+            QVERIFY(disagreement(folder).isEmpty());
+            Connection::closeAll();
+        }
+    }
+};
+
+// A workstation doing one step on the folder; "go" before it starts, "done" once it has ended.
+static int workstationMain(char **argv)
+{
+    TestSupport::isolate();
+    const QString op = QString::fromLatin1(argv[1]).mid(2);
+    std::fputs("go\n", stdout);
+    std::fflush(stdout);
+    gDenumireSocietateNoua = "00";
+    Recordset list;
+    BllResult result;
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString cod = QString::fromLocal8Bit(argv[3]);
+    const QString name = QString::fromLocal8Bit(argv[4]);
+    if (op == "create") {
+        result = ListaSocietati::adauga(folder, cod, name, &list);
+    } else {
+        ListaSocietati::Rand rand;
+        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(folder), folder))
+            if (r.cod.toString() == cod)
+                rand = r;
+        result = op == "delete" ? ListaSocietati::sterge(folder, rand, &list)
+                                : ListaSocietati::redenumeste(folder, {{rand, Value(name)}}, &list);
+    }
+    std::fputs(result.ok ? "done\n" : "refused\n", stdout);
+    std::fflush(stdout);
+    // Waits for the kill: a kill after the step is told apart from one inside it.
+    QThread::sleep(60);
+    return 0;
+}
+
+WORKSTATION_TEST_MAIN(tst_CompanyKills, {"--create", 5, workstationMain}, {"--delete", 5, workstationMain},
+                      {"--rename", 5, workstationMain})
+
+#include "tst_companykills.moc"
