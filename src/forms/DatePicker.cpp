@@ -432,6 +432,9 @@ void DatePicker::focusOutEvent(QFocusEvent *event)
         }
     }
     QDateEdit::focusOutEvent(event);
+    // The box's own focus-out shows its date again; a typing kept for the grid stays in view.
+    if (!m_refuseOnLeave && !m_typed.isEmpty())
+        showTyping();
 }
 
 void DatePicker::mousePressEvent(QMouseEvent *event)

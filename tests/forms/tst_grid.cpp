@@ -1219,6 +1219,9 @@ void tst_grid::dateCellKeepsATypingItRefuses()
     QVERIFY(picker && picker->isVisible());
     QCOMPARE(picker->pendingText(), QStringLiteral("3113"));
     QVERIFY(picker->hasFocus());
+    // The box shows what was typed: the day, and the month it cannot be.
+    QVERIFY2(picker->findChild<QLineEdit *>()->text().startsWith(QStringLiteral("31/13/")),
+             qPrintable(picker->findChild<QLineEdit *>()->text()));
     QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
     QVERIFY(!m_grid->commitEdit());
     QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
