@@ -39,6 +39,8 @@ private slots:
         db = fixture.fresh();
         FacturaFixture::societate(db);
         db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (9, '4427', 19)"));
+        // Picking the client proposes its tariff.
+        db.execute(QStringLiteral("UPDATE KO_TER SET ID_Tarif = 1 WHERE COD = 10"));
         msgs = std::make_unique<RecordingPresenter>();
     }
     void cleanup()
