@@ -35,7 +35,7 @@ void StartupHooks::ComparatieVersiune(bool Forteaza)
 
 QString StartupHooks::titlu()
 {
-    return QStringLiteral("Zelmar Tolvanix  - ") + gDenumireSocietate;
+    return QStringLiteral("Zelmar Tolvanix - ") + gDenumireSocietate;
 }
 
 QWidget *StartupHooks::frmMain()

@@ -21,13 +21,15 @@ QString Refuz(double curs)
     return QStringLiteral("Cursul valutar trebuie sa fie un numar pozitiv, intre 0,0001 si 1.000.000 !");
 }
 
-namespace {
-
-bool acopera(const Acoperire &a, const QDate &zi)
+bool Acopera(const Acoperire &a, const QDate &zi)
 {
     return (!a.deLa.isValid() || zi >= a.deLa) && (!a.panaLa.isValid() || zi <= a.panaLa);
 }
 
+QString NuEsteAfisat(const QDate &zi)
+{
+    return QStringLiteral("Ziua %1 are deja un curs, pe care lista nu il arata. Verificati cursul afisat si adaugati din nou !")
+        .arg(zi.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 BllResult Salveaza(const QString &cod, const QDate &zi, double curs, const Recordset &aratate, const Acoperire &acoperire)
@@ -40,7 +42,10 @@ BllResult Salveaza(const QString &cod, const QDate &zi, double curs, const Recor
         return BllResult::refused(TabelSetup::refuzModificat(), vbExclamation);
     const QString data = DateUtil::toIso(zi);
     const Recordset stocat = cn.query(QStringLiteral("SELECT CURS FROM KO_VAL2 WHERE COD=? AND date(DATA)=?"), {Value(cod), Value(data)});
-    if (acopera(acoperire, zi)) {
+    if (!Acopera(acoperire, zi)) {
+        if (stocat.recordCount() > 0)
+            return BllResult::refused(NuEsteAfisat(zi), vbExclamation);
+    } else {
         // What the list shows of that day, as read.
         QList<Value> aratat;
         const bool lista = !aratate.isNone();

@@ -26,10 +26,17 @@ struct Acoperire {
     QDate deLa, panaLa;
 };
 
+// Whether the list shows every rate of that day.
+bool Acopera(const Acoperire &acoperire, const QDate &zi);
+
 // Writes the currency's rate of the day, one per day, in one transaction: a day whose rate the list
 // shows is replaced only while that rate is stored as shown; a day the list covers but shows no
 // rate of, that has one stored now, was written elsewhere and is refused, as is a currency no longer
-// stored. A day the list does not cover gets the new rate in place of the stored one.
+// stored. A day the list does not cover gets a rate only while it has none: its stored rate was
+// never shown, so it is refused with NuEsteAfisat() rather than replaced unseen.
 BllResult Salveaza(const QString &cod, const QDate &zi, double curs, const Recordset &aratate, const Acoperire &acoperire);
+
+// The refusal of a rate for a day that has one the list does not show.
+QString NuEsteAfisat(const QDate &zi);
 
 }

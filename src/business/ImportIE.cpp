@@ -245,7 +245,10 @@ const QString kLegatiDupaNume = QStringLiteral(" FROM tmp_Ter t INNER JOIN KO_TE
 
 void PrelTerti(const Connection &c, const QString &codCC, const Schema &schema)
 {
-    c.execute(kAsociere + QStringLiteral("SELECT t.COD, k.COD, ?") + kLegatiDupaNume + QStringLiteral(" ORDER BY t.rowid, k.COD"),
+    // A file imported again links only the pairs this branch does not have yet.
+    c.execute(kAsociere + QStringLiteral("SELECT t.COD, k.COD, ?1") + kLegatiDupaNume
+                  + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM \"Terti - Asocieri CS\" a WHERE a.ID_TertSucursala = t.COD "
+                                   "AND a.ID_TertCentru = k.COD AND a.CodSucursala = ?1) ORDER BY t.rowid, k.COD"),
               {Value(codCC)});
     c.execute(QStringLiteral("DELETE FROM tmp_Ter WHERE COD IN (SELECT t.COD") + kLegatiDupaNume + QStringLiteral(")"));
     qint64 last = Nz(c.scalar(QStringLiteral("SELECT MAX(COD) FROM KO_TER")), Value(0)).toLongLong();

@@ -93,10 +93,11 @@ QString TabelSetup::verifica(const Connection &connection, const Recordset &list
     cheie = lista.valueAt(rand, coloanaCheie);
     if (!cBLLBase::randCaAfisat(connection, m_tabel, m_coloanaCheie, cheie, lista, rand))
         return refuzModificat();
-    // The columns the list does not show, as this record read them beside it.
+    // The columns the list does not show, as this record read them beside it; a row it never read
+    // (listed after that read) cannot be compared, and the window reads the table again.
     const auto citit = m_citite.constFind(cheieText(cheie));
     if (citit == m_citite.constEnd())
-        return QString();
+        return refuzModificat();
     const Recordset stocat = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(q(m_tabel), q(m_coloanaCheie)), {cheie});
     if (stocat.recordCount() == 0)
         return refuzModificat();
@@ -108,6 +109,19 @@ QString TabelSetup::verifica(const Connection &connection, const Recordset &list
             return refuzModificat();
     }
     return QString();
+}
+
+QList<Value> TabelSetup::randStocat(const Connection &connection, const Value &cheie) const
+{
+    const Recordset scris = connection.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(q(m_tabel), q(m_coloanaCheie)), {cheie});
+    QList<Value> rand;
+    if (scris.recordCount() != 1)
+        return rand;
+    for (const QString &coloana : m_coloane) {
+        const int i = scris.fieldIndex(coloana);
+        rand.append(i < 0 ? Value() : scris.valueAt(0, i));
+    }
+    return rand;
 }
 
 QString TabelSetup::unic(const Connection &connection, const Valori &valori, const Value &except) const
@@ -166,7 +180,11 @@ BllResult TabelSetup::adauga(const Valori &valori, Value *cheie) const
     } else {
         nou = Value(cBLLBase::fitKey(m_cheie == Cheie::Maxim ? legate.first().toLongLong() : cn.lastInsertRowId()));
     }
+    const QList<Value> scris = randStocat(cn, nou);
     tx.commit();
+    // The row this window added is one it has read: its later writes compare with it.
+    if (!m_coloane.isEmpty() && !scris.isEmpty())
+        m_citite.insert(cheieText(nou), scris);
     if (cheie)
         *cheie = nou;
     return BllResult::done();
@@ -190,14 +208,10 @@ BllResult TabelSetup::modifica(const Recordset &lista, int rand, const Valori &v
     legate.append(cheie);
     cn.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(q(m_tabel), seturi.join(QLatin1Char(',')), q(m_coloanaCheie)), legate);
     // What this window wrote is what it now shows: its next write compares with that.
-    const Recordset scris = cn.query(QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(q(m_tabel), q(m_coloanaCheie)), {cheie});
+    const QList<Value> scris = randStocat(cn, cheie);
     tx.commit();
-    if (m_citite.contains(cheieText(cheie)) && scris.recordCount() == 1) {
-        QList<Value> rand;
-        for (const QString &coloana : m_coloane)
-            rand.append(scris.valueAt(0, scris.fieldIndex(coloana)));
-        m_citite.insert(cheieText(cheie), rand);
-    }
+    if (m_citite.contains(cheieText(cheie)) && !scris.isEmpty())
+        m_citite.insert(cheieText(cheie), scris);
     return BllResult::done();
 }
 

@@ -70,6 +70,8 @@ private:
     // Empty when the stored row under the list row's key is still what the list and this record read.
     QString verifica(const Connection &connection, const Recordset &lista, int rand, Value &cheie) const;
     QString unic(const Connection &connection, const Valori &valori, const Value &except) const;
+    // The stored row under the key, in the columns of the last list's read; empty when none.
+    QList<Value> randStocat(const Connection &connection, const Value &cheie) const;
     static QString cheieText(const Value &cheie);
 
     QString m_tabel;

@@ -423,8 +423,9 @@ cBLLBase::RowSince cBLLBase::rowSince(const Connection &connection, const QStrin
     const QList<Value> now = storedRow(connection, table, key);
     if (now.isEmpty())
         return RowSince::Gone;
+    // A row never remembered under this key cannot be compared: it is not taken as unchanged.
     if (m_remembered->key.isEmpty() || m_remembered->key != key)
-        return RowSince::Unchanged;
+        return RowSince::Changed;
     return now == m_remembered->row ? RowSince::Unchanged : RowSince::Changed;
 }
 
@@ -470,6 +471,12 @@ bool cBLLBase::randCaAfisat(const Connection &connection, const QString &table, 
         if (stocat.valueAt(0, i) != lista.valueAt(rand, coloane[i]))
             return false;
     return true;
+}
+
+QString cBLLBase::changedDeleteRefusal()
+{
+    return QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; nu a fost sters. "
+                          "Fereastra arata acum documentul asa cum este memorat.");
 }
 
 QString cBLLBase::changedRefusal()

@@ -132,8 +132,8 @@ protected:
     void rememberRow(const Value &key, const QList<Value> &row);
     // Inside a save's transaction: Gone when the row is no longer stored, Changed when another
     // workstation saved it since it was remembered (every column compared, so two saves within one
-    // second count) or redenominated the amounts, Unchanged otherwise or when no row of that key
-    // was remembered.
+    // second count) or redenominated the amounts, and also when no row of that key was remembered
+    // (nothing to compare with); Unchanged otherwise.
     enum class RowSince { Unchanged, Changed, Gone };
     // The key and row remembered last, to put back after a write that failed (rememberRow).
     Value rememberedKey() const { return m_remembered->key; }
@@ -151,6 +151,8 @@ protected:
                                                           const QString &changed = changedRefusal()) const;
     // The refusal of a save whose document another workstation changed since it was opened.
     static QString changedRefusal();
+    // The refusal of a delete of such a document: the window then shows it as stored.
+    static QString changedDeleteRefusal();
 
 private:
     struct Property {

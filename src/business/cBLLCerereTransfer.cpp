@@ -225,8 +225,10 @@ QString cBLLCerereTransfer::refuzStergere(const Connection &connection, bool lin
     return QString();
 }
 
-bool cBLLCerereTransfer::Delete()
+bool cBLLCerereTransfer::Delete(bool *renuntat)
 {
+    if (renuntat)
+        *renuntat = false;
     int line = 10;
     try {
         if (m_Pk == 0) {
@@ -238,15 +240,18 @@ bool cBLLCerereTransfer::Delete()
             return false;
         }
         line = 20;
-        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti cererea de transfer?"), vbYesNo) != vbYes)
+        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti cererea de transfer?"), vbYesNo) != vbYes) {
+            if (renuntat)
+                *renuntat = true;
             return false;
+        }
         line = 30;
         // Another workstation may have added a line or an order while the question was up, or
         // saved the request, or put another request under its key.
         Transaction t;
         if (const RowSince since = rowSince(t.connection(), kTable, Value(m_Pk)); since != RowSince::Unchanged) {
             t.rollback();
-            MsgBoxEx(since == RowSince::Gone ? kStearsa : changedRefusal(), vbExclamation);
+            MsgBoxEx(since == RowSince::Gone ? kStearsa : changedDeleteRefusal(), vbExclamation);
             return false;
         }
         const QString refuz = refuzStergere(t.connection(), true);

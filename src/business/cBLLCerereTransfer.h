@@ -69,8 +69,9 @@ public:
     bool HasLinii() const;
     // Refuses a request with import orders, asks, refuses one with lines, then deletes it; the
     // guards are checked again in the delete's transaction, where a request already deleted
-    // elsewhere is refused. True when it was deleted.
-    bool Delete();
+    // elsewhere is refused. True when it was deleted; *renuntat tells a "No" to the question from a
+    // refusal.
+    bool Delete(bool *renuntat = nullptr);
 
     // The editor's list: the requests not closed, most recent first (the lines' key breaking ties).
     // None after a reported error.

@@ -129,9 +129,10 @@ bool estenumar(const Value &v)
     return v.isNumeric() || (v.isString() && VbMath::isNumericText(v.toString()));
 }
 
-// Whether a value the window shows is the stored one: numbers as numbers (a weight is kept in
-// single precision), dates as dates, texts as written; empty and Null alike.
-bool acelasi(const Value &aratat, const Value &stocat)
+// Whether a value the window shows is the stored one: numbers as numbers, exactly (the weight
+// alone within single precision, as it is kept), dates as dates, texts as written; empty and
+// Null alike.
+bool acelasi(const QString &column, const Value &aratat, const Value &stocat)
 {
     if (isBlank(aratat) || isBlank(stocat))
         return isBlank(aratat) && isBlank(stocat);
@@ -139,6 +140,8 @@ bool acelasi(const Value &aratat, const Value &stocat)
         if (!estenumar(aratat) || !estenumar(stocat))
             return false;
         const double a = numar(aratat), b = numar(stocat);
+        if (column.compare(QLatin1String("Greutate"), Qt::CaseInsensitive) != 0)
+            return a == b;
         return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)});
     }
     if (aratat.isDate() || stocat.isDate()) {
@@ -216,7 +219,7 @@ BllResult GenerareComanda(const Linie &line, const QDate &dataIntrare, const QSt
             return refuzata(kLiniaStearsa, vbExclamation);
         for (const char *c : kColoaneAfisate) {
             const QString column = QString::fromLatin1(c);
-            if (!acelasi(line(column), stocata.value(column)))
+            if (!acelasi(column, line(column), stocata.value(column)))
                 return refuzata(kLiniaSchimbata, vbExclamation);
         }
         const Linie stocat = [&stocata](const QString &column) { return stocata.value(column); };

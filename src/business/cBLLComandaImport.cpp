@@ -319,8 +319,10 @@ bool cBLLComandaImport::Update(bool bShowMsg)
     }
 }
 
-bool cBLLComandaImport::Delete()
+bool cBLLComandaImport::Delete(bool *renuntat)
 {
+    if (renuntat)
+        *renuntat = false;
     int line = 10;
     try {
         if (m_Pk <= 0) {
@@ -340,8 +342,11 @@ bool cBLLComandaImport::Delete()
         line = 30;
         // The question names the order, so a user who meant another one can say no.
         const QString nr = m_Nr.isNull() || m_Nr.toString().isEmpty() ? QString::number(m_Pk) : m_Nr.toString();
-        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda %1?").arg(nr), vbYesNo) != vbYes)
+        if (MsgBoxEx(QStringLiteral("Sigur doriti sa stergeti comanda %1?").arg(nr), vbYesNo) != vbYes) {
+            if (renuntat)
+                *renuntat = true;
             return false;
+        }
         line = 40;
         // The user may have taken a while: a note made meanwhile still protects the order.
         Transaction t;
@@ -354,7 +359,7 @@ bool cBLLComandaImport::Delete()
         // under its key after a restore.
         if (const RowSince since = rowSince(t.connection(), kTable, Value(m_Pk)); since != RowSince::Unchanged) {
             t.rollback();
-            MsgBoxEx(since == RowSince::Gone ? kComandaStearsa : changedRefusal(), vbExclamation);
+            MsgBoxEx(since == RowSince::Gone ? kComandaStearsa : changedDeleteRefusal(), vbExclamation);
             return false;
         }
         const int deleted = t.connection().execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"),

@@ -84,7 +84,8 @@ public:
     // error numbered -2147221404).
     bool Update(bool bShowMsg = false);
     // Asks, then deletes the order Pk; refuses a closed order and another declarant's order.
-    bool Delete();
+    // *renuntat tells a "No" to the question from a refusal.
+    bool Delete(bool *renuntat = nullptr);
     // Reads the order window's bound controls whose name (after "b") is exactly a column of
     // getRecordset(); nothing without a recordset. Errors reach the caller.
     void Controls2Prop(const QObject *form) override;

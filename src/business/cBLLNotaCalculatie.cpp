@@ -364,13 +364,13 @@ void cBLLNotaCalculatie::scrieDVI(const Connection &cn, int &line)
         insert(inValuta, QStringLiteral("Complementara"), complementara, qMin(n, 3));
 }
 
-bool cBLLNotaCalculatie::schimbataRefuz(Transaction &t) const
+bool cBLLNotaCalculatie::schimbataRefuz(Transaction &t, const QString &schimbata) const
 {
     const RowSince since = rowSince(t.connection(), kTable, Value(m_v.Pk));
     if (since == RowSince::Unchanged)
         return false;
     t.rollback();
-    MsgBoxEx(since == RowSince::Gone ? kNotaStearsa : changedRefusal(), vbExclamation);
+    MsgBoxEx(since == RowSince::Gone ? kNotaStearsa : schimbata, vbExclamation);
     return true;
 }
 
@@ -464,7 +464,7 @@ bool cBLLNotaCalculatie::Delete()
             return false;
         // Only the note this window loaded: not one saved elsewhere since, nor another note under
         // its key after a restore.
-        if (schimbataRefuz(t))
+        if (schimbataRefuz(t, changedDeleteRefusal()))
             return false;
         int deleted = 0;
         for (const char *table : {"CV_Nota_Calculatie", "CV_Nota_Calculatie_DVI", "CV_Nota_Calculatie_Articole"})

@@ -139,7 +139,7 @@ private:
     bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
     // Refuses (told here, the transaction rolled back) a header deleted or saved elsewhere since
     // it was loaded or last saved here.
-    bool schimbataRefuz(Transaction &t) const;
+    bool schimbataRefuz(Transaction &t, const QString &schimbata = changedRefusal()) const;
     // The writes of Update and Articole2DVI, inside the caller's transaction; scrieAntet gives
     // the header as stored, to be remembered once the save commits.
     QList<Value> scrieAntet(const Connection &cn);

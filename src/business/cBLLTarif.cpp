@@ -60,7 +60,8 @@ QString cBLLTarif::refuzBlocare(const Connection &connection, qint32 id)
     return QStringLiteral("Tariful nu este modificabil: il poate schimba doar utilizatorul %1.").arg(upperName(rs.value(1)));
 }
 
-bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow)
+bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow,
+                                  const QString &changed)
 {
     int line = 10;
     try {
@@ -72,7 +73,7 @@ bool cBLLTarif::writeUnlessLocked(const QString &proc, const std::function<void(
         // Only the tariff as this object loaded or last saved it: never one it did not load.
         if (refuz.isEmpty() && wholeRow) {
             try {
-                asLoadedCheck(kTable, Value(m_id), kStearsa)(cn);
+                asLoadedCheck(kTable, Value(m_id), kStearsa, changed)(cn);
             } catch (const TvError &e) {
                 if (e.number() != DataError::WriteRefused)
                     throw;
@@ -206,7 +207,7 @@ bool cBLLTarif::Delete()
     return writeUnlessLocked(QStringLiteral("Delete"), [this](const Connection &cn) {
         for (const char *table : {"CV_TARIF", "CV_Tarife_Articole", "CV_Tarife_Articole_Fixe"})
             cn.execute(QStringLiteral("DELETE FROM %1 WHERE ID_Tarif=?").arg(QLatin1String(table)), {Value(m_id)});
-    }, true);
+    }, true, changedDeleteRefusal());
 }
 
 UpdatableRecordset cBLLTarif::GetArticoleFixe() const

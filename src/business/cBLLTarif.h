@@ -94,7 +94,8 @@ private:
     // Runs the write in one transaction unless a refusal of refuzBlocare (or, for a wholeRow save,
     // a change made elsewhere since the load) stops it (said here, with no lock held); errors are
     // reported as the procedure's.
-    bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow = false);
+    bool writeUnlessLocked(const QString &proc, const std::function<void(const Connection &)> &write, bool wholeRow = false,
+                           const QString &changed = changedRefusal());
 
     QString m_userName;
     Value m_deviza = Value::null();

@@ -383,12 +383,14 @@ bool EsteInchisa(const QDateTime &Data)
 
 bool InPerioadaCulegere(const QDateTime &Data)
 {
-    return !(Data < gDataIC || Data > gDataSC);
+    return InPerioadaCulegere(Data.date());
 }
 
 bool InPerioadaCulegere(const QDate &Data)
 {
-    return InPerioadaCulegere(Data.startOfDay());
+    // By day: a period left unset holds the moment of the login at both ends, and still means
+    // the whole of that day.
+    return !(Data < gDataIC.date() || Data > gDataSC.date());
 }
 
 Recordset getCereriExpirate()

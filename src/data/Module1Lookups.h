@@ -66,7 +66,7 @@ BoundListQuery FamArticoleListQuery();
 bool EsteInchisa(const QDate &Data);
 bool EsteInchisa(const QDateTime &Data);
 
-// True when gDataIC <= Data <= gDataSC, times of day included; a date alone is taken at midnight.
+// True when Data's day lies from gDataIC's day to gDataSC's day, both included; times of day are ignored.
 bool InPerioadaCulegere(const QDateTime &Data);
 bool InPerioadaCulegere(const QDate &Data);
 

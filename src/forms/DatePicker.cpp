@@ -287,7 +287,12 @@ bool DatePicker::finishTyping(QString *refusal)
     }
     *refusal = QStringLiteral("Data \"%1\" nu poate fi citita. Scrieti ziua, luna si anul, de exemplu %2.")
                    .arg(m_typed, m_startDate.toString(displayFormat()));
-    backToStart();
+    // A grid cell keeps the typing to be mended: the date the box started from may be one nobody
+    // typed (today's, in an empty cell), and the grid would take it.
+    if (m_refuseOnLeave)
+        backToStart();
+    else
+        showTyping();
     return false;
 }
 
@@ -370,7 +375,19 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
             backToStart();
             event->accept();
             return;
-        case Qt::Key_Enter: case Qt::Key_Return: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_Enter: case Qt::Key_Return:
+            // In a grid cell Enter has the cell written: the grid reads the typing and says why
+            // it refuses it.
+            if (!m_refuseOnLeave && !pendingDate().isValid()) {
+                event->accept();
+                return;
+            }
+            if (!finishOrRefuse()) {
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Up: case Qt::Key_Down:
         case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Left: case Qt::Key_Right:
         case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Delete: case Qt::Key_F4:
             if (!finishOrRefuse()) {
@@ -406,14 +423,18 @@ void DatePicker::focusOutEvent(QFocusEvent *event)
         return;
     m_refusedLeaving = false;
     const Qt::FocusReason reason = event->reason();
-    if (!m_typed.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+    // A grid cell leaves the typing for the grid to read and refuse.
+    if (m_refuseOnLeave && !m_typed.isEmpty() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         QString refusal;
-        if (!finishTyping(&refusal) && m_refuseOnLeave) {
+        if (!finishTyping(&refusal)) {
             m_refusal = refusal;
             m_refusedLeaving = true;
         }
     }
     QDateEdit::focusOutEvent(event);
+    // The box's own focus-out shows its date again; a typing kept for the grid stays in view.
+    if (!m_refuseOnLeave && !m_typed.isEmpty())
+        showTyping();
 }
 
 void DatePicker::mousePressEvent(QMouseEvent *event)

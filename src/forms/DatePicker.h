@@ -23,7 +23,8 @@ public:
     QString pendingText() const { return m_typed; }
     QDate pendingDate() const;
     // Off in a grid cell: the grid reads the pending text itself and refuses it when the focus
-    // leaves, keeping the cell in edit.
+    // leaves or Enter is pressed, keeping the cell in edit; a refused typing stays in the box, never
+    // replaced by the date it started from.
     void setRefuseOnLeave(bool on) { m_refuseOnLeave = on; }
     // True from a refusal on leaving until the clerk types or clicks in the box again, or leaves
     // it once more: a button pressed as the focus left must not act on the refused date.

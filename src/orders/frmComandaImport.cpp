@@ -640,7 +640,13 @@ void frmComandaImport::cmdSterge_Click()
         // A new order being typed, or none at all, leaves nothing to delete.
         if (m_nou || m_comanda.Pk() == 0)
             return;
-        m_comanda.Delete();
+        // Declined, the order stays as it is; refused, it stays shown as stored.
+        bool renuntat = false;
+        if (!m_comanda.Delete(&renuntat)) {
+            if (!renuntat)
+                reincarcaComanda();
+            return;
+        }
         m_nou = false;
         RefreshLista(false);
         arataPrimaComanda();

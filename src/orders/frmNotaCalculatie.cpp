@@ -698,7 +698,12 @@ void frmNotaCalculatie::cmdSterge_Click()
     try {
         if (m_nota.Pk() <= 0)
             return;
-        m_nota.Delete();
+        // Refused because it changed, the note is shown again as stored; declined, it stays as typed.
+        if (!m_nota.Delete()) {
+            if (!notaCaIncarcata())
+                reincarcaNota();
+            return;
+        }
         line = 20;
         InitGrid();
         cBoundForm::setTag(bData, QStringLiteral("value;") + DateUtil::toIso(QDate::currentDate()) + QStringLiteral(";"));

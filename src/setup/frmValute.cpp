@@ -341,8 +341,13 @@ bool frmValute::AdaugaCurs(const QString &cod, const QDate &day, double curs)
         const BllResult r = CursValutar::Salveaza(cod, day, curs,
                                                   adoCursValute.isNone() ? Recordset() : adoCursValute, m_acoperire);
         if (!r) {
+            const bool aratata = CursValutar::Acopera(m_acoperire, day);
             MsgBoxEx(r.message, r.style);
-            refreshRates();
+            // A day the list did not show is found, so its stored rate is seen before a new try.
+            if (aratata)
+                refreshRates();
+            else
+                arataZiua(day);
             return false;
         }
         return true;
@@ -355,12 +360,16 @@ bool frmValute::AdaugaCurs(const QString &cod, const QDate &day, double curs)
 
 void frmValute::cmdCautaCurs_Click()
 {
+    arataZiua(dteDataCurs->date());
+}
+
+void frmValute::arataZiua(const QDate &day)
+{
     if (m_codValuta.isEmpty())
         return;
     m_limitaCursuri = 0;
-    m_acoperire = {dteDataCurs->date(), dteDataCurs->date()};
-    showRates(QStringLiteral("SELECT * FROM KO_VAL2 WHERE date(DATA) = ? AND COD = ?"),
-              {DateUtil::toIso(dteDataCurs->date()), m_codValuta});
+    m_acoperire = {day, day};
+    showRates(QStringLiteral("SELECT * FROM KO_VAL2 WHERE date(DATA) = ? AND COD = ?"), {DateUtil::toIso(day), m_codValuta});
 }
 
 void frmValute::confirmDelete(int &cancel)

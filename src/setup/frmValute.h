@@ -42,6 +42,8 @@ private:
     void addRate();
     void addCurrency();
     void cmdCautaCurs_Click();
+    // Lists the rates of the selected currency on that day.
+    void arataZiua(const QDate &day);
     bool AdaugaCurs(const QString &cod, const QDate &day, double curs);
     bool AdaugaValuta(const QString &cod, const QString &titlu);
     void confirmDelete(int &cancel);

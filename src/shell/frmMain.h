@@ -30,7 +30,7 @@ public:
     explicit frmMain(MainWindowServices services = MainWindowServices::standard(), QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // "Zelmar Tolvanix  - " followed by the company's name.
+    // "Zelmar Tolvanix - " followed by the company's name.
     void titlu();
 
     // Opens the named window the given way. Returns the window, or nullptr for a modal window

@@ -473,8 +473,13 @@ void frmCerereTransfer::cmdSterge_Click()
         grdDetalii->updateRow();
         m_cerere.setPk(currentKey());
         line = 20;
-        if (!m_cerere.Delete())
+        // Declined, the request stays as it is; refused, it is shown as stored.
+        bool renuntat = false;
+        if (!m_cerere.Delete(&renuntat)) {
+            if (!renuntat)
+                reincarcaCererea();
             return;
+        }
         bNou = false;
         line = 30;
         RequeryAntet();

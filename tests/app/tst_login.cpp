@@ -742,7 +742,7 @@ private slots:
             if (w->objectName() == "frmMain" && w->isVisible())
                 frame = w;
         QVERIFY(frame);
-        QCOMPARE(frame->windowTitle(), QString("Zelmar Tolvanix  - SOCIETATE"));
+        QCOMPARE(frame->windowTitle(), QString("Zelmar Tolvanix - SOCIETATE"));
         QVERIFY(frame->testAttribute(Qt::WA_DeleteOnClose));
         frame->close();
         QCOMPARE(gUserName, QString("ADMIN"));

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(a.scalar("SELECT count(*) FROM KO_LINII WHERE CodIE IS NOT NULL").toInt(), 0);
     }
 
-    void importMergesPartnersAndAccountsAndTwiceLinksAgain()
+    void importMergesPartnersAndAccountsAndLinksOnce()
     {
         const QString path = exported();
         const Connection b = office02();
@@ -228,13 +228,12 @@ private slots:
         QCOMPARE(rows(b, "SELECT * FROM tmp_CC"), QString("C1,Centru 1,D"));
         QCOMPARE(b.scalar("SELECT count(*) FROM KO_CC").toInt(), 0);
 
-        // The second time nothing is added, and the file partners whose codes are not ours are
-        // linked by name once more.
+        // The second time nothing is added: the file partners whose codes are not ours keep the
+        // links they have, one each.
         QCOMPARE(import(path), QString());
         QCOMPARE(b.scalar("SELECT count(*) FROM KO_TER").toInt(), 8);
         QCOMPARE(b.scalar("SELECT count(*) FROM KO_PC WHERE CONT LIKE '%.%'").toInt(), 3);
-        QCOMPARE(rows(b, "SELECT ID_TertSucursala, ID_TertCentru, CodSucursala FROM \"Terti - Asocieri CS\" ORDER BY rowid"),
-                 links + ";" + links);
+        QCOMPARE(rows(b, "SELECT ID_TertSucursala, ID_TertCentru, CodSucursala FROM \"Terti - Asocieri CS\" ORDER BY rowid"), links);
         QCOMPARE(rows(b, "SELECT COD, NUME FROM tmp_Ter ORDER BY COD"), QString("1,ALFA SRL;6,-"));
     }
 

@@ -34,6 +34,9 @@ namespace {
 
 const QString kSchimbat = QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; modificarile nu au "
                                          "fost salvate. Redeschideti documentul si refaceti modificarile.");
+// A delete refused alike says so in its own words: the window then shows the document as stored.
+const QString kStearsaRefuzata = QStringLiteral("Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; nu a fost "
+                                                "sters. Fereastra arata acum documentul asa cum este memorat.");
 const QString kFacturaSchimbata =
     QStringLiteral("Factura a fost modificata la alta statie de lucru dupa ce ati deschis-o: redeschideti factura.");
 const QString kRandSchimbat = QStringLiteral("Randul a fost modificat sau sters la alta statie de lucru dupa ce l-ati citit; "
@@ -335,10 +338,10 @@ private slots:
         };
         const QList<Doc> documente = {
             {"factura", "CV_Factura_Import", "ID_FacturaImport", "Nr", kFacturaSchimbata},
-            {"nota", "CV_Nota_Calculatie", "ID_NotaCalculatie", "Nr", kSchimbat},
-            {"comanda", "CV_Comanda_Import", "ID_Comanda", "Nr", kSchimbat},
-            {"cerere", "CV_Cerere_Transfer", "ID_CerereTransferAntet", "Nr", kSchimbat},
-            {"tarif", "CV_TARIF", "ID_Tarif", "Observatii", kSchimbat},
+            {"nota", "CV_Nota_Calculatie", "ID_NotaCalculatie", "Nr", kStearsaRefuzata},
+            {"comanda", "CV_Comanda_Import", "ID_Comanda", "Nr", kStearsaRefuzata},
+            {"cerere", "CV_Cerere_Transfer", "ID_CerereTransferAntet", "Nr", kStearsaRefuzata},
+            {"tarif", "CV_TARIF", "ID_Tarif", "Observatii", kStearsaRefuzata},
         };
         for (const Doc &d : documente)
             for (const bool inlocuit : {true, false})

@@ -154,6 +154,20 @@ const QList<StaleCase> &cases()
                            {Value(PasswordHash::hash(QStringLiteral("b2")))});
              }, deleteRow);
          }},
+        {"user listed after its password was read, password changed elsewhere",
+         nullptr,
+         [](const Connection &c) {
+             // The window's list is read a moment after the columns it hides: a user made between
+             // the two reads is shown with no password read beside it.
+             TabelSetup a = TabelSetup::utilizatori();
+             a.lista(kUseri);
+             c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ion', ?, 2)"),
+                       {Value(PasswordHash::hash(QStringLiteral("a1")))});
+             const Recordset list = c.query(kUseri);
+             c.execute(QStringLiteral("UPDATE UTILIZATORI SET PAROLA = ? WHERE NUME = 'ion'"), {Value(PasswordHash::hash(QStringLiteral("b2")))});
+             markBefore();
+             return a.modifica(list, rowOf(list, Value(QStringLiteral("ion"))), {{QStringLiteral("TIP"), Value(1)}});
+         }},
         {"day's rate written elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2026-03-02', 4.9)")); },
          [](const Connection &c) {
@@ -247,6 +261,25 @@ private slots:
         QVERIFY(r.message.contains(QStringLiteral("a fost modificat")));
         QVERIFY(r.message.contains(QStringLiteral("la alta statie de lucru")));
         QCOMPARE(TestSupport::databaseRows(c), gBefore);
+    }
+
+    // A row this window added is one it has read: changed here at once it is written, and its
+    // hidden columns changed elsewhere since are caught.
+    void rowAddedHereIsCompared()
+    {
+        const Connection c = m_db.fresh();
+        TabelSetup a = TabelSetup::utilizatori();
+        a.lista(kUseri);
+        QVERIFY(a.adauga({{QStringLiteral("NUME"), Value(QStringLiteral("ion"))},
+                          {QStringLiteral("PAROLA"), Value(PasswordHash::hash(QStringLiteral("a1")))},
+                          {QStringLiteral("TIP"), Value(2)}}));
+        const Recordset list = c.query(kUseri);
+        const BllResult r = a.modifica(list, rowOf(list, Value(QStringLiteral("ion"))), {{QStringLiteral("TIP"), Value(1)}});
+        QVERIFY2(r.ok, qPrintable(r.message));
+        const Recordset again = c.query(kUseri);
+        c.execute(QStringLiteral("UPDATE UTILIZATORI SET PAROLA = ? WHERE NUME = 'ion'"), {Value(PasswordHash::hash(QStringLiteral("b2")))});
+        QCOMPARE(a.sterge(again, rowOf(again, Value(QStringLiteral("ion")))).message, TabelSetup::refuzModificat());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM UTILIZATORI WHERE NUME = 'ion' AND TIP = 1")).toInt(), 1);
     }
 
 private:

@@ -23,6 +23,10 @@ public:
         bindNullableText(QStringLiteral("ID_Deviza"), deviza);
     }
     using cBLLBase::insertRow;
+    using cBLLBase::rememberRow;
+    using cBLLBase::RowSince;
+    using cBLLBase::rowSince;
+    using cBLLBase::storedRow;
     using cBLLBase::updateRow;
 
     qint32 id = 0;
@@ -167,6 +171,44 @@ private slots:
         } catch (const TvError &) {
         }
         Clock::reset();
+    }
+
+    // What a save learns of its row: a row it never remembered (nothing, or another key) cannot
+    // be compared and counts as changed, never as unchanged.
+    void rowSinceComparesOnlyTheRememberedRow_data()
+    {
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("since");
+        const int unchanged = int(Probe::RowSince::Unchanged), changed = int(Probe::RowSince::Changed),
+                  gone = int(Probe::RowSince::Gone);
+        QTest::newRow("as remembered") << "this" << "" << unchanged;
+        QTest::newRow("saved elsewhere since") << "this" << "update" << changed;
+        QTest::newRow("deleted elsewhere since") << "this" << "delete" << gone;
+        QTest::newRow("nothing remembered") << "none" << "" << changed;
+        QTest::newRow("another row remembered") << "other" << "" << changed;
+        QTest::newRow("nothing remembered, deleted") << "none" << "delete" << gone;
+    }
+
+    void rowSinceComparesOnlyTheRememberedRow()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(QString, elsewhere);
+        Connection c = m_db.fresh();
+        const QString table = QStringLiteral("CV_TARIF");
+        Probe p;
+        p.observatii = QStringLiteral("A");
+        const Value key(p.insertRow(c, table));
+        const Value other(p.insertRow(c, table));
+        if (remembered == QLatin1String("this"))
+            p.rememberRow(key, p.storedRow(c, table, key));
+        else if (remembered == QLatin1String("other"))
+            p.rememberRow(other, p.storedRow(c, table, other));
+        if (elsewhere == QLatin1String("update"))
+            c.execute(QStringLiteral("UPDATE CV_TARIF SET Observatii = 'B' WHERE ID_Tarif = ?"), {key});
+        else if (elsewhere == QLatin1String("delete"))
+            c.execute(QStringLiteral("DELETE FROM CV_TARIF WHERE ID_Tarif = ?"), {key});
+        QTEST(int(p.rowSince(c, table, key)), "since");
     }
 
 private:

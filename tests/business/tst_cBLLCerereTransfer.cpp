@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CompanyFixture.h"
+#include "Currency.h"
 #include "OrderFixture.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -347,14 +348,14 @@ private slots:
         const qint64 bare = request(QStringLiteral("3"), QStringLiteral("2026-05-03"));
         cBLLCerereTransfer c;
 
-        c.setPk(qint32(withOrder));
+        QVERIFY(c.Load(qint32(withOrder)));
         msgs.defaultAnswer = vbYes;
         QVERIFY(!c.Delete());
         QCOMPARE(msgs.shown.size(), 1);   // refused before the question
         QCOMPARE(msgs.lastPrompt(), QStringLiteral("Cererea de transfer are comenzi, trebuie mai intai sa stergeti comenzile"));
 
         msgs.clear();
-        c.setPk(qint32(withLines));
+        QVERIFY(c.Load(qint32(withLines)));
         msgs.defaultAnswer = vbYes;
         QVERIFY(!c.Delete());
         QCOMPARE(msgs.shown.size(), 2);   // asked, then refused
@@ -362,10 +363,10 @@ private slots:
         QCOMPARE(msgs.lastPrompt(), QStringLiteral("Trebuie mai intai sa stergeti detaliile"));
 
         msgs.clear();
-        c.setPk(qint32(bare));
+        QVERIFY(c.Load(qint32(bare)));
         msgs.answers = {vbNo};
         QVERIFY(!c.Delete());
-        c.setPk(qint32(bare));
+        QVERIFY(c.Load(qint32(bare)));
         msgs.answers = {vbYes};
         QVERIFY(c.Delete());
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT group_concat(Nr) FROM CV_Cerere_Transfer")).toString(), QStringLiteral("1,2"));
@@ -493,6 +494,47 @@ private slots:
         QVERIFY(!again);
         QVERIFY(again.message.contains(QStringLiteral("deja o comanda")));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 1);
+        QVERIFY(msgs.shown.isEmpty());
+    }
+
+    // Another workstation changed one number of the line after the window showed it: money and
+    // counts are compared exactly, the weight (kept in single precision) within that precision.
+    void generationComparesTheShownLine_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("value a thousandth more") << "Valoare" << 1500.501 << false;
+        QTest::newRow("third-party handling a ten-thousandth more") << "MANIPULARETERT" << 40.0001 << false;
+        QTest::newRow("intermediary value a leu more") << "ValoareIntermediar" << 1.0 << false;
+        QTest::newRow("weight as single precision keeps it") << "Greutate" << double(float(12.5000001)) << true;
+        QTest::newRow("weight a gram more") << "Greutate" << 12.501 << false;
+    }
+
+    void generationComparesTheShownLine()
+    {
+        QFETCH(QString, column);
+        QFETCH(double, stored);
+        QFETCH(bool, generated);
+        RecordingPresenter msgs;
+        const qint64 key = completeStoredLine(request(QStringLiteral("7"), QStringLiteral("2026-05-01")));
+        QHash<QString, Value> l = completeLine(key);
+        if (column == QLatin1String("ValoareIntermediar")) {
+            // A large amount, where one part in a million is a whole leu.
+            m_c.execute(QStringLiteral("UPDATE CV_Cerere_Transfer_Detalii SET ValoareIntermediar = 2000000, "
+                                       "ID_DevizaIntermediar = 'EUR' WHERE ID_CerereTransfer = ?"),
+                        {Value(key)});
+            l[QStringLiteral("ValoareIntermediar")] = Value(Currency::fromDouble(2000000));
+            l[QStringLiteral("ID_DevizaIntermediar")] = Value(QStringLiteral("EUR"));
+            stored += 2000000;
+        }
+        m_c.execute(QStringLiteral("UPDATE CV_Cerere_Transfer_Detalii SET %1 = ? WHERE ID_CerereTransfer = ?").arg(column),
+                    {Value(stored), Value(key)});
+        const BllResult r = cBLLCerereTransferDetalii::GenerareComanda(reader(l), QDate(2026, 5, 19), QStringLiteral("MARIA"));
+        QCOMPARE(static_cast<bool>(r), generated);
+        QCOMPARE(m_c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), generated ? 1 : 0);
+        if (!generated)
+            QVERIFY2(r.message.contains(QStringLiteral("a fost modificata la alta statie de lucru")), qPrintable(r.message));
         QVERIFY(msgs.shown.isEmpty());
     }
 

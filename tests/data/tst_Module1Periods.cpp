@@ -83,33 +83,42 @@ private slots:
         QVERIFY(presenter.lastPrompt().startsWith("Eroare 13 - "));
     }
 
+    // The period is compared by day: its first and last day are inside whatever the time of day on
+    // either side, and a period left unset (both ends the moment of the login) is that whole day.
     void inPerioadaCulegere_data()
     {
+        QTest::addColumn<QDateTime>("ic");
+        QTest::addColumn<QDateTime>("sc");
         QTest::addColumn<QDateTime>("data");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("start itself") << QDateTime(QDate(2007, 1, 1), QTime(0, 0)) << true;
-        QTest::newRow("end itself") << QDateTime(QDate(2007, 12, 31), QTime(0, 0)) << true;
-        QTest::newRow("end day afternoon") << QDateTime(QDate(2007, 12, 31), QTime(14, 0)) << false;
-        QTest::newRow("minute before start") << QDateTime(QDate(2006, 12, 31), QTime(23, 59)) << false;
-        QTest::newRow("middle") << QDateTime(QDate(2007, 6, 15), QTime(12, 0)) << true;
-        QTest::newRow("next year") << QDateTime(QDate(2008, 1, 1), QTime(0, 0)) << false;
+        const QDateTime jan1(QDate(2007, 1, 1), QTime(0, 0)), dec31(QDate(2007, 12, 31), QTime(0, 0));
+        QTest::newRow("start itself") << jan1 << dec31 << jan1 << true;
+        QTest::newRow("end itself") << jan1 << dec31 << dec31 << true;
+        QTest::newRow("end day afternoon") << jan1 << dec31 << QDateTime(QDate(2007, 12, 31), QTime(14, 0)) << true;
+        QTest::newRow("minute before start") << jan1 << dec31 << QDateTime(QDate(2006, 12, 31), QTime(23, 59)) << false;
+        QTest::newRow("middle") << jan1 << dec31 << QDateTime(QDate(2007, 6, 15), QTime(12, 0)) << true;
+        QTest::newRow("next year") << jan1 << dec31 << QDateTime(QDate(2008, 1, 1), QTime(0, 0)) << false;
+        const QDateTime from8(QDate(2007, 1, 1), QTime(8, 0)), to18(QDate(2007, 12, 31), QTime(18, 30));
+        QTest::newRow("first day before its hour") << from8 << to18 << jan1 << true;
+        QTest::newRow("last day after its hour") << from8 << to18 << QDateTime(QDate(2007, 12, 31), QTime(23, 0)) << true;
+        QTest::newRow("day after a timed end") << from8 << to18 << QDateTime(QDate(2008, 1, 1), QTime(0, 0)) << false;
+        const QDateTime login(QDate(2026, 12, 14), QTime(9, 41, 7));
+        QTest::newRow("unset: today at midnight") << login << login << QDate(2026, 12, 14).startOfDay() << true;
+        QTest::newRow("unset: today in the evening") << login << login << QDateTime(QDate(2026, 12, 14), QTime(20, 0)) << true;
+        QTest::newRow("unset: yesterday") << login << login << QDate(2026, 12, 13).startOfDay() << false;
+        QTest::newRow("unset: tomorrow") << login << login << QDate(2026, 12, 15).startOfDay() << false;
     }
 
     void inPerioadaCulegere()
     {
+        QFETCH(QDateTime, ic);
+        QFETCH(QDateTime, sc);
         QFETCH(QDateTime, data);
         QFETCH(bool, inside);
-        gDataIC = QDateTime(QDate(2007, 1, 1), QTime(0, 0));
-        gDataSC = QDateTime(QDate(2007, 12, 31), QTime(0, 0));
+        gDataIC = ic;
+        gDataSC = sc;
         QCOMPARE(InPerioadaCulegere(data), inside);
-    }
-
-    void inPerioadaCulegere_dateAloneIsMidnight()
-    {
-        gDataIC = QDateTime(QDate(2007, 1, 1), QTime(8, 0));
-        gDataSC = QDateTime(QDate(2007, 12, 31), QTime(0, 0));
-        QVERIFY(!InPerioadaCulegere(QDate(2007, 1, 1)));
-        QVERIFY(InPerioadaCulegere(QDate(2007, 12, 31)));
+        QCOMPARE(InPerioadaCulegere(data.date()), inside);
     }
 };
 

@@ -84,6 +84,8 @@ private slots:
     void dialogEndedByAButtonWritesThePendingEdit();
     void dateCellTakesAWholeTypedDate();
     void dateCellReadsAWholeDateFromAnyPart();
+    void dateCellKeepsATypingItRefuses_data();
+    void dateCellKeepsATypingItRefuses();
 
 private:
     void openGrid();
@@ -1166,6 +1168,64 @@ void tst_grid::dateCellReadsAWholeDateFromAnyPart()
         QTest::keyClick(picker, c.toLatin1());
     QVERIFY(m_grid->commitEdit());
     QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data").toDate(), QDate(2030, 11, 2));
+}
+
+// A date typed into a cell that cannot be read is refused with a message, however the typing
+// ends; the cell stays in edit with the focus and the typing as it was, its value untouched. An
+// empty cell never takes the date its picker started from (today). Escape gives the typing up.
+void tst_grid::dateCellKeepsATypingItRefuses_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("end");
+    for (const bool empty : {true, false})
+        for (const char *end : {"Tab", "Enter", "another cell", "click in the box", "Escape"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(empty ? "empty" : "dated", end))) << empty << QString(end);
+}
+
+void tst_grid::dateCellKeepsATypingItRefuses()
+{
+    QFETCH(bool, empty);
+    QFETCH(QString, end);
+    if (empty) {
+        m_cn.execute("UPDATE Comenzi SET Data = NULL WHERE ID = 2");
+        openGrid();
+    }
+    const Value before = GridDriver::cellValue(m_grid.get(), 1, "Data");
+    RecordingPresenter presenter;
+    clickCell(1, "Data");
+    QVERIFY(m_grid->editCurrentCell());
+    QPointer<DatePicker> picker = qobject_cast<DatePicker *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    QVERIFY(picker);
+    FormDriver::clickAndType(picker, 0.1, QStringLiteral("3113"));
+    if (end == QLatin1String("Tab"))
+        QTest::keyClick(picker, Qt::Key_Tab);
+    else if (end == QLatin1String("Enter") || end == QLatin1String("Escape"))
+        QTest::keyClick(picker, end == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+    else if (end == QLatin1String("another cell"))
+        clickCell(3, "Client");
+    else
+        QTest::mouseClick(picker->findChild<QLineEdit *>(), Qt::LeftButton);
+    QApplication::processEvents();
+    if (end == QLatin1String("Escape")) {
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
+        QVERIFY(!m_grid->rowDirty());
+        return;
+    }
+    QVERIFY(!presenter.shown.isEmpty());
+    for (const MessageRequest &m : presenter.shown)
+        QVERIFY2(m.prompt.contains(QStringLiteral("\"3113\"")), qPrintable(m.prompt));
+    QVERIFY(picker && picker->isVisible());
+    QCOMPARE(picker->pendingText(), QStringLiteral("3113"));
+    QVERIFY(picker->hasFocus());
+    // The box shows what was typed: the day, and the month it cannot be.
+    QVERIFY2(picker->findChild<QLineEdit *>()->text().startsWith(QStringLiteral("31/13/")),
+             qPrintable(picker->findChild<QLineEdit *>()->text()));
+    QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
+    QVERIFY(!m_grid->commitEdit());
+    QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
+    QVERIFY(!m_grid->rowDirty());
 }
 
 QTEST_MAIN(tst_grid)

@@ -94,6 +94,19 @@ private:
         o.nr = nr;
         return OrderFixture::comanda(db, o);
     }
+    // Two orders of the fixture, numbered "1" and "B-2"; the second is chosen in the list and shown.
+    qint32 secondOfTwoShown(qint32 *first = nullptr)
+    {
+        const qint32 a = OrderFixture::comanda(db, {});
+        OrderFixture::Comanda o;
+        o.nr = QStringLiteral("B-2");
+        const qint32 b = OrderFixture::comanda(db, o);
+        if (first)
+            *first = a;
+        open();
+        selectOrder(b);
+        return b;
+    }
     QList<qint32> listedIds() const
     {
         QList<qint32> ids;
@@ -646,12 +659,8 @@ private slots:
     // table's first order.
     void deleteShownOrder()
     {
-        const qint32 a = OrderFixture::comanda(db, {});
-        OrderFixture::Comanda o;
-        o.nr = QStringLiteral("B-2");
-        const qint32 b = OrderFixture::comanda(db, o);
-        open();
-        selectOrder(b);
+        qint32 a = 0;
+        const qint32 b = secondOfTwoShown(&a);
         msgs->answers << vbYes;
         click("cmdSterge");
         QCOMPARE(listedIds(), QList<qint32>{a});
@@ -683,12 +692,7 @@ private slots:
         QFETCH(QString, nr);
         QFETCH(QString, expeditor);
         QFETCH(int, answer);
-        OrderFixture::comanda(db, {});
-        OrderFixture::Comanda o;
-        o.nr = QStringLiteral("B-2");
-        const qint32 b = OrderFixture::comanda(db, o);
-        open();
-        selectOrder(b);
+        const qint32 b = secondOfTwoShown();
         child<QTabWidget>("SSTab")->setCurrentIndex(1);
         type("bExpeditor", "Tastat");
         if (deleted)
@@ -712,6 +716,51 @@ private slots:
         QCOMPARE(child<QLineEdit>("bExpeditor")->text(), expeditor);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import WHERE Expeditor = 'Tastat'")).toInt(), 0);
         QCOMPARE(listedIds().contains(b), !deleted);
+    }
+
+    // A delete refused (changed, deleted or closed elsewhere) or declined stays on the order, as
+    // stored, in the delete's own words; only an order gone leaves the editor on the first order.
+    void refusedOrDeclinedDeleteStaysOnTheOrder_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");   // the last box
+        QTest::addColumn<QString>("nr");        // the order shown afterwards
+        QTest::addColumn<QString>("expeditor");
+        QTest::newRow("changed") << "changed" << int(vbYes)
+                                 << "Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; nu a fost sters. "
+                                    "Fereastra arata acum documentul asa cum este memorat."
+                                 << "B-2" << "Alt SA";
+        QTest::newRow("closed by a note") << "nota" << int(vbYes) << "Aceasta comanda a fost inchisa, nu o puteti sterge!" << "B-2"
+                                          << "Expeditor SRL";
+        QTest::newRow("deleted") << "deleted" << int(vbYes) << "Comanda nu mai exista." << "1" << "Expeditor SRL";
+        QTest::newRow("declined") << "" << int(vbNo) << "Sigur doriti sa stergeti comanda B-2?" << "B-2" << "Tastat";
+    }
+    void refusedOrDeclinedDeleteStaysOnTheOrder()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(int, answer);
+        QFETCH(QString, nr);
+        QFETCH(QString, expeditor);
+        qint32 a = 0;
+        const qint32 b = secondOfTwoShown(&a);
+        child<QTabWidget>("SSTab")->setCurrentIndex(1);
+        if (elsewhere.isEmpty())
+            type("bExpeditor", "Tastat");
+        else if (elsewhere == QLatin1String("changed"))
+            db.execute(QStringLiteral("UPDATE CV_Comanda_Import SET Expeditor = 'Alt SA' WHERE ID_Comanda = ?"), {Value(b)});
+        else if (elsewhere == QLatin1String("nota"))
+            OrderFixture::nota(db, b);
+        else
+            db.execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda = ?"), {Value(b)});
+        msgs->clear();
+        msgs->answers = {answer};
+        click("cmdSterge");
+        QTEST(msgs->lastPrompt(), "message");
+        QCOMPARE(child<QLineEdit>("bNr")->text(), nr);
+        QCOMPARE(child<QLineEdit>("bExpeditor")->text(), expeditor);
+        QCOMPARE(listedIds().contains(b), elsewhere != QLatin1String("deleted"));
+        QVERIFY(listedIds().contains(a));
     }
 
     // Right after opening the editor holds a new order: delete and print have no order to act

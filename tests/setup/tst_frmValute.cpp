@@ -181,6 +181,31 @@ private slots:
         QCOMPARE(rates()->rowCount(), 8);
     }
 
+    // The list shows the latest five days: a rate typed for an older day that has one stored is
+    // refused, the window finds that day, and the rate seen there is replaced at the next try. An
+    // older day without a rate takes the new one at once.
+    void rateOfADayTheListDoesNotShow()
+    {
+        for (int day = 1; day <= 8; ++day)
+            db.execute("INSERT INTO KO_VAL2 VALUES ('EUR', ?, ?)", {QString("2025-02-%1").arg(day, 2, 10, QChar('0')), 4.9 + day / 100.0});
+        RecordingPresenter presenter;
+        open();
+        QCOMPARE(shownRates().last(), QString("2025-02-04=4.94"));
+        addRate(QDate(2025, 2, 2), "5,5");
+        QCOMPARE(presenter.lastPrompt(),
+                 QString("Ziua 02/02/2025 are deja un curs, pe care lista nu il arata. Verificati cursul afisat si adaugati din nou !"));
+        QCOMPARE(db.scalar("SELECT CURS FROM KO_VAL2 WHERE DATA = '2025-02-02'").toDouble(), 4.92);
+        QCOMPARE(shownRates(), QStringList{"2025-02-02=4.92"});
+        presenter.clear();
+        click("cmdAdauga");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QCOMPARE(shownRates(), QStringList{"2025-02-02=5.5"});
+        QCOMPARE(db.scalar("SELECT count(*) || '/' || CURS FROM KO_VAL2 WHERE DATA = '2025-02-02'").toString(), QString("1/5.5"));
+        addRate(QDate(2025, 1, 31), "4,8");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        QCOMPARE(db.scalar("SELECT CURS FROM KO_VAL2 WHERE DATA = '2025-01-31'").toDouble(), 4.8);
+    }
+
     void rateRefusals_data()
     {
         QTest::addColumn<bool>("currencies");

@@ -237,14 +237,14 @@ private slots:
     void captionAndStatus()
     {
         frmMain w(services());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix  - SOCIETATE"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix - SOCIETATE"));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("Utilizator:ADMIN"));
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Panel2"))->text().isEmpty());
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("Panel3"))->text().isEmpty());
 
         gDenumireSocietate = QStringLiteral("  Alta S.R.L.");
         emit w.findChild<QMenu *>(QStringLiteral("mnuRap"))->aboutToShow();
-        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix  -   Alta S.R.L."));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelmar Tolvanix -   Alta S.R.L."));
     }
 
     void sharedAndNewChildren()
@@ -903,7 +903,7 @@ private slots:
         QPointer<QWidget> w = StartupHooks::frmMain();
         QVERIFY(qobject_cast<frmMain *>(w.data()));
         QVERIFY(w->windowState() & Qt::WindowMaximized);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Zelmar Tolvanix  - SOCIETATE"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zelmar Tolvanix - SOCIETATE"));
         w->show();
         QVERIFY(w->close());
         QTRY_VERIFY(!w);

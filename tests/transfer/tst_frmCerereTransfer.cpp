@@ -442,6 +442,48 @@ private slots:
         QCOMPARE(child<QLineEdit>("txtNr")->text(), QStringLiteral("1"));
     }
 
+    // A delete refused because another workstation changed the request shows it as stored, in
+    // the delete's words; one declined at the question keeps what is typed.
+    void refusedDeleteShowsTheStoredRequest_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("message");   // the last box
+        QTest::addColumn<QString>("jurnal");    // shown afterwards
+        QTest::addColumn<int>("lines");
+        QTest::newRow("changed") << "changed" << int(vbYes)
+                                 << "Documentul a fost modificat de alt utilizator dupa ce l-ati deschis; nu a fost sters. "
+                                    "Fereastra arata acum documentul asa cum este memorat."
+                                 << "JV-ALT" << 0;
+        QTest::newRow("line added") << "line" << int(vbYes) << "Trebuie mai intai sa stergeti detaliile" << "" << 1;
+        QTest::newRow("declined") << "" << int(vbNo) << "Sigur doriti sa stergeti cererea de transfer?" << "Tastat" << 0;
+    }
+    void refusedDeleteShowsTheStoredRequest()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(int, answer);
+        QFETCH(QString, jurnal);
+        QFETCH(int, lines);
+        const qint64 antet = request(QStringLiteral("5"));
+        open<frmCerereTransfer>();
+        select(antet);
+        if (elsewhere.isEmpty())
+            FormDriver::retype(child<QLineEdit>("txtNrJurnalVama"), QStringLiteral("Tastat"));
+        else if (elsewhere == QLatin1String("changed"))
+            db.execute(QStringLiteral("UPDATE CV_Cerere_Transfer SET NrJrVama = 'JV-ALT' WHERE ID_CerereTransferAntet = ?"),
+                       {Value(antet)});
+        else
+            line(antet);
+        msgs->clear();
+        msgs->answers = {answer};
+        click("cmdSterge");
+        QTEST(msgs->lastPrompt(), "message");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Cerere_Transfer")).toInt(), 1);
+        QCOMPARE(child<QLineEdit>("txtNr")->text(), QStringLiteral("5"));
+        QCOMPARE(child<QLineEdit>("txtNrJurnalVama")->text(), jurnal);
+        QCOMPARE(this->lines()->rowCount(), lines);
+    }
+
     // Printing: no request shown is refused; an air request prints through CerereTransfer.lst, a
     // road one through ListaMarfuri.lst, with its open lines.
     void printChoosesTheTemplateByKind()
