@@ -1034,27 +1034,36 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     const double width = m_bodyWidth;
     const int number = page + 1;
 
-    painter.save();
+    // Only the transform is set and put back: a saved and restored painter writes its whole state
+    // to a PDF again, three times a page.
+    const QTransform transform = painter.transform();
     painter.translate(margin, margin);
-    partDocument(0, p.block, number)
-        .drawContents(&painter, QRectF(0, 0, width, b.headerHeight));
+    drawPart(painter, partDocument(0, p.block, number), QRectF(0, 0, width, b.headerHeight));
 
     for (const Slice &slice : p.slices) {
         const double height = slice.bottom - slice.top;
         QTextDocument &body = bodyOf(p.block, slice);
         if (slice.next >= 0 && !proven(p.block, slice, body))
             m_wrong = true;
-        painter.save();
+        const QTransform page = painter.transform();
         painter.translate(0, b.headerHeight + slice.at - slice.top);
+        // The band is clipped: the rows laid out below the page's cut are not drawn.
         body.drawContents(&painter, QRectF(0, slice.top, width, height));
-        painter.restore();
+        painter.setTransform(page);
     }
 
     const double footerTop = m_pageSize.height() - 2 * margin - b.footerHeight + kGap;
     painter.translate(0, footerTop);
-    partDocument(1, p.block, number)
-        .drawContents(&painter, QRectF(0, 0, width, b.footerHeight));
-    painter.restore();
+    drawPart(painter, partDocument(1, p.block, number), QRectF(0, 0, width, b.footerHeight));
+    painter.setTransform(transform);
+}
+
+void ReportDocument::drawPart(QPainter &painter, QTextDocument &part, const QRectF &rect)
+{
+    // A header or footer is laid out within its own height: nothing of it needs clipping.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = rect;
+    part.documentLayout()->draw(&painter, context);
 }
 
 QImage ReportDocument::pageImage(int page, double zoom) const
@@ -1152,10 +1161,10 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
             if (!firstPage)
                 device.newPage();
             firstPage = false;
-            painter.save();
+            const QTransform transform = painter.transform();
             painter.scale(scale, scale);
             paintPage(painter, i);
-            painter.restore();
+            painter.setTransform(transform);
             // A page drawn from text that could not be read back: nothing is printed.
             if (!error().isEmpty())
                 return dropPrinted();

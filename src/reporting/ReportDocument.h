@@ -12,6 +12,7 @@
 
 class QImage;
 class QPainter;
+class QRectF;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -118,6 +119,7 @@ private:
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
     bool writePdfOnce(const QString &path, QString *error, const std::function<bool(int, int)> &progress) const;
     QImage paintedPage(int page, double zoom) const;
+    static void drawPart(QPainter &painter, QTextDocument &part, const QRectF &rect);
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
     // Units [first, end) of the block's body (end < 0: all of it) laid out as its pages show them.
     std::unique_ptr<QTextDocument> layoutBody(const Block &block, int first, int end, bool paged) const;

@@ -19,9 +19,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 #include <fcntl.h>
@@ -558,6 +560,45 @@ private slots:
         const int last = inPlace.pageCount() - 1;
         for (int p : {0, 8, 9, 10, 1, last, 9, 0, last - 1})
             QVERIFY2(inPlace.pageImage(p, 0.75) == anew.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+
+    // A page's header and footer look as their documents draw themselves on the page, on every page.
+    void headerAndFooterDrawAsTheirDocuments()
+    {
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+        ReportDocument doc;
+        QVERIFY(buildRows(shared, 120, doc));
+        QVERIFY(doc.pageCount() >= 3);
+        const double margin = shared->marginMm() / 25.4 * ReportDocument::Dpi;
+        const double width = doc.pageSize().width() - 2 * margin;
+        for (int page : {0, 2}) {
+            const QImage drawn = doc.pageImage(page, 1.0);
+            QImage expected(drawn.size(), drawn.format());
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            const auto part = [&](const QString &html, bool footer) {
+                QTextDocument d;
+                d.setDocumentMargin(0);
+                d.setDefaultStyleSheet(shared->styleSheet());
+                d.setTextWidth(width);
+                d.setHtml(html);
+                const double height = d.size().height();
+                const double top = footer ? doc.pageSize().height() - margin - height : margin;
+                painter.save();
+                painter.translate(margin, top);
+                d.drawContents(&painter, QRectF(0, 0, width, height + 6));
+                painter.restore();
+                // Within the page's text area: a rule's soft edge outside it is left to the clip.
+                return QRect(int(std::ceil(margin)), int(top) - 1, int(width) - 1, int(height) + 2);
+            };
+            const QRect header = part(shared->renderPageHeader(variables(true), page + 1, doc.pageCount()), false);
+            const QRect footer = part(shared->renderPageFooter(variables(true), page + 1, doc.pageCount()), true);
+            painter.end();
+            QCOMPARE(drawn.copy(header), expected.copy(header));
+            QCOMPARE(drawn.copy(footer), expected.copy(footer));
+        }
     }
 
     // Codes, numbers and dates never break inside a cell, in any part of any template: each is
