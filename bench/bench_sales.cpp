@@ -187,7 +187,7 @@ void pagedDocuments(const Recordset &r, int pages)
         "body { font-family: 'DejaVu Sans'; font-size: 8pt; color: #000000; } "
         ".firma { font-size: 10pt; font-weight: bold; } .titlu { font-size: 14pt; font-weight: bold; } "
         ".mic { font-size: 7pt; color: #333333; } th { background-color: #dfe4ee; font-weight: bold; white-space: nowrap; } "
-        ".numar { text-align: right; white-space: nowrap; }");
+        ".numar { text-align: right; white-space: nowrap; } .cod { white-space: nowrap; }");
     QFile file(pdfPath());
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -211,13 +211,13 @@ void pagedDocuments(const Recordset &r, int pages)
                                    "Perioada 01.01.2025 - 31.12.2025</p>");
         html += QStringLiteral(
             "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr>"
-            "<th width=\"11%\">Data</th><th width=\"9%\">Factura</th><th width=\"16%\">Client</th>"
+            "<th width=\"10%\">Data</th><th width=\"12%\">Factura</th><th width=\"16%\">Client</th>"
             "<th width=\"5%\">Dev.</th><th width=\"7%\">Curs</th><th width=\"4%\">TVA<br/>%</th>"
-            "<th width=\"24%\">Valoare fara TVA</th><th width=\"24%\">TVA</th></tr></thead>");
+            "<th width=\"23%\">Valoare fara TVA</th><th width=\"23%\">TVA</th></tr></thead>");
         for (int i = first; i < std::min(rows, first + perPage); ++i) {
             total += r.valueAt(i, 7).toDouble();
             vat += r.valueAt(i, 8).toDouble();
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td class=\"numar\">%5</td>"
+            html += QStringLiteral("<tr><td class=\"cod\">%1</td><td class=\"cod\">%2</td><td>%3</td><td class=\"cod\">%4</td><td class=\"numar\">%5</td>"
                                    "<td class=\"numar\">%6</td><td class=\"numar\">%7</td><td class=\"numar\">%8</td></tr>")
                         .arg(r.valueAt(i, 2).toDate().toString(QStringLiteral("dd.MM.yyyy")),
                              r.valueAt(i, 3).toString(), r.valueAt(i, 0).toString().toHtmlEscaped(),

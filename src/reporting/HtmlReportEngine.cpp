@@ -12,6 +12,9 @@
 struct HtmlReportEngine::Job {
     ReportRecord variables;
     ReportRecord fields;
+    // Where the next variable and field are looked for first.
+    qsizetype nextVariable = 0;
+    qsizetype nextField = 0;
     int projectType = LL::ProjectList;
     QString file;
     int mode = 0;
@@ -24,15 +27,27 @@ struct HtmlReportEngine::Job {
 
 namespace {
 
-void define(ReportRecord &record, const QString &name, const QString &contents, int type)
+// Sets a value by name (in any letter case), looking first where next says: a record is defined
+// in the same order each time.
+void define(ReportRecord &record, const QString &name, const QString &contents, int type, qsizetype &next)
 {
-    for (ReportItem &item : record) {
-        if (item.name.compare(name, Qt::CaseInsensitive) == 0) {
-            item = ReportItem{name, contents, type};
+    if (next >= record.size())
+        next = 0;
+    if (next < record.size() && record[next].name == name) {
+        record[next].contents = contents;
+        record[next].type = type;
+        ++next;
+        return;
+    }
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (record[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            record[i] = ReportItem{name, contents, type};
+            next = i + 1;
             return;
         }
     }
     record.append(ReportItem{name, contents, type});
+    next = record.size();
 }
 
 }
@@ -75,13 +90,13 @@ void HtmlReportEngine::defineFieldStart(int job)
 void HtmlReportEngine::defineVariable(int job, const QString &name, const QString &contents, int type)
 {
     if (Job *j = find(job))
-        define(j->variables, name, contents, type);
+        define(j->variables, name, contents, type, j->nextVariable);
 }
 
 void HtmlReportEngine::defineField(int job, const QString &name, const QString &contents, int type)
 {
     if (Job *j = find(job))
-        define(j->fields, name, contents, type);
+        define(j->fields, name, contents, type, j->nextField);
 }
 
 int HtmlReportEngine::selectFileDlgTitle(int job, QWidget *owner, const QString &title, int, QString &path)

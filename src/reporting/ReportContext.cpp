@@ -4,15 +4,53 @@
 #include "ReportFormat.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 const ReportItem *itemOf(const ReportRecord &record, const QString &name)
 {
+    // Mostly written as it was defined; letters of another case match only at the same length.
     for (const ReportItem &item : record)
-        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (item.name == name)
+            return &item;
+    for (const ReportItem &item : record)
+        if (item.name.size() == name.size() && item.name.compare(name, Qt::CaseInsensitive) == 0)
             return &item;
     return nullptr;
+}
+
+// A placeholder's name taken apart: "Suma.Valoare:Standard", "Inchis?", "Data:Short Date".
+struct Name {
+    QString path;     // before the colon
+    QString format;   // after it
+    QString head;     // before the first dot of the path, "" without one
+    QString field;    // after it
+    QString bare;     // the path without a closing '?'
+    bool condition = false;
+};
+
+// Each name is taken apart once: a row renders the same names as the row before it.
+const Name &nameOf(const std::string &name)
+{
+    thread_local std::unordered_map<std::string, Name> names;
+    if (const auto it = names.find(name); it != names.end())
+        return it->second;
+    if (names.size() > 10000)
+        names.clear();
+    Name n;
+    const QString full = QString::fromStdString(name).trimmed();
+    const int colon = int(full.indexOf(QLatin1Char(':')));
+    n.path = (colon < 0 ? full : full.left(colon)).trimmed();
+    n.format = colon < 0 ? QString() : full.mid(colon + 1).trimmed();
+    const int dot = int(n.path.indexOf(QLatin1Char('.')));
+    if (dot > 0) {
+        n.head = n.path.left(dot);
+        n.field = n.path.mid(dot + 1);
+    }
+    n.condition = n.path.endsWith(QLatin1Char('?'));
+    n.bare = n.condition ? n.path.chopped(1) : n.path;
+    return names.emplace(name, std::move(n)).first->second;
 }
 
 bool truthOf(const ReportItem &item)
@@ -127,14 +165,10 @@ const ReportContext::Data *ReportContext::get(const std::string &name) const
 {
     if (name == ".")
         return m_stack.back();
-    const QString full = QString::fromStdString(name).trimmed();
-    const int colon = full.indexOf(QLatin1Char(':'));
-    const QString path = (colon < 0 ? full : full.left(colon)).trimmed();
-    const QString format = colon < 0 ? QString() : full.mid(colon + 1).trimmed();
-    const int dot = path.indexOf(QLatin1Char('.'));
-    if (dot > 0) {
-        const QString head = path.left(dot);
-        const QString field = path.mid(dot + 1);
+    const Name &n = nameOf(name);
+    if (!n.head.isEmpty()) {
+        const QString &head = n.head;
+        const QString &field = n.field;
         if (is(head, "Grupuri")) {
             if (m_watch)
                 m_watch->groups = true;
@@ -144,15 +178,13 @@ const ReportContext::Data *ReportContext::get(const std::string &name) const
             return nullptr;
         }
         if (is(head, "Suma") || is(head, "Numar") || is(head, "Min") || is(head, "Max") || is(head, "Medie"))
-            return aggregate(head, field, format);
+            return aggregate(head, field, n.format);
     }
-    return find(path, format);
+    return find(n.bare, n.condition, n.format);
 }
 
-const ReportContext::Data *ReportContext::find(const QString &name, const QString &format) const
+const ReportContext::Data *ReportContext::find(const QString &bare, bool condition, const QString &format) const
 {
-    const bool condition = name.endsWith(QLatin1Char('?'));
-    const QString bare = condition ? name.chopped(1) : name;
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
         const Frame *f = frameOf(*it);
         if (!f)

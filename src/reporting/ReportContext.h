@@ -67,7 +67,7 @@ private:
     const Data *keep(Data data) const;
     // A value kept until the frame it was read in is popped.
     const Data *value(Data data) const;
-    const Data *find(const QString &name, const QString &format) const;
+    const Data *find(const QString &bare, bool condition, const QString &format) const;
     const Data *rowsList(Frame frame) const;
     const Data *groups(Frame frame, const QString &field) const;
     const Data *aggregate(const QString &function, const QString &field, const QString &format) const;

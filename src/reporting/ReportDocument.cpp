@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
@@ -33,6 +34,7 @@ constexpr double kGap = 6.0;
 
 std::atomic<int> g_alive{0};
 std::atomic<bool> s_estimates{true};
+std::atomic<bool> s_numbersInPlace{true};
 double s_estimateError = 0;
 std::atomic<int> g_peak{0};
 
@@ -106,6 +108,26 @@ struct ReportDocument::LaidOut {
     int end = 0;
     bool paged = false;
     std::unique_ptr<QTextDocument> doc;
+};
+
+// A page header or footer laid out for one block. Its page numbers stand where the html rendered
+// with two marker numbers shows them; each page sets its own numbers there instead of laying the
+// part out anew from its html.
+struct ReportDocument::Part {
+    int block = -1;
+    double width = 0;
+    bool inPlace = false;
+    QString html;   // the last page's html, when the numbers are not set in place
+    std::unique_ptr<QTextDocument> doc;
+    struct Number {
+        int start = 0;
+        int length = 0;
+        bool count = false;   // NrPagini rather than Pagina
+        QTextCharFormat format;
+    };
+    std::vector<Number> numbers;
+    int page = -1;
+    int pages = -1;
 };
 
 // Finds where one block's body breaks into pages: each page's units are laid out alone, from a few
@@ -220,7 +242,7 @@ private:
         QFont font;
         double width = 0;
         QTextOption option;
-        QHash<QString, int> lines;   // texts too wide for one line
+        QHash<QString, int> lines;   // texts told by shaping them
         std::vector<float> advances;  // of the first 256 characters, found as they come
     };
     int m_table = -1;
@@ -297,22 +319,22 @@ private:
         return i == n;
     }
 
-    // A width no less than the text's in the column's font: as many of its widest letter, each
-    // with half a dot more; past the first 256 characters, none that fits.
+    // A width no less than the text's in the column's font: the sum of its letters' advances, each
+    // with half a dot more for any kerning; past the first 256 characters, none that fits.
     static double widthBound(Column &column, const QString &text)
     {
         if (column.advances.empty())
             column.advances.assign(256, -1.0f);
-        double widest = 0;
+        double width = 0;
         for (const QChar ch : text) {
             if (ch.unicode() >= column.advances.size())
                 return std::numeric_limits<double>::max();
             float &advance = column.advances[ch.unicode()];
             if (advance < 0)
                 advance = float(QFontMetricsF(column.font).horizontalAdvance(ch));
-            widest = std::max(widest, double(advance));
+            width += double(advance) + 0.5;
         }
-        return double(text.size()) * (widest + 0.5);
+        return width;
     }
 
     // The lines a text takes in its column; -1 when that cannot be told for sure.
@@ -320,13 +342,18 @@ private:
     {
         if (text.isEmpty())
             return 1;
-        // Clearly narrower than the column: one line, without laying it out; first from its widest
-        // letter (with room for any kerning), which needs no shaping.
-        if (widthBound(column, text) < column.width - 1.0
-            || QFontMetricsF(column.font).horizontalAdvance(text) < column.width - 1.0)
+        // Clearly narrower than the column: one line, told from its letters without shaping it.
+        if (widthBound(column, text) < column.width - 1.0)
             return 1;
+        // A text seen before (a client's name on each of its invoices) is shaped once.
         if (const auto it = column.lines.constFind(text); it != column.lines.constEnd())
             return *it;
+        if (column.lines.size() > 20000)
+            column.lines.clear();
+        if (QFontMetricsF(column.font).horizontalAdvance(text) < column.width - 1.0) {
+            column.lines.insert(text, 1);
+            return 1;
+        }
         QTextLayout layout(text, column.font);
         layout.setTextOption(column.option);
         layout.beginLayout();
@@ -339,8 +366,6 @@ private:
             ++lines;
         }
         layout.endLayout();
-        if (column.lines.size() > 20000)
-            column.lines.clear();
         const int result = lines < 0 ? -1 : lines;
         column.lines.insert(text, result);
         return result;
@@ -724,6 +749,7 @@ bool ReportDocument::landscape() const { return m_template->landscape(); }
 
 void ReportDocument::setEstimates(bool on) { s_estimates = on; }
 void ReportDocument::setEstimateError(double px) { s_estimateError = px; }
+void ReportDocument::setNumbersInPlace(bool on) { s_numbersInPlace = on; }
 
 bool ReportDocument::layoutExactly(const Preparing &preparing) const
 {
@@ -827,13 +853,84 @@ QTextDocument &ReportDocument::bodyOf(int block, const Slice &slice) const
     return *m_laidOut.front().doc;
 }
 
-QTextDocument &ReportDocument::partDocument(int part, const QString &html, double width) const
+namespace {
+
+// Numbers no page shows, whose digits appear nowhere else in a part.
+constexpr int kPageMark = 918273;
+constexpr int kCountMark = 917364;
+
+}
+
+QTextDocument &ReportDocument::partDocument(int part, int block, int number) const
 {
-    if (!m_partDoc[part] || m_partHtml[part] != html || m_partDoc[part]->textWidth() != width) {
-        m_partDoc[part] = makeDocument(html, width);
-        m_partHtml[part] = html;
+    const auto render = [&](int page, int pages) {
+        const ReportRecord &variables = m_blocks[size_t(block)].variables;
+        return part == 0 ? m_template->renderPageHeader(variables, page, pages)
+                         : m_template->renderPageFooter(variables, page, pages);
+    };
+    std::unique_ptr<Part> &p = m_part[part];
+    if (!p || p->block != block || p->width != m_bodyWidth) {
+        p = std::make_unique<Part>();
+        p->block = block;
+        p->width = m_bodyWidth;
+        const QString marked = render(kPageMark, kCountMark);
+        const QString page = QString::number(kPageMark), count = QString::number(kCountMark);
+        const auto numbered = [&](int n, int of) {
+            return QString(marked).replace(page, QString::number(n)).replace(count, QString::number(of));
+        };
+        // The numbers are set in place only where the html shows them as plain digits and nothing
+        // else in it depends on them.
+        p->inPlace = s_numbersInPlace && render(7, 12345) == numbered(7, 12345) && render(12345, 12345) == numbered(12345, 12345);
+        if (p->inPlace) {
+            p->doc = makeDocument(marked, m_bodyWidth);
+            for (const auto &[mark, isCount] : {std::pair{page, false}, std::pair{count, true}}) {
+                for (QTextCursor found = p->doc->find(mark); !found.isNull(); found = p->doc->find(mark, found)) {
+                    QTextCursor at(p->doc.get());
+                    at.setPosition(found.selectionStart() + 1);
+                    p->numbers.push_back(Part::Number{found.selectionStart(), int(mark.size()), isCount, at.charFormat()});
+                }
+            }
+            std::sort(p->numbers.begin(), p->numbers.end(),
+                      [](const Part::Number &a, const Part::Number &b) { return a.start < b.start; });
+            // A number the text does not show (in an attribute, say) is left to the html.
+            if (p->numbers.size() != size_t(marked.count(page) + marked.count(count))) {
+                p->inPlace = false;
+                p->doc.reset();
+                p->numbers.clear();
+            }
+        }
     }
-    return *m_partDoc[part];
+    if (!p->inPlace) {
+        const QString html = render(number, m_pageCount);
+        if (!p->doc || p->html != html) {
+            p->doc = makeDocument(html, m_bodyWidth);
+            p->html = html;
+        }
+        return *p->doc;
+    }
+    if (p->page != number || p->pages != m_pageCount) {
+        // From the last number back, so that the places of those before it stay as they are.
+        std::vector<int> before(p->numbers.size());
+        for (size_t i = p->numbers.size(); i-- > 0;) {
+            Part::Number &n = p->numbers[i];
+            const QString shown = QString::number(n.count ? m_pageCount : number);
+            before[i] = n.length;
+            QTextCursor cursor(p->doc.get());
+            cursor.setPosition(n.start);
+            cursor.setPosition(n.start + n.length, QTextCursor::KeepAnchor);
+            if (cursor.selectedText() != shown)
+                cursor.insertText(shown, n.format);
+            n.length = int(shown.size());
+        }
+        int shift = 0;
+        for (size_t i = 0; i < p->numbers.size(); ++i) {
+            p->numbers[i].start += shift;
+            shift += p->numbers[i].length - before[i];
+        }
+        p->page = number;
+        p->pages = m_pageCount;
+    }
+    return *p->doc;
 }
 
 void ReportDocument::build(ReportTemplate tpl, QList<ReportBlock> blocks)
@@ -883,8 +980,8 @@ bool ReportDocument::layout(const Preparing &preparing)
     m_estimated = 0;
     m_wrong = false;
     m_laidOut.clear();
-    for (auto &doc : m_partDoc)
-        doc.reset();
+    for (auto &part : m_part)
+        part.reset();
     const QSizeF paper = m_paper.size(QPageSize::Inch) * Dpi;
     m_pageSize = m_template->landscape() ? paper.transposed() : paper;
     const double margin = mmToPx(m_template->marginMm());
@@ -937,27 +1034,36 @@ void ReportDocument::paintPage(QPainter &painter, int page) const
     const double width = m_bodyWidth;
     const int number = page + 1;
 
-    painter.save();
+    // Only the transform is set and put back: a saved and restored painter writes its whole state
+    // to a PDF again, three times a page.
+    const QTransform transform = painter.transform();
     painter.translate(margin, margin);
-    partDocument(0, m_template->renderPageHeader(b.variables, number, m_pageCount), width)
-        .drawContents(&painter, QRectF(0, 0, width, b.headerHeight));
+    drawPart(painter, partDocument(0, p.block, number), QRectF(0, 0, width, b.headerHeight));
 
     for (const Slice &slice : p.slices) {
         const double height = slice.bottom - slice.top;
         QTextDocument &body = bodyOf(p.block, slice);
         if (slice.next >= 0 && !proven(p.block, slice, body))
             m_wrong = true;
-        painter.save();
+        const QTransform page = painter.transform();
         painter.translate(0, b.headerHeight + slice.at - slice.top);
+        // The band is clipped: the rows laid out below the page's cut are not drawn.
         body.drawContents(&painter, QRectF(0, slice.top, width, height));
-        painter.restore();
+        painter.setTransform(page);
     }
 
     const double footerTop = m_pageSize.height() - 2 * margin - b.footerHeight + kGap;
     painter.translate(0, footerTop);
-    partDocument(1, m_template->renderPageFooter(b.variables, number, m_pageCount), width)
-        .drawContents(&painter, QRectF(0, 0, width, b.footerHeight));
-    painter.restore();
+    drawPart(painter, partDocument(1, p.block, number), QRectF(0, 0, width, b.footerHeight));
+    painter.setTransform(transform);
+}
+
+void ReportDocument::drawPart(QPainter &painter, QTextDocument &part, const QRectF &rect)
+{
+    // A header or footer is laid out within its own height: nothing of it needs clipping.
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = rect;
+    part.documentLayout()->draw(&painter, context);
 }
 
 QImage ReportDocument::pageImage(int page, double zoom) const
@@ -1055,10 +1161,10 @@ bool ReportDocument::printPages(QPagedPaintDevice &device, const ReportPrintOpti
             if (!firstPage)
                 device.newPage();
             firstPage = false;
-            painter.save();
+            const QTransform transform = painter.transform();
             painter.scale(scale, scale);
             paintPage(painter, i);
-            painter.restore();
+            painter.setTransform(transform);
             // A page drawn from text that could not be read back: nothing is printed.
             if (!error().isEmpty())
                 return dropPrinted();

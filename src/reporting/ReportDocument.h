@@ -12,6 +12,7 @@
 
 class QImage;
 class QPainter;
+class QRectF;
 class QPagedPaintDevice;
 class QTextDocument;
 
@@ -95,6 +96,8 @@ public:
     // height so found, which painting must catch.
     static void setEstimates(bool on);
     static void setEstimateError(double px);
+    // Whether headers and footers take their page numbers in place (true unless set), for tests.
+    static void setNumbersInPlace(bool on);
 
     // The laid-out documents alive in the report layer, and the most that were alive at once since
     // resetDocumentsPeak(): what a report holds does not grow with its pages.
@@ -116,13 +119,15 @@ private:
     bool printPages(QPagedPaintDevice &device, const ReportPrintOptions &options) const;
     bool writePdfOnce(const QString &path, QString *error, const std::function<bool(int, int)> &progress) const;
     QImage paintedPage(int page, double zoom) const;
+    static void drawPart(QPainter &painter, QTextDocument &part, const QRectF &rect);
     std::unique_ptr<QTextDocument> makeDocument(const QString &html, double width) const;
     // Units [first, end) of the block's body (end < 0: all of it) laid out as its pages show them.
     std::unique_ptr<QTextDocument> layoutBody(const Block &block, int first, int end, bool paged) const;
     // The laid-out body of a page's band, from the few kept or laid out anew.
     QTextDocument &bodyOf(int block, const Slice &slice) const;
-    // The header or footer doc for html, kept while the next page asks for the same html.
-    QTextDocument &partDocument(int part, const QString &html, double width) const;
+    // The header (part 0) or footer (1) of a block's page, laid out once per block: where its html
+    // differs from page to page only in the page numbers, they are set into the laid-out document.
+    QTextDocument &partDocument(int part, int block, int number) const;
 
     std::shared_ptr<const ReportTemplate> m_template;
     QPageSize m_paper = QPageSize(QPageSize::A4);
@@ -135,6 +140,6 @@ private:
     bool m_exact = false;
     mutable bool m_wrong = false;   // a page found from row heights proved wrong
     mutable std::vector<LaidOut> m_laidOut;   // newest first
-    mutable QString m_partHtml[2];
-    mutable std::unique_ptr<QTextDocument> m_partDoc[2];
+    struct Part;
+    mutable std::unique_ptr<Part> m_part[2];
 };

@@ -19,9 +19,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 #include <fcntl.h>
@@ -92,22 +94,26 @@ ReportRecord row(int i, int tallRow)
             text("Denumire", nume), number("Suma", money), text("Client", QStringLiteral("Client %1").arg(i / 25))};
 }
 
+// One block of the first rows of row(), built as they come into doc.
+bool buildRows(const std::shared_ptr<const ReportTemplate> &tpl, int rows, ReportDocument &doc)
+{
+    ReportBuilder builder(tpl);
+    builder.startBlock(variables(true));
+    for (int i = 0; i < rows; ++i)
+        builder.addRow(row(i, -1));
+    return builder.finish(doc);
+}
+
 // The sales report of 400 rows laid out exactly into reference, and into built from row heights
 // made wrong on purpose, so that its pages are not as counted.
 bool withWrongHeights(ReportDocument &reference, ReportDocument &built)
 {
     auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
-    const auto make = [&](ReportDocument &doc) {
-        ReportBuilder builder(shared);
-        builder.startBlock(variables(true));
-        for (int i = 0; i < 400; ++i)
-            builder.addRow(row(i, -1));
-        return builder.finish(doc);
-    };
+    const auto make = [&](ReportDocument &doc) { return buildRows(shared, 400, doc); };
     ReportDocument::setEstimates(false);
     const bool exact = make(reference);
     ReportDocument::setEstimates(true);
-    ReportDocument::setEstimateError(4.0);
+    ReportDocument::setEstimateError(6.0);
     const bool found = make(built);
     ReportDocument::setEstimateError(0);
     return exact && found && built.estimatedPages() > 0 && built.pageCount() != reference.pageCount();
@@ -521,6 +527,171 @@ private slots:
         QVERIFY2(found >= (money ? 1 : 0), qPrintable(QString::number(found)));
         // Nothing was pushed past the page's right margin to make room.
         QVERIFY2(size.width() <= width + 1, qPrintable(QStringLiteral("%1 > %2").arg(size.width()).arg(width)));
+    }
+
+    // The page numbers set into a header and footer laid out once draw every page as the part laid
+    // out anew for that page does: numbers growing and shrinking by a digit, side by side, in bold,
+    // shown twice, and a page number shown in a format of its own.
+    void pageNumbersSetInPlaceDrawAsLaidOutAnew_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        const QString body = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\"><thead><tr><th>Nr</th><th>Nume</th></tr></thead>\n"
+                                            "{{#Detalii}}\n<tr><td>{{Nr}}</td><td>{{NUME}}</td></tr>\n{{/Detalii}}\n</table>");
+        QTest::newRow("sales") << source(QStringLiteral("RapVanzari.lst"));
+        QTest::newRow("side by side, bold, twice")
+            << QStringLiteral("<html><body><header><table width=\"100%\"><tr><td>{{DENUMIRE}}</td><td align=\"right\"><b>{{Pagina}}</b>{{NrPagini}}</td></tr></table></header>%1"
+                              "<footer><p align=\"center\">{{Pagina}} / {{NrPagini}} ({{Pagina}})</p></footer></body></html>").arg(body);
+        QTest::newRow("a page number of its own format")
+            << QStringLiteral("<html><body><header><p>Pagina {{Pagina:#,##0.00}}</p></header>%1<footer><p>{{#Pagina?}}din {{NrPagini}}{{/Pagina?}}</p></footer></body></html>").arg(body);
+    }
+    void pageNumbersSetInPlaceDrawAsLaidOutAnew()
+    {
+        QFETCH(QString, tpl);
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(tpl));
+        QVERIFY(shared->isValid());
+        ReportDocument inPlace, anew;
+        QVERIFY(buildRows(shared, 900, inPlace));
+        ReportDocument::setNumbersInPlace(false);
+        const bool made = buildRows(shared, 900, anew);
+        ReportDocument::setNumbersInPlace(true);
+        QVERIFY(made);
+        QCOMPARE(inPlace.pageCount(), anew.pageCount());
+        QVERIFY2(inPlace.pageCount() >= 11, qPrintable(QString::number(inPlace.pageCount())));
+        const int last = inPlace.pageCount() - 1;
+        for (int p : {0, 8, 9, 10, 1, last, 9, 0, last - 1})
+            QVERIFY2(inPlace.pageImage(p, 0.75) == anew.pageImage(p, 0.75), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+
+    // A page's header and footer look as their documents draw themselves on the page, on every page.
+    void headerAndFooterDrawAsTheirDocuments()
+    {
+        auto shared = std::make_shared<const ReportTemplate>(ReportTemplate::fromSource(source(QStringLiteral("RapVanzari.lst"))));
+        ReportDocument doc;
+        QVERIFY(buildRows(shared, 120, doc));
+        QVERIFY(doc.pageCount() >= 3);
+        const double margin = shared->marginMm() / 25.4 * ReportDocument::Dpi;
+        const double width = doc.pageSize().width() - 2 * margin;
+        for (int page : {0, 2}) {
+            const QImage drawn = doc.pageImage(page, 1.0);
+            QImage expected(drawn.size(), drawn.format());
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            const auto part = [&](const QString &html, bool footer) {
+                QTextDocument d;
+                d.setDocumentMargin(0);
+                d.setDefaultStyleSheet(shared->styleSheet());
+                d.setTextWidth(width);
+                d.setHtml(html);
+                const double height = d.size().height();
+                const double top = footer ? doc.pageSize().height() - margin - height : margin;
+                painter.save();
+                painter.translate(margin, top);
+                d.drawContents(&painter, QRectF(0, 0, width, height + 6));
+                painter.restore();
+                // Within the page's text area: a rule's soft edge outside it is left to the clip.
+                return QRect(int(std::ceil(margin)), int(top) - 1, int(width) - 1, int(height) + 2);
+            };
+            const QRect header = part(shared->renderPageHeader(variables(true), page + 1, doc.pageCount()), false);
+            const QRect footer = part(shared->renderPageFooter(variables(true), page + 1, doc.pageCount()), true);
+            painter.end();
+            QCOMPARE(drawn.copy(header), expected.copy(header));
+            QCOMPARE(drawn.copy(footer), expected.copy(footer));
+        }
+    }
+
+    // Codes, numbers and dates never break inside a cell, in any part of any template: each is
+    // given its widest ordinary value (an invoice number of a year's series, a customs declaration's
+    // number, a weight of tonnes, a date), all at once beside amounts of hundreds of millions, and
+    // each shows on one line, with the table still inside the page.
+    void codesNumbersAndDatesStayWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir lst(TestSupport::sourceDir() + QStringLiteral("/lst"));
+        for (const QString &file : lst.entryList({QStringLiteral("*.lst"), QStringLiteral("*.lbl")}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(file)) << file;
+    }
+    void codesNumbersAndDatesStayWhole()
+    {
+        QFETCH(QString, file);
+        // The codes the prints show, by name, at the longest they ordinarily come.
+        static const QHash<QString, QString> codes{
+            {QStringLiteral("nr"), QStringLiteral("F-2026/00001")}, {QStringLiteral("numfac"), QStringLiteral("F-2026/00001")},
+            {QStringLiteral("nrdvi"), QStringLiteral("26ROBU1000I0012345")},
+            {QStringLiteral("nrdecintermediar"), QStringLiteral("26ROBU1000I0012345")},
+            {QStringLiteral("nrdeclintermediar"), QStringLiteral("26ROBU1000I0012345")},
+            {QStringLiteral("nrdoctransport"), QStringLiteral("160-12345675")}, {QStringLiteral("nrjrvama"), QStringLiteral("JV-2026/00123")},
+            {QStringLiteral("nrauto"), QStringLiteral("B-123-ABC")}, {QStringLiteral("nrtir"), QStringLiteral("XH12345678")},
+            {QStringLiteral("id_articol"), QStringLiteral("ART-2026-000123")}, {QStringLiteral("ko_codfiscal"), QStringLiteral("RO12345678")},
+            {QStringLiteral("nregcom"), QStringLiteral("J40/12345/2026")}, {QStringLiteral("nrcrt"), QStringLiteral("123")},
+            {QStringLiteral("nrcolete"), QStringLiteral("12345")}, {QStringLiteral("cotatva"), QStringLiteral("19")},
+            {QStringLiteral("batva1"), QStringLiteral("19")}, {QStringLiteral("comanda"), QStringLiteral("2026/00123")},
+            {QStringLiteral("pozitiect"), QStringLiteral("12345/12")}, {QStringLiteral("pretstandard"), QStringLiteral("123456,78")},
+            {QStringLiteral("cantmax"), QStringLiteral("123456,78")}, {QStringLiteral("tarif"), QStringLiteral("123456,78")},
+            {QStringLiteral("um"), QStringLiteral("buc")}};
+        const QString text = source(file);
+        const ReportTemplate tpl = ReportTemplate::fromSource(text);
+        QVERIFY(tpl.isValid());
+        static const QRegularExpression tag(QStringLiteral("\\{\\{\\s*([#^/]?)\\s*([A-Za-z_][A-Za-z0-9_.]*)(\\?)?\\s*(:[^}]*)?\\}\\}"));
+        ReportRecord values;
+        QStringList whole;   // the texts that must stay on one line
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString name = m.captured(2);
+            const QString format = m.captured(4).mid(1).trimmed();
+            if (name == QLatin1String("Detalii") || name.contains(QLatin1Char('.'))
+                || std::any_of(values.begin(), values.end(), [&](const ReportItem &v) { return v.name == name; }))
+                continue;
+            if (!m.captured(3).isEmpty() || !m.captured(1).isEmpty()) {
+                values.append({name, QStringLiteral("True"), LL::TypeBoolean});
+                continue;
+            }
+            QString value = QStringLiteral("X");
+            if (format.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0 || format.compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0)
+                value = QStringLiteral("123456789,12");
+            else if (format.contains(QLatin1Char('#')) || format.contains(QLatin1Char('0')))
+                value = QStringLiteral("123456,789");
+            else if (!format.isEmpty())
+                value = QStringLiteral("28.12.2026 23:59:58");
+            else if (codes.contains(name.toLower()))
+                value = codes.value(name.toLower());
+            values.append({name, value, value == QLatin1String("X") ? LL::TypeText : LL::TypeNumeric});
+            if (value != QLatin1String("X")) {
+                const QString shown = ReportFormat::apply(value, format);
+                QVERIFY2(shown != value || format.isEmpty(), qPrintable(name + QLatin1Char(':') + format));
+                if (!whole.contains(shown))
+                    whole << shown;
+            }
+        }
+        QVERIFY(!whole.isEmpty());
+        ReportBlock block{values, {values}};
+        ReportDocument doc;
+        doc.build(ReportTemplate::fromSource(text), {block});
+        const double width = doc.pageSize().width() - 2 * tpl.marginMm() / 25.4 * ReportDocument::Dpi;
+
+        int found = 0;
+        for (const QString &html : {tpl.renderPageHeader(values, 123, 456), tpl.renderBody(block), tpl.renderPageFooter(values, 123, 456)}) {
+            QTextDocument part;
+            part.setDocumentMargin(0);
+            part.setDefaultStyleSheet(tpl.styleSheet());
+            part.setTextWidth(width);
+            part.setHtml(html);
+            const QSizeF size = part.documentLayout()->documentSize();
+            QVERIFY2(size.width() <= width + 1, qPrintable(QStringLiteral("%1 > %2").arg(size.width()).arg(width)));
+            for (QTextBlock b = part.begin(); b.isValid(); b = b.next()) {
+                const QString t = b.text();
+                for (const QString &shown : std::as_const(whole)) {
+                    for (int at = int(t.indexOf(shown)); at >= 0; at = int(t.indexOf(shown, at + 1))) {
+                        ++found;
+                        const QTextLine line = b.layout()->lineForTextPosition(at);
+                        QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
+                                 qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide)").arg(shown, t).arg(line.width())));
+                    }
+                }
+            }
+        }
+        QVERIFY(found > 0);
     }
 
     // The body's text and its cut, piece by piece against whole: every unit in the same place.

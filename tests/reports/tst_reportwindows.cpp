@@ -173,6 +173,29 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
+    // An invoice number of a year's series and the dates print whole, each on one line of its cell.
+    void invoiceNumbersAndDatesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("vanzari") << "frmRapVanzari";
+        QTest::newRow("statistici") << "frmRapStaCl";
+    }
+    void invoiceNumbersAndDatesPrintWhole()
+    {
+        QFETCH(QString, window);
+        ReportFixture::factura(m_c, 10, "F-2026/001", "2026-03-02", 100, 0);
+        ReportFixture::factura(m_c, 30, "F-2026/00123", "2026-03-03", 200, 0);
+        auto w = open(window);
+        typeDate(w.get(), "DTPickerdela", kMartie1);
+        pdfEngine(w.get());
+        RecordingPresenter presenter;
+        click(w.get(), "cmdVisualizare");
+        QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.lastPrompt()));
+        const QString text = TestSupport::pdfText(m_pdf);
+        for (const char *whole : {"F-2026/001", "F-2026/00123", "02.03.2026", "03.03.2026", "31.03.2026"})
+            QVERIFY2(text.contains(QLatin1String(whole)), qPrintable(QLatin1String(whole) + " not in: " + text));
+    }
+
     // A report gives the connection's cache back once its rows are read: the pages a long read
     // brought in do not stay for the rest of the session.
     void theCacheIsGivenBackAfterTheReport_data()
