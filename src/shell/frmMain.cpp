@@ -29,6 +29,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTime>
@@ -494,6 +495,7 @@ QWidget *frmMain::showWindow(std::unique_ptr<QWidget> created, OpenMode mode)
             child->showNormal();
         if (chosen.isValid())
             fitChildFrame(child, chosen);
+        bringIntoView(child);
         if (fixed)
             child->setFixedSize(child->size());
         if (maximised)
@@ -535,6 +537,35 @@ void frmMain::fitChildFrame(QMdiSubWindow *child, QSize chosen)
     if (m_mdi->isVisible() && !room.isEmpty())
         outer = outer.boundedTo(room);
     child->resize(outer.expandedTo(child->minimumSizeHint()));
+}
+
+void frmMain::bringIntoView(QMdiSubWindow *child)
+{
+    if (!m_mdi->isVisible() || isMaximized() || isFullScreen())
+        return;
+    // A window larger than the work area would open with its fields and buttons out of sight:
+    // the main window grows for it, as far as the screen allows.
+    const QSize room = m_mdi->viewport()->size();
+    const QSize missing = (child->size() - room).expandedTo(QSize(0, 0));
+    if (missing.width() > 0 || missing.height() > 0) {
+        if (const QScreen *screen = this->screen()) {
+            const QRect avail = screen->availableGeometry();
+            const QRect frame = frameGeometry();
+            const QSize decoration = frame.size() - size();
+            const QSize wanted = (size() + missing).boundedTo(avail.size() - decoration);
+            const QPoint topLeft(qBound(avail.left(), frame.left(), avail.right() - wanted.width() - decoration.width() + 1),
+                                 qBound(avail.top(), frame.top(), avail.bottom() - wanted.height() - decoration.height() + 1));
+            resize(wanted.expandedTo(size()));
+            move(topLeft);
+            if (layout())
+                layout()->activate();
+        }
+    }
+    const QSize area = m_mdi->viewport()->size();
+    const QPoint at(qMax(0, qMin(child->x(), area.width() - child->width())),
+                    qMax(0, qMin(child->y(), area.height() - child->height())));
+    if (at != child->pos())
+        child->move(at);
 }
 
 void frmMain::keepFixedBorder(QWidget *window)

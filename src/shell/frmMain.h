@@ -75,6 +75,7 @@ private:
     void tile(Qt::Orientation orientation);
     QWidget *bringForward(const QString &name);
     void fitChildFrame(QMdiSubWindow *child, QSize chosen);
+    void bringIntoView(QMdiSubWindow *child);
     static void keepFixedBorder(QWidget *window);
     void execModal(QWidget *window);
     bool closeOtherWindows();

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSystemTrayIcon>
@@ -621,6 +622,42 @@ private slots:
             QCOMPARE(child->widget()->size(), expected);
         const QRect area = w.mdiArea()->viewport()->rect();
         QVERIFY(child->width() <= area.width() && child->height() <= area.height());
+    }
+
+    // A window that cannot be made smaller than the work area (its fields and buttons need the
+    // room) opens whole: the main window grows for it within the screen, and no part of it lies
+    // outside the work area.
+    void childLargerThanTheWorkAreaOpensWhole_data()
+    {
+        QTest::addColumn<bool>("fixedBorder");
+        QTest::newRow("fixed border") << true;
+        QTest::newRow("sizable") << false;
+    }
+
+    void childLargerThanTheWorkAreaOpensWhole()
+    {
+        QFETCH(bool, fixedBorder);
+        WindowRegistry registry = StubWindows::registry();
+        registry.setFactory(QStringLiteral("frmTari"), [fixedBorder](const QVariantMap &) {
+            auto *window = new QWidget;
+            if (fixedBorder)
+                WindowBorder::setFixed(window);
+            auto *layout = new QVBoxLayout(window);
+            auto *fields = new QLabel(QStringLiteral("Cod / Denumire"));
+            fields->setMinimumSize(520, 420);
+            layout->addWidget(fields);
+            layout->addWidget(new QPushButton(QStringLiteral("Iesire")));
+            window->resize(560, 470);
+            return window;
+        });
+        const std::unique_ptr<frmMain> main = shownOn(registry, QSize(433, 433));
+        frmMain &w = *main;
+        action(w, "mnuTari")->trigger();
+        QMdiSubWindow *child = w.mdiArea()->activeSubWindow();
+        QVERIFY(child);
+        QVERIFY(child->widget()->height() >= 420 + 20);
+        QTRY_VERIFY(w.mdiArea()->viewport()->rect().contains(child->geometry()));
+        QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
     }
 
     // A window that opens maximised fills the main window's work area at every opening, whatever
