@@ -1,5 +1,6 @@
 #include "Connection.h"
 #include "InUseMark.h"
+#include "CompanyListFixture.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -37,19 +38,9 @@ class tst_CompanyInUse : public QObject {
 
     QString file(const QString &name) const { return m_folder + name; }
 
-    static QByteArray bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray bytes(const QString &path) { return CompanyListFixture::bytes(path); }
 
-    ListaSocietati::Rand shown(const QString &cod) const
-    {
-        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(m_folder), m_folder))
-            if (r.cod.toString() == cod)
-                return r;
-        return {};
-    }
+    ListaSocietati::Rand shown(const QString &cod) const { return CompanyListFixture::shown(m_folder, cod); }
 
     // A workstation logged into company 03 through the login window, idle until its input closes.
     QProcess *loggedIn()

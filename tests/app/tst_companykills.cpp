@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "CompanyListFixture.h"
 #include "ListaSocietati.h"
 #include "ReadOnlyDatabase.h"
 #include "Session.h"
@@ -35,10 +36,7 @@ class tst_CompanyKills : public QObject {
 
     static ListaSocietati::Rand shown(const QString &folder, const QString &cod)
     {
-        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(folder), folder))
-            if (r.cod.toString().compare(cod, Qt::CaseInsensitive) == 0)
-                return r;
-        return {};
+        return CompanyListFixture::shown(folder, cod);
     }
 
     static BllResult run(const QString &op, const QString &folder, const QString &cod, const QString &name)
@@ -163,10 +161,7 @@ static int workstationMain(char **argv)
     if (op == "create") {
         result = ListaSocietati::adauga(folder, cod, name, &list);
     } else {
-        ListaSocietati::Rand rand;
-        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(folder), folder))
-            if (r.cod.toString() == cod)
-                rand = r;
+        const ListaSocietati::Rand rand = CompanyListFixture::shown(folder, cod);
         result = op == "delete" ? ListaSocietati::sterge(folder, rand, &list)
                                 : ListaSocietati::redenumeste(folder, {{rand, Value(name)}}, &list);
     }

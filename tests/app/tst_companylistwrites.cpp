@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "CompanyListFixture.h"
 #include "ListaSocietati.h"
 #include "Session.h"
 #include "TestSupport.h"
@@ -17,20 +18,10 @@ class tst_CompanyListWrites : public QObject {
 
     QString file(const QString &name) const { return m_folder + name; }
 
-    static QByteArray bytes(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray bytes(const QString &path) { return CompanyListFixture::bytes(path); }
 
     // The row of that code as a window shows it now.
-    ListaSocietati::Rand shown(const QString &cod) const
-    {
-        for (const ListaSocietati::Rand &r : ListaSocietati::randuri(ListaSocietati::load(m_folder), m_folder))
-            if (r.cod.toString() == cod)
-                return r;
-        return {};
-    }
+    ListaSocietati::Rand shown(const QString &cod) const { return CompanyListFixture::shown(m_folder, cod); }
 
     QString info(const QString &name) const
     {
