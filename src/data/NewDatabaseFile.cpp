@@ -3,12 +3,15 @@
 #include "FileUtil.h"
 #include "TvError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -48,7 +51,24 @@ std::unique_ptr<QLockFile> ownerLock(const QString &scratch)
 {
     auto lock = std::make_unique<QLockFile>(scratch + kLock);
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() != QLockFile::LockFailedError)
+        return nullptr;
+    // A program killed between making its lock file and writing who holds it left it empty; a
+    // running one fills it at once, so one still empty a second after it was made is nobody's.
+    const QString path = scratch + kLock;
+    const auto empty = [&lock] {
+        qint64 pid = 0;
+        QString host, app;
+        return !lock->getLockInfo(&pid, &host, &app);
+    };
+    if (!empty() || !QFileInfo::exists(path))
+        return nullptr;
+    const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
+    if (age < 1000)
+        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(1100 - age, 0, 1100)));
+    if (!empty() || !lock->removeStaleLockFile() || !lock->tryLock(0))
         return nullptr;
     return lock;
 }

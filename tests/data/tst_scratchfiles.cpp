@@ -106,6 +106,18 @@ private slots:
         delete working;
     }
 
+    // A writer killed between making its lock file and writing who holds it left the lock empty:
+    // the scratch file and that lock go at the next start all the same.
+    void emptyLockOfAKilledWriterGoes()
+    {
+        const QString scratch = m_folder + ".Zelmar09.mdb~nou.k3x9q2.scratch";
+        writeFile(scratch, "date");
+        writeFile(scratch + ".lock", "");
+        NewDatabaseFile::removeLeftovers(m_folder);
+        QVERIFY(!QFile::exists(scratch));
+        QVERIFY(!QFile::exists(scratch + ".lock"));
+    }
+
     // A share with neither a rename that refuses an existing name nor hard links: a new file still
     // takes the first free name, whole, and a name another workstation takes at the last moment
     // stays its own.
