@@ -362,6 +362,7 @@ private:
     BllResult repretuieste(Transaction &t, double cursVechi, int &line);
     // The stored rate, 0 for none.
     double cursStocat(const Connection &c) const;
+    int cotaStocata(const Connection &c) const;
     BllResult update(Transaction &t, int &line);
     // The regeneration of InsertDetFIXE without its message and rollback.
     BllResult regenereaza(Transaction &t, int &line);

@@ -405,9 +405,7 @@ void cBLLFacturaImport::aplicaTAROM(const Connection &cn, bool bifat) const
 {
     // The VAT at the percent as stored (a new one is stored first, by schimbaCota); an
     // Export/Transport invoice carries none.
-    const Recordset antet = cn.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                     {Value(m_v.Pk)});
-    const int cota = antet.recordCount() && antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+    const int cota = cotaStocata(cn);
     const Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii_FIX "
                                                     "WHERE ID_FacturaImport = ? AND UCASE(Denumire) = UCASE(?)"),
                                      {Value(m_v.Pk), Value(gDenManipAnterioare)});
@@ -425,6 +423,14 @@ void cBLLFacturaImport::tineBifa(Transaction &t, bool bifat)
     rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
 }
 
+int cBLLFacturaImport::cotaStocata(const Connection &c) const
+{
+    // The VAT percent of the stored header; an Export/Transport invoice carries none.
+    const Recordset antet = c.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+                                    {Value(m_v.Pk)});
+    return antet.recordCount() && antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+}
+
 double cBLLFacturaImport::cursStocat(const Connection &c) const
 {
     const Value curs = scalarKept(c, QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
@@ -440,9 +446,7 @@ BllResult cBLLFacturaImport::repretuieste(Transaction &t, double cursVechi, int 
         return BllResult::done();
     if (CursValutar::esteCurs(cursNou)) {
         // A typed line keeps its currency price; its lei price follows the rate as when it was typed.
-        const Recordset antet = cn.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                         {Value(m_v.Pk)});
-        const int cota = antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+        const int cota = cotaStocata(cn);
         const Recordset linii = cn.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT FROM CV_Factura_Import_Detalii "
                                                         "WHERE ID_FacturaImport = ? AND (Modificabil IS NULL OR Modificabil) "
                                                         "AND coalesce(PretValutaFT, 0) <> 0"),
