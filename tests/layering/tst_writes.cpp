@@ -607,6 +607,13 @@ QString codeBefore(const QString &code, qsizetype at)
 
 bool opensForWriting(const QString &arguments);
 
+// A function's own definition or declaration ("int Connection::execute("), not a call of it.
+bool definedAt(const QString &code, qsizetype at)
+{
+    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|qint32|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
+    return definition.match(codeBefore(code, at)).hasMatch();
+}
+
 // The writes made by calls in the code: recordsets, files, page copies and scripts.
 QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Segment> &segments, const QSet<QString> &named)
 {
@@ -689,9 +696,8 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
     // The record's row writers write for their caller: each call is a write of the caller's, guarded
     // by the caller's check. (A grid's updateRow() and a recordset's updateRow(row) take fewer arguments.)
     static const QRegularExpression helper(QStringLiteral("(?<![\\w:])(updateRow|insertRow)\\s*\\("));
-    static const QRegularExpression helperDefinition(QStringLiteral("\\b(?:void|qint32|int|bool)\\s+(?:\\w+::)*$"));
     for (const QRegularExpressionMatch &m : helper.globalMatch(code)) {
-        if (helperDefinition.match(codeBefore(code, m.capturedStart())).hasMatch())
+        if (definedAt(code, m.capturedStart()))
             continue;
         const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
         if (args.size() == (m.captured(1) == QLatin1String("updateRow") ? 3 : 2))
@@ -732,9 +738,8 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
 
     // SQL that is no literal here (a definition read from the template, a settings text): a script.
     static const QRegularExpression script(QStringLiteral("\\b(executeScript|sqlite3_exec)\\s*\\("));
-    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
     for (const QRegularExpressionMatch &m : script.globalMatch(code)) {
-        if (definition.match(codeBefore(code, m.capturedStart())).hasMatch())
+        if (definedAt(code, m.capturedStart()))
             continue;
         const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
         const int index = m.captured(1) == QLatin1String("sqlite3_exec") ? 1 : 0;
@@ -746,7 +751,7 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
     static const QRegularExpression execute(QStringLiteral("(?<![\\w])(execute|Execute)\\s*\\("));
     static const QRegularExpression plainName(QStringLiteral("^(?:\\w+::)*(\\w+)$"));
     for (const QRegularExpressionMatch &m : execute.globalMatch(code)) {
-        if (definition.match(codeBefore(code, m.capturedStart())).hasMatch())
+        if (definedAt(code, m.capturedStart()))
             continue;
         const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
         const QString sql = args.value(0);
@@ -1036,7 +1041,6 @@ QStringList windowCalls(const QString &file, const Source &source, const QHash<Q
 {
     static const QRegularExpression sends(QStringLiteral(
         "(?<![\\w])(execute|Execute|executeScript|sqlite3_exec|sqlite3_prepare\\w*|sqlite3_blob_write|sqlite3_backup_init)\\s*\\("));
-    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
     static const QRegularExpression rowWriter(QStringLiteral(
         "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow)\\s*\\("));
     static const QRegularExpression typedCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(update|updateRow|deleteRow)\\s*\\("));
@@ -1059,7 +1063,7 @@ QStringList windowCalls(const QString &file, const Source &source, const QHash<Q
         faults << keyOf(file, scopeAt(segments, at), QStringLiteral("call ") + call);
     };
     for (const QRegularExpressionMatch &m : sends.globalMatch(code))
-        if (!definition.match(codeBefore(code, m.capturedStart())).hasMatch())
+        if (!definedAt(code, m.capturedStart()))
             fault(m.capturedStart(), m.captured(1));
     if (gridPlumbing(file))
         return faults;
