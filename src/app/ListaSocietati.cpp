@@ -461,7 +461,7 @@ std::unique_ptr<InUseMark> doarPasul(const QString &cale, bool sesiunea, const L
     } catch (const TvError &e) {
         if (e.number() != InUseMark::kErrorNumber)
             throw;
-        throw Refuz{BllResult::refused(QStringLiteral("Societatea %1 - %2: %3 %4")
+        throw Refuz{BllResult::refused(QStringLiteral("Societatea %1 - %2:\r\n%3\r\n%4")
                                            .arg(aratat.cod.toDisplayString(), aratat.denumire.toDisplayString(), e.description(), urmare),
                                        vbCritical)};
     }

@@ -411,7 +411,7 @@ void frmLogin::cmdOK_Click()
             } catch (const TvError &e) {
                 if (e.number() != InUseMark::kErrorNumber)
                     throw;
-                refuz = QStringLiteral("Nu se poate intra in societatea %1 ! %2").arg(gDenumireSocietate, e.description());
+                refuz = QStringLiteral("Nu se poate intra in societatea %1 !\r\n%2").arg(gDenumireSocietate, e.description());
             }
             line = 45;
             // A database that cannot be opened stops the login here, before anything reads or writes it.
@@ -473,12 +473,12 @@ void frmLogin::cmdOK_Click()
 QString frmLogin::refuzDeschidere(const std::exception &e)
 {
     if (FileUtil::resolvePath(gCaleBazaDate + gNumeBD).isEmpty())
-        return QStringLiteral("Baza de date %1 a societatii %2 nu mai exista: societatea a fost stearsa la alta statie de lucru ! "
+        return QStringLiteral("Baza de date %1 a societatii %2 nu exista in dosarul bazelor de date: a fost stearsa sau mutata !\r\n"
                               "Lista societatilor a fost citita din nou.")
             .arg(gNumeBD, gDenumireSocietate);
     const long number = ErrorReport::numberOf(e);
     if (number == DataError::Busy)
-        return QStringLiteral("Societatea %1 este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) ! "
+        return QStringLiteral("Societatea %1 este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) !\r\n"
                               "Incercati din nou peste cateva momente.")
             .arg(gDenumireSocietate);
     return QString();

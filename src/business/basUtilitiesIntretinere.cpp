@@ -322,7 +322,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
     } catch (const TvError &e) {
         if (e.number() != InUseMark::kErrorNumber)
             throw;
-        throw TvError(kNotAllowed, QStringLiteral("Societatea %1: %2 Restaurarea nu se poate efectua !").arg(denumireSocietate, e.description()));
+        throw TvError(kNotAllowed, QStringLiteral("Societatea %1:\r\n%2\r\nRestaurarea nu se poate efectua !").arg(denumireSocietate, e.description()));
     }
     if (!alone)
         throw TvError(kNotAllowed, QStringLiteral("Societatea %1 este folosita la alta statie de lucru ! Restaurarea nu se poate efectua !")

@@ -159,26 +159,27 @@ int openMark(const QString &path, bool *writable)
 TvError markError(int error, const QString &path, bool alone)
 {
     const QString file = QDir::toNativeSeparators(path);
-    const QString what = QStringLiteral("Fisierul %1, prin care statiile de lucru arata ca folosesc societatea, ").arg(file);
+    // Sentences on lines of their own: message boxes do not wrap.
+    const QString what = QStringLiteral("Fisierul %1, prin care statiile de lucru arata ca folosesc societatea,\r\n").arg(file);
     QString text;
     if (refused(error) && !QFileInfo::exists(path))
-        text = what + QStringLiteral("nu poate fi creat: nu aveti drept de scriere in dosarul bazelor de date. "
+        text = what + QStringLiteral("nu poate fi creat: nu aveti drept de scriere in dosarul bazelor de date.\r\n"
                                      "Cereti administratorului drept de scriere asupra dosarului.");
     else if (error == EROFS)
-        text = what + QStringLiteral("nu poate fi scris: dosarul bazelor de date este doar pentru citire. "
+        text = what + QStringLiteral("nu poate fi scris: dosarul bazelor de date este doar pentru citire.\r\n"
                                      "Cereti administratorului drept de scriere asupra dosarului.");
     else if (refused(error) && alone)
-        text = what + QStringLiteral("nu poate fi blocat pentru aceasta operatie: nu aveti drept de scriere asupra lui. "
+        text = what + QStringLiteral("nu poate fi blocat pentru aceasta operatie: nu aveti drept de scriere asupra lui.\r\n"
                                      "Cereti administratorului drept de scriere asupra lui sau faceti operatia ca "
                                      "utilizatorul care are acest drept.");
     else if (refused(error))
-        text = what + QStringLiteral("nu poate fi deschis: nu aveti drept de citire asupra lui. "
+        text = what + QStringLiteral("nu poate fi deschis: nu aveti drept de citire asupra lui.\r\n"
                                      "Cereti administratorului drept de citire si scriere asupra lui.");
     else if (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS)
-        text = what + QStringLiteral("nu poate fi blocat: dosarul bazelor de date nu ofera blocari de fisiere. Un dosar "
+        text = what + QStringLiteral("nu poate fi blocat: dosarul bazelor de date nu ofera blocari de fisiere.\r\nUn dosar "
                                      "partajat trebuie sa transmita blocarile serverului; cereti administratorului sa le activeze.");
     else
-        text = what + QStringLiteral("nu poate fi deschis sau blocat. Verificati ca dosarul bazelor de date este accesibil "
+        text = what + QStringLiteral("nu poate fi deschis sau blocat.\r\nVerificati ca dosarul bazelor de date este accesibil "
                                      "si incercati din nou.");
     return TvError(InUseMark::kErrorNumber, text);
 }

@@ -335,10 +335,10 @@ private slots:
         QProcess *a = startAs(kUserA, {"--logged-in", m_folder, "03"});
         QCOMPARE(firstLine(a), QByteArray("logged-in"));
         QCOMPARE(marks(), marked ? QStringList(".Zelmar03.mdb.folosit") : QStringList());
-        if (marked)
-            QCOMPARE(modeOf(file(".Zelmar03.mdb.folosit")), mode_t(fileMode));
         QProcess *b = startAs(kUserB, {"--logged-in", m_folder, "03"});
         QCOMPARE(firstLine(b), QByteArray("logged-in"));
+        if (marked)
+            QCOMPARE(modeOf(file(".Zelmar03.mdb.folosit")), mode_t(fileMode));
         // Both in use: nobody deletes the company under them.
         if (marked)
             QCOMPARE(step("delete"), QString("Societatea 03 - Firma X este folosita la alta statie de lucru ! "
@@ -360,18 +360,18 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("markMode");
         QTest::addColumn<QString>("told");
-        const QString mark = QString("Fisierul %1, prin care statiile de lucru arata ca folosesc societatea, ");
+        const QString mark = QString("Fisierul %1, prin care statiile de lucru arata ca folosesc societatea,\r\n");
         QTest::newRow("login, mark not readable")
             << "--logged-in" << 0600
-            << QString("Nu se poate intra in societatea Firma X ! ") + mark
-                   + "nu poate fi deschis: nu aveti drept de citire asupra lui. Cereti administratorului drept de citire si "
+            << QString("Nu se poate intra in societatea Firma X !\r\n") + mark
+                   + "nu poate fi deschis: nu aveti drept de citire asupra lui.\r\nCereti administratorului drept de citire si "
                      "scriere asupra lui.";
         QTest::newRow("delete, mark not writable")
             << "--delete" << 0644
-            << QString("Societatea 03 - Firma X: ") + mark
-                   + "nu poate fi blocat pentru aceasta operatie: nu aveti drept de scriere asupra lui. Cereti "
+            << QString("Societatea 03 - Firma X:\r\n") + mark
+                   + "nu poate fi blocat pentru aceasta operatie: nu aveti drept de scriere asupra lui.\r\nCereti "
                      "administratorului drept de scriere asupra lui sau faceti operatia ca utilizatorul care are acest "
-                     "drept. Stergerea nu se poate efectua !";
+                     "drept.\r\nStergerea nu se poate efectua !";
     }
 
     void markFailureIsToldInRomanian()
@@ -395,8 +395,8 @@ private slots:
         const QByteArray database = bytes(file("Zelmar03.mdb"));
 
         QProcess *b = startAs(kUserB, {what, m_folder, "03"});
-        QCOMPARE(QString::fromLocal8Bit(firstLine(b)), told.arg(QDir::toNativeSeparators(mark)));
         QVERIFY(workstationEnded(b));
+        QCOMPARE(QString::fromLocal8Bit(b->readAllStandardOutput()).trimmed(), told.arg(QDir::toNativeSeparators(mark)));
         QCOMPARE(b->exitCode(), 2);
         QCOMPARE(bytes(file("Zelmar03.mdb")), database);
         QVERIFY(ListaSocietati::hasCode(ListaSocietati::load(m_folder), "03"));
@@ -445,12 +445,12 @@ private slots:
         QTest::addColumn<bool>("listed");
         QTest::newRow("deleted meanwhile")
             << "--delete"
-            << "Baza de date Zelmar03.mdb a societatii Firma X nu mai exista: societatea a fost stearsa la alta statie de "
-               "lucru ! Lista societatilor a fost citita din nou."
+            << "Baza de date Zelmar03.mdb a societatii Firma X nu exista in dosarul bazelor de date: a fost stearsa sau "
+               "mutata !\r\nLista societatilor a fost citita din nou."
             << false;
         QTest::newRow("locked at another workstation")
             << "--hold-exclusive"
-            << "Societatea Firma X este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) ! "
+            << "Societatea Firma X este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) !\r\n"
                "Incercati din nou peste cateva momente."
             << true;
     }
