@@ -456,7 +456,7 @@ void frmLogin::cmdOK_Click()
         line = 120;
         Module1::InitParaSoc();
     } catch (const std::exception &e) {
-        const QString refuz = line >= 45 ? refuzDeschidere(e) : QString();
+        const QString refuz = line >= 45 && !m_ok ? refuzDeschidere(e) : QString();
         if (refuz.isEmpty()) {
             MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdOK_Click"),
                                      kWhere, line),
