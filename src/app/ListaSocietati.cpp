@@ -322,6 +322,11 @@ void ListaSocietati::startUp(const QString &folder)
     finishInterrupted(folder);
 }
 
+bool ListaSocietati::inLucru(const QString &folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")));
+}
+
 bool ListaSocietati::hasCode(const Recordset &list, const QString &cod)
 {
     const int c = list.fieldIndex(QStringLiteral("COD"));
@@ -444,6 +449,25 @@ BllResult folositaAltundeva(const ListaSocietati::Rand &aratat, const QString &u
     return BllResult::refused(QStringLiteral("Societatea %1 - %2 este folosita la alta statie de lucru ! %3")
                                   .arg(aratat.cod.toDisplayString(), aratat.denumire.toDisplayString(), urmare),
                               vbCritical);
+}
+
+// The company's mark to this step alone (InUseMark::takeAlone); refused, naming the company, while
+// another workstation uses it or when this user may not lock its mark.
+std::unique_ptr<InUseMark> doarPasul(const QString &cale, bool sesiunea, const ListaSocietati::Rand &aratat, const QString &urmare)
+{
+    std::unique_ptr<InUseMark> marcaj;
+    try {
+        marcaj = InUseMark::takeAlone(cale, sesiunea);
+    } catch (const TvError &e) {
+        if (e.number() != InUseMark::kErrorNumber)
+            throw;
+        throw Refuz{BllResult::refused(QStringLiteral("Societatea %1 - %2:\r\n%3\r\n%4")
+                                           .arg(aratat.cod.toDisplayString(), aratat.denumire.toDisplayString(), e.description(), urmare),
+                                       vbCritical)};
+    }
+    if (!marcaj)
+        throw Refuz{folositaAltundeva(aratat, urmare)};
+    return marcaj;
 }
 
 // The database file a row names in the folder (as found, whatever the letter case); empty when the
@@ -630,8 +654,8 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
         *lista = update(folder, [&](const Recordset &current) {
             if (!acelasiRand(current, aratat))
                 throw Refuz{modificata(cod, QStringLiteral("Stergerea nu se poate efectua !"))};
-            if (!fisier.isEmpty() && !(marcaj = InUseMark::takeAlone(caleListata(folder, fisier), false)))
-                throw Refuz{folositaAltundeva(aratat, QStringLiteral("Stergerea nu se poate efectua !"))};
+            if (!fisier.isEmpty())
+                marcaj = doarPasul(caleListata(folder, fisier), false, aratat, QStringLiteral("Stergerea nu se poate efectua !"));
             cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
             if (!cale.isEmpty()) {
                 Connection::closeFile(cale);
@@ -688,11 +712,8 @@ BllResult ListaSocietati::redenumeste(const QString &folder, const QList<QPair<R
                 if (!acelasiRand(current, aratat)
                     || identitateLa(fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier), nullptr) != aratat.bd)
                     throw Refuz{modificata(cod, QStringLiteral("Denumirea nu a fost salvata !"))};
-                if (!fisier.isEmpty()) {
-                    marcaje.push_back(InUseMark::takeAlone(caleListata(folder, fisier), true));
-                    if (!marcaje.back())
-                        throw Refuz{folositaAltundeva(aratat, QStringLiteral("Denumirea nu a fost salvata !"))};
-                }
+                if (!fisier.isEmpty())
+                    marcaje.push_back(doarPasul(caleListata(folder, fisier), true, aratat, QStringLiteral("Denumirea nu a fost salvata !")));
                 next.setValueAt(randul(next, cod), den, noua);
             }
             return next;

@@ -59,6 +59,9 @@ public:
     // of stopped programs, writes the list when there is none and finishes the interrupted writes.
     // Throws TvError when the list cannot be written.
     static void startUp(const QString &folder);
+    // Whether another workstation is at work on the folder's list (a create or a delete holds its
+    // lock), so that reading it may wait.
+    static bool inLucru(const QString &folder);
 
     // What tells a company's database file from another one of the same name: the file itself
     // (device, inode, creation time), the stamp written into it when the company was created,
