@@ -78,7 +78,7 @@ std::optional<Expected> expected(const QString &key)
 QString refusal(const QString &company)
 {
     return QStringLiteral("Societatea %1 a fost inlocuita la alta statie de lucru (stearsa si creata din nou sau restaurata) "
-                          "de cand ati intrat in ea ! Nu s-a citit si nu s-a salvat nimic. "
+                          "de cand ati intrat in ea !\r\nNu s-a citit si nu s-a salvat nimic. "
                           "Iesiti din program si intrati din nou in societate.")
         .arg(company);
 }

@@ -143,7 +143,7 @@ private slots:
         const QByteArray before = bytes(db);
         QVERIFY(!before.isEmpty());
 
-        const QByteArray refusal = "refused " + SessionDatabase::refusal("Firma X").toUtf8();
+        const QByteArray refusal = "refused " + SessionDatabase::refusal("Firma X").replace("\r\n", " ").toUtf8();
         const QByteArray name = how == "deleted and created again" ? "Firma Noua" : "Firma X";
         QCOMPARE(ask(station, "read"), refused ? refusal : "read " + name);
         for (const QByteArray command : {"write", "write-in-transaction"})
@@ -214,7 +214,7 @@ static int sessionMain(char **argv)
         } catch (const TvError &e) {
             out = "refused " + e.description();
         }
-        std::puts(qPrintable(out.replace('\n', ' ')));
+        std::puts(qPrintable(out.replace("\r\n", " ").replace('\n', ' ')));
         std::fflush(stdout);
     }
     return 0;
