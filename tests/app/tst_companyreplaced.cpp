@@ -151,6 +151,44 @@ private slots:
         }
         QVERIFY(!QFile::exists(db + "-journal"));
     }
+
+    // A file moved over the session's in place of it (another file under its name) is taken up
+    // when it is the same database, a copy of it; another company's is refused, whatever its name.
+    void fileMovedOverTheSessionsIsTakenOnlyWhenTheSameDatabase_data()
+    {
+        QTest::addColumn<QString>("moved");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a copy of it") << "copy" << false;
+        QTest::newRow("another company's, of the same name") << "another" << true;
+    }
+
+    void fileMovedOverTheSessionsIsTakenOnlyWhenTheSameDatabase()
+    {
+        QFETCH(QString, moved);
+        QFETCH(bool, refused);
+        const QString db = file("Zelmar03.mdb");
+        gConnectionString = Connection::makeConnectionString(db);
+        SessionDatabase::bind(db, "Firma X");
+        QCOMPARE(Connection::openConnectionString(gConnectionString).scalar("SELECT DENUMIRE FROM KO_INFO").toString(), QString("Firma X"));
+
+        QString other = file("alta.mdb");
+        if (moved == "copy") {
+            QVERIFY(QFile::copy(db, other));
+        } else {
+            Recordset list;
+            QVERIFY(ListaSocietati::adauga(m_folder, "04", "Firma X", &list).ok);
+            other = file("Zelmar04.mdb");
+        }
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
+
+        QString read;
+        try {
+            read = Connection::openConnectionString(gConnectionString).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
+        } catch (const TvError &e) {
+            read = e.description();
+        }
+        QCOMPARE(read, refused ? SessionDatabase::refusal("Firma X") : QString("Firma X"));
+    }
 };
 
 // Logs into the company through the login window, then answers each line of its input: "read"
