@@ -102,7 +102,13 @@ void restoredHere(const QString &path, sqlite3 *db)
         if (gKey.isEmpty() || key != gKey)
             return;
     }
-    const qint64 identity = readIdentity(db);
+    // Unread, the session keeps the old identity and is told to log in again: never the reverse.
+    qint64 identity = 0;
+    try {
+        identity = readIdentity(db);
+    } catch (const std::exception &) {
+        return;
+    }
     const std::lock_guard lock(gMutex);
     if (key == gKey)
         gExpected.identity = identity;

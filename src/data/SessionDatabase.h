@@ -40,7 +40,7 @@ QString refusal(const QString &company);
 // restored content is another file for every workstation that read the old one.
 void stampRestore(sqlite3 *copy);
 // This program restored the session's own file (path): the session goes on with the restored
-// content, of the identity db now holds.
+// content, of the identity db now holds. Never throws.
 void restoredHere(const QString &path, sqlite3 *db);
 
 }
