@@ -11,6 +11,7 @@
 #include "Module1Params.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "SessionDatabase.h"
 #include "StartupHooks.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -450,6 +451,9 @@ void frmLogin::cmdOK_Click()
         gUserName = name.toUpper().trimmed();
         line = 100;
         gTipUtilizator = type;
+        line = 105;
+        // The session works on this very database until it ends: one put in its place is refused.
+        SessionDatabase::bind(gCaleBazaDate + gNumeBD, gDenumireSocietate);
         line = 110;
         m_ok = true;
         accept();

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "InUseMark.h"
 #include "CompanyListFixture.h"
+#include "CompanyLogin.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -182,15 +183,8 @@ private slots:
     {
         Session::reset();
         m_folder = QDir(TestSupport::tempDir()).filePath(QString("folosire-%1").arg(++m_counter)) + "/";
-        QDir().mkpath(m_folder);
-        QVERIFY(QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar.mdb")));
-        QVERIFY(QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar01.mdb")));
-        QVERIFY(ListaSocietati::ensure(m_folder));
-        gDenumireSocietateNoua = "00";
-        Recordset list;
-        QVERIFY(ListaSocietati::adauga(m_folder, "03", "Firma X", &list).ok);
-        m_saved = basUtilities::SalvareBazaDate(m_folder, "Zelmar03.mdb", "Firma X");
-        Connection::closeAll();
+        m_saved = CompanyLogin::folderWithCompany(m_folder, "03", "Firma X");
+        QVERIFY(!m_saved.isEmpty());
     }
 
     void cleanup()
@@ -530,22 +524,8 @@ private slots:
 // login said when it refused.
 static int loggedInMain(char **argv)
 {
-    TestSupport::isolate();
-    const QString folder = QString::fromLocal8Bit(argv[2]);
-    const QString cod = QString::fromLocal8Bit(argv[3]);
-    QSettings("ZELMAR", "Setari").setValue("DatabasesPath", folder);
-    StartupHooks::setVersionCheck([](bool) {});
     RecordingPresenter messages;
-    frmLogin dlg;
-    auto *grid = dlg.findChild<QTableView *>("TDBGrid1");
-    for (int r = 0; r < grid->model()->rowCount(); ++r)
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (grid->model()->index(r, c).data().toString() == cod)
-                grid->setCurrentIndex(grid->model()->index(r, c));
-    dlg.findChild<QLineEdit *>("txtUserName")->setText("admin");
-    dlg.findChild<QLineEdit *>("txtPassword")->setText("admin");
-    QTest::mouseClick(dlg.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
-    if (!dlg.OK()) {
+    if (!CompanyLogin::logIn(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]))) {
         std::printf("%s\n", qPrintable(messages.lastPrompt()));
         return 2;
     }
