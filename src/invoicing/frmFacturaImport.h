@@ -47,7 +47,7 @@ private:
     // The invoice shown, read again as it is stored (or a new one when it is gone), the lines'
     // pending change given up: after a write refused because it changed elsewhere.
     void reincarcaFactura();
-    // Shows the record's refusal; one because the invoice changed elsewhere reloads it.
+    // Shows the record's refusal of the header save and the invoice again as stored.
     void refuza(const BllResult &r);
     // The rate of the box, or its refusal (shown) with the invoice's stored rate shown again.
     bool cotaAleasa(int &cota);
