@@ -1100,18 +1100,19 @@ private slots:
         QFETCH(QString, mesaj);
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("F40")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        // Export/Transport: posted in its currency.
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5, IsImport = 0, CotaTVA = 0"));
         if (nota) {
             f.GetFactura(f.Pk());
             QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.asistenta = 60, .deviza = Value(QStringLiteral("EUR"))})));
         } else {
             db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
                                       "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total) "
-                                      "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 95, 1, 595)"),
+                                      "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 0, 1, 500)"),
                        {Value(f.Pk())});
         }
-        const char *liniiSql = "SELECT PretTFT, TVA, PretValutaFT FROM CV_Factura_Import_Detalii_FIX UNION ALL "
-                               "SELECT PretTFT, TVA, PretValutaFT FROM CV_Factura_Import_Detalii";
+        const char *liniiSql = "SELECT PretTFT, TVA, coalesce(PretValutaFT, 0) FROM CV_Factura_Import_Detalii_FIX UNION ALL "
+                               "SELECT PretTFT, TVA, coalesce(PretValutaFT, 0) FROM CV_Factura_Import_Detalii";
         const QString linii = storedRows(liniiSql);
         open();
         select(child<DbGrid>("grdAntet"), 0);
@@ -1137,29 +1138,31 @@ private slots:
 
     // "Validare" posts the header as the window shows it or nothing: a field typed and not saved
     // is refused in the words of the TAROM box's refusal, nothing is posted and what was typed
-    // stays; saved, the ledger carries it. Untouched, the invoice posts at its stored rate with
-    // every decimal.
+    // stays; saved, the ledger carries it. Untouched, an Export/Transport invoice posts at its
+    // stored rate with every decimal.
     void validationPostsOnlyTheHeaderShown_data()
     {
+        QTest::addColumn<bool>("import");          // else Export/Transport, posted in EUR
         QTest::addColumn<QString>("camp");
         QTest::addColumn<QString>("tastat");
         QTest::addColumn<QString>("mesaj");        // "" when posted at once
         QTest::addColumn<QString>("contabil");     // columns of the client's ledger line
         QTest::addColumn<QString>("inregistrat");
         const auto nesalvat = [](const char *ce) { return QString::fromLatin1(ce) + QStringLiteral(": salvati factura inainte de validare"); };
-        QTest::newRow("untouched") << "" << "" << "" << "CURS, DEBIT" << "4.97654321 595";
-        QTest::newRow("rate") << "bCurs" << "5,1" << nesalvat("Cursul valutar a fost schimbat si nu a fost salvat") << "CURS" << "5.1";
-        QTest::newRow("currency") << "bID_Deviza" << "USD" << nesalvat("Deviza a fost schimbata si nu a fost salvata") << "COD, CURS"
+        QTest::newRow("untouched") << false << "" << "" << "" << "CURS, DEBIT" << "4.97654321 500";
+        QTest::newRow("rate") << false << "bCurs" << "5,1" << nesalvat("Cursul valutar a fost schimbat si nu a fost salvat") << "CURS" << "5.1";
+        QTest::newRow("currency") << false << "bID_Deviza" << "USD" << nesalvat("Deviza a fost schimbata si nu a fost salvata") << "COD, CURS"
                                   << "USD 4.2";
-        QTest::newRow("VAT percent") << "bCotaTVA" << "21" << nesalvat("Cota TVA a fost schimbata si nu a fost salvata") << "DEBIT"
+        QTest::newRow("VAT percent") << true << "bCotaTVA" << "21" << nesalvat("Cota TVA a fost schimbata si nu a fost salvata") << "DEBIT"
                                      << "605";
-        QTest::newRow("date") << "bData" << "2026-03-20" << nesalvat("Data facturii a fost schimbata si nu a fost salvata") << "DATAINR"
+        QTest::newRow("date") << false << "bData" << "2026-03-20" << nesalvat("Data facturii a fost schimbata si nu a fost salvata") << "DATAINR"
                               << "2026-03-20";
-        QTest::newRow("remarks") << "bObservatii" << "Taxe vamale" << nesalvat("Observatiile au fost schimbate si nu au fost salvate")
+        QTest::newRow("remarks") << false << "bObservatii" << "Taxe vamale" << nesalvat("Observatiile au fost schimbate si nu au fost salvate")
                                  << "EXPL" << "Taxe vamale";
     }
     void validationPostsOnlyTheHeaderShown()
     {
+        QFETCH(bool, import);
         QFETCH(QString, camp);
         QFETCH(QString, tastat);
         QFETCH(QString, mesaj);
@@ -1169,11 +1172,13 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("F41")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 4.97654321"));
+        const int cota = import ? 19 : 0;
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 4.97654321, IsImport = ?, CotaTVA = ?"),
+                   {Value(import), Value(cota)});
         // A line in lei: any currency may follow.
         db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
-                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 500, 500, 95, 1, 595)"),
-                   {Value(f.Pk())});
+                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 500, 500, ?, 1, ?)"),
+                   {Value(f.Pk()), Value(5 * cota), Value(500 + 5 * cota)});
         open();
         select(child<DbGrid>("grdAntet"), 0);
         QCOMPARE(child<QLineEdit>("bCurs")->text(), QStringLiteral("4,97654321"));
