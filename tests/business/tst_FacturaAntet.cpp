@@ -85,6 +85,14 @@ class tst_FacturaAntet : public QObject {
         QVERIFY(f.AddNotaCalculatie(nota));
     }
 
+    // The header save of the invoice at that rate (none for an invalid variant), its VAT as stored.
+    static BllResult salveaza(cBLLFacturaImport &f, const QVariant &curs)
+    {
+        QObject form;
+        f.setCurs(Value::fromVariant(curs));
+        return f.SalveazaAntet(&form, f.IsImport() ? f.CotaTVA() : 0, false);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -135,10 +143,8 @@ private slots:
         factura(f, ce);
         const QStringList inainte = linii();
         RecordingPresenter boxes;
-        QObject form;
         f.setID_Deviza(deviza);
-        f.setCurs(Value::fromVariant(curs));
-        const BllResult r = f.SalveazaAntet(&form, 0, false);
+        const BllResult r = salveaza(f, curs);
         QCOMPARE(r.message, mesaj);
         QCOMPARE(bool(r), mesaj.isEmpty());
         QVERIFY(!m_c.inTransaction());
@@ -177,9 +183,7 @@ private slots:
         factura(f, ce);
         const QStringList inainte = linii();
         RecordingPresenter boxes;
-        QObject form;
-        f.setCurs(Value::fromVariant(curs));
-        const BllResult r = f.SalveazaAntet(&form, 0, false);
+        const BllResult r = salveaza(f, curs);
         QCOMPARE(r.message, mesaj);
         QCOMPARE(linii(), inainte);
         if (r) {
