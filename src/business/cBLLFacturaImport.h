@@ -117,9 +117,6 @@ public:
     UpdatableRecordset GetDetalii() const;
     // The refusal of a write over another workstation's change to the invoice since it was opened.
     static QString MesajSchimbata();
-    // Whether a refusal says the invoice is no longer as loaded (changed, posted or deleted at
-    // another workstation): it is to be read again.
-    static bool Invechita(const BllResult &r);
 
     // The regenerations the invoice window starts take the TAROM box as the clerk sees it (tarom):
     // in the same transaction the box is stored as IsTAROM and its rule (RegulaTAROM) runs over

@@ -179,6 +179,9 @@ BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &s
     const auto deviza = [](const QString &v) { return Lei::esteLei(Value(v)) ? QString() : v.trimmed().toUpper(); };
     // Export/Transport carries no VAT whatever the box holds.
     const auto cota = [](const Valori &v) { return v.IsImport ? int(v.CotaTVA) : 0; };
+    // A client or tariff its list no longer offers (a closed tariff) leaves its box empty: no
+    // other one is shown.
+    const auto cod = [](qint32 aratat, qint32 stocat) { return aratat != 0 && aratat != stocat; };
     const struct {
         bool schimbat;
         const char *ce;
@@ -186,8 +189,8 @@ BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &s
         {text(aratat.Nr) != text(stocat.Nr), "Numarul facturii a fost schimbat si nu a fost salvat"},
         {aratat.Data != stocat.Data, "Data facturii a fost schimbata si nu a fost salvata"},
         {aratat.DataScadenta != stocat.DataScadenta, "Data scadenta a fost schimbata si nu a fost salvata"},
-        {aratat.ID_Client != stocat.ID_Client, "Clientul a fost schimbat si nu a fost salvat"},
-        {aratat.ID_Tarif != stocat.ID_Tarif, "Tariful a fost schimbat si nu a fost salvat"},
+        {cod(aratat.ID_Client, stocat.ID_Client), "Clientul a fost schimbat si nu a fost salvat"},
+        {cod(aratat.ID_Tarif, stocat.ID_Tarif), "Tariful a fost schimbat si nu a fost salvat"},
         {deviza(aratat.ID_Deviza) != deviza(stocat.ID_Deviza), "Deviza a fost schimbata si nu a fost salvata"},
         {curs(aratat.Curs) != curs(stocat.Curs), "Cursul valutar a fost schimbat si nu a fost salvat"},
         {aratat.IsImport != stocat.IsImport, "Tipul facturii (Import sau Export/Transport) a fost schimbat si nu a fost salvat"},

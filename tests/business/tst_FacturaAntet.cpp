@@ -232,6 +232,7 @@ private slots:
                               << nesalvat("Data facturii a fost schimbata si nu a fost salvata");
         QTest::newRow("due date") << false << "bDataScadenta" << QVariant(QDate(2026, 5, 1)) << false << true
                                   << nesalvat("Data scadenta a fost schimbata si nu a fost salvata");
+        QTest::newRow("closed tariff, box empty") << false << "bID_Tarif" << QVariant(QString()) << false << true << "";
         QTest::newRow("tariff") << false << "bID_Tarif" << QVariant(2) << false << true << nesalvat("Tariful a fost schimbat si nu a fost salvat");
         QTest::newRow("remarks") << false << "bObservatii" << QVariant(QStringLiteral("Alte taxe")) << false << true
                                  << nesalvat("Observatiile au fost schimbate si nu au fost salvate");
