@@ -117,9 +117,6 @@ public:
     UpdatableRecordset GetDetalii() const;
     // The refusal of a write over another workstation's change to the invoice since it was opened.
     static QString MesajSchimbata();
-    // Whether a refusal says the invoice is no longer as loaded (changed, posted or deleted at
-    // another workstation): it is to be read again.
-    static bool Invechita(const BllResult &r);
 
     // The regenerations the invoice window starts take the TAROM box as the clerk sees it (tarom):
     // in the same transaction the box is stored as IsTAROM and its rule (RegulaTAROM) runs over
@@ -156,7 +153,10 @@ public:
     // The save of a stored invoice's header: a new VAT percent with its lines, the header from the
     // form's bound controls, a new rate with every line priced in a currency (typed lines from
     // their currency price as PretDinValuta prices them, generated lines regenerated) and the
-    // TAROM rule last (the box stored as IsTAROM), in one transaction. A
+    // TAROM rule last (the box stored as IsTAROM), in one transaction. Refused besides: a new
+    // currency while a note in another currency, an amount of a note in one, or a line priced in
+    // the old one is on the invoice ("Deviza de pe factura nu este aceeasi cu cea de pe nota de
+    // calculatie: " + code); no rate while the notes or the lines hold amounts in a currency. A
     // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
     // leave the database and the object as they were. Errors reach the caller, the transaction
     // already rolled back.
@@ -182,9 +182,15 @@ public:
     // caller has one open). Refuses, with a message and nothing written: no invoice, an invoice
     // already validated, deleted or changed at another workstation since it was loaded, a month
     // closed, a date outside the data-entry period (ordinary invoices), amounts of the notes in a
-    // currency while the invoice has no rate, a blank account, a note that does not balance, sums
-    // beyond the money range. True when posted.
+    // currency or lines priced in its currency while the invoice has no rate, a blank account, a
+    // note that does not balance, sums beyond the money range. True when posted.
     bool AddNoteContabile();
+    // AddNoteContabile of the invoice a window shows: the header it shows (the bound controls of
+    // form, the kind import and the TAROM box tarom) is compared, inside the posting's
+    // transaction, with the header stored; a field changed and not saved is refused, naming it
+    // ("Cursul valutar a fost schimbat si nu a fost salvat: salvati factura inainte de validare"),
+    // and nothing is posted.
+    bool AddNoteContabile(const QObject *form, bool import, bool tarom);
     // Makes the storno of the loaded invoice: a copy of its stored header with IsStorno, its stored
     // lines, the link and its posting, all in one transaction. Refusals: a storno invoice, not
     // validated, already stornoed, a closed month, an invoice no longer as loaded here (un-posted,
@@ -320,6 +326,10 @@ private:
     bool sterge(const Recordset *lista, int rand);
     // The posting inside the caller's open transaction; refusals are shown and answered false.
     bool posteaza(Transaction &t);
+    // AddNoteContabile's work; with aratat, only while the stored header is that one.
+    bool valideaza(const Valori *aratat);
+    // The first header field the window shows otherwise than it is stored, refused in its words.
+    static BllResult antetNesalvat(const Valori &aratat, const Valori &stocat);
     // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
     // inside the write's transaction): its month closed (ce says what is refused), or with
     // perioadaCulegere its date outside the data-entry period. Nothing shown.

@@ -100,7 +100,9 @@ Currency laBan(Currency suma);
 Currency laBan(const Value &v);
 
 // Amounts of the attached notes to convert and no rate to convert them at: refused, naming the
-// currencies (cBLLFacturaImportLinii.cpp).
-BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare);
+// currencies, with urmare after them (cBLLFacturaImportLinii.cpp). Given urmareLinii, an invoice in
+// a currency whose article lines are priced in it is refused the same way, with urmareLinii.
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare,
+                   const QString &urmareLinii = QString());
 
 }

@@ -43,6 +43,62 @@ QString valuteDeConvertit(const Connection &cn, const Value &key)
     return coduri.join(QStringLiteral(", "));
 }
 
+// The invoice's currency when an article line is priced in it (a currency price typed or from a
+// tariff in a currency); "" for none, or for an invoice in lei.
+QString valutaLiniilor(const Connection &cn, const Value &key)
+{
+    const Value cod = scalarKept(cn, QStringLiteral("SELECT f.ID_Deviza FROM CV_Factura_Import f WHERE f.ID_FacturaImport = ?1 "
+                                                    "AND NOT %1 AND EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii d "
+                                                    "WHERE d.ID_FacturaImport = ?1 AND coalesce(d.PretValutaFT, 0) <> 0)")
+                                         .arg(lei("f.ID_Deviza")),
+                                 {key});
+    return cod.isNull() ? QString() : cod.toString().trimmed().toUpper();
+}
+
+// The attached notes' currencies: each note's own and those of its amounts billed at the rate.
+QStringList valuteleNotelor(const Connection &cn, const Value &key)
+{
+    QStringList coduri;
+    eachRow(cn,
+            QStringLiteral("SELECT DISTINCT upper(trim(n.ID_Deviza)) FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                           "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie WHERE l.ID_Factura = ? AND NOT %1 ORDER BY 1")
+                .arg(lei("n.ID_Deviza")),
+            {key}, [&](const Statement &st) { coduri << st.column(0).toString(); });
+    for (const QString &cod : valuteDeConvertit(cn, key).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        if (!coduri.contains(cod))
+            coduri << cod;
+    return coduri;
+}
+
+bool aceeasiDeviza(const Value &a, const Value &b)
+{
+    if (Lei::esteLei(a) || Lei::esteLei(b))
+        return Lei::esteLei(a) && Lei::esteLei(b);
+    return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A currency changed on a stored invoice (veche before, the stored one now) would bill its notes
+// and lines in a currency at another currency's rate: refused while a note in another currency, an
+// amount of a note in one, or a line priced in the old currency is on the invoice.
+BllResult devizaSchimbata(const Connection &cn, const Value &key, const Value &veche)
+{
+    const Value noua = scalarKept(cn, QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {key});
+    if (aceeasiDeviza(veche, noua))
+        return BllResult::done();
+    for (const QString &cod : valuteleNotelor(cn, key))
+        if (!aceeasiDeviza(Value(cod), noua))
+            return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ") + cod);
+    // Read before the change: the lines are priced in the currency the invoice had.
+    if (!Lei::esteLei(veche)
+        && scalarKept(cn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? "
+                                         "AND coalesce(PretValutaFT, 0) <> 0)"),
+                      {key})
+               .toBool())
+        return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: ")
+                     + veche.toString().trimmed().toUpper());
+    return BllResult::done();
+}
+
 // The fixed invoice articles that the regeneration writes, in the order it writes them.
 enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5, DVI = 6, Asistenta = 7, Vama = 8 };
 
@@ -51,14 +107,18 @@ enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5,
 namespace FacturaImportImpl {
 
 // Amounts to convert and no rate to convert them at: refused.
-BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare)
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare, const QString &urmareLinii)
 {
     if (CursValutar::esteCurs(curs))
         return BllResult::done();
     const QString coduri = valuteDeConvertit(c, key);
-    if (coduri.isEmpty())
-        return BllResult::done();
-    return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+    if (!coduri.isEmpty())
+        return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+    // A line priced in the currency keeps its lei price from a rate the invoice no longer has.
+    const QString valuta = urmareLinii.isEmpty() ? QString() : valutaLiniilor(c, key);
+    if (!valuta.isEmpty())
+        return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(valuta, urmareLinii));
+    return BllResult::done();
 }
 
 }
@@ -362,11 +422,20 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
             r = schimbaCota(t, cota, line);
         // The rate the lines are priced at now, before the header takes the one typed.
         const double cursVechi = cursStocat(t.connection());
+        const Value devizaVeche = scalarKept(t.connection(), QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import "
+                                                                           "WHERE ID_FacturaImport = ?"),
+                                             {Value(m_v.Pk)});
         if (r) {
             Controls2Prop(form);
             m_v.IsTAROM = tarom;
             r = update(t, line);
         }
+        if (r)
+            r = devizaSchimbata(t.connection(), Value(m_v.Pk), devizaVeche);
+        if (r)
+            r = faraCurs(t.connection(), cursStocat(t.connection()), Value(m_v.Pk),
+                         QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate"),
+                         QStringLiteral("liniile cu pret in valuta nu pot fi facturate"));
         if (r)
             r = repretuieste(t, cursVechi, line);
         // Last: a regeneration above gives the intermediary's line the VAT of its flag.
