@@ -273,11 +273,22 @@ public:
         Currency PretTFT;
         Currency TVA;
         Currency Total;
+        // The line's value in the currency when a tariff in currency priced it (the line's
+        // ValoareValuta), else Null.
+        Value ValoareValuta;
     };
+    // One pricing rule per kind of typed line, used alike by the window as the clerk types and by
+    // a corrected rate (SalveazaAntet): a line the tariff priced in a currency (PretDinTarif), a
+    // unit price typed in the currency (PretDinValuta), a price typed in lei (PretManual, never
+    // re-priced); a generated line is regenerated.
+
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
     // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
     // article carries none. Errors reach the caller.
     static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
+    // The tariff's part of PreteazaLinie: its unit rate and its value for the quantity (in the
+    // currency when inValuta) priced at curs. A line without article takes cota, as ArticolAreTVA says.
+    static PretLinie PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar, Currency valoare, Currency curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
     // halves away from zero) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
@@ -286,6 +297,10 @@ public:
     // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
     static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
+    // The structure upgrade's fill of ValoareValuta on the connection (older lines): each typed
+    // line whose stored prices are what the invoice's tariff in currency gives for it takes the
+    // tariff's value; every other line stays a typed currency price. Errors reach the caller.
+    static void ValoriTarifVechi(const Connection &c);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
     // Whether typed prices recompute the line: the invoice's tariff is public (or gone).
@@ -360,7 +375,15 @@ private:
     // After a header write in t: when the stored rate is no longer cursVechi, every line priced in
     // a currency priced again at it.
     BllResult repretuieste(Transaction &t, double cursVechi, int &line);
-    // The stored rate, 0 for none.
+    // The header as stored on the connection, read once for the lines priced from it: whether it
+    // is there, its rate (0 for none) and the VAT percent of its lines (none for Export/Transport).
+    struct AntetStocat {
+        bool exista = false;
+        double curs = 0;
+        int cota = 0;
+    };
+    AntetStocat antetStocat(const Connection &c) const;
+    // Its rate and its lines' VAT percent.
     double cursStocat(const Connection &c) const;
     int cotaStocata(const Connection &c) const;
     BllResult update(Transaction &t, int &line);
