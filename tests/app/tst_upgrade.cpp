@@ -142,6 +142,16 @@ QString integrity(const Connection &c)
     return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
+// The upgrade the login asks for, answered "Da": the question, then its completion.
+void upgradeAnsweredYes(RecordingPresenter &presenter)
+{
+    Connection::closeAll();
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+}
+
 int versiune(const Connection &c)
 {
     return c.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt();
@@ -711,12 +721,8 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
                                 "('F2', '2026-03-10', ?), ('F3', '2026-03-10', '2026-05-01')"),
                  {nullable ? Value::null() : Value(QStringLiteral("2026-02-28")),
                   nullable ? Value::null() : Value(QStringLiteral("2026-04-10"))});
-    Connection::closeAll();
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeAnsweredYes(presenter);
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
@@ -770,12 +776,8 @@ void tst_upgrade::typedLinesKeepTheTariffsValue()
                                  "6142.01, 1), (1, 'A2', 12, 2, 9.95, 119.4, 1), (1, 'A1', 3, NULL, 2, 6, 1), "
                                  "(1, 'A2', 12, 2, 9.9506, 268.67, 0)"));
     }
-    Connection::closeAll();
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeAnsweredYes(presenter);
     const Connection c = db();
     QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-'), '|') FROM "
                                      "(SELECT ValoareValuta FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
