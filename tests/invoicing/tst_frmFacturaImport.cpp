@@ -654,10 +654,10 @@ private slots:
                  QStringList({"10", "50", "600", "114", "714"}));
     }
 
-    // Three lines typed on an EUR invoice at 5: twelve pieces from the tariff in currency (50 EUR
-    // up to 10, 2 EUR each above: 54 EUR), three at a typed 10 EUR, two at a typed 40 lei. The
-    // rate corrected to 5,1 and saved prices each again as its typing did: the tariff's 54 EUR,
-    // 10 EUR a piece, the lei line as it was.
+    // Lines typed on an EUR invoice at 5: twelve pieces from the tariff in currency (50 EUR up to
+    // 10, 2 EUR each above: 54 EUR), three at a typed 10 EUR, two at a typed 40 lei, twelve from
+    // the tariff then at a typed 3 EUR. The rate corrected to 5,1 and saved prices each again as
+    // its last typing did: the tariff's 54 EUR, 10 EUR a piece, the lei line as it was, 3 EUR a piece.
     void correctedRateRepricesEachTypedLine()
     {
         db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
@@ -682,17 +682,23 @@ private slots:
         QVERIFY(typeInCell(det, 2, QStringLiteral("PretFT"), QStringLiteral("40")));
         QTest::keyClick(editor(det), Qt::Key_Tab);
         QVERIFY(det->updateRow());
+        // Priced by the tariff, then at a typed 3 EUR: the typed price is what prices it.
+        pickArticle(det, 3, QStringLiteral("Fotocopii"));
+        QVERIFY(cantitate(det, 3, QStringLiteral("12")));
+        QVERIFY(typeInCell(det, 3, QStringLiteral("PretValutaFT"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
         const char *linii = "SELECT ID_Articol, Cant, PretTFT, TVA, ifnull(ValoareValuta, '-') FROM CV_Factura_Import_Detalii ORDER BY rowid";
-        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 270 51.3 54|A1 3 150 28.5 -|A1 2 80 15.2 -"));
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 270 51.3 54|A1 3 150 28.5 -|A1 2 80 15.2 -|A2 12 180 34.2 -"));
 
         auto *curs = child<QLineEdit>("bCurs");
         curs->setFocus();
         FormDriver::retype(curs, QStringLiteral("5,1"));
         click("cmdSalvare");
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
-        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 275.4 52.33 54|A1 3 153 29.07 -|A1 2 80 15.2 -"));
-        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("508,40"));
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 275.4 52.33 54|A1 3 153 29.07 -|A1 2 80 15.2 -|A2 12 183.6 34.88 -"));
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("692,00"));
     }
 
     // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
