@@ -154,8 +154,8 @@ public:
     // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
     static BllResult CotaTVADinText(const QString &text, int &cota);
     // The save of a stored invoice's header: a new VAT percent with its lines, the header from the
-    // form's bound controls, a new rate with every line priced in a currency (typed lines from
-    // their currency price as PretDinValuta prices them, generated lines regenerated) and the
+    // form's bound controls, a new rate with every line priced in a currency (each typed line by
+    // the rule that priced it, see PretLinie; generated lines regenerated) and the
     // TAROM rule last (the box stored as IsTAROM), in one transaction. A
     // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
     // leave the database and the object as they were. Errors reach the caller, the transaction
@@ -373,7 +373,9 @@ private:
     // The box stored as IsTAROM and its rule applied, after a regeneration in t.
     void tineBifa(Transaction &t, bool bifat);
     // After a header write in t: when the stored rate is no longer cursVechi, every line priced in
-    // a currency priced again at it.
+    // a currency priced again at it by its own rule: the tariff's value kept on the line
+    // (PretDinTarif) or its typed currency price (PretDinValuta); VAT as the article says, or as
+    // the line had it when its article is gone.
     BllResult repretuieste(Transaction &t, double cursVechi, int &line);
     // The header as stored on the connection, read once for the lines priced from it: whether it
     // is there, its rate (0 for none) and the VAT percent of its lines (none for Export/Transport).
