@@ -225,14 +225,12 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
     const Value key(m_v.Pk);
     // The rate, the VAT percent and the kind as the header stands stored in this transaction, never
     // as this object holds them.
-    const Recordset antet = cn.query(QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                     {key});
-    if (antet.recordCount() == 0)
+    const AntetStocat antet = antetStocat(cn);
+    if (!antet.exista)
         return refuz(kStearsa);
-    const Value cursStocat = antet.valueAt(0, 0);
-    const double rata = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
+    const double rata = antet.curs;
     const Value rate(rata);
-    const int cota = antet.valueAt(0, 2).toBool() ? antet.valueAt(0, 1).toInt() : 0;
+    const int cota = antet.cota;
     if (BllResult r = faraCurs(cn, rata, key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
         return r;
     line = 20;
@@ -492,38 +490,59 @@ void cBLLFacturaImport::tineBifa(Transaction &t, bool bifat)
     rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
 }
 
+cBLLFacturaImport::AntetStocat cBLLFacturaImport::antetStocat(const Connection &c) const
+{
+    AntetStocat antet;
+    eachRow(c, QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)},
+            [&](const Statement &st) {
+                const Value curs = st.column(0);
+                antet.exista = true;
+                antet.curs = curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
+                // An Export/Transport invoice carries no VAT.
+                antet.cota = st.column(2).toBool() ? st.column(1).toInt() : 0;
+            });
+    return antet;
+}
+
 int cBLLFacturaImport::cotaStocata(const Connection &c) const
 {
-    // The VAT percent of the stored header; an Export/Transport invoice carries none.
-    const Recordset antet = c.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                    {Value(m_v.Pk)});
-    return antet.recordCount() && antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+    return antetStocat(c).cota;
 }
 
 double cBLLFacturaImport::cursStocat(const Connection &c) const
 {
-    const Value curs = scalarKept(c, QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
-    return curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
+    return antetStocat(c).curs;
 }
 
 BllResult cBLLFacturaImport::repretuieste(Transaction &t, double cursVechi, int &line)
 {
     line = 70;
     const Connection cn = t.connection();
-    const double cursNou = cursStocat(cn);
-    if (cursNou == cursVechi)
+    const AntetStocat antet = antetStocat(cn);
+    if (antet.curs == cursVechi)
         return BllResult::done();
-    if (CursValutar::esteCurs(cursNou)) {
-        // A typed line keeps its currency price; its lei price follows the rate as when it was typed.
-        const int cota = cotaStocata(cn);
-        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT FROM CV_Factura_Import_Detalii "
-                                                        "WHERE ID_FacturaImport = ? AND (Modificabil IS NULL OR Modificabil) "
-                                                        "AND coalesce(PretValutaFT, 0) <> 0"),
-                                         {Value(m_v.Pk)});
+    if (CursValutar::esteCurs(antet.curs)) {
+        // Each typed line in a currency by the rule that priced it: the tariff's value in the
+        // currency, or the unit price typed in it; a line in lei stays as typed. An article gone
+        // from the table no longer says whether it carries VAT: the line keeps what it had.
+        const Recordset linii = cn.query(
+            QStringLiteral("SELECT d.rowid, d.Cant, d.PretValutaFT, d.ValoareValuta, d.ID_Articol, "
+                           "EXISTS (SELECT 1 FROM G_ARTMAG a WHERE a.CODART = d.ID_Articol), d.TVA, d.PretTFT "
+                           "FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? AND (d.Modificabil IS NULL OR d.Modificabil) "
+                           "AND (coalesce(d.PretValutaFT, 0) <> 0 OR d.ValoareValuta IS NOT NULL)"),
+            {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
-            const Value cant = linii.valueAt(i, 2);
-            const PretLinie p = PretDinValuta(linii.valueAt(i, 1), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), cursNou,
-                                              linii.valueAt(i, 3).toDouble(), cota);
+            const Value articol = linii.valueAt(i, 4);
+            const bool cuTVA = articol.isNull() || isEmptyText(articol) || linii.valueAt(i, 5).toBool()
+                ? ArticolAreTVA(articol)
+                : money(linii.valueAt(i, 6)) != Currency() || money(linii.valueAt(i, 7)) == Currency();
+            const int cota = cuTVA ? antet.cota : 0;
+            const Value valoare = linii.valueAt(i, 3);
+            const Value cant = linii.valueAt(i, 1);
+            const PretLinie p = valoare.isNull()
+                ? PretDinValuta(Value::null(), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), antet.curs,
+                                linii.valueAt(i, 2).toDouble(), cota)
+                : PretDinTarif(true, Value::null(), money(linii.valueAt(i, 2)), money(valoare), Currency::fromDouble(antet.curs), cota);
             cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET PretFT = ?, PretTFT = ?, TVA = ?, Total = ? WHERE rowid = ?"),
                        {Value(p.PretFT), Value(p.PretTFT), Value(p.TVA), Value(p.Total), linii.valueAt(i, 0)});
         }

@@ -654,6 +654,53 @@ private slots:
                  QStringList({"10", "50", "600", "114", "714"}));
     }
 
+    // Lines typed on an EUR invoice at 5: twelve pieces from the tariff in currency (50 EUR up to
+    // 10, 2 EUR each above: 54 EUR), three at a typed 10 EUR, two at a typed 40 lei, twelve from
+    // the tariff then at a typed 3 EUR. The rate corrected to 5,1 and saved prices each again as
+    // its last typing did: the tariff's 54 EUR, 10 EUR a piece, the lei line as it was, 3 EUR a piece.
+    void correctedRateRepricesEachTypedLine()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F70")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(cantitate(det, 0, QStringLiteral("12")));
+        pickArticle(det, 1, QStringLiteral("Expertiza"));
+        QVERIFY(typeInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(typeInCell(det, 1, QStringLiteral("PretValutaFT"), QStringLiteral("10")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        pickArticle(det, 2, QStringLiteral("Expertiza"));
+        QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("2")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(typeInCell(det, 2, QStringLiteral("PretFT"), QStringLiteral("40")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        // Priced by the tariff, then at a typed 3 EUR: the typed price is what prices it.
+        pickArticle(det, 3, QStringLiteral("Fotocopii"));
+        QVERIFY(cantitate(det, 3, QStringLiteral("12")));
+        QVERIFY(typeInCell(det, 3, QStringLiteral("PretValutaFT"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const char *linii = "SELECT ID_Articol, Cant, PretTFT, TVA, ifnull(ValoareValuta, '-') FROM CV_Factura_Import_Detalii ORDER BY rowid";
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 270 51.3 54|A1 3 150 28.5 -|A1 2 80 15.2 -|A2 12 180 34.2 -"));
+
+        auto *curs = child<QLineEdit>("bCurs");
+        curs->setFocus();
+        FormDriver::retype(curs, QStringLiteral("5,1"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 275.4 52.33 54|A1 3 153 29.07 -|A1 2 80 15.2 -|A2 12 183.6 34.88 -"));
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("692,00"));
+    }
+
     // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
     // refusal keeps the new invoice unsaved.
     void rateBoxTakesRatesOnly_data()
