@@ -3,8 +3,11 @@
 #include "ListaSocietati.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 // What the company tests read back: a company's row as a window shows it now, and a file's bytes.
 namespace CompanyListFixture {
@@ -23,6 +26,25 @@ inline QByteArray bytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What differs between the folder's list and its files: files no listed company owns (beside the
+// list and the template) and listed companies without their file.
+inline QStringList disagreement(const QString &folder)
+{
+    const Recordset list = ListaSocietati::load(folder);
+    QSet<QString> owned = {"Societat.xml", "Zelmar.mdb"};
+    QStringList out;
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const QString file = list.valueAt(r, list.fieldIndex("NUMEBD")).toString();
+        owned.insert(file);
+        if (!QFile::exists(QDir(folder).filePath(file)))
+            out << "missing " + file;
+    }
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!owned.contains(name))
+            out << "left " + name;
+    return out;
 }
 
 }
