@@ -128,6 +128,8 @@ private slots:
         QVERIFY(QFile::exists(folder + "Zelmar05.mdb~nou"));
 
         ListaSocietati::startUp(folder);
+        QVERIFY(!QFile::exists(folder + "Zelmar05.mdb~nou"));
+        QVERIFY(QFileInfo(folder + "Zelmar05.mdb").size() > 100);
         QCOMPARE(infoName(folder + "Zelmar05.mdb"), QString("Firma R"));
         QCOMPARE(CompanyListFixture::disagreement(folder), QStringList());
     }
