@@ -121,25 +121,12 @@ PublishCalls &publishCalls()
 #ifdef Q_OS_UNIX
 int renameNoReplace(const char *from, const char *to)
 {
-    if (publishCalls().renameNoReplace)
-        return publishCalls().renameNoReplace(from, to);
-#ifdef Q_OS_LINUX
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
+    return publishCalls().renameNoReplace ? publishCalls().renameNoReplace(from, to) : FileUtil::renameNoReplace(from, to);
 }
 
 int hardLink(const char *from, const char *to)
 {
     return publishCalls().link ? publishCalls().link(from, to) : ::link(from, to);
-}
-
-// What a file system without the call answers (a share: "Operation not permitted").
-bool unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
 TvError systemError(int error, const QString &target)
@@ -186,7 +173,7 @@ bool publish(const QString &scratch, const QString &target)
         return true;
     if (errno == EEXIST)
         return false;
-    if (!unsupported(errno))
+    if (!FileUtil::unsupportedCall(errno))
         throw systemError(errno, target);
     // A file system without the flag: a hard link is refused on an existing name just the same.
     if (hardLink(from.constData(), to.constData()) == 0) {
@@ -195,7 +182,7 @@ bool publish(const QString &scratch, const QString &target)
     }
     if (errno == EEXIST)
         return false;
-    if (!unsupported(errno))
+    if (!FileUtil::unsupportedCall(errno))
         throw systemError(errno, target);
     return publishOverReservation(scratch, target);
 #else

@@ -1,5 +1,7 @@
 #include "OwnerLock.h"
 
+#include "FileUtil.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -65,22 +67,6 @@ bool writeAll(int fd, const QByteArray &bytes)
         done += n;
     }
     return true;
-}
-
-// What a file system without the call answers (a share: "Operation not permitted").
-bool unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
-}
-
-int renameNoReplace(const char *from, const char *to)
-{
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
 enum class Found { Gone, Held };
@@ -150,8 +136,8 @@ Made make(const QByteArray &path, int *fdOut, int *error)
     int linkError = published ? 0 : errno;
     if (published)
         ::unlink(pending.constData());
-    else if (unsupported(linkError)) {
-        published = renameNoReplace(pending.constData(), path.constData()) == 0;
+    else if (FileUtil::unsupportedCall(linkError)) {
+        published = FileUtil::renameNoReplace(pending.constData(), path.constData()) == 0;
         linkError = published ? 0 : errno;
     }
     if (published) {
@@ -166,7 +152,7 @@ Made make(const QByteArray &path, int *fdOut, int *error)
         return Made::Exists;
     if (removed)
         return Made::Again;
-    if (!unsupported(linkError)) {
+    if (!FileUtil::unsupportedCall(linkError)) {
         *error = linkError;
         return Made::Failed;
     }
