@@ -83,12 +83,15 @@ private slots:
             this, 3,
             [&](int w) {
                 QStringList codes;
-                for (int c = 0; c < 8; ++c)
+                for (int c = 0; c < 6; ++c)
                     codes << QString("%1%2").arg(QChar('A' + w)).arg(c);
                 return QStringList{"--creates", folder, codes.join(',')};
             },
             true);
-        QTest::qWait(1500);
+        // It stalls for more than a second, and goes on while the others are at work.
+        const int before = ListaSocietati::load(folder).recordCount();
+        QTest::qWait(1200);
+        QVERIFY(QTest::qWaitFor([&] { return ListaSocietati::load(folder).recordCount() > before; }, 30000));
         CallTraps::resume(stalled);
 
         std::vector<QProcess *> all = writers;
