@@ -62,13 +62,17 @@ private slots:
     void stalledLockMakerLosesNoCompany_data()
     {
         QTest::addColumn<QString>("op");
-        QTest::newRow("a create stalls") << "create";
-        QTest::newRow("a delete stalls") << "delete";
+        QTest::addColumn<bool>("withoutLinks");   // a share without hard links or a rename that never replaces
+        QTest::newRow("a create stalls") << "create" << false;
+        QTest::newRow("a delete stalls") << "delete" << false;
+        QTest::newRow("a create stalls on a share without links") << "create" << true;
     }
 
     void stalledLockMakerLosesNoCompany()
     {
         QFETCH(QString, op);
+        QFETCH(bool, withoutLinks);
+        const QString share = withoutLinks ? "share" : "disk";
         const QString folder = newFolder(++m_counter);
         if (op == "delete") {
             Recordset list;
@@ -77,7 +81,7 @@ private slots:
             Connection::closeAll();
         }
 
-        QProcess *stalled = startWorkstation(this, {"--stalled", folder, op, op == "create" ? "S1" : "D1"}, true);
+        QProcess *stalled = startWorkstation(this, {"--stalled", folder, op, op == "create" ? "S1" : "D1", share}, true);
         QVERIFY(CallTraps::waitUntilStopped(stalled));
         const std::vector<QProcess *> writers = startWorkstations(
             this, 3,
@@ -85,7 +89,7 @@ private slots:
                 QStringList codes;
                 for (int c = 0; c < 6; ++c)
                     codes << QString("%1%2").arg(QChar('A' + w)).arg(c);
-                return QStringList{"--creates", folder, codes.join(',')};
+                return QStringList{"--creates", folder, codes.join(','), share};
             },
             true);
         // It stalls for more than a second, and goes on while the others are at work.
@@ -165,6 +169,16 @@ private slots:
 
 namespace {
 
+// On "share", the list's lock file can be neither linked nor renamed into place.
+void onFileSystem(const char *kind)
+{
+    if (qstrcmp(kind, "share") != 0)
+        return;
+    const auto lockName = [](const QByteArray &, const QByteArray &to) { return to.endsWith("/.Societat.xml.lock"); };
+    CallTraps::arm({TrapCall::Link, lockName, TrapAction::Fail, EPERM, false});
+    CallTraps::arm({TrapCall::Rename, lockName, TrapAction::Fail, EINVAL, false});
+}
+
 bool endsWith(const QByteArray &path, const char *end)
 {
     return path.endsWith(end);
@@ -192,7 +206,14 @@ int stalledMain(char **argv)
     TestSupport::isolate();
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString cod = QString::fromLocal8Bit(argv[4]);
-    CallTraps::arm({TrapCall::Flock, [](const QByteArray &path, const QByteArray &) { return path.contains("/.Societat.xml.lock"); },
+    onFileSystem(argv[5]);
+    // On the share the lock file is made under its own name: the stall falls between making it
+    // there and locking it.
+    const bool share = qstrcmp(argv[5], "share") == 0;
+    CallTraps::arm({TrapCall::Flock,
+                    [share](const QByteArray &path, const QByteArray &) {
+                        return share ? path.endsWith("/.Societat.xml.lock") : path.contains("/.Societat.xml.lock");
+                    },
                     TrapAction::Stop});
     if (qstrcmp(argv[3], "create") == 0) {
         createAll(folder, {cod}, "Oprita");
@@ -207,6 +228,7 @@ int stalledMain(char **argv)
 int createsMain(char **argv)
 {
     TestSupport::isolate();
+    onFileSystem(argv[4]);
     createAll(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).split(','));
     return 0;
 }
@@ -244,7 +266,7 @@ int createStoppedAtPublishMain(char **argv)
 
 }
 
-WORKSTATION_TEST_MAIN(tst_CompanyStalls, {"--stalled", 5, stalledMain}, {"--creates", 4, createsMain},
+WORKSTATION_TEST_MAIN(tst_CompanyStalls, {"--stalled", 6, stalledMain}, {"--creates", 5, createsMain},
                       {"--create-killed-on-share", 5, createKilledOnShareMain}, {"--create-failing", 5, createFailingMain},
                       {"--create-stopped-at-publish", 5, createStoppedAtPublishMain})
 

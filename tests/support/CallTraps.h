@@ -1,9 +1,9 @@
 #pragma once
 
 // A workstation that stalls, dies or fails at a known point of its work: the first file call of a
-// kind whose path (and second path, for a rename) a trap accepts stops the process (SIGSTOP, as a
-// loaded computer or a share that answers late stalls it), kills it (SIGKILL) or fails with an
-// error. The test program defines the calls itself, so the program's own code and Qt's reach them
+// kind whose path (and second path, for a rename or a link) a trap accepts stops the process
+// (SIGSTOP, as a loaded computer or a share that answers late stalls it), kills it (SIGKILL) or
+// fails with an error; a trap that is not `once` fails every such call (a share without the call). The test program defines the calls itself, so the program's own code and Qt's reach them
 // before the C library's. Include this header in one file of a test program only.
 
 #include <QByteArray>
@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-enum class TrapCall { Flock, Rename, Unlink };
+enum class TrapCall { Flock, Rename, Link, Unlink };
 enum class TrapAction { Stop, Kill, Fail };
 
 struct CallTrap {
@@ -27,6 +27,7 @@ struct CallTrap {
     std::function<bool(const QByteArray &path, const QByteArray &to)> when;
     TrapAction action;
     int error = EIO;
+    bool once = true;
 };
 
 namespace CallTraps {
@@ -37,7 +38,7 @@ inline std::vector<CallTrap> &armed()
     return traps;
 }
 
-// Sets the trap; each fires once.
+// Sets the trap.
 inline void arm(CallTrap trap)
 {
     armed().push_back(std::move(trap));
@@ -51,7 +52,8 @@ inline bool pass(TrapCall call, const char *path, const char *to = nullptr)
         if (it->call != call || !it->when(QByteArray(path ? path : ""), QByteArray(to ? to : "")))
             continue;
         const CallTrap trap = *it;
-        traps.erase(it);
+        if (trap.once)
+            traps.erase(it);
         if (trap.action == TrapAction::Fail) {
             errno = trap.error;
             return false;
@@ -120,6 +122,13 @@ int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned
     if (!CallTraps::armed().empty() && !CallTraps::pass(TrapCall::Rename, from, to))
         return -1;
     return CallTraps::real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2")(fromDir, from, toDir, to, flags);
+}
+
+int link(const char *from, const char *to) noexcept
+{
+    if (!CallTraps::armed().empty() && !CallTraps::pass(TrapCall::Link, from, to))
+        return -1;
+    return CallTraps::real<int (*)(const char *, const char *)>("link")(from, to);
 }
 
 int unlink(const char *path) noexcept
