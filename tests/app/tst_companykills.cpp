@@ -23,15 +23,7 @@ class tst_CompanyKills : public QObject {
 
     int m_counter = 0;
 
-    static QString newFolder(int n)
-    {
-        const QString folder = QDir(TestSupport::tempDir()).filePath(QString("ucideri-%1").arg(n)) + "/";
-        QDir().mkpath(folder);
-        for (const char *name : {"Zelmar.mdb", "Zelmar01.mdb"})
-            QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + name);
-        ListaSocietati::ensure(folder);
-        return folder;
-    }
+    static QString newFolder(int n) { return CompanyListFixture::newFolder(QString("ucideri-%1").arg(n)); }
 
     static ListaSocietati::Rand shown(const QString &folder, const QString &cod)
     {
@@ -51,10 +43,7 @@ class tst_CompanyKills : public QObject {
 
     static QStringList disagreement(const QString &folder) { return CompanyListFixture::disagreement(folder); }
 
-    static QString infoName(const QString &path)
-    {
-        return ReadOnlyDatabase(path).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
-    }
+    static QString infoName(const QString &path) { return CompanyListFixture::infoName(path); }
 
 private slots:
     void initTestCase() { TestSupport::isolate(); }

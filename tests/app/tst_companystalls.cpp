@@ -27,20 +27,9 @@ class tst_CompanyStalls : public QObject {
 
     int m_counter = 0;
 
-    static QString newFolder(int n)
-    {
-        const QString folder = QDir(TestSupport::tempDir()).filePath(QString("opriri-%1").arg(n)) + "/";
-        QDir().mkpath(folder);
-        for (const char *name : {"Zelmar.mdb", "Zelmar01.mdb"})
-            QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + name);
-        ListaSocietati::ensure(folder);
-        return folder;
-    }
+    static QString newFolder(int n) { return CompanyListFixture::newFolder(QString("opriri-%1").arg(n)); }
 
-    static QString infoName(const QString &path)
-    {
-        return ReadOnlyDatabase(path).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
-    }
+    static QString infoName(const QString &path) { return CompanyListFixture::infoName(path); }
 
     // The codes a workstation answered "done" for, from its lines "done <code>".
     static QStringList doneCodes(QProcess *p)

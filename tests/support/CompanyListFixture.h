@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ListaSocietati.h"
+#include "ReadOnlyDatabase.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +13,24 @@
 
 // What the company tests read back: a company's row as a window shows it now, and a file's bytes.
 namespace CompanyListFixture {
+
+// A new folder of that name in the test's own, holding the template, company 01's database and the
+// list.
+inline QString newFolder(const QString &name)
+{
+    const QString folder = QDir(TestSupport::tempDir()).filePath(name) + "/";
+    QDir().mkpath(folder);
+    for (const char *file : {"Zelmar.mdb", "Zelmar01.mdb"})
+        QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + file);
+    ListaSocietati::ensure(folder);
+    return folder;
+}
+
+// The company name a database holds (KO_INFO).
+inline QString infoName(const QString &path)
+{
+    return ReadOnlyDatabase(path).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
+}
 
 // The row of that code (any case) in the folder's list as a window shows it now; empty when none.
 inline ListaSocietati::Rand shown(const QString &folder, const QString &cod)
