@@ -167,10 +167,9 @@ Made make(const QByteArray &path, int *fdOut, int *error)
         ::close(fd);
         return Made::Again;
     }
-    if (!writeAll(fd, ownerText()) || !stillNamed(fd, path)) {
-        *error = EIO;
-        if (stillNamed(fd, path))
-            ::unlink(path.constData());
+    if (!writeAll(fd, ownerText())) {
+        *error = errno ? errno : EIO;
+        ::unlink(path.constData());
         ::close(fd);
         return Made::Failed;
     }

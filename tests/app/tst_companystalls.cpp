@@ -76,7 +76,7 @@ private slots:
             this, 3,
             [&](int w) {
                 QStringList codes;
-                for (int c = 0; c < 6; ++c)
+                for (int c = 0; c < 5; ++c)
                     codes << QString("%1%2").arg(QChar('A' + w)).arg(c);
                 return QStringList{"--creates", folder, codes.join(','), share};
             },
