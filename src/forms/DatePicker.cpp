@@ -304,6 +304,20 @@ void DatePicker::keepTyping()
     m_kept = true;
     showTyping();
     lineEdit()->selectAll();
+    // The focus coming back from the message box may place a caret first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_kept && !m_typed.isEmpty())
+                lineEdit()->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+void DatePicker::keepRefused()
+{
+    if (!m_refuseOnLeave && !m_typed.isEmpty() && !pendingDate().isValid())
+        keepTyping();
 }
 
 bool DatePicker::finishOrRefuse()

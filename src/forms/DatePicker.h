@@ -31,6 +31,8 @@ public:
     bool refusedLeaving() const { return m_refusedLeaving; }
     // True while the box's own refusal is shown: the focus it takes is no leaving of the box.
     bool refusing() const { return m_refusing; }
+    // The grid refused the typing as the cell was left: it stays, selected whole, to be mended.
+    void keepRefused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
