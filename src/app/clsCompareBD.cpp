@@ -294,6 +294,8 @@ void clsCompareBD::runStep(const QString &name, const std::function<void()> &ste
 
 void clsCompareBD::report(const std::exception &e, const QString &proc, int line)
 {
+    if (m_refuseUnconverted)
+        throw TvError(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
     m_reports.append(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), proc, kWhere, line));
 }
 
@@ -352,7 +354,8 @@ bool clsCompareBD::CompareField(const TableInfo &reference, const ColumnInfo &re
 }
 
 // Checks that every value of the field converts to the template's definition; a value that does
-// not leaves the field as it was, with the message, and the upgrade goes on.
+// not leaves the field as it was, with the message, and the upgrade goes on (or, refusing such a
+// value, fails its table).
 bool clsCompareBD::ModifyField(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField)
 {
     try {

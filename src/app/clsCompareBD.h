@@ -26,6 +26,12 @@ public:
     // the first such error (TvError). A missing database throws at once.
     void ComparaBazeDate();
 
+    // With `refuse`, a value that does not convert, a required field its rows leave empty and an
+    // index its rows break fail their table as any other failure does, shown nowhere: the upgrade
+    // of a copy that must arrive whole or not at all (a restore's). Without, the default, each is
+    // shown once its table's step ends and the field or index is left out (the login's upgrade).
+    void setRefuseUnconverted(bool refuse) { m_refuseUnconverted = refuse; }
+
     QString caleBD() const { return m_caleBD; }
     QString caleReferinta() const { return m_caleReferinta; }
 
@@ -78,6 +84,7 @@ private:
     QHash<QString, Rule> m_refRules;
     QHash<QString, Rule> m_dbRules;
     bool m_dbHasRules = false;
+    bool m_refuseUnconverted = false;
     std::optional<TvError> m_firstError;
     // What a step reports (a value that does not convert, an index its rows break), shown once the
     // step's transaction has ended.
