@@ -557,13 +557,23 @@ void clsCompareBD::rebuildTable(const TableInfo &reference, const TableInfo &com
                       QStringLiteral("Tabela %1 are legaturi catre inregistrari care lipsesc").arg(company.name));
 }
 
+// An index or trigger of the template's name that the company file defines otherwise (an older
+// program's: an index not yet unique) is made again as the template defines it.
+bool clsCompareBD::definedAsTemplate(const QString &type, const QString &name, const QString &sql) const
+{
+    const Value stored = m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE"), {type, name});
+    return !stored.isNull() && TableMetadata::sameDefinition(stored.toString(), sql);
+}
+
 void clsCompareBD::createMissingIndexes(const TableInfo &reference)
 {
     for (const IndexInfo &index : reference.indexes) {
-        if (index.isAutomatic() || existsInSchema(QStringLiteral("index"), index.name))
+        if (index.isAutomatic() || definedAsTemplate(QStringLiteral("index"), index.name, index.sql))
             continue;
         try {
             Transaction savepoint(m_db);
+            if (existsInSchema(QStringLiteral("index"), index.name))
+                m_db.executeScript(QStringLiteral("DROP INDEX %1").arg(SqlIdent::quote(index.name)));
             m_db.executeScript(index.sql);
             savepoint.commit();
         } catch (const TvError &e) {
@@ -576,9 +586,13 @@ void clsCompareBD::createMissingIndexes(const TableInfo &reference)
 
 void clsCompareBD::createMissingTriggers(const TableInfo &reference)
 {
-    for (const TriggerInfo &trigger : reference.triggers)
-        if (!existsInSchema(QStringLiteral("trigger"), trigger.name))
-            m_db.executeScript(trigger.sql);
+    for (const TriggerInfo &trigger : reference.triggers) {
+        if (definedAsTemplate(QStringLiteral("trigger"), trigger.name, trigger.sql))
+            continue;
+        if (existsInSchema(QStringLiteral("trigger"), trigger.name))
+            m_db.executeScript(QStringLiteral("DROP TRIGGER %1").arg(SqlIdent::quote(trigger.name)));
+        m_db.executeScript(trigger.sql);
+    }
 }
 
 // A table is created as the template defines it, with its key, indexes, triggers and the rules

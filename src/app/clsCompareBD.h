@@ -12,7 +12,8 @@
 #include <optional>
 
 // Brings a company database up to the template's structure: adds missing tables, fields, views,
-// indexes and triggers, widens fields and changes their types, never removes anything; and mends
+// indexes and triggers (and makes again those of the template's names defined otherwise), widens
+// fields and changes their types, never removes anything else; and mends
 // the data older programs left (see repairDueDates). Each table changes in its own transaction, so
 // it ends either upgraded or exactly as it was.
 class clsCompareBD {
@@ -72,6 +73,7 @@ private:
                   const QString &companyField);
     QHash<QString, Rule> readRules(const Connection &connection) const;
     bool existsInSchema(const QString &type, const QString &name) const;
+    bool definedAsTemplate(const QString &type, const QString &name, const QString &sql) const;
     void checkConvertible(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField);
     QString copyExpression(const ColumnInfo &referenceField, const QString &column) const;
 

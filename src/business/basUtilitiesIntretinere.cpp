@@ -189,14 +189,6 @@ BllResult verificaFisier(const QString &source, const QString &livePath)
     return BllResult::done();
 }
 
-// A definition as SQLite keeps it, compared without regard to spacing, quotes or letter case.
-QString definitie(const QString &sql)
-{
-    static const QRegularExpression aroundPunctuation(QStringLiteral(R"(\s*([(),])\s*)"));
-    QString text = sql.simplified().remove(QLatin1Char('"')).toLower();
-    return text.replace(aroundPunctuation, QStringLiteral("\\1"));
-}
-
 QStringList upper(const QStringList &names)
 {
     QStringList out;
@@ -226,14 +218,14 @@ bool tabelaIntreaga(const TableInfo &sablon, const TableInfo &tabela, bool compl
         if (index.isAutomatic())
             continue;
         const IndexInfo *are = tabela.index(index.name);
-        if (!are || definitie(are->sql) != definitie(index.sql))
+        if (!are || !TableMetadata::sameDefinition(are->sql, index.sql))
             return false;
     }
     for (const TriggerInfo &trigger : sablon.triggers) {
         const auto are = std::find_if(tabela.triggers.cbegin(), tabela.triggers.cend(), [&](const TriggerInfo &t) {
             return t.name.compare(trigger.name, Qt::CaseInsensitive) == 0;
         });
-        if (are == tabela.triggers.cend() || definitie(are->sql) != definitie(trigger.sql))
+        if (are == tabela.triggers.cend() || !TableMetadata::sameDefinition(are->sql, trigger.sql))
             return false;
     }
     return true;

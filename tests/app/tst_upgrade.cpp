@@ -200,6 +200,7 @@ private slots:
     void interruptedUpgrade();
     void repairsWhatOlderProgramsLeft_data();
     void repairsWhatOlderProgramsLeft();
+    void indexesAndTriggersDefinedOtherwiseTakeTheTemplates();
 };
 
 void tst_upgrade::question_data()
@@ -376,6 +377,11 @@ void tst_upgrade::valueThatDoesNotConvert_data()
            " in procedura CreateMissingField din Class Module clsCompareBD Linia: 3";
     QTest::newRow("values that break a missing unique index")
         << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
+        << "TM_STATIUNI" << "den_loc"
+        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
+    QTest::newRow("values that break an index an older program made not unique")
+        << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; CREATE INDEX idx_TM_STATIUNI_den_loc ON TM_STATIUNI (den_loc);"
+                          "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
         << "TM_STATIUNI" << "den_loc"
         << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
 }
@@ -742,6 +748,37 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
     QCOMPARE(c.scalar(QStringLiteral("SELECT DenAsistenta FROM KO_PAR")).toString(), QStringLiteral("Asistenta"));
 
     // A second pass finds nothing more to do.
+    const QString dump = dumpDatabase(c);
+    presenter.clear();
+    clsCompareBD().ComparaBazeDate();
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(dumpDatabase(db()), dump);
+}
+
+// An index and a trigger of the template's names that an older program defined otherwise (the
+// rates' index before one rate a day, a trigger that let a second company row in) are made again
+// as the template defines them; a second pass finds nothing more to do.
+void tst_upgrade::indexesAndTriggersDefinedOtherwiseTakeTheTemplates()
+{
+    makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 100;"
+                               "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
+                               "DROP TRIGGER trg_KO_INFO_un_rand; CREATE TRIGGER trg_KO_INFO_un_rand BEFORE INSERT ON KO_INFO BEGIN SELECT 1; END;"));
+    RecordingPresenter presenter;
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+
+    const Connection c = db();
+    const Connection reference = Connection::open(gCaleBazaDate + TemplateDb::fileName());
+    for (const char *name : {"idx_KO_VAL2_COD_DATA", "trg_KO_INFO_un_rand"}) {
+        const QString sql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(name));
+        QCOMPARE(c.scalar(sql).toString(), reference.scalar(sql).toString());
+    }
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute(QStringLiteral("INSERT INTO KO_INFO (DENUMIRE) VALUES ('A DOUA')")));
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2024-01-02', 1), "
+                                                               "('EUR', '2024-01-02', 2)")));
+
     const QString dump = dumpDatabase(c);
     presenter.clear();
     clsCompareBD().ComparaBazeDate();

@@ -544,6 +544,17 @@ private slots:
         Connection::closeAll();
     }
 
+    // The company `db` with `rows` orders, stamped 150, copied as the backup a restore is given.
+    static QString chosenCopy(const QString &db, int rows)
+    {
+        MaintenanceFixture::fill(db, rows);
+        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        return source;
+    }
+
     // Makes the backup at `file` into one whose content a restore must not take although SQLite's
     // quick check passes or the company tables are there: an index that disagrees with its table,
     // a file of the company tables only, one that lost the currencies and the invoice lines, a view
@@ -658,11 +669,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, older);
         const QString db = MaintenanceFixture::freshFolder(m_template);
-        MaintenanceFixture::fill(db, 60);
-        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
-        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
-        QDir().mkpath(QFileInfo(source).path());
-        QFile::copy(db, source);
+        const QString source = chosenCopy(db, 60);
         if (!older.isEmpty())
             Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ") + older);
         Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 30"));
@@ -745,11 +752,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, older);
         const QString db = MaintenanceFixture::freshFolder(m_template);
-        MaintenanceFixture::fill(db, 20);
-        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
-        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
-        QDir().mkpath(QFileInfo(source).path());
-        QFile::copy(db, source);
+        const QString source = chosenCopy(db, 20);
         {
             const Connection c = Connection::open(source);
             c.executeScript(script);

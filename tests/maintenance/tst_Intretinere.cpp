@@ -102,6 +102,17 @@ class tst_Intretinere : public QObject {
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK")), Qt::LeftButton);
     }
 
+    // A copy of the company among the backups, under `name`, to be changed and chosen; the
+    // upgrade's template beside the company.
+    QString copyToChoose(const QString &name) const
+    {
+        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
+        const QString chosen = backups() + QLatin1Char('/') + name;
+        QDir().mkpath(backups());
+        QFile::copy(m_db, chosen);
+        return chosen;
+    }
+
     // Whether the company's file has the table at this moment, read as another workstation reads it.
     static bool liveHas(const QString &db, const char *table)
     {
@@ -337,6 +348,10 @@ private slots:
         QTest::newRow("stamped 100, before the recorded ledger notes")
             << QStringLiteral("DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; UPDATE KO_INFO SET VERSIUNE = 100") << QVariant(100);
         QTest::newRow("stamped 124") << QString::fromUtf8(kStamped124) << QVariant(124);
+        QTest::newRow("stamped 124, the rates' index before one rate a day")
+            << QString::fromUtf8(kStamped124)
+                   + QStringLiteral("DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);")
+            << QVariant(124);
         QTest::newRow("stamped 123") << QString::fromUtf8(kStamped123) << QVariant(123);
         QTest::newRow("unstamped, the oldest structure") << QString::fromUtf8(kStamped123) + QString::fromUtf8(kUnstamped) << QVariant();
     }
@@ -404,10 +419,7 @@ private slots:
     {
         QFETCH(QString, script);
         QFETCH(bool, companyTablesOnly);
-        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
-        const QString chosen = backups() + QStringLiteral("/parte_Zelmar01.mdb");
-        QDir().mkpath(backups());
-        QFile::copy(m_db, chosen);
+        const QString chosen = copyToChoose(QStringLiteral("parte_Zelmar01.mdb"));
         {
             const Connection c = Connection::open(chosen);
             c.executeScript(script);
@@ -465,6 +477,10 @@ private slots:
         QTest::newRow("two offices of one name, which becomes unique")
             << "DROP INDEX idx_TM_STATIUNI_den_loc;" << "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad')"
             << "UNIQUE constraint failed: TM_STATIUNI.den_loc (TM_STATIUNI)";
+        QTest::newRow("two rates of a day, which becomes one")
+            << "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
+            << "INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2024-01-02', 4.97), ('EUR', '2024-01-02', 4.98)"
+            << "UNIQUE constraint failed: KO_VAL2.COD, KO_VAL2.DATA (KO_VAL2)";
     }
 
     void restoreOfAValueTheUpgradeCannotConvertIsRefused()
@@ -472,10 +488,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, then);
         QFETCH(QString, reason);
-        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
-        const QString chosen = backups() + QStringLiteral("/valoare_Zelmar01.mdb");
-        QDir().mkpath(backups());
-        QFile::copy(m_db, chosen);
+        const QString chosen = copyToChoose(QStringLiteral("valoare_Zelmar01.mdb"));
         Connection::open(chosen).executeScript(QString::fromUtf8(kStamped124) + script);
         Connection::closeAll();
         Connection::open(chosen).executeScript(then);
