@@ -67,6 +67,15 @@ QString questionText(const QString &file)
            + QStringLiteral(" trebuie actualizata !\r\n Doriti sa efectuati actualizarea acum ?");
 }
 
+// Answers the login's question with "Da"; the upgrade ends with its completion message alone.
+void upgradeWithoutReports(RecordingPresenter &presenter, bool force)
+{
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(force);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+}
+
 int gFolderCounter = 0;
 
 QString newFolder()
@@ -486,10 +495,9 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     }
 
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(true);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, true);
+    if (QTest::currentTestFailed())
+        return;
     const Connection c = db();
     c.execute("UPDATE KO_INFO SET VERSIUNE = 100");
     QCOMPARE(dumpDatabase(c), before);
@@ -505,10 +513,9 @@ void tst_upgrade::requiredChangesWithoutNarrowing()
         "INSERT INTO KO_VAL VALUES ('EUR', 'Euro'), ('USD12345', 'Dolar');"));
 
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(true);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, true);
+    if (QTest::currentTestFailed())
+        return;
     const Connection c = db();
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const ColumnInfo *cod = schema.table("KO_VAL")->column("COD");
@@ -718,10 +725,9 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
                   nullable ? Value::null() : Value(QStringLiteral("2026-04-10"))});
     Connection::closeAll();
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, false);
+    if (QTest::currentTestFailed())
+        return;
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
@@ -764,10 +770,9 @@ void tst_upgrade::indexesAndTriggersDefinedOtherwiseTakeTheTemplates()
                                "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
                                "DROP TRIGGER trg_KO_INFO_un_rand; CREATE TRIGGER trg_KO_INFO_un_rand BEFORE INSERT ON KO_INFO BEGIN SELECT 1; END;"));
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, false);
+    if (QTest::currentTestFailed())
+        return;
 
     const Connection c = db();
     const Connection reference = Connection::open(gCaleBazaDate + TemplateDb::fileName());
