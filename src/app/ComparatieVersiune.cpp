@@ -57,6 +57,7 @@ void ComparatieVersiune(const bool &Forteaza)
 void ActualizareFisier(const QString &path)
 {
     clsCompareBD compare(path, databasePath(TemplateDb::fileName()));
+    compare.setRefuseUnconverted(true);
     compare.ComparaBazeDate();
     {
         const Connection copy = Connection::open(path);

@@ -12,7 +12,8 @@ void ComparatieVersiune(const bool &Forteaza);
 
 // Brings a database file other than the session's (the copy a restore is about to write) to the
 // template beside the session's database and stamps the program's version in it, without a
-// question or a message of its own; throws TvError on failure.
+// question or a message of its own; throws TvError on failure, a value that does not convert
+// included (the copy stays unstamped).
 void ActualizareFisier(const QString &path);
 
 // Upgrades the session's database (gCaleBazaDate + gNumeBD) to the template beside it, stamps the

@@ -310,6 +310,8 @@ void clsCompareBD::runStep(const QString &name, const std::function<void()> &ste
 
 void clsCompareBD::report(const std::exception &e, const QString &proc, int line)
 {
+    if (m_refuseUnconverted)
+        throw TvError(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
     m_reports.append(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), proc, kWhere, line));
 }
 
@@ -368,7 +370,8 @@ bool clsCompareBD::CompareField(const TableInfo &reference, const ColumnInfo &re
 }
 
 // Checks that every value of the field converts to the template's definition; a value that does
-// not leaves the field as it was, with the message, and the upgrade goes on.
+// not leaves the field as it was, with the message, and the upgrade goes on (or, refusing such a
+// value, fails its table).
 bool clsCompareBD::ModifyField(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField)
 {
     try {
@@ -570,13 +573,23 @@ void clsCompareBD::rebuildTable(const TableInfo &reference, const TableInfo &com
                       QStringLiteral("Tabela %1 are legaturi catre inregistrari care lipsesc").arg(company.name));
 }
 
+// An index or trigger of the template's name that the company file defines otherwise (an older
+// program's: an index not yet unique) is made again as the template defines it.
+bool clsCompareBD::definedAsTemplate(const QString &type, const QString &name, const QString &sql) const
+{
+    const Value stored = m_db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE"), {type, name});
+    return !stored.isNull() && TableMetadata::sameDefinition(stored.toString(), sql);
+}
+
 void clsCompareBD::createMissingIndexes(const TableInfo &reference)
 {
     for (const IndexInfo &index : reference.indexes) {
-        if (index.isAutomatic() || existsInSchema(QStringLiteral("index"), index.name))
+        if (index.isAutomatic() || definedAsTemplate(QStringLiteral("index"), index.name, index.sql))
             continue;
         try {
             Transaction savepoint(m_db);
+            if (existsInSchema(QStringLiteral("index"), index.name))
+                m_db.executeScript(QStringLiteral("DROP INDEX %1").arg(SqlIdent::quote(index.name)));
             m_db.executeScript(index.sql);
             savepoint.commit();
         } catch (const TvError &e) {
@@ -589,9 +602,13 @@ void clsCompareBD::createMissingIndexes(const TableInfo &reference)
 
 void clsCompareBD::createMissingTriggers(const TableInfo &reference)
 {
-    for (const TriggerInfo &trigger : reference.triggers)
-        if (!existsInSchema(QStringLiteral("trigger"), trigger.name))
-            m_db.executeScript(trigger.sql);
+    for (const TriggerInfo &trigger : reference.triggers) {
+        if (definedAsTemplate(QStringLiteral("trigger"), trigger.name, trigger.sql))
+            continue;
+        if (existsInSchema(QStringLiteral("trigger"), trigger.name))
+            m_db.executeScript(QStringLiteral("DROP TRIGGER %1").arg(SqlIdent::quote(trigger.name)));
+        m_db.executeScript(trigger.sql);
+    }
 }
 
 // A table is created as the template defines it, with its key, indexes, triggers and the rules

@@ -12,7 +12,8 @@
 #include <optional>
 
 // Brings a company database up to the template's structure: adds missing tables, fields, views,
-// indexes and triggers, widens fields and changes their types, never removes anything; and mends
+// indexes and triggers (and makes again those of the template's names defined otherwise), widens
+// fields and changes their types, never removes anything else; and mends
 // the data older programs left (see repairDueDates). Each table changes in its own transaction, so
 // it ends either upgraded or exactly as it was.
 class clsCompareBD {
@@ -25,6 +26,12 @@ public:
     // a table that fails is rolled back and reported once the other tables are done, by throwing
     // the first such error (TvError). A missing database throws at once.
     void ComparaBazeDate();
+
+    // With `refuse`, a value that does not convert, a required field its rows leave empty and an
+    // index its rows break fail their table as any other failure does, shown nowhere: the upgrade
+    // of a copy that must arrive whole or not at all (a restore's). Without, the default, each is
+    // shown once its table's step ends and the field or index is left out (the login's upgrade).
+    void setRefuseUnconverted(bool refuse) { m_refuseUnconverted = refuse; }
 
     QString caleBD() const { return m_caleBD; }
     QString caleReferinta() const { return m_caleReferinta; }
@@ -69,6 +76,7 @@ private:
                   const QString &companyField);
     QHash<QString, Rule> readRules(const Connection &connection) const;
     bool existsInSchema(const QString &type, const QString &name) const;
+    bool definedAsTemplate(const QString &type, const QString &name, const QString &sql) const;
     void checkConvertible(const ColumnInfo &referenceField, const TableInfo &company, const ColumnInfo &companyField);
     QString copyExpression(const ColumnInfo &referenceField, const QString &column) const;
 
@@ -81,6 +89,7 @@ private:
     QHash<QString, Rule> m_refRules;
     QHash<QString, Rule> m_dbRules;
     bool m_dbHasRules = false;
+    bool m_refuseUnconverted = false;
     std::optional<TvError> m_firstError;
     // What a step reports (a value that does not convert, an index its rows break), shown once the
     // step's transaction has ended.

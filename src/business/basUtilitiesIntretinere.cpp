@@ -3,11 +3,13 @@
 #include "Clock.h"
 #include "DataError.h"
 #include "DatabaseCopy.h"
+#include "DeclType.h"
 #include "FileUtil.h"
 #include "InUseMark.h"
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
 #include "ReadOnlyDatabase.h"
+#include "StructureRevisions.h"
 #include "TemplateDb.h"
 #include "TvError.h"
 
@@ -16,6 +18,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -185,44 +189,65 @@ BllResult verificaFisier(const QString &source, const QString &livePath)
     return BllResult::done();
 }
 
-// The tables every structure the upgrade takes already had, as "table NAME": the company's users,
-// identity and parameters, its currencies and rates, its other records (partners, articles,
-// tariffs, countries, offices, warehouses, kinds of goods, accounts, journals), its documents with
-// their lines and the ledger. An older file lacking one of them lost it: the upgrade would make it
-// empty and the restore would replace the company with a part of one. Not asked of an older file:
-// what later structures added and the upgrade makes or fills (the invoices' recorded ledger notes,
-// the exchange's partner links, the column rules, the fixed articles' catalogues, the views), and
-// what holds nothing of the company's own (the exchange's staging tables, the neighbouring
-// products' look-ups).
-const QStringList &tabeleleOricareiStructuri()
+QStringList upper(const QStringList &names)
 {
-    static const QStringList tabele = [] {
-        QStringList out;
-        for (const char *nume :
-             {"UTILIZATORI", "KO_INFO", "KO_PAR", "KO_INCHIDERI", "KO_VAL", "KO_VAL2", "KO_COTE", "TM_TARI", "TM_STATIUNI",
-              "CV_TIPMARFA", "G_MULTIMAGAZIE", "KO_PC", "KO_JUR", "KO_CC", "KO_TER", "G_ARTMAG", "G_FAMART",
-              "FAMILII ARTICOLE - DISCOUNTURI", "ARTICOLE - DISCOUNTURI", "CV_TARIF", "CV_TARIFE_ARTICOLE",
-              "CV_TARIFE_ARTICOLE_FIXE", "CV_COMANDA_IMPORT", "CV_NOTA_CALCULATIE", "CV_NOTA_CALCULATIE_DVI",
-              "CV_NOTA_CALCULATIE_ARTICOLE", "CV_CERERE_TRANSFER", "CV_CERERE_TRANSFER_DETALII", "CV_FACTURA_IMPORT",
-              "CV_FACTURA_NOTE_CALCULATIE", "CV_FACTURA_IMPORT_DETALII", "CV_FACTURA_IMPORT_DETALII_FIX", "CV_FACTURA_STORNO",
-              "CV_FACTURA_FAMILII_ARTICOLE", "CV_FACTURA_FAMILII_ARTICOLEFIXE", "CV_FACTURA_FAMILII_ARTICOLENEFIXE", "KO_LINII"})
-            out.append(QStringLiteral("table ") + QLatin1String(nume));
-        return out;
-    }();
-    return tabele;
+    QStringList out;
+    for (const QString &name : names)
+        out.append(name.toUpper());
+    return out;
 }
 
-// Whether the file holds `cerute` ("table NAME", "view NAME") and each of its views can be read
-// (a view may name a table the file lacks).
-bool structuraIntreaga(ReadOnlyDatabase &db, const QStringList &cerute)
+// Whether the company's table has the template's columns, each of the same kind (SQLite's
+// affinity of its declared type, whatever spelling an older program gave it), and, when `complet`,
+// the template's key, indexes and triggers, each defined as the template defines it. Of an older
+// structure only the columns every file of `versiune` held are asked: the upgrade adds the others.
+bool tabelaIntreaga(const TableInfo &sablon, const TableInfo &tabela, bool complet, std::optional<int> versiune)
+{
+    for (const ColumnInfo &coloana : sablon.columns) {
+        if (!complet && !StructureRevisions::alwaysHad(versiune, sablon.name, coloana.name))
+            continue;
+        const ColumnInfo *are = tabela.column(coloana.name);
+        if (!are || DeclType::affinity(are->declaredType) != DeclType::affinity(coloana.declaredType))
+            return false;
+    }
+    if (!complet)
+        return true;
+    if (upper(tabela.primaryKey()) != upper(sablon.primaryKey()))
+        return false;
+    for (const IndexInfo &index : sablon.indexes) {
+        if (index.isAutomatic())
+            continue;
+        const IndexInfo *are = tabela.index(index.name);
+        if (!are || !TableMetadata::sameDefinition(are->sql, index.sql))
+            return false;
+    }
+    for (const TriggerInfo &trigger : sablon.triggers) {
+        const auto are = std::find_if(tabela.triggers.cbegin(), tabela.triggers.cend(), [&](const TriggerInfo &t) {
+            return t.name.compare(trigger.name, Qt::CaseInsensitive) == 0;
+        });
+        if (are == tabela.triggers.cend() || !TableMetadata::sameDefinition(are->sql, trigger.sql))
+            return false;
+    }
+    return true;
+}
+
+// Whether the file holds a whole company: at the program's structure (`complet`) every table and
+// view of the template, each table as the template has it (tabelaIntreaga); at an older one, stamped
+// `versiune` or none, every table and column that each file of that structure held (the template
+// less what later revisions added), so that the upgrade never makes empty what the backup lost.
+// Either way each view can be read (a view may name a table the file lacks) and KO_INFO and KO_PAR
+// hold their one row.
+bool structuraIntreaga(ReadOnlyDatabase &db, bool complet, std::optional<int> versiune)
 {
     const QStringList are = db.scalar(QStringLiteral("SELECT group_concat(type || ' ' || upper(name), char(10)) FROM sqlite_master "
                                                      "WHERE type IN ('table', 'view')"))
                                 .toString()
                                 .split(QLatin1Char('\n'));
-    for (const QString &obiect : cerute)
-        if (!are.contains(obiect))
+    for (const QString &obiect : TemplateDb::objectNames()) {
+        const bool ceruta = complet || (obiect.startsWith(QLatin1String("table ")) && StructureRevisions::alwaysHad(versiune, obiect.mid(6)));
+        if (ceruta && !are.contains(obiect))
             return false;
+    }
     for (const QString &obiect : are) {
         if (!obiect.startsWith(QLatin1String("view ")))
             continue;
@@ -230,16 +255,26 @@ bool structuraIntreaga(ReadOnlyDatabase &db, const QStringList &cerute)
         nume.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT * FROM \"%1\" LIMIT 0)").arg(nume));
     }
+    for (const char *unRand : {"KO_INFO", "KO_PAR"})
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(unRand))).toInt() != 1)
+            return false;
+    const DatabaseSchema schema = db.schema();
+    for (const TableInfo &sablon : TemplateDb::schema().tables) {
+        if (!complet && !StructureRevisions::alwaysHad(versiune, sablon.name))
+            continue;
+        const TableInfo *tabela = schema.table(sablon.name);
+        if (!tabela || !tabelaIntreaga(sablon, *tabela, complet, versiune))
+            return false;
+    }
     return true;
 }
 
 // What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
 // as `source`): a database that passes SQLite's integrity check (its indexes agree with their
 // tables), with the company tables, a header that lets it be written and a structure version no
-// newer than the program's, whose views can be read, holding a whole company: at the program's
-// version (`complet`, or once brought to it) every table and view of the program's structure, at
-// an older one every table that any structure had, checked before the upgrade makes the missing
-// ones empty.
+// newer than the program's, holding a whole company (structuraIntreaga): at the program's version
+// (`complet`, or once brought to it) as the template has it, at an older one what every file of
+// its version held, checked before the upgrade makes what is missing empty.
 BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram, bool complet = false)
 {
     // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit, 2 older.
@@ -264,7 +299,9 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
                              {Value(revizieProgram), Value(revizieProgram)})
                        .toInt();
         if (versiune == 0 || versiune == 2) {
-            if (!structuraIntreaga(db, complet || versiune == 0 ? TemplateDb::objectNames() : tabeleleOricareiStructuri()))
+            const Value stampila = db.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
+            const std::optional<int> older = stampila.isNull() ? std::nullopt : std::optional<int>(int(std::floor(qMax(stampila.toDouble(), -1e9))));
+            if (!structuraIntreaga(db, complet || versiune == 0, older))
                 return nuEsteAProgramului(source);
         }
     } catch (const std::exception &) {
@@ -354,11 +391,15 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                     optiuni.actualizare(copy);
                 } catch (const TvError &e) {
                     // A file that cannot be written (a full disk) says so; a structure the upgrade
-                    // cannot read is the backup's fault, told in the program's words.
+                    // cannot read is the backup's fault, told in the program's words, and so is a
+                    // value it cannot convert, named as the upgrade names it.
                     if (e.number() == 61 || e.number() == 75)
                         throw;
+                    const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
+                                         || e.number() == DataError::Constraint;
                     throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 nu poate fi adus la structura programului si nu poate fi restaurat!")
-                                                   .arg(QDir::toNativeSeparators(source)));
+                                                       .arg(QDir::toNativeSeparators(source))
+                                                   + (valoare ? QStringLiteral("\r\n") + e.description() : QString()));
                 }
             }
         }

@@ -44,9 +44,11 @@ constexpr long kRestaurareRefuzata = 3051;
 // Whether the file may be restored into the live database: a regular file (never opened
 // otherwise: a pipe or a device would never answer), a different file, a database that passes
 // SQLite's integrity check and whose header lets it be written, of a structure version no newer
-// than the program's, holding a whole company: at the program's version every table and view of
-// its structure, at an older one (the restore upgrades it) every table that any structure the
-// upgrade takes already had. The refusal's text otherwise.
+// than the program's, holding a whole company: KO_INFO and KO_PAR of one row each, each view
+// readable; at the program's version every table and view of its structure, each table with the
+// template's columns (each of its kind: SQLite's affinity of the declared type), key, indexes and
+// triggers; at an older one (the restore upgrades it) every table and column that each file of
+// that version held, each column of its kind. The refusal's text otherwise.
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram);
 
 // When the backup's KO_INFO names another company than the live database's (whatever the letter
@@ -68,7 +70,8 @@ struct OptiuniRestaurare {
 // one lock, so the backup holds everything the restore overwrites; returns the backup's path.
 // Refuses as VerificareRestaurare (TvError 3051 with its text), checking the content in the
 // restore's own copy of the file, which is then brought to the program's structure and is what
-// gets written; all before the live database is locked.
+// gets written; all before the live database is locked. An upgrade that fails (a value it cannot
+// convert among them, whose text it names) refuses the restore the same way.
 QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, const QString &numeBD,
                            const QString &denumireSocietate, int revizieProgram, const OptiuniRestaurare &optiuni = {});
 

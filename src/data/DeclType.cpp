@@ -48,3 +48,17 @@ DeclType DeclType::fromStorageClass(int sqliteType)
     default: return {AdoType::VarWChar, 255};
     }
 }
+
+QString DeclType::affinity(const QString &declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (type.contains(QLatin1String("BLOB")) || type.trimmed().isEmpty())
+        return QStringLiteral("BLOB");
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}

@@ -12,6 +12,9 @@ struct DeclType {
     // For expression columns without a declared type: from SQLite's storage class
     // (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL).
     static DeclType fromStorageClass(int sqliteType);
+    // SQLite's affinity of a declared type, by its own rules: "INTEGER", "TEXT", "BLOB", "REAL" or
+    // "NUMERIC". Spellings of one kind ("TEXT(35)", "VARCHAR", "LONGTEXT") have the same.
+    static QString affinity(const QString &declared);
 };
 
 namespace AdoType {

@@ -61,3 +61,8 @@ Value ReadOnlyDatabase::scalar(const QString &sql, const QList<Value> &params)
         throwSqliteError(m_db.get(), rc);
     return sqliteColumnValue(raw, 0, 0);
 }
+
+DatabaseSchema ReadOnlyDatabase::schema()
+{
+    return TableMetadata::read(m_db.get());
+}

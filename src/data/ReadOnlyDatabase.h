@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TableMetadata.h"
 #include "Value.h"
 
 #include <QList>
@@ -24,6 +25,8 @@ public:
     bool hotJournal();
     // The first column of the first row; Null when there is no row.
     Value scalar(const QString &sql, const QList<Value> &params = {});
+    // Its tables with their columns, indexes and triggers, and its views.
+    DatabaseSchema schema();
 
 private:
     struct Closer {

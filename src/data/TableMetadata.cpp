@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
@@ -230,6 +231,16 @@ bool isInternalTable(const QString &name)
 {
     return name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
            || name.startsWith(QLatin1String("SYS_"), Qt::CaseInsensitive);
+}
+
+bool sameDefinition(const QString &a, const QString &b)
+{
+    static const QRegularExpression aroundPunctuation(QStringLiteral(R"(\s*([(),])\s*)"));
+    const auto plain = [](const QString &sql) {
+        QString text = sql.simplified().remove(QLatin1Char('"')).toLower();
+        return text.replace(aroundPunctuation, QStringLiteral("\\1"));
+    };
+    return plain(a) == plain(b);
 }
 
 DatabaseSchema read(sqlite3 *db)

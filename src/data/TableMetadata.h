@@ -87,4 +87,8 @@ DatabaseSchema read(sqlite3 *db);
 // Tables whose names start with these prefixes are the program's own bookkeeping or SQLite's.
 bool isInternalTable(const QString &name);
 
+// Whether two CREATE statements (of an index, a trigger) as SQLite keeps them define the same,
+// read without regard to spacing, double quotes or letter case.
+bool sameDefinition(const QString &a, const QString &b);
+
 }

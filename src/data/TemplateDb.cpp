@@ -61,15 +61,32 @@ QString TemplateDb::schemaSql()
     return QString::fromUtf8(kSchemaSql);
 }
 
+namespace {
+
+// The script run into a database of its own in memory.
+std::unique_ptr<sqlite3, DbCloser> inMemory()
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open(":memory:", &raw);
+    std::unique_ptr<sqlite3, DbCloser> db(raw);
+    if (rc != SQLITE_OK)
+        fail(raw, QStringLiteral("Structura bazei de date"));
+    exec(db.get(), kSchemaSql, QStringLiteral("Structura bazei de date"));
+    return db;
+}
+
+}
+
+const DatabaseSchema &TemplateDb::schema()
+{
+    static const DatabaseSchema read = TableMetadata::read(inMemory().get());
+    return read;
+}
+
 const QStringList &TemplateDb::objectNames()
 {
     static const QStringList names = [] {
-        sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open(":memory:", &raw);
-        std::unique_ptr<sqlite3, DbCloser> db(raw);
-        if (rc != SQLITE_OK)
-            fail(raw, QStringLiteral("Structura bazei de date"));
-        exec(db.get(), kSchemaSql, QStringLiteral("Structura bazei de date"));
+        const std::unique_ptr<sqlite3, DbCloser> db = inMemory();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db.get(), "SELECT type || ' ' || upper(name) FROM sqlite_master WHERE type IN ('table', 'view') "
                                          "AND name NOT LIKE 'sqlite_%'", -1, &st, nullptr) != SQLITE_OK)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TableMetadata.h"
+
 struct sqlite3;
 
 // Builds a company database from the schema script: the template "Zelmar.mdb" at build time,
@@ -24,6 +26,9 @@ public:
     // "table NAME" and "view NAME" (upper case) of every table and view the script makes, SQLite's own
     // tables aside: what a whole company file holds.
     static const QStringList &objectNames();
+
+    // The tables of the script with their columns, indexes and triggers, read once.
+    static const DatabaseSchema &schema();
 
     // The same into an open, empty database (an in-memory reference, for instance).
     static void build(sqlite3 *db, const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));

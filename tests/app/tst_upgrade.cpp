@@ -67,6 +67,15 @@ QString questionText(const QString &file)
            + QStringLiteral(" trebuie actualizata !\r\n Doriti sa efectuati actualizarea acum ?");
 }
 
+// Answers the login's question with "Da"; the upgrade ends with its completion message alone.
+void upgradeWithoutReports(RecordingPresenter &presenter, bool force)
+{
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(force);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+}
+
 int gFolderCounter = 0;
 
 QString newFolder()
@@ -142,16 +151,6 @@ QString integrity(const Connection &c)
     return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
-// The upgrade the login asks for, answered "Da": the question, then its completion.
-void upgradeAnsweredYes(RecordingPresenter &presenter)
-{
-    Connection::closeAll();
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
-}
-
 int versiune(const Connection &c)
 {
     return c.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt();
@@ -211,6 +210,7 @@ private slots:
     void repairsWhatOlderProgramsLeft_data();
     void repairsWhatOlderProgramsLeft();
     void typedLinesKeepTheTariffsValue();
+    void indexesAndTriggersDefinedOtherwiseTakeTheTemplates();
 };
 
 void tst_upgrade::question_data()
@@ -389,6 +389,11 @@ void tst_upgrade::valueThatDoesNotConvert_data()
         << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
         << "TM_STATIUNI" << "den_loc"
         << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
+    QTest::newRow("values that break an index an older program made not unique")
+        << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; CREATE INDEX idx_TM_STATIUNI_den_loc ON TM_STATIUNI (den_loc);"
+                          "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
+        << "TM_STATIUNI" << "den_loc"
+        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
 }
 
 // The field stays as it was (type and values), the other fields of its table and the rest of the
@@ -491,10 +496,9 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     }
 
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(true);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, true);
+    if (QTest::currentTestFailed())
+        return;
     const Connection c = db();
     c.execute("UPDATE KO_INFO SET VERSIUNE = 100");
     QCOMPARE(dumpDatabase(c), before);
@@ -510,10 +514,9 @@ void tst_upgrade::requiredChangesWithoutNarrowing()
         "INSERT INTO KO_VAL VALUES ('EUR', 'Euro'), ('USD12345', 'Dolar');"));
 
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(true);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeWithoutReports(presenter, true);
+    if (QTest::currentTestFailed())
+        return;
     const Connection c = db();
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const ColumnInfo *cod = schema.table("KO_VAL")->column("COD");
@@ -722,7 +725,9 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
                  {nullable ? Value::null() : Value(QStringLiteral("2026-02-28")),
                   nullable ? Value::null() : Value(QStringLiteral("2026-04-10"))});
     RecordingPresenter presenter;
-    upgradeAnsweredYes(presenter);
+    upgradeWithoutReports(presenter, false);
+    if (QTest::currentTestFailed())
+        return;
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
@@ -777,12 +782,43 @@ void tst_upgrade::typedLinesKeepTheTariffsValue()
                                  "(1, 'A2', 12, 2, 9.9506, 268.67, 0)"));
     }
     RecordingPresenter presenter;
-    upgradeAnsweredYes(presenter);
+    Connection::closeAll();
+    upgradeWithoutReports(presenter, false);
     const Connection c = db();
     QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-'), '|') FROM "
                                      "(SELECT ValoareValuta FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
                  .toString(),
              QStringLiteral("54|1234.5|-|-|-"));
+}
+
+// An index and a trigger of the template's names that an older program defined otherwise (the
+// rates' index before one rate a day, a trigger that let a second company row in) are made again
+// as the template defines them; a second pass finds nothing more to do.
+void tst_upgrade::indexesAndTriggersDefinedOtherwiseTakeTheTemplates()
+{
+    makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 100;"
+                               "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
+                               "DROP TRIGGER trg_KO_INFO_un_rand; CREATE TRIGGER trg_KO_INFO_un_rand BEFORE INSERT ON KO_INFO BEGIN SELECT 1; END;"));
+    RecordingPresenter presenter;
+    upgradeWithoutReports(presenter, false);
+    if (QTest::currentTestFailed())
+        return;
+
+    const Connection c = db();
+    const Connection reference = Connection::open(gCaleBazaDate + TemplateDb::fileName());
+    for (const char *name : {"idx_KO_VAL2_COD_DATA", "trg_KO_INFO_un_rand"}) {
+        const QString sql = QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(name));
+        QCOMPARE(c.scalar(sql).toString(), reference.scalar(sql).toString());
+    }
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute(QStringLiteral("INSERT INTO KO_INFO (DENUMIRE) VALUES ('A DOUA')")));
+    QVERIFY_THROWS_EXCEPTION(TvError, c.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2024-01-02', 1), "
+                                                               "('EUR', '2024-01-02', 2)")));
+
+    const QString dump = dumpDatabase(c);
+    presenter.clear();
+    clsCompareBD().ComparaBazeDate();
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(dumpDatabase(db()), dump);
 }
 
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_upgrade, {"--victim", 5, victimMain})

@@ -544,16 +544,63 @@ private slots:
         Connection::closeAll();
     }
 
+    // The company `db` with `rows` orders, stamped 150, copied as the backup a restore is given.
+    static QString chosenCopy(const QString &db, int rows)
+    {
+        MaintenanceFixture::fill(db, rows);
+        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        return source;
+    }
+
     // Makes the backup at `file` into one whose content a restore must not take although SQLite's
     // quick check passes or the company tables are there: an index that disagrees with its table,
     // a file of the company tables only, one that lost the currencies and the invoice lines, a view
-    // naming a missing table; and a truncated file.
+    // naming a missing table; every table there but one that lost a column, one rebuilt with other
+    // columns, a column of another kind, a second company row, no parameters row, its triggers
+    // and indexes lost, a trigger or an index defined otherwise, a table without its key; and a
+    // truncated file.
     static void damage(const QString &file, const QString &kind)
     {
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
         const auto run = [&](const QByteArray &sql) { QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK); };
-        if (kind == QLatin1String("index mismatch")) {
+        const auto names = [&](const char *sql) {
+            QList<QByteArray> out;
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+            sqlite3_finalize(st);
+            return out;
+        };
+        const QHash<QString, QByteArray> structure{
+            {QStringLiteral("invoice lines without their total"), "ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN Total"},
+            {QStringLiteral("rates rebuilt with other columns"), "DROP TABLE KO_VAL2; CREATE TABLE KO_VAL2 (A INTEGER, B BLOB)"},
+            {QStringLiteral("rates of another kind"), "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                                                      "replace(sql, 'CURS DOUBLE', 'CURS TEXT(12)') WHERE name = 'KO_VAL2'; "
+                                                      "PRAGMA writable_schema = OFF"},
+            {QStringLiteral("two company rows"), "DROP TRIGGER trg_KO_INFO_un_rand; "
+                                                 "INSERT INTO KO_INFO (DENUMIRE, VERSIUNE) SELECT 'A DOUA', VERSIUNE FROM KO_INFO"},
+            {QStringLiteral("no parameters row"), "DROP TRIGGER trg_KO_PAR_fara_stergere; DELETE FROM KO_PAR"},
+            {QStringLiteral("a trigger that lets a second company row in"),
+             "DROP TRIGGER trg_KO_INFO_un_rand; CREATE TRIGGER trg_KO_INFO_un_rand BEFORE INSERT ON KO_INFO BEGIN SELECT 1; END"},
+            {QStringLiteral("rates indexed without their one rate a day"),
+             "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA)"},
+            {QStringLiteral("currencies without their key"),
+             "CREATE TABLE KO_VAL_fara (COD TEXT(3) NOT NULL COLLATE NOCASE, TITLU TEXT(30) COLLATE NOCASE); "
+             "INSERT INTO KO_VAL_fara SELECT COD, TITLU FROM KO_VAL; DROP TABLE KO_VAL; ALTER TABLE KO_VAL_fara RENAME TO KO_VAL"},
+        };
+        if (structure.contains(kind)) {
+            run(structure.value(kind));
+        } else if (kind == QLatin1String("lost every trigger and index")) {
+            for (const QByteArray &trigger : names("SELECT name FROM sqlite_master WHERE type = 'trigger'"))
+                run("DROP TRIGGER \"" + trigger + "\"");
+            for (const QByteArray &index : names("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                run("DROP INDEX \"" + index + "\"");
+        } else if (kind == QLatin1String("index mismatch")) {
             // The index holds the order numbers while its definition names the senders.
             run("CREATE INDEX ix_Nr ON CV_Comanda_Import (Nr)");
             run("PRAGMA writable_schema = ON");
@@ -605,6 +652,16 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("company tables only, stamped %1").arg(QLatin1String(stamp))))
                 << "company tables only" << QString::fromLatin1(stamp);
         QTest::newRow("lost the currencies and the invoice lines, stamped 124") << "lost currencies and invoice lines" << "124";
+        // Every table there, but not as the program has it; a column or a row every structure had
+        // is asked of an older one too, before its upgrade would add the column empty.
+        for (const char *kind : {"invoice lines without their total", "rates rebuilt with other columns", "rates of another kind",
+                                 "two company rows", "no parameters row"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1, stamped 124").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << "124";
+        }
+        for (const char *kind : {"lost every trigger and index", "a trigger that lets a second company row in",
+                                 "rates indexed without their one rate a day", "currencies without their key"})
+            QTest::newRow(kind) << QString::fromLatin1(kind) << QString();
     }
 
     void restoreTakesOnlyAWholeCompany()
@@ -612,11 +669,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, older);
         const QString db = MaintenanceFixture::freshFolder(m_template);
-        MaintenanceFixture::fill(db, 60);
-        Connection::open(db).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 150"));
-        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
-        QDir().mkpath(QFileInfo(source).path());
-        QFile::copy(db, source);
+        const QString source = chosenCopy(db, 60);
         if (!older.isEmpty())
             Connection::open(source).execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ") + older);
         Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda > 30"));
@@ -669,6 +722,52 @@ private slots:
         // No backup of the company for a restore that did not happen, and no work file left.
         const QDir salvari(gCaleBazaDate + QStringLiteral("Salv_Zelmar"));
         QCOMPARE(salvari.entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("x_Zelmar01_ales.mdb")}));
+    }
+
+    // What the program itself writes, spelt or arranged otherwise, is taken: a text column
+    // declared in another spelling of its kind, an index written with other spacing and quotes, a
+    // table and a column of the company's own; and of an older structure what it did not have yet.
+    void restoreTakesWhatTheProgramWrote_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("older");
+        QTest::newRow("a text column spelt otherwise")
+            << "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'DENUMIRE TEXT(35)', 'DENUMIRE VARCHAR(50)') "
+               "WHERE name = 'KO_INFO'; PRAGMA writable_schema = OFF"
+            << QString();
+        QTest::newRow("an index written otherwise")
+            << "DROP INDEX idx_KO_TER_NUME; CREATE  INDEX \"IDX_KO_TER_NUME\" ON \"KO_TER\"( \"NUME\" )" << QString();
+        QTest::newRow("a table and a column of its own")
+            << "CREATE TABLE T_Propriu (x); ALTER TABLE KO_TER ADD COLUMN Observatii2 TEXT" << QString();
+        QTest::newRow("stamped 123, the note rows without keys of their own")
+            << "DROP TABLE CV_Nota_Calculatie_DVI; CREATE TABLE CV_Nota_Calculatie_DVI (ID_NotaCalculatie INTEGER NOT NULL, "
+               "ID_Deviza TEXT(3) COLLATE NOCASE, TipDVI TEXT, Valoare CURRENCY, NrArticole INTEGER, Total CURRENCY)"
+            << "123";
+        QTest::newRow("unstamped, before the recorded ledger notes and the column rules")
+            << "DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; DROP TABLE SYS_ColumnRules" << "NULL";
+    }
+
+    void restoreTakesWhatTheProgramWrote()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, older);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        const QString source = chosenCopy(db, 20);
+        {
+            const Connection c = Connection::open(source);
+            c.executeScript(script);
+            if (!older.isEmpty())
+                c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ") + older);
+        }
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        const BllResult check = basUtilities::VerificareRestaurare(source, db, 150);
+        QVERIFY2(check.ok, qPrintable(check.message));
+        // Without an upgrade here: the structure upgrade's own restore of older backups is the
+        // maintenance window's.
+        basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 20);
+        Connection::closeAll();
     }
 
     // The restore's own copy lies beside the backups, on the company's file system, under a name

@@ -1,5 +1,6 @@
 #include "data/DeclType.h"
 #include "data/PasswordHash.h"
+#include "data/StructureRevisions.h"
 #include "data/TableMetadata.h"
 #include "data/TemplateDb.h"
 #include "data/TvError.h"
@@ -212,6 +213,7 @@ private slots:
     void createTakesTheGivenAdminPassword();
     void qryTertiLiniiListsLedgerPartners();
     void templateMatchesScriptAndOpensInSqliteShell();
+    void structureRevisionsNameWhatTheTemplateHas();
 
 private:
     QString exec(const QString &sql);
@@ -783,6 +785,32 @@ void tst_Schema::templateMatchesScriptAndOpensInSqliteShell()
     const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(out.first(), QStringLiteral("ok"));
     QVERIFY(out.contains(QStringLiteral("#126|SOCIETATE")));
+}
+
+// What a revision is said to have added is a table or a column of the template, under its name:
+// a name spelt otherwise would leave the real one asked of every older backup, which a restore
+// would then refuse. Revisions come oldest first, none newer than the program.
+void tst_Schema::structureRevisionsNameWhatTheTemplateHas()
+{
+    const QStringList objects = TemplateDb::objectNames();
+    const int program = QStringLiteral(TOLVANIX_VERSION).section(QLatin1Char('.'), -1).toInt();
+    int previous = 0;
+    for (const StructureRevisions::Revision &revision : StructureRevisions::all()) {
+        QVERIFY2(revision.number > previous && revision.number <= program, qPrintable(QString::number(revision.number)));
+        previous = revision.number;
+        QVERIFY(!revision.added.isEmpty());
+        for (const QString &added : revision.added) {
+            const QString table = added.section(QLatin1Char('.'), 0, 0);
+            const QString column = added.section(QLatin1Char('.'), 1);
+            QVERIFY2(objects.contains(QStringLiteral("table ") + table.toUpper()), qPrintable(added));
+            if (!column.isEmpty())
+                QVERIFY2(m_schema.table(table) && m_schema.table(table)->column(column), qPrintable(added));
+            // Asked of the files of that revision, not of those before it.
+            QVERIFY2(StructureRevisions::alwaysHad(revision.number, table, column), qPrintable(added));
+            QVERIFY2(!StructureRevisions::alwaysHad(revision.number - 1, table, column), qPrintable(added));
+            QVERIFY2(!StructureRevisions::alwaysHad(std::nullopt, table, column), qPrintable(added));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)

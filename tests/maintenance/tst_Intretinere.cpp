@@ -102,6 +102,17 @@ class tst_Intretinere : public QObject {
         QTest::mouseClick(TestSupport::child<QPushButton>(&w, QStringLiteral("cmdOK")), Qt::LeftButton);
     }
 
+    // A copy of the company among the backups, under `name`, to be changed and chosen; the
+    // upgrade's template beside the company.
+    QString copyToChoose(const QString &name) const
+    {
+        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
+        const QString chosen = backups() + QLatin1Char('/') + name;
+        QDir().mkpath(backups());
+        QFile::copy(m_db, chosen);
+        return chosen;
+    }
+
     // Whether the company's file has the table at this moment, read as another workstation reads it.
     static bool liveHas(const QString &db, const char *table)
     {
@@ -337,6 +348,10 @@ private slots:
         QTest::newRow("stamped 100, before the recorded ledger notes")
             << QStringLiteral("DROP VIEW qryFacturiValidate; DROP TABLE CV_Factura_NDI; UPDATE KO_INFO SET VERSIUNE = 100") << QVariant(100);
         QTest::newRow("stamped 124") << QString::fromUtf8(kStamped124) << QVariant(124);
+        QTest::newRow("stamped 124, the rates' index before one rate a day")
+            << QString::fromUtf8(kStamped124)
+                   + QStringLiteral("DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);")
+            << QVariant(124);
         QTest::newRow("stamped 123") << QString::fromUtf8(kStamped123) << QVariant(123);
         QTest::newRow("unstamped, the oldest structure") << QString::fromUtf8(kStamped123) + QString::fromUtf8(kUnstamped) << QVariant();
     }
@@ -388,16 +403,23 @@ private slots:
                 << QString::fromUtf8(stamp) << true;
         QTest::newRow("stamped 124, lost the currencies and the invoice lines")
             << QString::fromUtf8(kStamped124) + QStringLiteral("DROP TABLE KO_VAL; DROP TABLE CV_Factura_Import_Detalii;") << false;
+        // Every table there, but one that lost a column or was rebuilt with other columns, or a
+        // second company row: the upgrade would add the column empty, or keep both rows.
+        QTest::newRow("stamped 124, its invoice lines without their total")
+            << QString::fromUtf8(kStamped124) + QStringLiteral("ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN Total;") << false;
+        QTest::newRow("stamped 123, the rates rebuilt with other columns")
+            << QString::fromUtf8(kStamped123) + QStringLiteral("DROP TABLE KO_VAL2; CREATE TABLE KO_VAL2 (A INTEGER, B BLOB);") << false;
+        QTest::newRow("unstamped, two company rows")
+            << QString::fromUtf8(kStamped123) + QString::fromUtf8(kUnstamped)
+                   + QStringLiteral("DROP TRIGGER trg_KO_INFO_un_rand; INSERT INTO KO_INFO (DENUMIRE) VALUES ('A DOUA');")
+            << false;
     }
 
     void restoreOfAPartOfAnOlderCompanyIsRefused()
     {
         QFETCH(QString, script);
         QFETCH(bool, companyTablesOnly);
-        QFile::copy(m_template, gCaleBazaDate + QStringLiteral("Zelmar.mdb"));
-        const QString chosen = backups() + QStringLiteral("/parte_Zelmar01.mdb");
-        QDir().mkpath(backups());
-        QFile::copy(m_db, chosen);
+        const QString chosen = copyToChoose(QStringLiteral("parte_Zelmar01.mdb"));
         {
             const Connection c = Connection::open(chosen);
             c.executeScript(script);
@@ -423,6 +445,69 @@ private slots:
         QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), live);
         QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
+    }
+
+    // A backup of an older structure holding a value its upgrade cannot convert (a field an older
+    // program declared otherwise, of the same kind), a required field left empty, or rows that
+    // break an index the upgrade adds: the restore is refused in one box naming the value, the
+    // company stays as it was, no backup of it is made, and nothing says it succeeded.
+    void restoreOfAValueTheUpgradeCannotConvertIsRefused_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("then");   // run once the changed structure is read afresh
+        QTest::addColumn<QString>("reason");
+        const auto declared = [](const char *table, const char *from, const char *to) {
+            return QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '%2', '%3') WHERE name = '%1'; "
+                                  "PRAGMA writable_schema = OFF;")
+                .arg(QLatin1String(table), QLatin1String(from), QLatin1String(to));
+        };
+        QTest::newRow("a word in a commission rate")
+            << declared("KO_PAR", "ProcentComision1 SINGLE", "ProcentComision1 NUMERIC(9,4)")
+            << "UPDATE KO_PAR SET ProcentComision1 = 'patru'"
+            << "Valoarea \"patru\" din campul ProcentComision1 al tabelei KO_PAR nu poate fi convertita la tipul SINGLE (KO_PAR)";
+        QTest::newRow("a user type too large for its field")
+            << declared("UTILIZATORI", "TIP SMALLINT", "TIP INTEGER") << "UPDATE UTILIZATORI SET TIP = 70000"
+            << "Valoarea \"70000\" din campul TIP al tabelei UTILIZATORI nu poate fi convertita la tipul SMALLINT (UTILIZATORI)";
+        QTest::newRow("a country's date that is no date")
+            << declared("TM_TARI", "DATA DATE", "DATA NUMERIC") << "INSERT INTO TM_TARI (DEN_TARA, DATA) VALUES ('GERMANIA', 'ieri')"
+            << "Valoarea \"ieri\" din campul DATA al tabelei TM_TARI nu poate fi convertita la tipul DATE (TM_TARI)";
+        QTest::newRow("an empty user type, which becomes required")
+            << declared("UTILIZATORI", "TIP SMALLINT NOT NULL", "TIP SMALLINT") << "INSERT INTO UTILIZATORI (NUME, TIP) VALUES ('ion', NULL)"
+            << "Valoare lipsa (Null) in campul TIP al tabelei UTILIZATORI, care devine obligatoriu (UTILIZATORI)";
+        QTest::newRow("two offices of one name, which becomes unique")
+            << "DROP INDEX idx_TM_STATIUNI_den_loc;" << "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad')"
+            << "UNIQUE constraint failed: TM_STATIUNI.den_loc (TM_STATIUNI)";
+        QTest::newRow("two rates of a day, which becomes one")
+            << "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
+            << "INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2024-01-02', 4.97), ('EUR', '2024-01-02', 4.98)"
+            << "UNIQUE constraint failed: KO_VAL2.COD, KO_VAL2.DATA (KO_VAL2)";
+    }
+
+    void restoreOfAValueTheUpgradeCannotConvertIsRefused()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, then);
+        QFETCH(QString, reason);
+        const QString chosen = copyToChoose(QStringLiteral("valoare_Zelmar01.mdb"));
+        Connection::open(chosen).executeScript(QString::fromUtf8(kStamped124) + script);
+        Connection::closeAll();
+        Connection::open(chosen).executeScript(then);
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        const QByteArray live = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray backup = [&] { QFile f(chosen); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, chosen);
+        QCOMPARE(prompts(), QStringList{QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)
+                                        + QStringLiteral(" nu poate fi adus la structura programului si nu poate fi restaurat!\r\n") + reason});
+        QCOMPARE(m_presenter.shown.last().buttons, int(vbExclamation));
+        QVERIFY(w.isVisible());
+        QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), live);
+        QCOMPARE([&] { QFile f(chosen); f.open(QIODevice::ReadOnly); return f.readAll(); }(), backup);
+        QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("0"));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     // A backup whose KO_INFO names another company: asked first, naming both, before anything is
