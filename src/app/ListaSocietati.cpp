@@ -8,6 +8,7 @@
 #include "InUseMark.h"
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
+#include "OwnerLock.h"
 #include "ReadOnlyDatabase.h"
 #include "Session.h"
 #include "TemplateDb.h"
@@ -15,16 +16,15 @@
 #include "XmlRowset.h"
 #include "basUtilities.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <limits>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <vector>
 #include <shapefil.h>
@@ -70,28 +70,20 @@ XmlRowset::Limits listLimits()
 }
 
 // Held while a workstation reads, changes and writes the list, so changes are never lost between
-// two writers. A lock left by a program that stopped is taken over.
+// two writers. A lock whose program has ended is taken over; one that names another computer only
+// once it has not changed for a long while (a share may keep each computer's kernel locks to it).
 class ListLock {
 public:
     explicit ListLock(const QString &folder)
-        : m_lock(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")))
     {
-        // Another computer's lock is taken over only when it has not moved for a long while.
-        m_lock.setStaleLockTime(120000);
+        const QString path = QDir(folder).filePath(QStringLiteral(".Societat.xml.lock"));
         const QDeadlineTimer wait(15000);
-        while (!m_lock.tryLock(100) && m_lock.error() == QLockFile::LockFailedError && !wait.hasExpired()) {
-            // A writer killed between making its lock file and writing who holds it left it empty:
-            // a running one fills it at once.
-            qint64 pid = 0;
-            QString host, app;
-            const QFileInfo file(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")));
-            if (!m_lock.getLockInfo(&pid, &host, &app) && file.exists()
-                && file.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000)
-                m_lock.removeStaleLockFile();
-        }
-        if (m_lock.isLocked())
+        bool held = false;
+        while (!(m_lock = OwnerLock::tryTake(path, 120000, &held)) && held && !wait.hasExpired())
+            QThread::msleep(50);
+        if (m_lock)
             return;
-        if (m_lock.error() == QLockFile::LockFailedError)
+        if (held)
             throw TvError(DataError::CantOpen,
                           QStringLiteral("Lista societatilor este modificata de alt calculator ! Incercati din nou."));
         throw TvError(DataError::CantOpen, QStringLiteral("Lista societatilor nu poate fi modificata: nu se poate scrie in dosarul %1")
@@ -99,7 +91,7 @@ public:
     }
 
 private:
-    QLockFile m_lock;
+    std::unique_ptr<OwnerLock> m_lock;
 };
 
 TvError damaged(const QString &path)
@@ -230,18 +222,28 @@ bool ListaSocietati::ensure(const QString &folder)
 }
 
 Recordset ListaSocietati::update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change,
-                                 const std::function<void()> &written)
+                                 const std::function<void()> &written, const std::function<void()> &failed)
 {
     const ListLock lock(folder);
-    Recordset current = load(folder);
-    current.setSort(QString());
-    current.moveFirst();
-    Recordset next = change(current);
-    save(next, folder);
-    if (written)
-        written();
-    next.setSort(QStringLiteral("COD"));
-    return next;
+    try {
+        Recordset current = load(folder);
+        current.setSort(QString());
+        current.moveFirst();
+        Recordset next = change(current);
+        save(next, folder);
+        if (written)
+            written();
+        next.setSort(QStringLiteral("COD"));
+        return next;
+    } catch (...) {
+        if (failed) {
+            try {
+                failed();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
 }
 
 namespace {
@@ -291,7 +293,8 @@ void ListaSocietati::finishInterrupted(const QString &folder)
             const bool sters = m.captured(2).compare(QLatin1String("~sters"), Qt::CaseInsensitive) == 0;
             const bool listed = hasCode(list, m.captured(1));
             const QString baza = name.left(m.capturedStart(2));
-            const bool exists = !FileUtil::findFile(folder, baza).isEmpty();
+            const QString gasita = FileUtil::findFile(folder, baza);
+            const bool exists = !gasita.isEmpty();
             if (!m.captured(3).isEmpty()) {
                 // A stamp's journal goes with its file; one whose file is gone is nobody's.
                 if (!sters && !QFileInfo::exists(path.chopped(kJurnal.size())))
@@ -303,6 +306,10 @@ void ListaSocietati::finishInterrupted(const QString &folder)
                     QFile::remove(path);
                 else if (!exists)
                     QFile::rename(path, dir.filePath(baza));
+            } else if (listed && exists && !QFileInfo::exists(path + kJurnal)
+                       && NewDatabaseFile::finishReservedPublish(path, gasita)) {
+                // Its publish stopped between reserving the name and renaming the database over
+                // that reservation (a share without the calls that never replace): finished here.
             } else if (!listed || exists) {
                 removeNew(path);
             } else if (!QFileInfo::exists(path + kJurnal)) {
@@ -320,6 +327,11 @@ void ListaSocietati::startUp(const QString &folder)
     NewDatabaseFile::removeLeftovers(folder);
     ensure(folder);
     finishInterrupted(folder);
+}
+
+bool ListaSocietati::inLucru(const QString &folder)
+{
+    return QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".Societat.xml.lock")));
 }
 
 bool ListaSocietati::hasCode(const Recordset &list, const QString &cod)
@@ -446,6 +458,25 @@ BllResult folositaAltundeva(const ListaSocietati::Rand &aratat, const QString &u
                               vbCritical);
 }
 
+// The company's mark to this step alone (InUseMark::takeAlone); refused, naming the company, while
+// another workstation uses it or when this user may not lock its mark.
+std::unique_ptr<InUseMark> doarPasul(const QString &cale, bool sesiunea, const ListaSocietati::Rand &aratat, const QString &urmare)
+{
+    std::unique_ptr<InUseMark> marcaj;
+    try {
+        marcaj = InUseMark::takeAlone(cale, sesiunea);
+    } catch (const TvError &e) {
+        if (e.number() != InUseMark::kErrorNumber)
+            throw;
+        throw Refuz{BllResult::refused(QStringLiteral("Societatea %1 - %2:\r\n%3\r\n%4")
+                                           .arg(aratat.cod.toDisplayString(), aratat.denumire.toDisplayString(), e.description(), urmare),
+                                       vbCritical)};
+    }
+    if (!marcaj)
+        throw Refuz{folositaAltundeva(aratat, urmare)};
+    return marcaj;
+}
+
 // The database file a row names in the folder (as found, whatever the letter case); empty when the
 // row names no file of its code.
 QString caleListata(const QString &folder, const QString &fisier)
@@ -562,6 +593,7 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
     const QString fisier = numeFisier(cod);
     const QString tinta = QDir(folder).filePath(fisier);
     const QString nou = newPath(tinta);
+    bool facuta = false;
     bool listata = false;
     try {
         // Under the list's lock: the code and its file are free now, whatever the window showed.
@@ -583,6 +615,7 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
                                              FileUtil::findFile(folder, fisier + QStringLiteral("~nou"))})
                     if (!ramas.isEmpty())
                         removeNew(ramas);
+                facuta = true;
                 DatabaseCopy::copy(sablon, nou);
                 gDenumireSocietateNoua = denumire.trimmed();
                 basUtilities::ActualizareInfoFisier(nou);
@@ -598,6 +631,13 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
                 listata = true;
                 if (!NewDatabaseFile::publishNoReplace(nou, tinta))
                     throw TvError(58, QStringLiteral("Fisierul exista deja: ") + QDir::toNativeSeparators(tinta));
+            },
+            [&] {
+                // A database whose row could not be written is nobody's (no list names it): it goes
+                // while the lock is held, before another workstation can make one of that code.
+                Connection::closeFile(nou);
+                if (facuta && !listata)
+                    removeNew(nou);
             });
         return BllResult::done();
     } catch (const Refuz &r) {
@@ -605,12 +645,8 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
         *lista = load(folder);
         return r.result;
     } catch (...) {
-        // A database whose row could not be written is nobody's (no list names it): it goes, so
-        // the code can be added again. A name left pending would be stamped into the next one.
+        // A name left pending would be stamped into the next one.
         gDenumireSocietateNoua = QStringLiteral("00");
-        Connection::closeFile(nou);
-        if (!listata)
-            removeNew(nou);
         throw;
     }
 }
@@ -630,8 +666,8 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
         *lista = update(folder, [&](const Recordset &current) {
             if (!acelasiRand(current, aratat))
                 throw Refuz{modificata(cod, QStringLiteral("Stergerea nu se poate efectua !"))};
-            if (!fisier.isEmpty() && !(marcaj = InUseMark::takeAlone(caleListata(folder, fisier), false)))
-                throw Refuz{folositaAltundeva(aratat, QStringLiteral("Stergerea nu se poate efectua !"))};
+            if (!fisier.isEmpty())
+                marcaj = doarPasul(caleListata(folder, fisier), false, aratat, QStringLiteral("Stergerea nu se poate efectua !"));
             cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
             if (!cale.isEmpty()) {
                 Connection::closeFile(cale);
@@ -688,11 +724,8 @@ BllResult ListaSocietati::redenumeste(const QString &folder, const QList<QPair<R
                 if (!acelasiRand(current, aratat)
                     || identitateLa(fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier), nullptr) != aratat.bd)
                     throw Refuz{modificata(cod, QStringLiteral("Denumirea nu a fost salvata !"))};
-                if (!fisier.isEmpty()) {
-                    marcaje.push_back(InUseMark::takeAlone(caleListata(folder, fisier), true));
-                    if (!marcaje.back())
-                        throw Refuz{folositaAltundeva(aratat, QStringLiteral("Denumirea nu a fost salvata !"))};
-                }
+                if (!fisier.isEmpty())
+                    marcaje.push_back(doarPasul(caleListata(folder, fisier), true, aratat, QStringLiteral("Denumirea nu a fost salvata !")));
                 next.setValueAt(randul(next, cod), den, noua);
             }
             return next;

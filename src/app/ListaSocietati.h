@@ -35,9 +35,10 @@ public:
     // Changes the folder's list as one step among several workstations: under the list's lock the
     // file is read afresh, change gives the new list, which replaces the file whole. A change that
     // throws leaves the file as it was. written, when given, runs once the file is written, still
-    // under the lock. Returns the list written. Throws TvError.
+    // under the lock; failed, when given, runs when the step throws once the lock is held, still
+    // under it (what it throws is dropped). Returns the list written. Throws TvError.
     static Recordset update(const QString &folder, const std::function<Recordset(const Recordset &current)> &change,
-                            const std::function<void()> &written = {});
+                            const std::function<void()> &written = {}, const std::function<void()> &failed = {});
     // The list without the rows of that code (compared case-blind); the same list when none.
     static Recordset without(const Recordset &list, const QString &cod);
     // The list with one more row; columns other than the three are Null.
@@ -59,6 +60,9 @@ public:
     // of stopped programs, writes the list when there is none and finishes the interrupted writes.
     // Throws TvError when the list cannot be written.
     static void startUp(const QString &folder);
+    // Whether another workstation is at work on the folder's list (a create or a delete holds its
+    // lock), so that reading it may wait.
+    static bool inLucru(const QString &folder);
 
     // What tells a company's database file from another one of the same name: the file itself
     // (device, inode, creation time), the stamp written into it when the company was created,

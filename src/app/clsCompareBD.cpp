@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "Statement.h"
 #include "TemplateDb.h"
+#include "cBLLFacturaImport.h"
 #include "Transaction.h"
 
 #include <QDate>
@@ -216,6 +217,7 @@ void clsCompareBD::ComparaBazeDate()
                                 QStringLiteral("CV_ArticoleFixeConturi")})
         runStep(table, [this, table] { fillFromTemplate(table); });
     runStep(QStringLiteral("KO_PAR"), [this] { repairAssistanceName(); });
+    runStep(QStringLiteral("CV_Factura_Import_Detalii"), [this] { fillTariffValues(); });
     if (m_firstError)
         throw *m_firstError;
 }
@@ -267,6 +269,20 @@ void clsCompareBD::repairAssistanceName()
     if (name.isNull())
         return;
     m_db.execute(QStringLiteral("UPDATE KO_PAR SET DenAsistenta = ? WHERE DenAsistenta IS NULL OR trim(DenAsistenta) = ''"), {name});
+}
+
+void clsCompareBD::fillTariffValues()
+{
+    const QString table = QStringLiteral("CV_Factura_Import_Detalii");
+    const QString column = QStringLiteral("ValoareValuta");
+    const TableInfo *before = m_dbSchema.table(table);
+    if (!before || before->column(column))
+        return;
+    const DatabaseSchema now = TableMetadata::read(m_db.handle());
+    const TableInfo *after = now.table(table);
+    if (!after || !after->column(column))
+        return;
+    cBLLFacturaImport::ValoriTarifVechi(m_db);
 }
 
 // One table's changes commit together or not at all; a failure is kept and the next table goes

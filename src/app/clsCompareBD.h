@@ -61,6 +61,9 @@ private:
     void repairDueDates();
     void fillFromTemplate(const QString &table);
     void repairAssistanceName();
+    // Typed invoice lines of a structure without ValoareValuta: those the tariff priced in a
+    // currency get the tariff's value back, so a corrected rate prices them as the tariff does.
+    void fillTariffValues();
     void ensureRulesTable();
     void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,
                   const QString &companyField);

@@ -11,11 +11,13 @@
 #include "Module1Params.h"
 #include "RecordsetModel.h"
 #include "Session.h"
+#include "SessionDatabase.h"
 #include "StartupHooks.h"
 #include "TemplateDb.h"
 #include "TvError.h"
 #include "basUtilities.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,6 +33,7 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -42,6 +45,31 @@ frmLogin::FileDialog &fileDialogHook()
     static frmLogin::FileDialog hook;
     return hook;
 }
+
+// While the window waits for another workstation: a wait cursor and what it waits for, painted at
+// once (nothing else runs meanwhile), the window shown if it was not yet.
+class Asteptare {
+public:
+    Asteptare(QDialog *window, QLabel *stare, const QString &text)
+        : m_stare(stare)
+    {
+        stare->setText(text);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!window->isVisible())
+            window->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~Asteptare()
+    {
+        QApplication::restoreOverrideCursor();
+        m_stare->clear();
+    }
+    Asteptare(const Asteptare &) = delete;
+    Asteptare &operator=(const Asteptare &) = delete;
+
+private:
+    QLabel *m_stare;
+};
 
 
 }
@@ -152,10 +180,17 @@ void frmLogin::buildUi()
     buttons->addWidget(cmdActualizare);
     buttons->addWidget(cmdIesire);
 
+    lblStare = new QLabel(this);
+    lblStare->setObjectName(QStringLiteral("lblStare"));
+    lblStare->setTextFormat(Qt::PlainText);
+    lblStare->setWordWrap(true);
+    lblStare->setMinimumHeight(2 * lblStare->fontMetrics().lineSpacing());
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(gridLayout, 1);
     layout->addLayout(fields);
+    layout->addWidget(lblStare);
     layout->addLayout(buttons);
 
     // 6615 x 4515 twips, or more when the fonts need it.
@@ -262,7 +297,14 @@ void frmLogin::IncarcaSocietati(const QString &folder)
     try {
         // The previous folder's companies never stay in view under the new folder.
         m_model->setRecordset(Recordset(ListaSocietati::fields()));
-        ListaSocietati::startUp(folder);
+        {
+            // Another workstation's create or delete holds the list for a while.
+            std::optional<Asteptare> asteptare;
+            if (ListaSocietati::inLucru(folder))
+                asteptare.emplace(this, lblStare,
+                                  QStringLiteral("Lista societatilor este modificata la alta statie de lucru. Asteptati..."));
+            ListaSocietati::startUp(folder);
+        }
         line = 20;
         const Recordset list = ListaSocietati::load(folder);
         line = 30;
@@ -355,20 +397,32 @@ void frmLogin::cmdOK_Click()
         line = 42;
         // The company stays marked in use while this workstation is logged in; a login that does
         // not go through gives the mark back.
-        if (!InUseMark::holdForSession(gCaleBazaDate + gNumeBD)) {
-            MsgBoxEx(QStringLiteral("Societatea %1 este stearsa, redenumita sau restaurata la alta statie de lucru ! "
-                                    "Incercati din nou peste cateva momente.")
-                         .arg(gDenumireSocietate),
-                     vbCritical);
-            return;
-        }
         const auto releaseUnlessLoggedIn = qScopeGuard([this] {
             if (!m_ok)
                 InUseMark::releaseSession();
         });
-        line = 45;
-        // A database that cannot be opened stops the login here, before anything reads or writes it.
-        Connection::openConnectionString(gConnectionString).scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        QString refuz;
+        {
+            const Asteptare asteptare(this, lblStare, QStringLiteral("Se deschide societatea %1. Asteptati...").arg(gDenumireSocietate));
+            try {
+                if (!InUseMark::holdForSession(gCaleBazaDate + gNumeBD))
+                    refuz = QStringLiteral("Societatea %1 este stearsa, redenumita sau restaurata la alta statie de lucru ! "
+                                           "Incercati din nou peste cateva momente.")
+                                .arg(gDenumireSocietate);
+            } catch (const TvError &e) {
+                if (e.number() != InUseMark::kErrorNumber)
+                    throw;
+                refuz = QStringLiteral("Nu se poate intra in societatea %1 !\r\n%2").arg(gDenumireSocietate, e.description());
+            }
+            line = 45;
+            // A database that cannot be opened stops the login here, before anything reads or writes it.
+            if (refuz.isEmpty())
+                Connection::openConnectionString(gConnectionString).scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+        if (!refuz.isEmpty()) {
+            MsgBoxEx(refuz, vbCritical);
+            return;
+        }
         line = 50;
         StartupHooks::ComparatieVersiune(m_forteaza);
         line = 60;
@@ -397,16 +451,41 @@ void frmLogin::cmdOK_Click()
         gUserName = name.toUpper().trimmed();
         line = 100;
         gTipUtilizator = type;
+        line = 105;
+        // The session works on this very database until it ends: one put in its place is refused.
+        SessionDatabase::bind(gCaleBazaDate + gNumeBD, gDenumireSocietate);
         line = 110;
         m_ok = true;
         accept();
         line = 120;
         Module1::InitParaSoc();
     } catch (const std::exception &e) {
-        MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdOK_Click"),
-                                 kWhere, line),
-               vbOKOnly);
+        const QString refuz = line >= 45 && !m_ok ? refuzDeschidere(e) : QString();
+        if (refuz.isEmpty()) {
+            MsgBox(ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdOK_Click"),
+                                     kWhere, line),
+                   vbOKOnly);
+            return;
+        }
+        MsgBoxEx(refuz, vbCritical);
+        // A company deleted since the list was read leaves the list.
+        if (FileUtil::resolvePath(gCaleBazaDate + gNumeBD).isEmpty())
+            IncarcaSocietati(gCaleBazaDate);
     }
+}
+
+QString frmLogin::refuzDeschidere(const std::exception &e)
+{
+    if (FileUtil::resolvePath(gCaleBazaDate + gNumeBD).isEmpty())
+        return QStringLiteral("Baza de date %1 a societatii %2 nu exista in dosarul bazelor de date: a fost stearsa sau mutata !\r\n"
+                              "Lista societatilor a fost citita din nou.")
+            .arg(gNumeBD, gDenumireSocietate);
+    const long number = ErrorReport::numberOf(e);
+    if (number == DataError::Busy)
+        return QStringLiteral("Societatea %1 este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) !\r\n"
+                              "Incercati din nou peste cateva momente.")
+            .arg(gDenumireSocietate);
+    return QString();
 }
 
 void frmLogin::cmdActualizare_Click()

@@ -53,6 +53,9 @@ private:
     void cmdIesire_Click();
     void currentRowChanged();
     QString currentText(const QString &field) const;
+    // The login's refusal, as a sentence, of an error met while opening the company (in use at
+    // another workstation, deleted since the list was read); "" for any other error.
+    QString refuzDeschidere(const std::exception &e);
 
     QLabel *Label1 = nullptr;
     QPushButton *cmdCauta = nullptr;
@@ -63,6 +66,8 @@ private:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdActualizare = nullptr;
     QPushButton *cmdIesire = nullptr;
+    // What the window waits for, while it waits for another workstation.
+    QLabel *lblStare = nullptr;
     bool m_ok = false;
     bool m_forteaza = false;
 };

@@ -1,7 +1,9 @@
 #include "ParamSoc.h"
 
+#include "DataError.h"
 #include "Module1.h"
 #include "TabelSetup.h"
+#include "TvError.h"
 
 namespace ParamSoc {
 
@@ -150,6 +152,14 @@ Randuri deschide()
         if (!rs->isNone())
             rs->setConflictMessage(TabelSetup::refuzModificat());
     return r;
+}
+
+void scrie(UpdatableRecordset &rand)
+{
+    // Only as read, whole: a narrower check would let another workstation's change through.
+    if (!rand.checksWholeRow())
+        throw TvError(DataError::WriteRefused, TabelSetup::refuzModificat());
+    rand.update();
 }
 
 }

@@ -54,5 +54,7 @@ struct Randuri {
     UpdatableRecordset infoSoc, exercitiu, configurari, docJurnal, conturi;
 };
 Randuri deschide();
+// Writes the edited row of one of them, as it was read; throws the setup tables' refusal otherwise.
+void scrie(UpdatableRecordset &rand);
 
 }

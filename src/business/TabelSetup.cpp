@@ -73,6 +73,10 @@ UpdatableRecordset TabelSetup::lista(const QString &sql, const QList<Value> &par
     UpdatableRecordset rs = cn.queryUpdatable(sql, params);
     // A row the grid writes itself is refused in the same words.
     rs.setConflictMessage(refuzModificat());
+    // A row the grid deletes itself: the delete's rule asked again inside its transaction (a
+    // document may have taken the row since).
+    if (m_folosit)
+        rs.setDeleteCheck(verificareStergere());
     return rs;
 }
 

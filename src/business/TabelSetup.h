@@ -60,13 +60,13 @@ public:
     BllResult modifica(const Recordset &lista, int rand, const Valori &valori) const;
     // Deletes the row the list shows at rand (a view row).
     BllResult sterge(const Recordset &lista, int rand) const;
-    // The rule of the delete for a grid that deletes its rows itself, as setDeleteCheck takes it.
-    std::function<void(const Connection &, const QList<Value> &cheie)> verificareStergere() const;
 
     // The refusal of a write whose row the window no longer shows as stored.
     static QString refuzModificat();
 
 private:
+    // The rule of the delete for a grid that deletes its rows itself, as setDeleteCheck takes it.
+    std::function<void(const Connection &, const QList<Value> &cheie)> verificareStergere() const;
     // Empty when the stored row under the list row's key is still what the list and this record read.
     QString verifica(const Connection &connection, const Recordset &lista, int rand, Value &cheie) const;
     QString unic(const Connection &connection, const Valori &valori, const Value &except) const;

@@ -316,7 +316,14 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
 {
     const QString live = liveDatabase(caleBazaDate, numeBD);
     // Held through the restore: a workstation logged into the company would go on from what it read.
-    const std::unique_ptr<InUseMark> alone = InUseMark::takeAlone(live, true);
+    std::unique_ptr<InUseMark> alone;
+    try {
+        alone = InUseMark::takeAlone(live, true);
+    } catch (const TvError &e) {
+        if (e.number() != InUseMark::kErrorNumber)
+            throw;
+        throw TvError(kNotAllowed, QStringLiteral("Societatea %1:\r\n%2\r\nRestaurarea nu se poate efectua !").arg(denumireSocietate, e.description()));
+    }
     if (!alone)
         throw TvError(kNotAllowed, QStringLiteral("Societatea %1 este folosita la alta statie de lucru ! Restaurarea nu se poate efectua !")
                                        .arg(denumireSocietate));

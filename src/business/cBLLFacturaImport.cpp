@@ -291,11 +291,6 @@ QString cBLLFacturaImport::MesajSchimbata()
     return kSchimbata;
 }
 
-bool cBLLFacturaImport::Invechita(const BllResult &r)
-{
-    return !r && (r.message == kSchimbata || r.message == kStearsa || r.message == kValidataNuModificati);
-}
-
 bool cBLLFacturaImport::stornataRefuz(Transaction *t, const QString &message) const
 {
     if (!Stornata())

@@ -117,9 +117,6 @@ public:
     UpdatableRecordset GetDetalii() const;
     // The refusal of a write over another workstation's change to the invoice since it was opened.
     static QString MesajSchimbata();
-    // Whether a refusal says the invoice is no longer as loaded (changed, posted or deleted at
-    // another workstation): it is to be read again.
-    static bool Invechita(const BllResult &r);
 
     // The regenerations the invoice window starts take the TAROM box as the clerk sees it (tarom):
     // in the same transaction the box is stored as IsTAROM and its rule (RegulaTAROM) runs over
@@ -154,9 +151,12 @@ public:
     // The VAT percent of a box's text: a whole number from 0 to 255, else refused with a message.
     static BllResult CotaTVADinText(const QString &text, int &cota);
     // The save of a stored invoice's header: a new VAT percent with its lines, the header from the
-    // form's bound controls, a new rate with every line priced in a currency (typed lines from
-    // their currency price as PretDinValuta prices them, generated lines regenerated) and the
-    // TAROM rule last (the box stored as IsTAROM), in one transaction. A
+    // form's bound controls, a new rate with every line priced in a currency (each typed line by
+    // the rule that priced it, see PretLinie; generated lines regenerated) and the TAROM rule last
+    // (the box stored as IsTAROM), in one transaction. Refused besides: a new currency while a note
+    // in another currency, an amount of a note in one, or a line priced in the old one is on the
+    // invoice ("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: " + code); no
+    // rate while the notes or the lines hold amounts in a currency. A
     // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
     // leave the database and the object as they were. Errors reach the caller, the transaction
     // already rolled back.
@@ -182,9 +182,15 @@ public:
     // caller has one open). Refuses, with a message and nothing written: no invoice, an invoice
     // already validated, deleted or changed at another workstation since it was loaded, a month
     // closed, a date outside the data-entry period (ordinary invoices), amounts of the notes in a
-    // currency while the invoice has no rate, a blank account, a note that does not balance, sums
-    // beyond the money range. True when posted.
+    // currency or lines priced in its currency while the invoice has no rate, a blank account, a
+    // note that does not balance, sums beyond the money range. True when posted.
     bool AddNoteContabile();
+    // AddNoteContabile of the invoice a window shows: the header it shows (the bound controls of
+    // form, the kind import and the TAROM box tarom) is compared, inside the posting's
+    // transaction, with the header stored; a field changed and not saved is refused, naming it
+    // ("Cursul valutar a fost schimbat si nu a fost salvat: salvati factura inainte de validare"),
+    // and nothing is posted.
+    bool AddNoteContabile(const QObject *form, bool import, bool tarom);
     // Makes the storno of the loaded invoice: a copy of its stored header with IsStorno, its stored
     // lines, the link and its posting, all in one transaction. Refusals: a storno invoice, not
     // validated, already stornoed, a closed month, an invoice no longer as loaded here (un-posted,
@@ -273,11 +279,22 @@ public:
         Currency PretTFT;
         Currency TVA;
         Currency Total;
+        // The line's value in the currency when a tariff in currency priced it (the line's
+        // ValoareValuta), else Null.
+        Value ValoareValuta;
     };
+    // One pricing rule per kind of typed line, used alike by the window as the clerk types and by
+    // a corrected rate (SalveazaAntet): a line the tariff priced in a currency (PretDinTarif), a
+    // unit price typed in the currency (PretDinValuta), a price typed in lei (PretManual, never
+    // re-priced); a generated line is regenerated.
+
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
     // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
     // article carries none. Errors reach the caller.
     static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
+    // The tariff's part of PreteazaLinie: its unit rate and its value for the quantity (in the
+    // currency when inValuta) priced at curs. A line without article takes cota, as ArticolAreTVA says.
+    static PretLinie PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar, Currency valoare, Currency curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
     // halves away from zero) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
@@ -286,6 +303,10 @@ public:
     // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
     static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
+    // The structure upgrade's fill of ValoareValuta on the connection (older lines): each typed
+    // line whose stored prices are what the invoice's tariff in currency gives for it takes the
+    // tariff's value; every other line stays a typed currency price. Errors reach the caller.
+    static void ValoriTarifVechi(const Connection &c);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
     // Whether typed prices recompute the line: the invoice's tariff is public (or gone).
@@ -320,6 +341,10 @@ private:
     bool sterge(const Recordset *lista, int rand);
     // The posting inside the caller's open transaction; refusals are shown and answered false.
     bool posteaza(Transaction &t);
+    // AddNoteContabile's work; with aratat, only while the stored header is that one.
+    bool valideaza(const Valori *aratat);
+    // The first header field the window shows otherwise than it is stored, refused in its words.
+    static BllResult antetNesalvat(const Valori &aratat, const Valori &stocat);
     // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
     // inside the write's transaction): its month closed (ce says what is refused), or with
     // perioadaCulegere its date outside the data-entry period. Nothing shown.
@@ -358,9 +383,19 @@ private:
     // The box stored as IsTAROM and its rule applied, after a regeneration in t.
     void tineBifa(Transaction &t, bool bifat);
     // After a header write in t: when the stored rate is no longer cursVechi, every line priced in
-    // a currency priced again at it.
+    // a currency priced again at it by its own rule: the tariff's value kept on the line
+    // (PretDinTarif) or its typed currency price (PretDinValuta); VAT as the article says, or as
+    // the line had it when its article is gone.
     BllResult repretuieste(Transaction &t, double cursVechi, int &line);
-    // The stored rate, 0 for none.
+    // The header as stored on the connection, read once for the lines priced from it: whether it
+    // is there, its rate (0 for none) and the VAT percent of its lines (none for Export/Transport).
+    struct AntetStocat {
+        bool exista = false;
+        double curs = 0;
+        int cota = 0;
+    };
+    AntetStocat antetStocat(const Connection &c) const;
+    // Its rate and its lines' VAT percent.
     double cursStocat(const Connection &c) const;
     int cotaStocata(const Connection &c) const;
     BllResult update(Transaction &t, int &line);

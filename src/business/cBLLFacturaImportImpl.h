@@ -102,7 +102,9 @@ Currency laBan(const Value &v);
 Currency laBan(const ExactDecimal &suma);
 
 // Amounts of the attached notes to convert and no rate to convert them at: refused, naming the
-// currencies (cBLLFacturaImportLinii.cpp).
-BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare);
+// currencies, with urmare after them (cBLLFacturaImportLinii.cpp). Given urmareLinii, an invoice in
+// a currency whose article lines are priced in it is refused the same way, with urmareLinii.
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare,
+                   const QString &urmareLinii = QString());
 
 }

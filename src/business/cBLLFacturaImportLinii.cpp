@@ -43,6 +43,62 @@ QString valuteDeConvertit(const Connection &cn, const Value &key)
     return coduri.join(QStringLiteral(", "));
 }
 
+// The invoice's currency when an article line is priced in it (a currency price typed or from a
+// tariff in a currency); "" for none, or for an invoice in lei.
+QString valutaLiniilor(const Connection &cn, const Value &key)
+{
+    const Value cod = scalarKept(cn, QStringLiteral("SELECT f.ID_Deviza FROM CV_Factura_Import f WHERE f.ID_FacturaImport = ?1 "
+                                                    "AND NOT %1 AND EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii d "
+                                                    "WHERE d.ID_FacturaImport = ?1 AND coalesce(d.PretValutaFT, 0) <> 0)")
+                                         .arg(lei("f.ID_Deviza")),
+                                 {key});
+    return cod.isNull() ? QString() : cod.toString().trimmed().toUpper();
+}
+
+// The attached notes' currencies: each note's own and those of its amounts billed at the rate.
+QStringList valuteleNotelor(const Connection &cn, const Value &key)
+{
+    QStringList coduri;
+    eachRow(cn,
+            QStringLiteral("SELECT DISTINCT upper(trim(n.ID_Deviza)) FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
+                           "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie WHERE l.ID_Factura = ? AND NOT %1 ORDER BY 1")
+                .arg(lei("n.ID_Deviza")),
+            {key}, [&](const Statement &st) { coduri << st.column(0).toString(); });
+    for (const QString &cod : valuteDeConvertit(cn, key).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        if (!coduri.contains(cod))
+            coduri << cod;
+    return coduri;
+}
+
+bool aceeasiDeviza(const Value &a, const Value &b)
+{
+    if (Lei::esteLei(a) || Lei::esteLei(b))
+        return Lei::esteLei(a) && Lei::esteLei(b);
+    return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A currency changed on a stored invoice (veche before, the stored one now) would bill its notes
+// and lines in a currency at another currency's rate: refused while a note in another currency, an
+// amount of a note in one, or a line priced in the old currency is on the invoice.
+BllResult devizaSchimbata(const Connection &cn, const Value &key, const Value &veche)
+{
+    const Value noua = scalarKept(cn, QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {key});
+    if (aceeasiDeviza(veche, noua))
+        return BllResult::done();
+    for (const QString &cod : valuteleNotelor(cn, key))
+        if (!aceeasiDeviza(Value(cod), noua))
+            return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ") + cod);
+    // Read before the change: the lines are priced in the currency the invoice had.
+    if (!Lei::esteLei(veche)
+        && scalarKept(cn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? "
+                                         "AND coalesce(PretValutaFT, 0) <> 0)"),
+                      {key})
+               .toBool())
+        return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: ")
+                     + veche.toString().trimmed().toUpper());
+    return BllResult::done();
+}
+
 // The fixed invoice articles that the regeneration writes, in the order it writes them.
 enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5, DVI = 6, Asistenta = 7, Vama = 8 };
 
@@ -51,14 +107,18 @@ enum ArticolFix { Depozitare = 1, Comision = 2, Manipulare = 3, Intermediar = 5,
 namespace FacturaImportImpl {
 
 // Amounts to convert and no rate to convert them at: refused.
-BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare)
+BllResult faraCurs(const Connection &c, double curs, const Value &key, const QString &urmare, const QString &urmareLinii)
 {
     if (CursValutar::esteCurs(curs))
         return BllResult::done();
     const QString coduri = valuteDeConvertit(c, key);
-    if (coduri.isEmpty())
-        return BllResult::done();
-    return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+    if (!coduri.isEmpty())
+        return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(coduri, urmare));
+    // A line priced in the currency keeps its lei price from a rate the invoice no longer has.
+    const QString valuta = urmareLinii.isEmpty() ? QString() : valutaLiniilor(c, key);
+    if (!valuta.isEmpty())
+        return refuz(QStringLiteral("Lipseste cursul valutar pentru %1: %2").arg(valuta, urmareLinii));
+    return BllResult::done();
 }
 
 }
@@ -165,14 +225,12 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
     const Value key(m_v.Pk);
     // The rate, the VAT percent and the kind as the header stands stored in this transaction, never
     // as this object holds them.
-    const Recordset antet = cn.query(QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                     {key});
-    if (antet.recordCount() == 0)
+    const AntetStocat antet = antetStocat(cn);
+    if (!antet.exista)
         return refuz(kStearsa);
-    const Value cursStocat = antet.valueAt(0, 0);
-    const double rata = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
+    const double rata = antet.curs;
     const Value rate(rata);
-    const int cota = antet.valueAt(0, 2).toBool() ? antet.valueAt(0, 1).toInt() : 0;
+    const int cota = antet.cota;
     if (BllResult r = faraCurs(cn, rata, key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
         return r;
     line = 20;
@@ -362,11 +420,20 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
             r = schimbaCota(t, cota, line);
         // The rate the lines are priced at now, before the header takes the one typed.
         const double cursVechi = cursStocat(t.connection());
+        const Value devizaVeche = scalarKept(t.connection(), QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import "
+                                                                           "WHERE ID_FacturaImport = ?"),
+                                             {Value(m_v.Pk)});
         if (r) {
             Controls2Prop(form);
             m_v.IsTAROM = tarom;
             r = update(t, line);
         }
+        if (r)
+            r = devizaSchimbata(t.connection(), Value(m_v.Pk), devizaVeche);
+        if (r)
+            r = faraCurs(t.connection(), cursStocat(t.connection()), Value(m_v.Pk),
+                         QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate"),
+                         QStringLiteral("liniile cu pret in valuta nu pot fi facturate"));
         if (r)
             r = repretuieste(t, cursVechi, line);
         // Last: a regeneration above gives the intermediary's line the VAT of its flag.
@@ -423,38 +490,59 @@ void cBLLFacturaImport::tineBifa(Transaction &t, bool bifat)
     rememberRow(Value(m_v.Pk), storedRow(cn, kTable, Value(m_v.Pk)));
 }
 
+cBLLFacturaImport::AntetStocat cBLLFacturaImport::antetStocat(const Connection &c) const
+{
+    AntetStocat antet;
+    eachRow(c, QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)},
+            [&](const Statement &st) {
+                const Value curs = st.column(0);
+                antet.exista = true;
+                antet.curs = curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
+                // An Export/Transport invoice carries no VAT.
+                antet.cota = st.column(2).toBool() ? st.column(1).toInt() : 0;
+            });
+    return antet;
+}
+
 int cBLLFacturaImport::cotaStocata(const Connection &c) const
 {
-    // The VAT percent of the stored header; an Export/Transport invoice carries none.
-    const Recordset antet = c.query(QStringLiteral("SELECT CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
-                                    {Value(m_v.Pk)});
-    return antet.recordCount() && antet.valueAt(0, 1).toBool() ? antet.valueAt(0, 0).toInt() : 0;
+    return antetStocat(c).cota;
 }
 
 double cBLLFacturaImport::cursStocat(const Connection &c) const
 {
-    const Value curs = scalarKept(c, QStringLiteral("SELECT Curs FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)});
-    return curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
+    return antetStocat(c).curs;
 }
 
 BllResult cBLLFacturaImport::repretuieste(Transaction &t, double cursVechi, int &line)
 {
     line = 70;
     const Connection cn = t.connection();
-    const double cursNou = cursStocat(cn);
-    if (cursNou == cursVechi)
+    const AntetStocat antet = antetStocat(cn);
+    if (antet.curs == cursVechi)
         return BllResult::done();
-    if (CursValutar::esteCurs(cursNou)) {
-        // A typed line keeps its currency price; its lei price follows the rate as when it was typed.
-        const int cota = cotaStocata(cn);
-        const Recordset linii = cn.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT FROM CV_Factura_Import_Detalii "
-                                                        "WHERE ID_FacturaImport = ? AND (Modificabil IS NULL OR Modificabil) "
-                                                        "AND coalesce(PretValutaFT, 0) <> 0"),
-                                         {Value(m_v.Pk)});
+    if (CursValutar::esteCurs(antet.curs)) {
+        // Each typed line in a currency by the rule that priced it: the tariff's value in the
+        // currency, or the unit price typed in it; a line in lei stays as typed. An article gone
+        // from the table no longer says whether it carries VAT: the line keeps what it had.
+        const Recordset linii = cn.query(
+            QStringLiteral("SELECT d.rowid, d.Cant, d.PretValutaFT, d.ValoareValuta, d.ID_Articol, "
+                           "EXISTS (SELECT 1 FROM G_ARTMAG a WHERE a.CODART = d.ID_Articol), d.TVA, d.PretTFT "
+                           "FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? AND (d.Modificabil IS NULL OR d.Modificabil) "
+                           "AND (coalesce(d.PretValutaFT, 0) <> 0 OR d.ValoareValuta IS NOT NULL)"),
+            {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
-            const Value cant = linii.valueAt(i, 2);
-            const PretLinie p = PretDinValuta(linii.valueAt(i, 1), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), cursNou,
-                                              linii.valueAt(i, 3).toDouble(), cota);
+            const Value articol = linii.valueAt(i, 4);
+            const bool cuTVA = articol.isNull() || isEmptyText(articol) || linii.valueAt(i, 5).toBool()
+                ? ArticolAreTVA(articol)
+                : money(linii.valueAt(i, 6)) != Currency() || money(linii.valueAt(i, 7)) == Currency();
+            const int cota = cuTVA ? antet.cota : 0;
+            const Value valoare = linii.valueAt(i, 3);
+            const Value cant = linii.valueAt(i, 1);
+            const PretLinie p = valoare.isNull()
+                ? PretDinValuta(Value::null(), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), antet.curs,
+                                linii.valueAt(i, 2).toDouble(), cota)
+                : PretDinTarif(true, Value::null(), money(linii.valueAt(i, 2)), money(valoare), Currency::fromDouble(antet.curs), cota);
             cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET PretFT = ?, PretTFT = ?, TVA = ?, Total = ? WHERE rowid = ?"),
                        {Value(p.PretFT), Value(p.PretTFT), Value(p.TVA), Value(p.Total), linii.valueAt(i, 0)});
         }

@@ -151,6 +151,61 @@ bool cBLLFacturaImport::DeleteNoteContabile()
 
 bool cBLLFacturaImport::AddNoteContabile()
 {
+    return valideaza(nullptr);
+}
+
+bool cBLLFacturaImport::AddNoteContabile(const QObject *form, bool import, bool tarom)
+{
+    Valori aratat;
+    try {
+        // Read before the transaction: a box that does not read fails here, with nothing held.
+        cBLLFacturaImport fereastra;
+        fereastra.m_v = m_v;
+        fereastra.Controls2Prop(form);
+        fereastra.m_v.IsImport = import;
+        fereastra.m_v.IsTAROM = tarom;
+        aratat = fereastra.m_v;
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("AddNoteContabile"), kWhere, 5);
+        return false;
+    }
+    return valideaza(&aratat);
+}
+
+BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &stocat)
+{
+    const auto text = [](const QString &v) { return v.trimmed(); };
+    const auto curs = [](const Value &v) { return Value(v.isNull() || isEmptyText(v) ? 0.0 : v.toDouble()).toDisplayString(); };
+    const auto deviza = [](const QString &v) { return Lei::esteLei(Value(v)) ? QString() : v.trimmed().toUpper(); };
+    // Export/Transport carries no VAT whatever the box holds.
+    const auto cota = [](const Valori &v) { return v.IsImport ? int(v.CotaTVA) : 0; };
+    // A client or tariff its list no longer offers (a closed tariff) leaves its box empty: no
+    // other one is shown.
+    const auto cod = [](qint32 aratat, qint32 stocat) { return aratat != 0 && aratat != stocat; };
+    const struct {
+        bool schimbat;
+        const char *ce;
+    } campuri[] = {
+        {text(aratat.Nr) != text(stocat.Nr), "Numarul facturii a fost schimbat si nu a fost salvat"},
+        {aratat.Data != stocat.Data, "Data facturii a fost schimbata si nu a fost salvata"},
+        {aratat.DataScadenta != stocat.DataScadenta, "Data scadenta a fost schimbata si nu a fost salvata"},
+        {cod(aratat.ID_Client, stocat.ID_Client), "Clientul a fost schimbat si nu a fost salvat"},
+        {cod(aratat.ID_Tarif, stocat.ID_Tarif), "Tariful a fost schimbat si nu a fost salvat"},
+        {deviza(aratat.ID_Deviza) != deviza(stocat.ID_Deviza), "Deviza a fost schimbata si nu a fost salvata"},
+        {curs(aratat.Curs) != curs(stocat.Curs), "Cursul valutar a fost schimbat si nu a fost salvat"},
+        {aratat.IsImport != stocat.IsImport, "Tipul facturii (Import sau Export/Transport) a fost schimbat si nu a fost salvat"},
+        {cota(aratat) != cota(stocat), "Cota TVA a fost schimbata si nu a fost salvata"},
+        {text(aratat.Observatii) != text(stocat.Observatii), "Observatiile au fost schimbate si nu au fost salvate"},
+        {aratat.IsTAROM != stocat.IsTAROM, "Bifa TAROM a fost schimbata si nu a fost salvata"},
+    };
+    for (const auto &c : campuri)
+        if (c.schimbat)
+            return refuz(QLatin1String(c.ce) + QStringLiteral(": salvati factura inainte de validare"));
+    return BllResult::done();
+}
+
+bool cBLLFacturaImport::valideaza(const Valori *aratat)
+{
     int line = 10;
     try {
         if (m_v.Pk == 0) {
@@ -173,9 +228,13 @@ bool cBLLFacturaImport::AddNoteContabile()
             return false;
         cBLLFacturaImport stocata;
         stocata.GetFactura(m_v.Pk);
+        // What the window shows is what goes into the ledger, or nothing does.
+        if (aratat && refuzat(&t, antetNesalvat(*aratat, stocata.m_v)))
+            return false;
         if (refuzat(&t, stocata.perioadaRefuz(QStringLiteral("Nu puteti genera facturi intr-o perioada inchisa"), !stocata.m_v.IsStorno)))
             return false;
-        if (refuzat(&t, faraCurs(t.connection(), stocata.curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"))))
+        if (refuzat(&t, faraCurs(t.connection(), stocata.curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"),
+                                 QStringLiteral("factura nu poate fi validata"))))
             return false;
         line = 30;
         if (!stocata.posteaza(t))

@@ -73,6 +73,17 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
     p.Found = true;
     const Currency unitar = Module1::GetTarifArticol(ID_Tarif, ID_Articol, p.InValuta);
     const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
+    return PretDinTarif(p.InValuta, Value(ID_Articol), unitar, valoare, curs, cota);
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar,
+                                                              Currency valoare, Currency curs, int cota)
+{
+    PretLinie p;
+    p.Found = true;
+    p.InValuta = inValuta;
+    // The currency value stays on the line: a corrected rate converts it again by this same rule.
+    p.ValoareValuta = inValuta ? Value(valoare) : Value::null();
     if (p.InValuta) {
         p.PretValutaFT = unitar;
         p.PretTFT = laBan(ExactDecimal(valoare) * curs);
@@ -84,6 +95,33 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(Value(ID_Articol)) ? cota : 0);
     p.Total = p.PretTFT + p.TVA;
     return p;
+}
+
+void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
+{
+    // A line typed before its currency value was kept: the tariff priced it when its stored prices
+    // are what the tariff gives for its quantity at the invoice's rate (the tariff's unit rate as
+    // its currency price, rate x rate unit, the value to the ban); any other line keeps the rule of
+    // a typed currency price. A tariff changed since gives other prices, and the line stays so.
+    const Recordset linii = c.query(
+        QStringLiteral("SELECT d.rowid, d.PretValutaFT, d.PretFT, d.PretTFT, f.Curs, t.Tarif, "
+                       "coalesce(t.PretStandard, 0) + coalesce(t.Tarif, 0) * max(0, coalesce(d.Cant, 0) - coalesce(t.CantMax, 0)) "
+                       "FROM CV_Factura_Import_Detalii d JOIN CV_Factura_Import f ON f.ID_FacturaImport = d.ID_FacturaImport "
+                       "JOIN CV_Tarife_Articole t ON t.ID_Asociere = (SELECT a.ID_Asociere FROM CV_Tarife_Articole a "
+                       "WHERE a.ID_Tarif = f.ID_Tarif AND a.ID_Articol = d.ID_Articol ORDER BY a.ID_Asociere LIMIT 1) "
+                       "WHERE (d.Modificabil IS NULL OR d.Modificabil) AND d.ValoareValuta IS NULL AND t.InValuta "
+                       "AND coalesce(d.PretValutaFT, 0) <> 0"));
+    for (int i = 0; i < linii.recordCount(); ++i) {
+        const Currency unitar = money(linii.valueAt(i, 5));
+        if (money(linii.valueAt(i, 1)) != unitar)
+            continue;
+        const Currency valoare = money(linii.valueAt(i, 6));
+        const PretLinie p = PretDinTarif(true, Value::null(), unitar, valoare, money(linii.valueAt(i, 4)), 0);
+        if (p.PretFT != money(linii.valueAt(i, 2)) || p.PretTFT != money(linii.valueAt(i, 3)))
+            continue;
+        c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET ValoareValuta = ? WHERE rowid = ?"),
+                  {p.ValoareValuta, linii.valueAt(i, 0)});
+    }
 }
 
 cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota)

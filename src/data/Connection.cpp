@@ -26,9 +26,7 @@ thread_local QMultiHash<QString, std::weak_ptr<ConnectionData>> tOpened;
 
 QString cacheKey(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    return ConnectionData::keyOf(path);
 }
 
 void forgetText(const std::shared_ptr<ConnectionData> &data)
@@ -52,6 +50,7 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
     }
     auto data = std::make_shared<ConnectionData>();
     data->path = found;
+    data->key = key;
     data->db = ConnectionData::openHandle(found);
     tCache.insert(key, data);
     for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;)
@@ -186,13 +185,14 @@ sqlite3 *Connection::handle() const
 void Connection::beginWork() const
 {
     ConnectionData &cd = data();
-    if (cd.transactionDepth == 0)
+    if (cd.transactionDepth == 0) {
         cd.reopenIfReplaced();
+        cd.checkIdentity();
+    }
 }
 
 int Connection::execute(const QString &sql, const QList<Value> &params) const
 {
-    beginWork();
     Statement st(*this, sql);
     st.bind(params);
     while (st.step()) {
@@ -215,19 +215,16 @@ void Connection::executeScript(const QString &sql) const
 
 Recordset Connection::query(const QString &sql, const QList<Value> &params) const
 {
-    beginWork();
     return RecordsetLoader::makeRecordset(RecordsetLoader::load(*this, sql, params, false));
 }
 
 UpdatableRecordset Connection::queryUpdatable(const QString &sql, const QList<Value> &params) const
 {
-    beginWork();
     return UpdatableRecordset(RecordsetLoader::makeRecordset(RecordsetLoader::load(*this, sql, params, true)));
 }
 
 Value Connection::scalar(const QString &sql, const QList<Value> &params) const
 {
-    beginWork();
     Statement st(*this, sql);
     st.bind(params);
     if (!st.step() || st.columnCount() == 0)

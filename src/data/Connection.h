@@ -16,9 +16,11 @@ struct ConnectionData;
 // on that file join it. Every connection has a busy timeout of 5 s, the rollback journal, foreign
 // keys on and the program's SQL functions (see SqlFunctions.h). Failures throw TvError with
 // SQLite's result code (see DataError.h).
-// Each unit of work outside a Transaction (execute, query, scalar) and each outermost Transaction
-// first makes sure that the file is still the one on disk (see ConnectionData::reopenIfReplaced):
-// a file put in its place outside the program (copied over it by hand) is opened anew.
+// Each unit of work outside a Transaction (each statement) and each outermost Transaction first
+// makes sure that the file is still the one on disk (see ConnectionData::reopenIfReplaced): a file
+// put in its place outside the program (copied over it by hand) is opened anew. On the company
+// file the session logged into, the work is refused when the file holds a database of another
+// identity (see SessionDatabase.h).
 class Connection {
 public:
     Connection() = default;   // not open

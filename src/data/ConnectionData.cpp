@@ -4,10 +4,12 @@
 #include "DataError.h"
 #include "FileUtil.h"
 #include "RecordsetData.h"
+#include "SessionDatabase.h"
 #include "SqlFunctions.h"
 #include "TvError.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -44,6 +46,13 @@ ConnectionData::~ConnectionData()
     statements.clear();
     if (db)
         sqlite3_close_v2(db);
+}
+
+QString ConnectionData::keyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 sqlite3 *ConnectionData::openHandle(const QString &path)
@@ -167,4 +176,29 @@ void ConnectionData::reopenIfReplaced()
     sqlite3_close_v2(db);
     db = fresh;
     path = found;
+}
+
+void ConnectionData::checkIdentity()
+{
+    const std::optional<SessionDatabase::Expected> expected = SessionDatabase::expected(key);
+    if (!expected)
+        return;
+    KeptSlot *slot = takeSlot(QString::fromLatin1(SessionDatabase::identitySql()));
+    std::unique_ptr<PreparedStatement> p = slot ? std::move(slot->prepared) : nullptr;
+    int rc = SQLITE_OK;
+    if (!p) {
+        p = std::make_unique<PreparedStatement>();
+        rc = sqlite3_prepare_v3(db, SessionDatabase::identitySql(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(p->stmt);
+    const qint64 identity = rc == SQLITE_ROW ? sqlite3_column_int64(p->stmt, 0) : 0;
+    if (p->stmt)
+        sqlite3_reset(p->stmt);
+    if (slot)
+        giveBack(*slot, rc == SQLITE_ROW ? std::move(p) : nullptr);
+    if (rc != SQLITE_ROW)
+        throwSqliteError(db, rc);
+    if (identity != expected->identity)
+        throw TvError(DataError::CantOpen, expected->refusal);
 }

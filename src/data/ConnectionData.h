@@ -44,6 +44,7 @@ struct ConnectionData {
 
     sqlite3 *db = nullptr;
     QString path;
+    QString key;   // keyOf the path it was opened by; kept when the file is opened anew
     int transactionDepth = 0;
     int activeStatements = 0;   // Statement objects alive on db
     // Statements prepared once and kept for reuse, by their SQL text; reset and without values
@@ -57,6 +58,8 @@ struct ConnectionData {
     ConnectionData &operator=(const ConnectionData &) = delete;
     ~ConnectionData();
 
+    // The file's key among the connections: its canonical path (its absolute one while missing).
+    static QString keyOf(const QString &path);
     // Opens path with the program's settings into a new handle (throws TvError).
     static sqlite3 *openHandle(const QString &path);
     // What a write is told when the file was deleted or replaced under its open connection.
@@ -80,6 +83,10 @@ struct ConnectionData {
     // place of the old one, for every holder of this connection. Refused (TvError 14 with a
     // message) inside a transaction or while a statement is being read, and when the file is gone.
     void reopenIfReplaced();
+    // On the session's company file (SessionDatabase): refuses (TvError 14 with its message) when
+    // the file now holds a database of another identity than the one the session logged into.
+    // One read of the file's header; nothing on any other file.
+    void checkIdentity();
 
 private:
     void evictOldest();

@@ -4,6 +4,7 @@
 #include "DataError.h"
 #include "FileUtil.h"
 #include "NewDatabaseFile.h"
+#include "SessionDatabase.h"
 #include "SqlFunctions.h"
 #include "TvError.h"
 
@@ -382,6 +383,8 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
     // The backup's first step would write a copy without a page as an empty database.
     if (pageCount(src.get(), source) <= 0)
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul nu este o baza de date: ") + QDir::toNativeSeparators(source));
+    // The restored content is another database for every workstation that read the old one.
+    SessionDatabase::stampRestore(src.get());
     Patience patience;
     DbPtr to = openLive(live, patience);
     QString saved;
@@ -422,6 +425,8 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
         if (rc == SQLITE_DONE) {
             if (finish != SQLITE_OK)
                 fail(to.get(), finish, live);
+            // A restore made from the session logged into the company: it goes on in the new content.
+            SessionDatabase::restoredHere(live, to.get());
             return saved;
         }
         if (!busy(rc))

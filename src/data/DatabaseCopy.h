@@ -34,7 +34,9 @@ public:
     // copy without a page never. When `before` is given, the live database is first copied under
     // the first free of those names, under the same lock, so the copy holds everything the
     // restore overwrites; returns that copy's name. Each table's key counter ends as the larger of
-    // the live database's and the source's, so no key is handed out twice. TvError 5 as for
+    // the live database's and the source's, so no key is handed out twice. The restored content
+    // gets a new identity (SessionDatabase): a session logged into the old content is refused
+    // from then on, the one restoring goes on with the new. TvError 5 as for
     // compact. Its work copies are made in workFolder (the live file's folder when empty) and
     // removed on every path.
     static QString restore(const QString &path, const QString &source, const Names &before = {}, const Prepare &prepare = {},

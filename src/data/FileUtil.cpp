@@ -6,6 +6,10 @@
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <cstdio>
+#endif
 #include <sqlite3.h>
 
 namespace FileUtil {
@@ -98,6 +102,23 @@ QString sqliteErrorText(int resultCode)
         return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente");
     default: return QString();
     }
+}
+
+int renameNoReplace(const char *from, const char *to)
+{
+#if defined(Q_OS_LINUX) && defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool unsupportedCall(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
 QString commit(QSaveFile &file)

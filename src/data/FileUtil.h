@@ -25,6 +25,13 @@ QString errorText(const QFileDevice &file);
 // disk, I/O, not a database, busy); "" for any other code.
 QString sqliteErrorText(int resultCode);
 
+// Renames from to to unless a file holds that name: 0, or -1 with errno (EEXIST when the name is
+// taken; a file system without such a rename answers as unsupportedCall tells).
+int renameNoReplace(const char *from, const char *to);
+// Whether a file call's error says the file system has no such call (a share: "Operation not
+// permitted").
+bool unsupportedCall(int error);
+
 // Writes out what the file still holds and commits it: "" when it stands, else the reason in
 // Romanian. QSaveFile::commit forgets why its last bytes could not be written (a full disk
 // became "Unknown error"), so they are flushed first, while the reason can still be read.

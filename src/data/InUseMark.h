@@ -9,6 +9,12 @@
 // lock alone. The lock is the kernel's, on the open file description (not a POSIX lock of the
 // database file, which SQLite's own closes of that file would drop), so it ends with the program
 // that held it, also when it is killed.
+//
+// The mark file takes the database's own permissions (and, made by the administrator, its owner),
+// so every user who may open the company may mark it; a user who may only read the mark holds it
+// shared through a descriptor opened for reading. A mark that cannot be made or locked throws a
+// TvError numbered kErrorNumber whose text says, in the user's words, which file, why and what
+// to do.
 class InUseMark {
 public:
     ~InUseMark();
@@ -18,17 +24,23 @@ public:
     // The mark file of a database (its name as found on the disk, whatever the letter case).
     static QString markPath(const QString &databasePath);
 
+    static constexpr long kErrorNumber = 75;
+
     // This workstation's mark while it is logged in; a previous one goes. False when the company
-    // is being deleted, restored or renamed at another workstation (after a short wait). Throws
-    // TvError when the mark file cannot be made.
+    // is being deleted, restored or renamed at another workstation (after a short wait). In a
+    // folder the user may not write, where no mark can be made, the session goes on unmarked, as
+    // it read such a company before marks. Throws TvError when the mark cannot be opened or locked.
     static bool holdForSession(const QString &databasePath);
-    // Ends the session's mark, and removes the mark file when nobody else holds it.
+    // Ends the session's mark, and removes the mark file when nobody else holds it. A program
+    // that ends normally does it too.
     static void releaseSession();
 
-    // The database to this step alone: null when another workstation holds its mark. The
-    // session's own mark counts as another's unless sessionIsOwner (a restore or a rename done
-    // from the session logged into the company). While held, nobody logs into the company; when it
-    // ends the mark file goes (the session's own mark is shared again instead).
+    // The database to this step alone: null when another workstation holds its mark (after a
+    // short wait: a start's clean-up or another step holds it alone for a moment). The session's
+    // own mark counts as another's unless sessionIsOwner (a restore or a rename done from the
+    // session logged into the company). While held, nobody logs into the company; when it ends
+    // the mark file goes (the session's own mark is shared again instead). Throws TvError when
+    // the mark cannot be made or locked alone (no right to write it or its folder).
     static std::unique_ptr<InUseMark> takeAlone(const QString &databasePath, bool sessionIsOwner);
 
     // Removes a mark file that nobody holds (one a killed program left). Never throws.
@@ -39,8 +51,9 @@ public:
 private:
     InUseMark() = default;
     // Opens the mark file and locks it, shared or alone; the file that still bears the name.
-    // -1 when the lock is held elsewhere.
-    static int lockAt(const QString &path, bool alone);
+    // -1 when the lock is held elsewhere; -2 when, shared, no mark can be made in the folder.
+    // opened tells whether the descriptor may write.
+    static int lockAt(const QString &path, bool alone, bool *opened = nullptr);
 
     QString m_path;
     int m_fd = -1;

@@ -1,17 +1,14 @@
 #include "NewDatabaseFile.h"
 
 #include "FileUtil.h"
+#include "OwnerLock.h"
 #include "TvError.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QThread>
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -47,30 +44,9 @@ const QRegularExpression &scratchName()
 
 // The owner's lock: taken only when the program that held it no longer runs on this computer
 // (or never took it). A lock of another computer is never taken away.
-std::unique_ptr<QLockFile> ownerLock(const QString &scratch)
+std::unique_ptr<OwnerLock> ownerLock(const QString &scratch)
 {
-    auto lock = std::make_unique<QLockFile>(scratch + kLock);
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    if (lock->error() != QLockFile::LockFailedError)
-        return nullptr;
-    // A program killed between making its lock file and writing who holds it left it empty; a
-    // running one fills it at once, so one still empty a second after it was made is nobody's.
-    const QString path = scratch + kLock;
-    const auto empty = [&lock] {
-        qint64 pid = 0;
-        QString host, app;
-        return !lock->getLockInfo(&pid, &host, &app);
-    };
-    if (!empty() || !QFileInfo::exists(path))
-        return nullptr;
-    const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
-    if (age < 1000)
-        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(1100 - age, 0, 1100)));
-    if (!empty() || !lock->removeStaleLockFile() || !lock->tryLock(0))
-        return nullptr;
-    return lock;
+    return OwnerLock::tryTake(scratch + kLock, 0);
 }
 
 // A scratch file beside target, owned through its lock file while it is built, removed with
@@ -103,7 +79,7 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_owner;
+    std::unique_ptr<OwnerLock> m_owner;
     bool m_kept = false;
 };
 
@@ -145,25 +121,12 @@ PublishCalls &publishCalls()
 #ifdef Q_OS_UNIX
 int renameNoReplace(const char *from, const char *to)
 {
-    if (publishCalls().renameNoReplace)
-        return publishCalls().renameNoReplace(from, to);
-#ifdef Q_OS_LINUX
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
+    return publishCalls().renameNoReplace ? publishCalls().renameNoReplace(from, to) : FileUtil::renameNoReplace(from, to);
 }
 
 int hardLink(const char *from, const char *to)
 {
     return publishCalls().link ? publishCalls().link(from, to) : ::link(from, to);
-}
-
-// What a file system without the call answers (a share: "Operation not permitted").
-bool unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
 TvError systemError(int error, const QString &target)
@@ -210,7 +173,7 @@ bool publish(const QString &scratch, const QString &target)
         return true;
     if (errno == EEXIST)
         return false;
-    if (!unsupported(errno))
+    if (!FileUtil::unsupportedCall(errno))
         throw systemError(errno, target);
     // A file system without the flag: a hard link is refused on an existing name just the same.
     if (hardLink(from.constData(), to.constData()) == 0) {
@@ -219,7 +182,7 @@ bool publish(const QString &scratch, const QString &target)
     }
     if (errno == EEXIST)
         return false;
-    if (!unsupported(errno))
+    if (!FileUtil::unsupportedCall(errno))
         throw systemError(errno, target);
     return publishOverReservation(scratch, target);
 #else
@@ -228,8 +191,8 @@ bool publish(const QString &scratch, const QString &target)
 #endif
 }
 
-// The scratch file a reservation names when the file is one: a few bytes beginning with the mark.
-QString reservedFor(const QString &path)
+// The file a reservation names when the file is one: a few bytes beginning with the mark.
+QString reservationOf(const QString &path)
 {
     // Only a small regular file is opened: a pipe would never answer.
 #ifdef Q_OS_UNIX
@@ -243,7 +206,13 @@ QString reservedFor(const QString &path)
     const QByteArray text = f.read(512);
     if (!text.startsWith(kReservation) || !text.endsWith('\n'))
         return QString();
-    const QString scratch = QFile::decodeName(text.mid(kReservation.size()).chopped(1));
+    return QFile::decodeName(text.mid(kReservation.size()).chopped(1));
+}
+
+// The scratch file a reservation names, when it names one.
+QString reservedFor(const QString &path)
+{
+    const QString scratch = reservationOf(path);
     return scratchName().match(scratch).hasMatch() ? scratch : QString();
 }
 
@@ -294,6 +263,17 @@ bool publishNoReplace(const QString &file, const QString &target)
     return true;
 }
 
+bool finishReservedPublish(const QString &file, const QString &target)
+{
+    // The file goes over its own reservation only, never over another file.
+    const QString name = QFileInfo(file).fileName();
+    if (name.isEmpty() || !QFileInfo(file).isFile() || reservationOf(target) != name
+        || ::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
 void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use)
 {
     const Scratch work(QFileInfo(QDir(folder).filePath(name)));
@@ -307,6 +287,10 @@ void removeLeftovers(const QString &folder)
     for (const QString &name : names) {
         QString scratch;
         QString reservation;
+        if (OwnerLock::isUnpublished(name)) {
+            OwnerLock::removeUnpublished(dir.filePath(name));
+            continue;
+        }
         if (scratchName().match(name).hasMatch())
             scratch = name;
         else if (name.endsWith(kLock) && scratchName().match(name.chopped(kLock.size())).hasMatch())
@@ -318,7 +302,7 @@ void removeLeftovers(const QString &folder)
         else
             continue;
         const QString path = dir.filePath(scratch);
-        const std::unique_ptr<QLockFile> owner = ownerLock(path);
+        const std::unique_ptr<OwnerLock> owner = ownerLock(path);
         if (!owner)
             continue;
         // Read again under the owner's lock: a publisher may have renamed its file over it since.

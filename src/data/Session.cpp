@@ -2,6 +2,7 @@
 
 #include "DateUtil.h"
 #include "InUseMark.h"
+#include "SessionDatabase.h"
 
 QString gCaleBazaDate;
 QString gNumeBD;
@@ -41,6 +42,7 @@ void reset()
     gNumeBD.clear();
     gConnectionString.clear();
     InUseMark::releaseSession();
+    SessionDatabase::unbind();
     gUserName.clear();
     gTipUtilizator = 0;
     gDenumireSocietate.clear();

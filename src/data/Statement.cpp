@@ -83,6 +83,9 @@ Statement::Statement(const Connection &connection, const QString &sql) : Stateme
 Statement::Statement(const Connection &connection, const QString &sql, Reuse reuse) : m_connection(connection)
 {
     ConnectionData &cd = connection.data();   // throws when not open
+    // Outside a transaction each statement is a unit of work of its own.
+    if (cd.transactionDepth == 0)
+        connection.beginWork();
     m_changesStructure = changesStructure(sql);
     if (reuse == Reuse::Kept && !m_changesStructure)
         m_slot = cd.takeSlot(sql);

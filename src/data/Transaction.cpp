@@ -58,6 +58,13 @@ void Transaction::begin()
             cd.reopenIfReplaced();
             cd.run(QStringLiteral("BEGIN IMMEDIATE"));
         }
+        // Under the lock no restore can come in before the commit.
+        try {
+            cd.checkIdentity();
+        } catch (...) {
+            cd.run(QStringLiteral("ROLLBACK"));
+            throw;
+        }
         count(+1);
     } else {
         cd.run(savepoint("SAVEPOINT", depth));

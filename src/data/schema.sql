@@ -532,7 +532,9 @@ CREATE TABLE CV_Factura_Note_Calculatie (
     ID_NotaCalculatie INTEGER NOT NULL
 );
 
--- Article lines of an invoice: generated (Modificabil 0) and typed (Modificabil 1).
+-- Article lines of an invoice: generated (Modificabil 0) and typed (Modificabil 1). ValoareValuta
+-- is the value in the invoice's currency of a typed line the tariff priced in a currency (Null for
+-- any other line): a corrected rate converts that value again, as the tariff did.
 CREATE TABLE CV_Factura_Import_Detalii (
     ID_FacturaImport INTEGER NOT NULL,
     ID_Articol TEXT(20) COLLATE NOCASE,
@@ -544,7 +546,8 @@ CREATE TABLE CV_Factura_Import_Detalii (
     TVA DOUBLE,
     Modificabil BOOLEAN,
     Total DOUBLE,
-    Explicatie TEXT
+    Explicatie TEXT,
+    ValoareValuta CURRENCY
 );
 
 -- Fixed service lines of an invoice (articles 1-8; 4 is never generated).
@@ -813,7 +816,7 @@ CREATE INDEX idx_TertiAsocieriCS_Sucursala ON "Terti - Asocieri CS" (CodSucursal
 
 -- First rows.
 
-INSERT INTO KO_INFO (DENUMIRE, TCOST, PlanC, VERSIUNE) VALUES ('SOCIETATE', 'MP', 0, 125);
+INSERT INTO KO_INFO (DENUMIRE, TCOST, PlanC, VERSIUNE) VALUES ('SOCIETATE', 'MP', 0, 126);
 
 INSERT INTO KO_PC (CONT, TITLU, CREARE, DEBITN, CREDITN, CODBUG, DEBITN_1, CREDITN_1, SOLDN) VALUES
     ('1012', 'CAPITAL SUBSCRIS VARSAT', NULL, 0, 0, NULL, 0, 0, 0),

@@ -270,6 +270,7 @@ void DatePicker::showTyping()
 
 void DatePicker::backToStart()
 {
+    m_kept = false;
     m_typed.clear();
     setDate(m_startDate);
     setSelectedSection(sectionAt(m_start));
@@ -292,15 +293,46 @@ bool DatePicker::finishTyping(QString *refusal)
     if (m_refuseOnLeave)
         backToStart();
     else
-        showTyping();
+        keepTyping();
     return false;
+}
+
+// A typing the grid cell keeps after its refusal shows selected whole: the next typing replaces
+// it, BackSpace edits it, and it is not refused again until the clerk leaves the cell once more.
+void DatePicker::keepTyping()
+{
+    m_kept = true;
+    showTyping();
+    lineEdit()->selectAll();
+    // The focus coming back from the message box may place a caret first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_kept && !m_typed.isEmpty())
+                lineEdit()->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+void DatePicker::keepRefused()
+{
+    if (!m_refuseOnLeave && !m_typed.isEmpty() && !pendingDate().isValid())
+        keepTyping();
 }
 
 bool DatePicker::finishOrRefuse()
 {
+    // Refused once already and kept: the key or click leaves it as it is, selected whole.
+    if (m_kept && !m_typed.isEmpty() && !pendingDate().isValid()) {
+        lineEdit()->selectAll();
+        return false;
+    }
     QString refusal;
     if (finishTyping(&refusal))
         return true;
+    // While the box is up the focus is away: the grid must not read the typing and refuse it a
+    // second time under this box.
+    const QScopedValueRollback refusing(m_refusing, true);
     MsgBoxEx(refusal, vbExclamation);
     return false;
 }
@@ -345,6 +377,20 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
     m_refusedLeaving = false;
     const bool digit = isDigit(event);
     if (!isReadOnly() && (digit || (isSeparator(event) && !m_typed.isEmpty()))) {
+        // A typing selected whole (kept after a refusal, or Ctrl+A) is replaced by a new one.
+        if (!m_typed.isEmpty() && digit && lineEdit()->hasSelectedText()
+            && lineEdit()->selectedText() == lineEdit()->text()) {
+            m_typed.clear();
+            m_kept = false;
+            setDate(m_startDate);
+            m_start = 0;
+            m_whole = true;
+            m_typed += event->text().at(0);
+            showTyping();
+            event->accept();
+            return;
+        }
+        m_kept = false;
         if (m_typed.isEmpty()) {
             m_startDate = date();
             m_start = currentSectionIndex();
@@ -362,6 +408,7 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
     if (!m_typed.isEmpty()) {
         switch (event->key()) {
         case Qt::Key_Backspace:
+            m_kept = false;
             m_typed.chop(1);
             if (m_typed.isEmpty()) {
                 backToStart();
@@ -372,6 +419,7 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         case Qt::Key_Escape:
+            m_kept = false;
             backToStart();
             event->accept();
             return;
@@ -401,6 +449,12 @@ void DatePicker::keyPressEvent(QKeyEvent *event)
                 event->accept();
                 return;
             }
+            // The box would select a part of a text that is no date: the whole is selected.
+            if (event->matches(QKeySequence::SelectAll)) {
+                lineEdit()->selectAll();
+                event->accept();
+                return;
+            }
             break;
         }
     }
@@ -411,9 +465,13 @@ void DatePicker::focusInEvent(QFocusEvent *event)
 {
     QDateEdit::focusInEvent(event);
     // Typing kept while the focus was away (another application, a grid refusing the cell) is
-    // shown again as it was typed.
-    if (!m_typed.isEmpty())
-        showTyping();
+    // shown again as it was typed; a grid cell's, refused as the focus left, is selected whole.
+    if (!m_typed.isEmpty()) {
+        if (!m_refuseOnLeave && !pendingDate().isValid())
+            keepTyping();
+        else
+            showTyping();
+    }
 }
 
 void DatePicker::focusOutEvent(QFocusEvent *event)

@@ -29,6 +29,10 @@ public:
     // True from a refusal on leaving until the clerk types or clicks in the box again, or leaves
     // it once more: a button pressed as the focus left must not act on the refused date.
     bool refusedLeaving() const { return m_refusedLeaving; }
+    // True while the box's own refusal is shown: the focus it takes is no leaving of the box.
+    bool refusing() const { return m_refusing; }
+    // The grid refused the typing as the cell was left: it stays, selected whole, to be mended.
+    void keepRefused();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +52,7 @@ private:
     bool finishTyping(QString *refusal);
     bool finishOrRefuse();
     void backToStart();
+    void keepTyping();
 
     bool m_inKey = false;
     QString m_typed;
@@ -56,5 +61,7 @@ private:
     bool m_whole = false;
     bool m_refuseOnLeave = true;
     bool m_refusedLeaving = false;
+    bool m_refusing = false;
+    bool m_kept = false;   // a grid cell's typing refused and kept, shown selected whole
     QString m_refusal;   // shown once the focus has settled outside the box
 };

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "DataError.h"
+#include "DatePicker.h"
 #include "DateUtil.h"
 #include "DbDropDown.h"
 #include "DbGridDelegate.h"
@@ -741,6 +742,8 @@ DbGrid::Commit DbGrid::writeEditor(QWidget *editor, Pick &pick)
             return Commit::KeepEditing;
         if (!ok) {
             raiseError(DbGridError::TypeMismatch, DataError::TypeMismatch, valoareRefuzata(text, column(c).caption()));
+            if (auto *picker = qobject_cast<DatePicker *>(editor))
+                picker->keepRefused();
             return Commit::KeepEditing;
         }
         m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(newValue), RecordsetModel::ValueRole);

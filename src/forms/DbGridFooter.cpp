@@ -3,10 +3,14 @@
 #include "DbGrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
+#include <QToolTip>
+
+#include <algorithm>
 
 DbGridFooter::DbGridFooter(DbGrid *grid, QTableView *view) : QWidget(grid), m_grid(grid), m_view(view)
 {
@@ -52,6 +56,46 @@ void DbGridFooter::paintEvent(QPaintEvent *)
             ? m_view->model()->index(0, column).data(Qt::TextAlignmentRole) : QVariant();
         const Qt::Alignment horizontal = align.isValid() ? (align.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask)
                                                          : Qt::AlignLeft;
-        painter.drawText(cell.adjusted(4, 0, -4, 0), int(horizontal | Qt::AlignVCenter), text(column));
+        const QRect room = cell.adjusted(4, 0, -4, 0);
+        painter.drawText(room, int(horizontal | Qt::AlignVCenter), shown(text(column), painter.fontMetrics(), room.width()));
     }
+}
+
+// A number is never cut: too wide for its column it gives way to the mark alone, and the whole of
+// it is in the tooltip; a text loses its end behind the mark.
+QString DbGridFooter::shown(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString mark(QChar(0x2026));
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return metrics.horizontalAdvance(mark) <= width ? mark : QString();
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+QString DbGridFooter::shownText(int column) const
+{
+    const QHeaderView *header = m_view->horizontalHeader();
+    if (column < 0 || column >= header->count() || header->isSectionHidden(column))
+        return QString();
+    QFont bold = font();
+    bold.setBold(true);
+    return shown(text(column), QFontMetrics(bold), header->sectionSize(column) - 8);
+}
+
+bool DbGridFooter::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QHeaderView *header = m_view->horizontalHeader();
+    const int left = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - mapTo(m_grid, QPoint(0, 0)).x();
+    const int column = header->logicalIndexAt(help->pos().x() - left);
+    const QString full = text(column);
+    // The full footer where the column shows it cut or not at all.
+    if (column >= 0 && !full.isEmpty() && shownText(column) != full)
+        QToolTip::showText(help->globalPos(), full, this);
+    else
+        QToolTip::hideText();
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "DbGridView.h"
 
+#include "DatePicker.h"
 #include "DbGrid.h"
 
 #include <cmath>
@@ -92,6 +93,11 @@ void DbGridView::commitData(QWidget *editor)
     // The message box of a commit under way takes the focus from the editor: that commit, not
     // the focus leaving, decides whether the editor stays.
     if (m_grid->m_committing && editor == m_grid->m_editor) {
+        m_keepEditor = true;
+        return;
+    }
+    // Likewise the date box's own refusal of what was typed: one box, not the grid's under it.
+    if (auto *picker = qobject_cast<DatePicker *>(editor); picker && picker->refusing()) {
         m_keepEditor = true;
         return;
     }

@@ -546,6 +546,8 @@ void frmFacturaImport::grdNoteCalculatie_SelChange()
 
 void frmFacturaImport::cmdValidare_Click()
 {
+    if (m_checks->refused())
+        return;
     int line = 10;
     try {
         // A line still in its cell is the grid's to write first, as at the save.
@@ -562,13 +564,6 @@ void frmFacturaImport::cmdValidare_Click()
             reincarcaFactura();
             return;
         }
-        // The posting takes the lines as stored: with the box changed since, they follow the
-        // stored mark, not the box the clerk sees.
-        if (CheckTAROM->isChecked() != oFactura.IsTAROM()) {
-            MsgBoxEx(QStringLiteral("Bifa TAROM a fost schimbata si nu a fost salvata: salvati factura inainte de validare"),
-                     vbExclamation);
-            return;
-        }
         if (lunaInchisa(bData->date()))
             return;
         line = 20;
@@ -580,9 +575,12 @@ void frmFacturaImport::cmdValidare_Click()
             return;
         }
         line = 30;
-        if (!oFactura.AddNoteContabile()) {
-            // Told why; the workstation that lost a simultaneous posting sees the invoice as posted.
-            reincarcaFactura();
+        // The record posts the header as stored only while it is the one shown here.
+        if (!oFactura.AddNoteContabile(this, optImport->isChecked(), CheckTAROM->isChecked())) {
+            // Told why. Posted or changed elsewhere, it is shown as stored; a header typed and not
+            // saved stays for the clerk to save.
+            if (oFactura.Invechita())
+                reincarcaFactura();
             return;
         }
         line = 40;

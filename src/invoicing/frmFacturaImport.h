@@ -45,9 +45,10 @@ private:
     // dinNou: read again also when it is the invoice shown.
     void arataFactura(const Value &id, bool dinNou = false);
     // The invoice shown, read again as it is stored (or a new one when it is gone), the lines'
-    // pending change given up: after a write refused because it changed elsewhere.
+    // pending change given up: after a write refused because it changed elsewhere, and after a
+    // refused header save.
     void reincarcaFactura();
-    // Shows the record's refusal; one because the invoice changed elsewhere reloads it.
+    // Shows the record's refusal of the header save and the invoice again as stored.
     void refuza(const BllResult &r);
     // The rate of the box, or its refusal (shown) with the invoice's stored rate shown again.
     bool cotaAleasa(int &cota);

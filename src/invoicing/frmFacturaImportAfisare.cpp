@@ -125,8 +125,8 @@ void frmFacturaImport::refuza(const BllResult &r)
 {
     if (!r.message.isEmpty())
         MsgBoxEx(r.message, r.style, r.title);
-    if (cBLLFacturaImport::Invechita(r))
-        reincarcaFactura();
+    // Nothing was written: the invoice is shown as stored, never the refused values as if saved.
+    reincarcaFactura();
 }
 
 bool frmFacturaImport::cotaAleasa(int &cota)

@@ -268,10 +268,15 @@ bool frmFacturaImport::pretDinCantitate(cBLLFacturaImport::PretLinie &p)
 void frmFacturaImport::puneLinia(const cBLLFacturaImport::PretLinie &p, bool dinCantitate)
 {
     if (p.Found) {
-        // A typed unit price stays as typed; a quantity takes the tariff's.
-        puneSumele(p, p.InValuta, dinCantitate);
+        // A typed unit price stays as typed; a quantity takes the tariff's. A tariff in lei leaves
+        // no currency price behind: a corrected rate would re-price the line from it.
+        const Value valuta = grdDetalii->column(QStringLiteral("PretValutaFT")).value();
+        puneSumele(p, p.InValuta || (dinCantitate && !isEmpty(valuta) && number(valuta) != 0), dinCantitate);
         return;
     }
+    // A quantity no tariff priced: the tariff's value in currency is no longer the line's.
+    if (dinCantitate)
+        grdDetalii->column(QStringLiteral("ValoareValuta")).setValue(Value::null());
     grdDetalii->column(QStringLiteral("Total"))
         .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
                         + money(grdDetalii->column(QStringLiteral("TVA")).value())));
@@ -287,6 +292,8 @@ void frmFacturaImport::puneSumele(const cBLLFacturaImport::PretLinie &p, bool pr
     grdDetalii->column(QStringLiteral("PretTFT")).setValue(Value(p.PretTFT));
     grdDetalii->column(QStringLiteral("TVA")).setValue(Value(p.TVA));
     grdDetalii->column(QStringLiteral("Total")).setValue(Value(p.Total));
+    // What priced the line, for a corrected rate to price it again the same way.
+    grdDetalii->column(QStringLiteral("ValoareValuta")).setValue(p.ValoareValuta);
 }
 
 // The line is priced whole before any cell takes a value: an amount the money type cannot hold

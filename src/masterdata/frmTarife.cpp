@@ -250,6 +250,7 @@ void frmTarife::Form_Load()
         line = 40;
         m_newMode = true;
         bDataInceput->setDate(Clock::today());
+        ListGrids::rememberHeader(this);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("Form_Load"), kWhere, line);
     }
@@ -261,14 +262,22 @@ void frmTarife::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmTarife::commitLineEdits()
+bool frmTarife::commitLineEdits(bool *wrote)
 {
+    bool written = true;
     for (DbGrid *g : {grdArticoleFixe, grdArticole}) {
         if (g->recordset().isNone())
             continue;
-        if (g->commitEdit())
-            g->updateRow();
+        if (!g->commitEdit()) {
+            written = false;
+            continue;
+        }
+        if (wrote && g->rowDirty())
+            *wrote = true;
+        if (!g->updateRow())
+            written = false;
     }
+    return written;
 }
 
 void frmTarife::reloadList(bool showAll)
@@ -393,14 +402,20 @@ void frmTarife::showEmptyHeader()
     chkPublic->setChecked(false);
     for (QWidget *w : std::initializer_list<QWidget *>{frmTarifAntet, cmdSalvare, cmdSterge})
         w->setEnabled(true);
+    ListGrids::rememberHeader(this);
 }
 
 void frmTarife::cmdNou_Click()
 {
     try {
-        // A header whose save failed stays, to be corrected.
-        if (cmdSalvare->isEnabled() && !saveHeader())
+        // A header whose save failed stays, to be corrected; an empty header nobody typed into
+        // has nothing to save, only the line being typed under it.
+        if (m_newMode && !ListGrids::headerTyped(this)) {
+            if (!commitLineEdits())
+                return;
+        } else if (cmdSalvare->isEnabled() && !saveHeader()) {
             return;
+        }
         showEmptyHeader();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdNou_Click"), kWhere, 0);
@@ -417,6 +432,20 @@ bool frmTarife::saveHeader()
     int line = 10;
     bool saved = false;
     try {
+        // The line being typed belongs to the tariff whose lines are shown: it is written before
+        // the header, which may be a new tariff the line would then be checked against.
+        bool linePending = false;
+        if (!commitLineEdits(&linePending))
+            return false;
+        if (m_newMode && !ListGrids::headerTyped(this)) {
+            // "Adaugare" left the header empty: a save that only wrote a line adds no tariff, and
+            // one with nothing typed at all asks first.
+            if (linePending
+                || MsgBoxEx(QStringLiteral("Antetul tarifului nou nu a fost completat. Adaugati totusi un tarif nou?"),
+                            vbYesNo | vbQuestion | vbDefaultButton2)
+                       != vbYes)
+                return false;
+        }
         m_tarif.Controls2Prop(this);
         m_tarif.setInchis(chkInchis->isChecked());
         m_tarif.setIsPublic(chkPublic->isChecked());
@@ -442,8 +471,6 @@ bool frmTarife::saveHeader()
             reincarcaTarif();
             return false;
         }
-        line = 40;
-        commitLineEdits();
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSalvare_Click"), kWhere, line);
         return false;

@@ -55,7 +55,9 @@ private:
     void tarifSters();
     void setLocked(bool locked);
     void bindLines();
-    void commitLineEdits();
+    // Writes the line being typed in either grid (wrote: there was one); false when a grid keeps
+    // it, refused.
+    bool commitLineEdits(bool *wrote = nullptr);
     QWidget *buildLegend();
 
     cBLLTarif m_tarif;

@@ -550,7 +550,7 @@ bool frmParamSoc::saveNumberRanges()
     // A range the user cannot see cannot be corrected either: while the frame is hidden its
     // stored values never block the save.
     if (m_fraPlaja->isHidden()) {
-        m_configurari.update();
+        ParamSoc::scrie(m_configurari);
         return true;
     }
     for (const ParamSoc::PlajaNumere &range : ParamSoc::plajeNumere()) {
@@ -567,7 +567,7 @@ bool frmParamSoc::saveNumberRanges()
             break;
         case ParamSoc::VerdictPlaja::Complete:
         case ParamSoc::VerdictPlaja::Empty:
-            m_configurari.update();
+            ParamSoc::scrie(m_configurari);
             break;
         }
     }
@@ -589,7 +589,7 @@ void frmParamSoc::cmdSalvare_Click()
             if (!checkDatesAtSave())
                 return;
             putControls({m_pages.at(TabExercitiu)}, m_exercitiu);
-            m_exercitiu.update();
+            ParamSoc::scrie(m_exercitiu);
             break;
         case TabConturi:
         case TabComisionari:
@@ -597,7 +597,7 @@ void frmParamSoc::cmdSalvare_Click()
             saveNumberRanges();
             break;
         case TabJurnale:
-            m_docJurnal.update();
+            ParamSoc::scrie(m_docJurnal);
             break;
         default:
             break;
@@ -634,7 +634,7 @@ void frmParamSoc::saveSocietate()
         return;
     if (textOf(fieldValue(m_infoSoc, QStringLiteral("TCOST"))) != m_tcost)
         m_infoSoc.setValue(QStringLiteral("TCOST"), Value(m_tcost));
-    m_infoSoc.update();
+    ParamSoc::scrie(m_infoSoc);
 }
 
 void frmParamSoc::putControls(const QList<QWidget *> &pages, Recordset &source)

@@ -53,8 +53,6 @@ void frmTipMarfa::Form_Load()
 {
     try {
         m_rs = m_tabel.lista(QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"));
-        // Asked again inside the delete's transaction: an order may have taken the kind since.
-        m_rs.setDeleteCheck(m_tabel.verificareStergere());
         TDBGrid->setDataSource(m_rs);
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setCaption(QStringLiteral("Cod"));
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setLocked(true);

@@ -401,8 +401,10 @@ void frmCerereTransfer::showLinesColumns()
 void frmCerereTransfer::cmdFacturaNoua_Click()
 {
     try {
-        grdDetalii->commitEdit();
-        grdDetalii->updateRow();
+        // A line typed into the request shown is written to it first; refused, it stays in its
+        // cell with the request, to be mended.
+        if (!grdDetalii->commitEdit() || !grdDetalii->updateRow())
+            return;
         bNou = true;
         m_cerere.setPk(0);
         for (QLineEdit *e : {txtNr, txtNrJurnalVama, txtAuto, txtNrTir})

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QThread>
 #include <QtTest>
 
@@ -24,15 +23,7 @@ class tst_CompanyKills : public QObject {
 
     int m_counter = 0;
 
-    static QString newFolder(int n)
-    {
-        const QString folder = QDir(TestSupport::tempDir()).filePath(QString("ucideri-%1").arg(n)) + "/";
-        QDir().mkpath(folder);
-        for (const char *name : {"Zelmar.mdb", "Zelmar01.mdb"})
-            QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + name);
-        ListaSocietati::ensure(folder);
-        return folder;
-    }
+    static QString newFolder(int n) { return CompanyListFixture::newFolder(QString("ucideri-%1").arg(n)); }
 
     static ListaSocietati::Rand shown(const QString &folder, const QString &cod)
     {
@@ -50,29 +41,9 @@ class tst_CompanyKills : public QObject {
         return ListaSocietati::redenumeste(folder, {{shown(folder, cod), Value(name)}}, &list);
     }
 
-    // What differs between the list and the folder: files no listed company owns (beside the list
-    // and the template) and listed companies without their file.
-    static QStringList disagreement(const QString &folder)
-    {
-        const Recordset list = ListaSocietati::load(folder);
-        QSet<QString> owned = {"Societat.xml", "Zelmar.mdb"};
-        QStringList out;
-        for (int r = 0; r < list.recordCount(); ++r) {
-            const QString file = list.valueAt(r, list.fieldIndex("NUMEBD")).toString();
-            owned.insert(file);
-            if (!QFile::exists(folder + file))
-                out << "missing " + file;
-        }
-        for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot))
-            if (!owned.contains(name))
-                out << "left " + name;
-        return out;
-    }
+    static QStringList disagreement(const QString &folder) { return CompanyListFixture::disagreement(folder); }
 
-    static QString infoName(const QString &path)
-    {
-        return ReadOnlyDatabase(path).scalar("SELECT DENUMIRE FROM KO_INFO").toString();
-    }
+    static QString infoName(const QString &path) { return CompanyListFixture::infoName(path); }
 
 private slots:
     void initTestCase() { TestSupport::isolate(); }

@@ -234,6 +234,13 @@ private slots:
         QTest::newRow("create stopped before its row") << QStringList{"Zelmar08.mdb~nou", "Zelmar08.mdb~nou-journal"} << QStringList{};
         QTest::newRow("create stopped after its row") << QStringList{"Zelmar07.mdb~nou"} << QStringList{"Zelmar07.mdb=Zelmar07.mdb~nou"};
         QTest::newRow("create whose name is taken") << QStringList{"Zelmar07.mdb", "zelmar07.mdb~NOU"} << QStringList{"Zelmar07.mdb=Zelmar07.mdb"};
+        // On a share without a rename that never replaces, a kill between the name's reservation
+        // and the rename over it.
+        QTest::newRow("create stopped between reserving its name and its rename")
+            << QStringList{"Zelmar07.mdb=TOLVANIX-REZERVARE Zelmar07.mdb~nou\n", "Zelmar07.mdb~nou"}
+            << QStringList{"Zelmar07.mdb=Zelmar07.mdb~nou"};
+        QTest::newRow("reservation of another file") << QStringList{"Zelmar07.mdb=TOLVANIX-REZERVARE Zelmar08.mdb~nou\n", "Zelmar07.mdb~nou"}
+                                                     << QStringList{"Zelmar07.mdb=TOLVANIX-REZERVARE Zelmar08.mdb~nou\n"};
         QTest::newRow("delete stopped after its row") << QStringList{"Zelmar08.mdb~sters"} << QStringList{};
         QTest::newRow("copy of the list") << QStringList{"Societat.xml.aB12xZ", "Societat.xml.vechi"} << QStringList{"Societat.xml.vechi=Societat.xml.vechi"};
         QTest::newRow("mark nobody holds") << QStringList{".Zelmar07.mdb.folosit"} << QStringList{};

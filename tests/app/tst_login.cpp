@@ -193,7 +193,7 @@ private slots:
 
         const QString db = QDir(program).filePath("Zelmar01.mdb");
         QVERIFY(QFile::exists(db));
-        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 125);
+        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 126);
         QCOMPARE(scalar(db, "SELECT DENUMIRE FROM KO_INFO").toString(), QString("SOCIETATE"));
         QCOMPARE(scalar(QDir(program).filePath(templateName), "SELECT VERSIUNE FROM KO_INFO").toInt(), 7);
 
@@ -552,14 +552,19 @@ private slots:
     {
         QTest::addColumn<QString>("numeBD");
         QTest::addColumn<QString>("fileContent");
-        QTest::newRow("missing") << "Zelmar05.mdb" << QString();
-        QTest::newRow("not a database") << "Zelmar06.mdb" << "nu este o baza de date";
+        // A missing file is told as a sentence; any other failure in the error report.
+        QTest::addColumn<QString>("told");
+        QTest::newRow("missing") << "Zelmar05.mdb" << QString()
+                                 << "Baza de date Zelmar05.mdb a societatii LIPSA nu exista in dosarul bazelor de date: a fost "
+                                    "stearsa sau mutata !\r\nLista societatilor a fost citita din nou.";
+        QTest::newRow("not a database") << "Zelmar06.mdb" << "nu este o baza de date" << QString();
     }
 
     void companyDatabaseThatCannotBeOpenedStopsTheLogin()
     {
         QFETCH(QString, numeBD);
         QFETCH(QString, fileContent);
+        QFETCH(QString, told);
         const QString folder = companyFolder();
         Recordset list(ListaSocietati::fields());
         list.appendRow({Value("05"), Value("LIPSA"), Value(numeBD)});
@@ -573,9 +578,13 @@ private slots:
         dlg.show();
         login(dlg, "admin", "admin");
         QCOMPARE(m_messages.shown.size(), 1);
-        QVERIFY2(m_messages.lastPrompt().startsWith("Eroare "), qPrintable(m_messages.lastPrompt()));
-        QVERIFY(m_messages.lastPrompt().endsWith(" in procedura cmdOK_Click din Form frmLogin Linia: 45"));
-        QVERIFY(!m_messages.shown.last().extended);
+        if (!told.isEmpty()) {
+            QCOMPARE(m_messages.lastPrompt(), told);
+        } else {
+            QVERIFY2(m_messages.lastPrompt().startsWith("Eroare "), qPrintable(m_messages.lastPrompt()));
+            QVERIFY(m_messages.lastPrompt().endsWith(" in procedura cmdOK_Click din Form frmLogin Linia: 45"));
+            QVERIFY(!m_messages.shown.last().extended);
+        }
         QVERIFY(m_versionChecks.isEmpty());
         QVERIFY(!dlg.OK());
         QCOMPARE(QFile::exists(QDir(folder).filePath(numeBD)), !fileContent.isEmpty());
@@ -677,7 +686,7 @@ private slots:
         basUtilities::ActualizareInfoBD("Zelmar01.mdb");
         QCOMPARE(gDenumireSocietateNoua, QString("00"));
         QCOMPARE(scalar(db, "SELECT DENUMIRE FROM KO_INFO").toString(), QString("FIRMA NOUA"));
-        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 125);
+        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 126);
         // Nothing pending (also before the start-up set "00"): the name stays.
         gDenumireSocietateNoua.clear();
         basUtilities::ActualizareInfoBD("Zelmar01.mdb");

@@ -142,6 +142,16 @@ QString integrity(const Connection &c)
     return c.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }
 
+// The upgrade the login asks for, answered "Da": the question, then its completion.
+void upgradeAnsweredYes(RecordingPresenter &presenter)
+{
+    Connection::closeAll();
+    presenter.answers = {vbYes};
+    basParamSoc::ComparatieVersiune(false);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+}
+
 int versiune(const Connection &c)
 {
     return c.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt();
@@ -200,6 +210,7 @@ private slots:
     void interruptedUpgrade();
     void repairsWhatOlderProgramsLeft_data();
     void repairsWhatOlderProgramsLeft();
+    void typedLinesKeepTheTariffsValue();
 };
 
 void tst_upgrade::question_data()
@@ -257,7 +268,7 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
-    QCOMPARE(versiune(c), 125);
+    QCOMPARE(versiune(c), 126);
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const DatabaseSchema reference = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
     verifyMatchesTemplate(schema, reference);
@@ -430,7 +441,7 @@ void tst_upgrade::valueThatDoesNotConvert()
         QVERIFY(t->column(rc.name)->size >= rc.size);
     }
     QVERIFY(schema.table("CV_TipMarfa"));
-    QCOMPARE(versiune(c), 125);
+    QCOMPARE(versiune(c), 126);
 }
 
 // A table whose rebuild fails (a value the template's rule refuses) is left whole as it was;
@@ -476,7 +487,7 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     {
         const Connection c = db();
         before = dumpDatabase(c);
-        c.execute("UPDATE KO_INFO SET VERSIUNE = 125");
+        c.execute("UPDATE KO_INFO SET VERSIUNE = 126");
     }
 
     RecordingPresenter presenter;
@@ -710,12 +721,8 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
                                 "('F2', '2026-03-10', ?), ('F3', '2026-03-10', '2026-05-01')"),
                  {nullable ? Value::null() : Value(QStringLiteral("2026-02-28")),
                   nullable ? Value::null() : Value(QStringLiteral("2026-04-10"))});
-    Connection::closeAll();
     RecordingPresenter presenter;
-    presenter.answers = {vbYes};
-    basParamSoc::ComparatieVersiune(false);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[1].prompt, kCompletion);
+    upgradeAnsweredYes(presenter);
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
@@ -747,6 +754,35 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
     clsCompareBD().ComparaBazeDate();
     QVERIFY(presenter.shown.isEmpty());
     QCOMPARE(dumpDatabase(db()), dump);
+}
+
+// Typed invoice lines of a structure that did not keep what priced them: those the invoice's
+// tariff priced in currency get its value back (12 pieces at 50 EUR up to 10 and 2 EUR above are
+// 54 EUR; 1000 at 1.2345 EUR are 1234.5), at the rate 4.9753 the window priced them at; a unit
+// price typed in the currency, a line in lei and a generated line get none.
+void tst_upgrade::typedLinesKeepTheTariffsValue()
+{
+    makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 125; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN ValoareValuta;"));
+    {
+        const Connection c = db();
+        c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'T', 1)"));
+        c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, InValuta) "
+                                 "VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A4', 'Taxe', 1, 1.2345, 0, 0, 1), "
+                                 "('A1', 'Expertiza', 1, 2, 0, 0, 0)"));
+        c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Deviza, Curs, ID_Tarif) "
+                                 "VALUES (1, 'F1', '2026-03-10', '2026-04-10', 'EUR', 4.9753, 1)"));
+        c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
+                                 "PretTFT, Modificabil) VALUES (1, 'A2', 12, 2, 9.9506, 268.67, 1), (1, 'A4', 1000, 1.2345, 6.142, "
+                                 "6142.01, 1), (1, 'A2', 12, 2, 9.95, 119.4, 1), (1, 'A1', 3, NULL, 2, 6, 1), "
+                                 "(1, 'A2', 12, 2, 9.9506, 268.67, 0)"));
+    }
+    RecordingPresenter presenter;
+    upgradeAnsweredYes(presenter);
+    const Connection c = db();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-'), '|') FROM "
+                                     "(SELECT ValoareValuta FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
+                 .toString(),
+             QStringLiteral("54|1234.5|-|-|-"));
 }
 
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_upgrade, {"--victim", 5, victimMain})

@@ -95,6 +95,84 @@ private slots:
         QCOMPARE(got.join(QLatin1Char('|')), expected);
     }
 
+    // A rate corrected and saved prices each typed line again by the rule that priced it as the
+    // clerk typed it: a tariff in currency by its value for the quantity, a unit price typed in the
+    // currency by that price, a price in lei not at all. An article gone from the table since
+    // leaves the line's VAT as it was. Rates: the one the line was typed at, then each one saved.
+    void correctedRateKeepsEachLinesRule_data()
+    {
+        QTest::addColumn<QString>("articol");
+        QTest::addColumn<QString>("fel");         // tarif (quantity typed), valuta or lei (unit price typed)
+        QTest::addColumn<double>("cant");
+        QTest::addColumn<double>("pret");
+        QTest::addColumn<QList<double>>("cursuri");
+        QTest::addColumn<bool>("sters");          // the article deleted after the line was typed
+        QTest::addColumn<QString>("expected");    // PretFT|PretTFT|TVA|Total
+        // 50 EUR up to 10 pieces, 2 EUR each above: 12 pieces are 54 EUR.
+        QTest::newRow("tariff with a standard price") << "A3" << "tarif" << 12.0 << 0.0 << QList<double>{5, 5.1} << false
+                                                      << "10.2|275.4|52.33|327.73";
+        // 1.2345 EUR a piece: 1234.5 EUR, at a higher rate a higher line.
+        QTest::newRow("tariff, rate raised") << "A4" << "tarif" << 1000.0 << 0.0 << QList<double>{4.9753, 4.9754} << false
+                                             << "6.1421|6142.13|1167|7309.13";
+        QTest::newRow("tariff, rate put back") << "A4" << "tarif" << 1000.0 << 0.0 << QList<double>{4.9753, 4.9754, 4.9753}
+                                               << false << "6.142|6142.01|1166.98|7308.99";
+        QTest::newRow("currency price typed") << "A1" << "valuta" << 3.0 << 10.0 << QList<double>{5, 5.1} << false
+                                              << "51|153|29.07|182.07";
+        QTest::newRow("lei price typed") << "A1" << "lei" << 3.0 << 50.0 << QList<double>{5, 5.1} << false << "50|150|28.5|178.5";
+        QTest::newRow("article gone, with VAT") << "ZZ" << "valuta" << 3.0 << 10.0 << QList<double>{5, 5.1} << true
+                                                << "51|153|29.07|182.07";
+        QTest::newRow("article gone, without VAT") << "Z0" << "valuta" << 3.0 << 10.0 << QList<double>{5, 5.1} << true
+                                                   << "51|153|0|153";
+        QTest::newRow("tariff line, article gone") << "ZZ" << "tarif" << 12.0 << 0.0 << QList<double>{5, 5.1} << true
+                                                   << "10.2|275.4|52.33|327.73";
+    }
+    void correctedRateKeepsEachLinesRule()
+    {
+        QFETCH(QString, articol);
+        QFETCH(QString, fel);
+        QFETCH(double, cant);
+        QFETCH(double, pret);
+        QFETCH(QList<double>, cursuri);
+        QFETCH(bool, sters);
+        QFETCH(QString, expected);
+        db.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DenArt, FAMART, CotaTVA) VALUES ('A3', 'Vamuire', 1, 19), "
+                                  "('A4', 'Taxe', 1, 19), ('ZZ', 'Sters', 1, 19), ('Z0', 'Sters scutit', 1, 0)"));
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A3', 'Vamuire', 1, 2, 10, 50, 1), ('ZZ', 'Sters', 1, 2, 10, 50, 1), "
+                                  "('A4', 'Taxe', 1, 1.2345, 0, 0, 1)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
+        f.setID_Deviza(QStringLiteral("EUR"));
+        f.setCurs(Value(cursuri.first()));
+        QVERIFY(f.Update());
+        // The line as the window prices and writes it.
+        const double curs = cursuri.first();
+        const cBLLFacturaImport::PretLinie p =
+            fel == QLatin1String("tarif")  ? cBLLFacturaImport::PreteazaLinie(1, articol, cant, Currency::fromDouble(curs), 19)
+            : fel == QLatin1String("valuta") ? cBLLFacturaImport::PretDinValuta(Value(articol), cant, curs, pret, 19)
+                                             : cBLLFacturaImport::PretManual(Value(articol), cant, Currency::fromDouble(pret), 19);
+        QVERIFY(p.Found);
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, "
+                                  "PretFT, PretTFT, TVA, Modificabil, Total, ValoareValuta) VALUES (?, ?, 'Linie', ?, ?, ?, ?, ?, 1, ?, ?)"),
+                   {Value(f.Pk()), Value(articol), Value(cant), p.InValuta ? Value(p.PretValutaFT) : Value::null(), Value(p.PretFT),
+                    Value(p.PretTFT), Value(p.TVA), Value(p.Total), p.ValoareValuta});
+        if (sters)
+            db.execute(QStringLiteral("DELETE FROM G_ARTMAG WHERE CODART = ?"), {Value(articol)});
+        QObject form;
+        for (qsizetype i = 1; i < cursuri.size(); ++i) {
+            f.setCurs(Value(cursuri[i]));
+            const BllResult r = f.SalveazaAntet(&form, 19, false);
+            QVERIFY2(r, qPrintable(r.message));
+        }
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const Recordset r = db.query(QStringLiteral("SELECT PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"));
+        QCOMPARE(r.recordCount(), 1);
+        QStringList got;
+        for (int c = 0; c < 4; ++c)
+            got << r.valueAt(0, c).toCurrency().toString();
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+
     // No tariff line: the invoice leaves the prices to the clerk; a typed price on a public
     // tariff rounds its value to the ban, halves away from zero; an unknown article is an error.
     void freePricesAndTypedPrice()

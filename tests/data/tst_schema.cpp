@@ -137,7 +137,7 @@ const ExpectedTable kTables[] = {
      "ID_Factura,ID_NotaCalculatie"},
     {"CV_Factura_Import_Detalii",
      "ID_FacturaImport,ID_Articol,Denumire,Cant,PretValutaFT,PretFT,PretTFT,TVA,Modificabil,Total,"
-     "Explicatie"},
+     "Explicatie,ValoareValuta"},
     {"CV_Factura_Import_Detalii_FIX",
      "ID_FacturaImport,ID_Articol,Denumire,Cant,PretValutaFT,PretFT,PretTFT,TVA,Explicatie"},
     {"KO_LINII",
@@ -578,7 +578,7 @@ void tst_Schema::databaseRules()
 void tst_Schema::seedRows()
 {
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM KO_INFO")).toInt(), 1);
-    QCOMPARE(scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 125);
+    QCOMPARE(scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 126);
     QCOMPARE(scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toString(), QStringLiteral("SOCIETATE"));
     QCOMPARE(scalar(QStringLiteral("SELECT TCOST || '/' || PlanC FROM KO_INFO")).toString(), QStringLiteral("MP/0"));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM KO_PAR")).toInt(), 1);
@@ -782,7 +782,7 @@ void tst_Schema::templateMatchesScriptAndOpensInSqliteShell()
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(out.first(), QStringLiteral("ok"));
-    QVERIFY(out.contains(QStringLiteral("#125|SOCIETATE")));
+    QVERIFY(out.contains(QStringLiteral("#126|SOCIETATE")));
 }
 
 QTEST_GUILESS_MAIN(tst_Schema)

@@ -1,3 +1,4 @@
+#include "CallTraps.h"
 #include "NewDatabaseFile.h"
 #include "RefusingShare.h"
 #include "TestSupport.h"
@@ -118,6 +119,33 @@ private slots:
         QVERIFY(!QFile::exists(scratch + ".lock"));
     }
 
+    // A writer that stalls for more than a second after making its lock file, before locking it
+    // (a loaded computer, a share that answers late), while another start cleans the folder up:
+    // once it goes on, its scratch file is still its own and no later clean-up takes it.
+    void stalledWriterKeepsItsScratchFile()
+    {
+        const QString folder = m_folder + "stalled/";
+        QVERIFY(QDir().mkpath(folder));
+        QProcess *writer = startWorkstation(this, {"--stalled-writer", folder + "Zelmar04.mdb"});
+        QVERIFY(CallTraps::waitUntilStopped(writer));
+        QTest::qWait(1200);
+        NewDatabaseFile::removeLeftovers(folder);
+        CallTraps::resume(writer);
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(folder + "Zelmar04.mdb.in-work"); }, 60000));
+        QVERIFY(QFile::remove(folder + "Zelmar04.mdb.in-work"));
+
+        // Its scratch file, the journal and the owner's lock.
+        const QStringList during = entriesOf(folder);
+        QCOMPARE(during.filter(QRegularExpression("^\\.Zelmar04\\.mdb\\.[0-9a-z]+\\.scratch(-journal|\\.lock)?$")).size(), 3);
+        NewDatabaseFile::removeLeftovers(folder);
+        QCOMPARE(entriesOf(folder), during);
+
+        QVERIFY(killWorkstation(writer, 60000));
+        NewDatabaseFile::removeLeftovers(folder);
+        QCOMPARE(entriesOf(folder), QStringList());
+        delete writer;
+    }
+
     // A share with neither a rename that refuses an existing name nor hard links: a new file still
     // takes the first free name, whole, and a name another workstation takes at the last moment
     // stays its own.
@@ -207,6 +235,14 @@ static int writerMain(char **argv)
     return 0;
 }
 
-WORKSTATION_TEST_MAIN(tst_ScratchFiles, {"--writer", 3, writerMain})
+// The same, stalling (SIGSTOP) the first time it locks its scratch file's lock.
+static int stalledWriterMain(char **argv)
+{
+    CallTraps::arm({TrapCall::Flock, [](const QByteArray &path, const QByteArray &) { return path.contains(".scratch.lock"); },
+                    TrapAction::Stop});
+    return writerMain(argv);
+}
+
+WORKSTATION_TEST_MAIN(tst_ScratchFiles, {"--writer", 3, writerMain}, {"--stalled-writer", 3, stalledWriterMain})
 
 #include "tst_scratchfiles.moc"

@@ -86,6 +86,8 @@ private slots:
     void dateCellReadsAWholeDateFromAnyPart();
     void dateCellKeepsATypingItRefuses_data();
     void dateCellKeepsATypingItRefuses();
+    void refusedDateCellIsMended_data();
+    void refusedDateCellIsMended();
 
 private:
     void openGrid();
@@ -1226,6 +1228,88 @@ void tst_grid::dateCellKeepsATypingItRefuses()
     QVERIFY(!m_grid->commitEdit());
     QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
     QVERIFY(!m_grid->rowDirty());
+}
+
+// A date the cell refused on leaving stays to be mended as a clerk would: selected whole, a new
+// typing replaces it, BackSpace edits it, Escape gives the cell back as it was; a key or click in
+// the box raises no second box, and the message boxes take the focus as real ones do.
+void tst_grid::refusedDateCellIsMended_data()
+{
+    QTest::addColumn<QString>("mend");
+    QTest::addColumn<QDate>("stored");   // invalid: the cell as before
+    for (const char *mend : {"typed over", "Ctrl+A", "Home", "End", "click in the box", "calendar button"})
+        QTest::newRow(mend) << QString(mend) << QDate(2026, 12, 10);
+    QTest::newRow("BackSpace") << QStringLiteral("BackSpace") << QDate(2026, 1, 31);
+    QTest::newRow("Escape") << QStringLiteral("Escape") << QDate();
+}
+
+void tst_grid::refusedDateCellIsMended()
+{
+    QFETCH(QString, mend);
+    QFETCH(QDate, stored);
+    const Value before = GridDriver::cellValue(m_grid.get(), 1, "Data");
+    RecordingPresenter presenter;
+    // Each box takes the focus while it is up, and gives it back to the window when closed.
+    presenter.onShow = [this](const MessageRequest &) {
+        QWidget box;
+        box.resize(200, 80);
+        box.setFocusPolicy(Qt::StrongFocus);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QApplication::processEvents();
+        box.hide();
+        QApplication::setActiveWindow(m_grid.get());
+        QApplication::processEvents();
+    };
+    clickCell(1, "Data");
+    QVERIFY(m_grid->editCurrentCell());
+    QPointer<DatePicker> picker = qobject_cast<DatePicker *>(m_grid->view()->indexWidget(m_grid->view()->currentIndex()));
+    QVERIFY(picker);
+    FormDriver::clickAndType(picker, 0.1, QStringLiteral("31.02.2026"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QApplication::processEvents();
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(picker && picker->isVisible());
+    QTRY_VERIFY(picker->hasFocus());
+    auto *line = picker->findChild<QLineEdit *>();
+    QCOMPARE(picker->pendingText(), QStringLiteral("31.02.2026"));
+    QCOMPARE(line->selectedText(), line->text());
+
+    if (mend == QLatin1String("Ctrl+A")) {
+        QTest::keyClick(picker, Qt::Key_End);
+        QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+    } else if (mend == QLatin1String("Home") || mend == QLatin1String("End")) {
+        QTest::keyClick(picker, mend == QLatin1String("Home") ? Qt::Key_Home : Qt::Key_End);
+    } else if (mend == QLatin1String("click in the box")) {
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+    } else if (mend == QLatin1String("calendar button")) {
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+    }
+    QApplication::processEvents();
+    QVERIFY2(presenter.shown.size() == 1, qPrintable(presenter.lastPrompt()));
+    if (mend == QLatin1String("Escape")) {
+        QTest::keyClick(picker, Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY2(presenter.shown.size() == 1, qPrintable(presenter.lastPrompt()));
+        QTRY_VERIFY(!picker || !picker->isVisible());
+        QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data"), before);
+        QVERIFY(!m_grid->rowDirty());
+        return;
+    }
+    QVERIFY(picker && picker->isVisible());
+    if (mend == QLatin1String("BackSpace")) {
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(picker, Qt::Key_Backspace);
+        QCOMPARE(picker->pendingText(), QStringLiteral("31.0"));
+        QTest::keyClicks(picker, QStringLiteral("1.2026"));
+    } else {
+        QTest::keyClicks(picker, QStringLiteral("10.12.2026"));
+    }
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QApplication::processEvents();
+    QVERIFY2(presenter.shown.size() == 1, qPrintable(presenter.lastPrompt()));
+    QCOMPARE(GridDriver::cellValue(m_grid.get(), 1, "Data").toDate(), stored);
 }
 
 QTEST_MAIN(tst_grid)

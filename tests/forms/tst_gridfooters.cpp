@@ -10,12 +10,67 @@
 #include "extTDBGrid.h"
 
 #include <QFile>
+#include <QHelpEvent>
+#include <QPaintEngine>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
+
+namespace {
+
+// A paint device that keeps the texts drawn on it, each with the left end of its line: what a
+// widget shows, read as text.
+class TextRecorder final : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        qreal x;
+    };
+    QList<Drawn> drawn;
+    QSize size{900, 40};
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return size.width();
+        case PdmHeight: return size.height();
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder *into) : QPaintEngine(AllFeatures), m_into(into) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            m_into->drawn.append({item.text(), painter()->transform().map(p).x()});
+        }
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder *m_into;
+    };
+    mutable Engine m_engine{this};
+};
+
+}
 
 // What the document windows need of the grid beyond editing: footers with totals on screen and on
 // paper, grouping that survives a search, and columns as wide as their contents.
@@ -30,6 +85,8 @@ private slots:
     void printedFootersOnEveryPage();
     void printedFootersSumThePrintedRows();
     void columnsFitTheirContents();
+    void narrowFooterShowsANumberWholeOrNotAtAll_data();
+    void narrowFooterShowsANumberWholeOrNotAtAll();
 
 private:
     void openGrid(const QString &sql);
@@ -251,3 +308,64 @@ void tst_gridfooters::columnsFitTheirContents()
 
 QTEST_MAIN(tst_gridfooters)
 #include "tst_gridfooters.moc"
+
+// A column narrowed under its total shows the amount whole or only the mark, never its last
+// digits; the tooltip then gives it whole. A text footer keeps its start.
+void tst_gridfooters::narrowFooterShowsANumberWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : {200, 120, 100, 90, 80, 70, 60, 50, 40, 30, 20, 12, 6})
+        QTest::newRow(qPrintable(QString::number(width))) << width;
+}
+
+void tst_gridfooters::narrowFooterShowsANumberWholeOrNotAtAll()
+{
+    QFETCH(int, width);
+    m_cn.execute("UPDATE Facturi SET Valoare = 15920318.4 WHERE ID = 1");
+    m_cn.execute("UPDATE Facturi SET Client = 'Total general al clientilor' WHERE ID = 1");
+    openGrid("SELECT * FROM Facturi");
+    m_grid->setColumnFooters(true);
+    m_grid->column("Valoare").setNumberFormat("Standard");
+    m_grid->column("Valoare").setFooterTotal(true);
+    m_grid->column("Client").setFooterText("Total general");
+    const int valoare = m_grid->column("Valoare").index();
+    const int client = m_grid->column("Client").index();
+    QCOMPARE(footer()->text(valoare), QString("15.920.563,20"));
+    QHeaderView *header = m_grid->view()->horizontalHeader();
+    header->resizeSection(valoare, width);
+    header->resizeSection(client, width);
+    QApplication::processEvents();
+
+    TextRecorder shown;
+    footer()->render(&shown);
+    const int left = m_grid->view()->viewport()->mapTo(m_grid.get(), QPoint(0, 0)).x() - footer()->mapTo(m_grid.get(), QPoint(0, 0)).x();
+    const auto under = [&](int column) {
+        const int from = left + header->sectionViewportPosition(column);
+        QStringList texts;
+        for (const TextRecorder::Drawn &d : std::as_const(shown.drawn))
+            if (d.x >= from - 1 && d.x < from + header->sectionSize(column))
+                texts << d.text;
+        return texts.join(QString());
+    };
+    const QString mark(QChar(0x2026));
+    const QString amount = under(valoare);
+    QVERIFY2(amount == QString("15.920.563,20") || amount == mark || amount.isEmpty(), qPrintable(amount));
+    const QString name = under(client);
+    QVERIFY2(name == QString("Total general") || (name.endsWith(mark) && QString("Total general").startsWith(name.chopped(1)))
+                 || name == mark || name.isEmpty(),
+             qPrintable(name));
+    if (width >= 120)
+        QCOMPARE(amount, QString("15.920.563,20"));
+
+    // Whatever is not shown whole is in the tooltip.
+    for (const int column : {valoare, client}) {
+        const QString full = footer()->text(column);
+        const QPoint at(left + header->sectionViewportPosition(column) + header->sectionSize(column) / 2, footer()->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, footer()->mapToGlobal(at));
+        QApplication::sendEvent(footer(), &help);
+        if (under(column) != full)
+            QTRY_COMPARE(QToolTip::text(), full);
+        QToolTip::hideText();
+    }
+}
+

@@ -676,6 +676,53 @@ private slots:
                  QStringLiteral("2.01 9.05 905 171.95 1076.95"));
     }
 
+    // Lines typed on an EUR invoice at 5: twelve pieces from the tariff in currency (50 EUR up to
+    // 10, 2 EUR each above: 54 EUR), three at a typed 10 EUR, two at a typed 40 lei, twelve from
+    // the tariff then at a typed 3 EUR. The rate corrected to 5,1 and saved prices each again as
+    // its last typing did: the tariff's 54 EUR, 10 EUR a piece, the lei line as it was, 3 EUR a piece.
+    void correctedRateRepricesEachTypedLine()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F70")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(cantitate(det, 0, QStringLiteral("12")));
+        pickArticle(det, 1, QStringLiteral("Expertiza"));
+        QVERIFY(typeInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(typeInCell(det, 1, QStringLiteral("PretValutaFT"), QStringLiteral("10")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        pickArticle(det, 2, QStringLiteral("Expertiza"));
+        QVERIFY(typeInCell(det, 2, QStringLiteral("Cant"), QStringLiteral("2")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(typeInCell(det, 2, QStringLiteral("PretFT"), QStringLiteral("40")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        // Priced by the tariff, then at a typed 3 EUR: the typed price is what prices it.
+        pickArticle(det, 3, QStringLiteral("Fotocopii"));
+        QVERIFY(cantitate(det, 3, QStringLiteral("12")));
+        QVERIFY(typeInCell(det, 3, QStringLiteral("PretValutaFT"), QStringLiteral("3")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(det->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const char *linii = "SELECT ID_Articol, Cant, PretTFT, TVA, ifnull(ValoareValuta, '-') FROM CV_Factura_Import_Detalii ORDER BY rowid";
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 270 51.3 54|A1 3 150 28.5 -|A1 2 80 15.2 -|A2 12 180 34.2 -"));
+
+        auto *curs = child<QLineEdit>("bCurs");
+        curs->setFocus();
+        FormDriver::retype(curs, QStringLiteral("5,1"));
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows(linii), QStringLiteral("A2 12 275.4 52.33 54|A1 3 153 29.07 -|A1 2 80 15.2 -|A2 12 183.6 34.88 -"));
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("692,00"));
+    }
+
     // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
     // refusal keeps the new invoice unsaved.
     void rateBoxTakesRatesOnly_data()
@@ -1095,6 +1142,143 @@ private slots:
         click("cmdValidare");
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT coalesce(sum(CREDIT), 0) FROM KO_LINII WHERE CONT = '4427'")).toDouble(), 0.0);
+    }
+
+    // A saved invoice in EUR at 5 billing euro (a note's assistance of 60 EUR, or a line typed at
+    // 100 EUR): a currency changed or a rate emptied at "Salvare" is refused with nothing written,
+    // the window shows the invoice as stored again, and "Validare" posts it in euro at 5.
+    void headerSaveRefusedWhileBilledInEuro_data()
+    {
+        QTest::addColumn<bool>("nota");        // else the typed line
+        QTest::addColumn<QString>("deviza");   // picked; "" keeps EUR
+        QTest::addColumn<QString>("curs");     // typed
+        QTest::addColumn<QString>("mesaj");
+        const QString alta = QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe ");
+        const QString lipsa = QStringLiteral("Lipseste cursul valutar pentru EUR: ");
+        QTest::newRow("note, currency to USD") << true << "USD" << "4,3" << alta + QStringLiteral("nota de calculatie: EUR");
+        QTest::newRow("line, currency to USD") << false << "USD" << "4,3" << alta + QStringLiteral("liniile cu pret in valuta: EUR");
+        QTest::newRow("line, rate emptied") << false << "" << "" << lipsa + QStringLiteral("liniile cu pret in valuta nu pot fi facturate");
+        QTest::newRow("note, rate emptied") << true << "" << ""
+                                            << lipsa + QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate");
+    }
+    void headerSaveRefusedWhileBilledInEuro()
+    {
+        QFETCH(bool, nota);
+        QFETCH(QString, deviza);
+        QFETCH(QString, curs);
+        QFETCH(QString, mesaj);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F40")));
+        // Export/Transport: posted in its currency.
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5, IsImport = 0, CotaTVA = 0"));
+        if (nota) {
+            f.GetFactura(f.Pk());
+            QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.asistenta = 60, .deviza = Value(QStringLiteral("EUR"))})));
+        } else {
+            db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                      "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total) "
+                                      "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 0, 1, 500)"),
+                       {Value(f.Pk())});
+        }
+        const char *liniiSql = "SELECT PretTFT, TVA, coalesce(PretValutaFT, 0) FROM CV_Factura_Import_Detalii_FIX UNION ALL "
+                               "SELECT PretTFT, TVA, coalesce(PretValutaFT, 0) FROM CV_Factura_Import_Detalii";
+        const QString linii = storedRows(liniiSql);
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(child<QCheckBox>("chkDeviza")->isChecked());
+        if (!deviza.isEmpty())
+            pick("bID_Deviza", deviza);
+        auto *box = child<QLineEdit>("bCurs");
+        box->setFocus();
+        FormDriver::retype(box, curs);
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), mesaj);
+        QCOMPARE(msgs->shown.size(), 1);
+        QCOMPARE(storedRows("SELECT ID_Deviza, Curs FROM CV_Factura_Import"), QStringLiteral("EUR 5"));
+        QCOMPARE(storedRows(liniiSql), linii);
+        QCOMPARE(child<QComboBox>("bID_Deviza")->currentText(), QStringLiteral("EUR"));
+        QCOMPARE(box->text(), QStringLiteral("5"));
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(storedRows("SELECT COD, CURS FROM KO_LINII WHERE NRLINIE = 1"), QStringLiteral("EUR 5"));
+    }
+
+    // "Validare" posts the header as the window shows it or nothing: a field typed and not saved
+    // is refused in the words of the TAROM box's refusal, nothing is posted and what was typed
+    // stays; saved, the ledger carries it. Untouched, an Export/Transport invoice posts at its
+    // stored rate with every decimal.
+    void validationPostsOnlyTheHeaderShown_data()
+    {
+        QTest::addColumn<bool>("import");          // else Export/Transport, posted in EUR
+        QTest::addColumn<QString>("camp");
+        QTest::addColumn<QString>("tastat");
+        QTest::addColumn<QString>("mesaj");        // "" when posted at once
+        QTest::addColumn<QString>("contabil");     // columns of the client's ledger line
+        QTest::addColumn<QString>("inregistrat");
+        const auto nesalvat = [](const char *ce) { return QString::fromLatin1(ce) + QStringLiteral(": salvati factura inainte de validare"); };
+        QTest::newRow("untouched") << false << "" << "" << "" << "CURS, DEBIT" << "4.97654321 500";
+        QTest::newRow("rate") << false << "bCurs" << "5,1" << nesalvat("Cursul valutar a fost schimbat si nu a fost salvat") << "CURS" << "5.1";
+        QTest::newRow("currency") << false << "bID_Deviza" << "USD" << nesalvat("Deviza a fost schimbata si nu a fost salvata") << "COD, CURS"
+                                  << "USD 4.2";
+        QTest::newRow("VAT percent") << true << "bCotaTVA" << "21" << nesalvat("Cota TVA a fost schimbata si nu a fost salvata") << "DEBIT"
+                                     << "605";
+        QTest::newRow("date") << false << "bData" << "2026-03-20" << nesalvat("Data facturii a fost schimbata si nu a fost salvata") << "DATAINR"
+                              << "2026-03-20";
+        QTest::newRow("remarks") << false << "bObservatii" << "Taxe vamale" << nesalvat("Observatiile au fost schimbate si nu au fost salvate")
+                                 << "EXPL" << "Taxe vamale";
+    }
+    void validationPostsOnlyTheHeaderShown()
+    {
+        QFETCH(bool, import);
+        QFETCH(QString, camp);
+        QFETCH(QString, tastat);
+        QFETCH(QString, mesaj);
+        QFETCH(QString, contabil);
+        QFETCH(QString, inregistrat);
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 21)"));
+        db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F41")));
+        const int cota = import ? 19 : 0;
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 4.97654321, IsImport = ?, CotaTVA = ?"),
+                   {Value(import), Value(cota)});
+        // A line in lei: any currency may follow.
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 500, 500, ?, 1, ?)"),
+                   {Value(f.Pk()), Value(5 * cota), Value(500 + 5 * cota)});
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QCOMPARE(child<QLineEdit>("bCurs")->text(), QStringLiteral("4,97654321"));
+        const auto arata = [&]() -> QString {
+            if (camp == QLatin1String("bData"))
+                return child<QDateEdit>("bData")->date().toString(Qt::ISODate);
+            if (auto *combo = form->findChild<QComboBox *>(camp))
+                return combo->currentText();
+            return child<QLineEdit>(qPrintable(camp))->text();
+        };
+        if (camp == QLatin1String("bData"))
+            child<QDateEdit>("bData")->setDate(QDate::fromString(tastat, Qt::ISODate));
+        else if (form->findChild<QComboBox *>(camp))
+            pick(qPrintable(camp), tastat);
+        else if (!camp.isEmpty())
+            FormDriver::retype(child<QLineEdit>(qPrintable(camp)), tastat);
+        if (!mesaj.isEmpty()) {
+            msgs->clear();
+            click("cmdValidare");
+            QCOMPARE(msgs->lastPrompt(), mesaj);
+            QCOMPARE(msgs->shown.size(), 1);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+            QCOMPARE(arata(), tastat);
+            msgs->clear();
+            click("cmdSalvare");
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        }
+        msgs->clear();
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+        QCOMPARE(storedRows(qPrintable(QStringLiteral("SELECT %1 FROM KO_LINII WHERE NRLINIE = 1").arg(contabil))), inregistrat);
     }
 
     // A note attach refused for a reason of its own (its currency, taken by another invoice, no

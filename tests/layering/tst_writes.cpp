@@ -290,6 +290,13 @@ struct Chain {
     QString text;
     qsizetype at;
     QString scope;
+    int statement;  // the segment it stands in: a statement's later chains may finish its SQL
+};
+
+// The chains of a file, and the variables and constants a chain was given to ("scope/name").
+struct Chains {
+    QList<Chain> list;
+    QSet<QString> named;
 };
 
 // Removes the .arg(...) calls of a piece of code between two literals.
@@ -313,7 +320,7 @@ QString withoutArgCalls(QString code)
 
 // What joins two literals: nothing but wrappers and '+' (joined as they are), '+ code +' (joined
 // with the code between), or anything else (not joined).
-enum class Join { Direct, Code, None };
+enum class Join { Direct, Spaced, Code, None };
 
 const QRegularExpression &wrapperAtEnd()
 {
@@ -331,14 +338,19 @@ Join joinOf(const QString &between, QString *code)
     s.remove(wrapperAtEnd());
     if (s.isEmpty())
         return Join::Direct;
-    if (!s.startsWith(QLatin1Char('+')))
+    // '+', QStringBuilder's '%' and a stream's '<<' all join.
+    static const QRegularExpression opAtStart(QStringLiteral("^(?:\\+|%|<<)"));
+    static const QRegularExpression opAtEnd(QStringLiteral("(?:\\+|%|<<)$"));
+    const QRegularExpressionMatch first = opAtStart.match(s);
+    if (!first.hasMatch())
         return Join::None;
-    s = s.mid(1).trimmed();
-    if (s.isEmpty())
-        return Join::Direct;
-    if (!s.endsWith(QLatin1Char('+')))
+    s = s.mid(first.capturedLength()).trimmed();
+    if (s.isEmpty())  // items put to a list one by one stay apart
+        return first.captured() == QLatin1String("<<") ? Join::Spaced : Join::Direct;
+    const QRegularExpressionMatch last = opAtEnd.match(s);
+    if (!last.hasMatch())
         return Join::None;
-    s.chop(1);
+    s.chop(last.capturedLength());
     s = s.trimmed();
     int depth = 0;
     for (const QChar ch : s) {
@@ -360,7 +372,7 @@ Join joinOf(const QString &between, QString *code)
 // The code joined after a chain's last literal: "+ name" up to the end of the expression.
 QString tailCode(const QString &after)
 {
-    static const QRegularExpression tail(QStringLiteral("^(?:\\b(?:_s|_L1|_ba|_qs)\\b|[\\s)])*\\+\\s*([\\w:]+(?:\\s*(?:\\.|->)\\s*\\w+)*)"));
+    static const QRegularExpression tail(QStringLiteral("^(?:\\b(?:_s|_L1|_ba|_qs)\\b|[\\s)])*(?:\\+|%|<<)\\s*([\\w:]+(?:\\s*(?:\\.|->)\\s*\\w+)*)"));
     const QRegularExpressionMatch m = tail.match(withoutArgCalls(after));
     if (!m.hasMatch())
         return QString();
@@ -382,14 +394,18 @@ QString tailCode(const QString &after)
     return expr.simplified().replace(QLatin1Char('|'), QLatin1Char('/'));
 }
 
-QList<Chain> chainsOf(const Source &source, const QList<Segment> &segments)
+Chains chainsOf(const Source &source, const QList<Segment> &segments)
 {
-    static const QRegularExpression appendTo(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*\\+=([^\\x01]*)$"));
+    // "sql += ...", "sql.append(...)" and "stream << ..." add to the text the variable holds.
+    static const QRegularExpression appendTo(
+        QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*(?:\\+=|<<|(?:\\.|->)\\s*append\\s*\\()([^\\x01]*)$"));
     static const QRegularExpression assignTo(QStringLiteral("([A-Za-z_]\\w*)\\s*=(?!=)[^\\x01]*$"));
     QList<Chain> chains;
     QHash<QString, int> byVariable;  // scope + variable -> its chain, for "sql += ..." in later statements
     qsizetype next = 0;
-    for (const Segment &segment : segments) {
+    for (qsizetype index = 0; index < segments.size(); ++index) {
+        const Segment &segment = segments.at(index);
+        const int statement = int(index);
         while (next < source.literals.size() && source.literals.at(next).at < segment.start)
             ++next;
         if (next >= source.literals.size() || source.literals.at(next).at >= segment.end)
@@ -399,19 +415,23 @@ QList<Chain> chainsOf(const Source &source, const QList<Segment> &segments)
         if (const QRegularExpressionMatch m = appendTo.match(head); m.hasMatch()) {
             const int target = byVariable.value(segment.scope + QLatin1Char('/') + m.captured(1), -1);
             QString code;
-            const Join join = target < 0 ? Join::None : joinOf(QLatin1Char('+') + m.captured(2), &code);
+            const Join join = target < 0 ? Join::None : joinOf(QStringLiteral("+ ") + m.captured(2), &code);
             if (join != Join::None) {
                 current = target;
                 if (join == Join::Code)
                     chains[current].text += QLatin1Char('{') + code + QLatin1Char('}');
+                else if (join == Join::Spaced)
+                    chains[current].text += QLatin1Char(' ');
                 chains[current].text += source.literals.at(next).text;
             }
         }
         if (current < 0) {
-            chains.append({source.literals.at(next).text, source.literals.at(next).at, segment.scope});
+            chains.append({source.literals.at(next).text, source.literals.at(next).at, segment.scope, statement});
             current = int(chains.size()) - 1;
             if (const QRegularExpressionMatch m = assignTo.match(head); m.hasMatch())
                 byVariable.insert(segment.scope + QLatin1Char('/') + m.captured(1), current);
+            else if (const QRegularExpressionMatch a = appendTo.match(head); a.hasMatch())
+                byVariable.insert(segment.scope + QLatin1Char('/') + a.captured(1), current);
         }
         ++next;
         qsizetype end = source.literals.at(next - 1).at + 1;
@@ -422,11 +442,13 @@ QList<Chain> chainsOf(const Source &source, const QList<Segment> &segments)
             if (join == Join::None) {
                 if (const QString tail = tailCode(source.code.mid(end, literal.at - end)); !tail.isEmpty())
                     chains[current].text += QLatin1Char('{') + tail + QLatin1Char('}');
-                chains.append({literal.text, literal.at, segment.scope});
+                chains.append({literal.text, literal.at, segment.scope, statement});
                 current = int(chains.size()) - 1;
             } else {
                 if (join == Join::Code)
                     chains[current].text += QLatin1Char('{') + code + QLatin1Char('}');
+                else if (join == Join::Spaced)
+                    chains[current].text += QLatin1Char(' ');
                 chains[current].text += literal.text;
             }
             end = literal.at + 1;
@@ -435,7 +457,12 @@ QList<Chain> chainsOf(const Source &source, const QList<Segment> &segments)
         if (const QString tail = tailCode(source.code.mid(end, segment.end - end)); !tail.isEmpty())
             chains[current].text += QLatin1Char('{') + tail + QLatin1Char('}');
     }
-    return chains;
+    Chains out{chains, {}};
+    for (auto it = byVariable.cbegin(); it != byVariable.cend(); ++it)
+        out.named.insert(it.key());
+    for (const Chain &chain : chains)
+        out.named.insert(QLatin1Char('/') + chain.scope);  // a constant or macro holding SQL
+    return out;
 }
 
 // One write found: the function it stands in, what it writes, and its line (for the reader only).
@@ -448,7 +475,10 @@ struct Write {
 const QString kTable = QStringLiteral(
     "(?:\\{[^}]*\\}|[A-Za-z_%])(?:\\{[^}]*\\}|[\\w%])*(?:\\.(?:\\{[^}]*\\}|[\\w%])+)?|\"[^\"]+\"|\\[[^\\]]+\\]|`[^`]+`");
 
-QList<Write> sqlWrites(const QString &text, const QString &scope, int line)
+// The writes of one joined text. `following` holds the later texts of the same statement: an
+// UPDATE whose table or SET stands there (another argument, a list joined later, a name chosen by
+// ?:) is one statement all the same.
+QList<Write> sqlWrites(const QString &text, const QString &scope, int line, const QString &following = QString())
 {
     static const QRegularExpression sql(
         QStringLiteral("(?<![\\w$.])(?<!\\bON )(?<!\\bFOR )"
@@ -459,6 +489,10 @@ QList<Write> sqlWrites(const QString &text, const QString &scope, int line)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression setNext(QStringLiteral("^ ?SET\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression ifExists(QStringLiteral(" IF (?:NOT )?EXISTS$"));
+    static const QRegularExpression tableThenSet(QStringLiteral("^(?:\\S+ ){1,3}SET\\b"), QRegularExpression::CaseInsensitiveOption);
+    // A verb given by .arg: "%1 KO_TER SET ..." or "%1 INTO KO_TER ...".
+    static const QRegularExpression argVerb(QStringLiteral("(?<![\\w$.])%\\d+ (?:(INTO) )?(") + kTable + QStringLiteral(")( SET\\b)?"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const QString simple = text.simplified();
     QList<Write> out;
     for (const QRegularExpressionMatch &m : sql.globalMatch(simple)) {
@@ -466,7 +500,18 @@ QList<Write> sqlWrites(const QString &text, const QString &scope, int line)
         QString table = m.captured(2);
         if (verb.startsWith(QLatin1String("UPDATE"))) {
             // "UPDATE" in a message is a word, unless a table and SET follow it.
-            if (table.isEmpty() || !setNext.match(simple.mid(m.capturedEnd())).hasMatch())
+            const QString rest = simple.mid(m.capturedEnd());
+            bool set = !table.isEmpty() && setNext.match(rest).hasMatch();
+            if (!set && rest.trimmed().isEmpty()) {
+                const QString later = following.simplified();
+                if (!table.isEmpty())
+                    set = setNext.match(later).hasMatch();
+                else if (tableThenSet.match(later).hasMatch()) {
+                    set = true;
+                    table = QStringLiteral("{?}");
+                }
+            }
+            if (!set)
                 continue;
         }
         if (verb == QLatin1String("VACUUM"))
@@ -476,6 +521,12 @@ QList<Write> sqlWrites(const QString &text, const QString &scope, int line)
         if (!table.contains(QLatin1Char('{')))
             table = table.toUpper();
         out.append({scope, table.isEmpty() ? verb : verb + QLatin1Char(' ') + table, line});
+    }
+    for (const QRegularExpressionMatch &m : argVerb.globalMatch(simple)) {
+        if (m.captured(1).isEmpty() && m.captured(3).isEmpty())
+            continue;
+        const QString table = m.captured(2).contains(QLatin1Char('{')) ? m.captured(2) : m.captured(2).toUpper();
+        out.append({scope, m.captured(1).isEmpty() ? QStringLiteral("{verb} ") + table : QStringLiteral("{verb} INTO ") + table, line});
     }
     return out;
 }
@@ -533,8 +584,11 @@ QSet<QString> variablesOf(const QString &code, const QList<Segment> &segments, c
 {
     QSet<QString> names;
     for (const QRegularExpressionMatch &m : declared.globalMatch(code)) {
-        const qsizetype at = m.capturedStart(1);
-        names.insert((inFunctionAt(segments, at) ? scopeAt(segments, at) : QString()) + QLatin1Char('/') + m.captured(1));
+        int group = 1;
+        while (group < m.lastCapturedIndex() && m.captured(group).isEmpty())
+            ++group;
+        const qsizetype at = m.capturedStart(group);
+        names.insert((inFunctionAt(segments, at) ? scopeAt(segments, at) : QString()) + QLatin1Char('/') + m.captured(group));
     }
     return names;
 }
@@ -551,8 +605,17 @@ QString codeBefore(const QString &code, qsizetype at)
     return code.mid(from, at - from);
 }
 
+bool opensForWriting(const QString &arguments);
+
+// A function's own definition or declaration ("int Connection::execute("), not a call of it.
+bool definedAt(const QString &code, qsizetype at)
+{
+    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|qint32|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
+    return definition.match(codeBefore(code, at)).hasMatch();
+}
+
 // The writes made by calls in the code: recordsets, files, page copies and scripts.
-QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Segment> &segments)
+QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Segment> &segments, const QSet<QString> &named)
 {
     const QString &code = source.code;
     QList<QPair<qsizetype, QString>> out;
@@ -588,11 +651,16 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
 
     // Calls on a QDir or QFile variable of the same function (or a member).
     static const QRegularExpression dirDeclared(QStringLiteral("\\bQDir\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]"));
-    static const QRegularExpression fileDeclared(QStringLiteral("\\bQFile\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]"));
-    static const QRegularExpression memberCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(remove|copy|open)\\s*\\(([^;]*)"));
-    static const QRegularExpression writeMode(QStringLiteral("\\b(?:WriteOnly|ReadWrite|Append|Truncate|NewOnly)\\b"));
+    // A QFile held by value, reference, pointer or smart pointer.
+    static const QRegularExpression fileDeclared(QStringLiteral(
+        "\\bQFile\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]|\\b(?:unique_ptr|shared_ptr|QScopedPointer|QSharedPointer)\\s*<\\s*QFile\\s*>\\s*([A-Za-z_]\\w*)|"
+        "\\b([A-Za-z_]\\w*)\\s*=\\s*(?:new\\s+QFile\\b|(?:std::)?make_(?:unique|shared)\\s*<\\s*QFile\\s*>)"));
+    static const QRegularExpression settingsDeclared(QStringLiteral("\\bQSettings\\b\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]"));
+    static const QRegularExpression memberCall(
+        QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(remove|copy|open|setValue|clear)\\s*\\(([^;]*)"));
     const QSet<QString> dirs = variablesOf(code, segments, dirDeclared);
     const QSet<QString> files = variablesOf(code, segments, fileDeclared);
+    const QSet<QString> settings = variablesOf(code, segments, settingsDeclared);
     for (const QRegularExpressionMatch &m : memberCall.globalMatch(code)) {
         const QString scope = scopeAt(segments, m.capturedStart());
         const QString call = m.captured(2);
@@ -600,8 +668,40 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
             out.append({m.capturedStart(), QStringLiteral("file remove")});
         else if (call == QLatin1String("copy") && declaredFor(files, scope, m.captured(1)))
             out.append({m.capturedStart(), QStringLiteral("file copy")});
-        else if (call == QLatin1String("open") && declaredFor(files, scope, m.captured(1)) && writeMode.match(m.captured(3)).hasMatch())
+        else if (call == QLatin1String("open") && declaredFor(files, scope, m.captured(1)) && opensForWriting(m.captured(3)))
             out.append({m.capturedStart(), QStringLiteral("file written in place")});
+        else if (call != QLatin1String("open") && call != QLatin1String("copy") && declaredFor(settings, scope, m.captured(1)))
+            out.append({m.capturedStart(), QStringLiteral("file settings written")});
+    }
+    // A file opened without a name of its own: QFile(path).open(...), QSettings(...).setValue(...).
+    static const QRegularExpression temporaryFile(QStringLiteral("\\bQFile\\s*(?:\\([^;{}]*\\)|\\{[^;{}]*\\})\\s*\\.\\s*open\\s*\\(([^;]*)"));
+    for (const QRegularExpressionMatch &m : temporaryFile.globalMatch(code))
+        if (opensForWriting(m.captured(1)))
+            out.append({m.capturedStart(), QStringLiteral("file written in place")});
+    static const QRegularExpression temporarySettings(
+        QStringLiteral("\\bQSettings\\s*(?:\\([^;{}]*\\)|\\{[^;{}]*\\})\\s*\\.\\s*(?:setValue|remove|clear)\\s*\\("));
+    each(temporarySettings, QStringLiteral("file settings written"));
+    // Scratch files and folders: made, written and removed by the program itself.
+    static const QRegularExpression scratch(QStringLiteral(
+        "\\bQTemporary(File|Dir)\\s+[A-Za-z_]\\w*\\s*[;({=]|\\bnew\\s+QTemporary(File|Dir)\\b|\\bmake_(?:unique|shared)\\s*<\\s*QTemporary(File|Dir)\\s*>"));
+    each(scratch, QStringLiteral("file scratch"));
+    static const QRegularExpression permissions(
+        QStringLiteral("\\bQFile\\s*::\\s*setPermissions\\s*\\(|(?:\\.|->)\\s*setPermissions\\s*\\(|(?<![\\w.>])(?:::)?f?chmod\\s*\\("));
+    each(permissions, QStringLiteral("file permissions"));
+    static const QRegularExpression staleLock(QStringLiteral("(?:\\.|->)\\s*removeStaleLockFile\\s*\\("));
+    each(staleLock, QStringLiteral("file remove"));
+    static const QRegularExpression blobWrite(QStringLiteral("\\bsqlite3_blob_write\\s*\\("));
+    each(blobWrite, QStringLiteral("blob write"));
+
+    // The record's row writers write for their caller: each call is a write of the caller's, guarded
+    // by the caller's check. (A grid's updateRow() and a recordset's updateRow(row) take fewer arguments.)
+    static const QRegularExpression helper(QStringLiteral("(?<![\\w:])(updateRow|insertRow)\\s*\\("));
+    for (const QRegularExpressionMatch &m : helper.globalMatch(code)) {
+        if (definedAt(code, m.capturedStart()))
+            continue;
+        const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
+        if (args.size() == (m.captured(1) == QLatin1String("updateRow") ? 3 : 2))
+            out.append({m.capturedStart(), QStringLiteral("through ") + m.captured(1)});
     }
 
     static const QRegularExpression removed(QStringLiteral(
@@ -638,9 +738,8 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
 
     // SQL that is no literal here (a definition read from the template, a settings text): a script.
     static const QRegularExpression script(QStringLiteral("\\b(executeScript|sqlite3_exec)\\s*\\("));
-    static const QRegularExpression definition(QStringLiteral("\\b(?:void|int|bool|static|inline|auto)\\s+(?:\\w+::)*$"));
     for (const QRegularExpressionMatch &m : script.globalMatch(code)) {
-        if (definition.match(codeBefore(code, m.capturedStart())).hasMatch())
+        if (definedAt(code, m.capturedStart()))
             continue;
         const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
         const int index = m.captured(1) == QLatin1String("sqlite3_exec") ? 1 : 0;
@@ -648,7 +747,31 @@ QList<QPair<qsizetype, QString>> codeWrites(const Source &source, const QList<Se
             continue;
         out.append({m.capturedStart(), QStringLiteral("SQL script {%1}").arg(QString(args.at(index)).replace(QLatin1Char('|'), QLatin1Char('/')))});
     }
+    // A statement sent from a text this file never spelled (a parameter, a list read elsewhere).
+    static const QRegularExpression execute(QStringLiteral("(?<![\\w])(execute|Execute)\\s*\\("));
+    static const QRegularExpression plainName(QStringLiteral("^(?:\\w+::)*(\\w+)$"));
+    for (const QRegularExpressionMatch &m : execute.globalMatch(code)) {
+        if (definedAt(code, m.capturedStart()))
+            continue;
+        const QStringList args = topLevelArguments(argumentsAt(code, m.capturedEnd() - 1));
+        const QString sql = args.value(0);
+        if (sql.isEmpty() || sql.contains(kMark))
+            continue;
+        const QRegularExpressionMatch name = plainName.match(sql);
+        if (name.hasMatch() && declaredFor(named, scopeAt(segments, m.capturedStart()), name.captured(1)))
+            continue;
+        out.append({m.capturedStart(), QStringLiteral("SQL execute {%1}").arg(QString(sql).replace(QLatin1Char('|'), QLatin1Char('/')))});
+    }
     return out;
+}
+
+// A QFile open that may write: any mode but plain reading (a mode held in a variable counts).
+bool opensForWriting(const QString &arguments)
+{
+    static const QRegularExpression readOnly(
+        QStringLiteral("^\\s*(?:(?:QIODevice|QIODeviceBase|QFile)\\s*::\\s*)?(?:ReadOnly|Text|Unbuffered|ExistingOnly)"
+                       "(?:\\s*\\|\\s*(?:(?:QIODevice|QIODeviceBase|QFile)\\s*::\\s*)?(?:ReadOnly|Text|Unbuffered|ExistingOnly))*\\s*\\)"));
+    return !readOnly.match(arguments).hasMatch();
 }
 
 // Every write of one source file.
@@ -656,9 +779,15 @@ QList<Write> writesOf(const Source &source)
 {
     const QList<Segment> segments = segmentsOf(source.code);
     QList<Write> writes;
-    for (const Chain &chain : chainsOf(source, segments))
-        writes += sqlWrites(chain.text, chain.scope, source.codeLines.value(chain.at, 0));
-    for (const auto &[at, what] : codeWrites(source, segments))
+    const Chains chains = chainsOf(source, segments);
+    for (qsizetype k = 0; k < chains.list.size(); ++k) {
+        const Chain &chain = chains.list.at(k);
+        QString following;
+        for (qsizetype j = k + 1; j < chains.list.size() && chains.list.at(j).statement == chain.statement; ++j)
+            following += QLatin1Char(' ') + chains.list.at(j).text;
+        writes += sqlWrites(chain.text, chain.scope, source.codeLines.value(chain.at, 0), following);
+    }
+    for (const auto &[at, what] : codeWrites(source, segments, chains.named))
         writes.append({scopeAt(segments, at), what, source.codeLines.value(at, 0)});
     return writes;
 }
@@ -820,9 +949,20 @@ const QSet<QString> &qtWidgetClasses()
     return widgets;
 }
 
+// The class of each member a file defines ("frmX::f" -> "frmX"), wherever its class is declared.
+QSet<QString> definedMembersOf(const Source &source)
+{
+    QSet<QString> classes;
+    for (const Segment &segment : segmentsOf(source.code))
+        if (segment.inFunction && segment.scope.contains(QStringLiteral("::")))
+            classes.insert(segment.scope.section(QStringLiteral("::"), -2, -2));
+    return classes;
+}
+
 // Window files, found by what they are: a file that declares a widget class (one derived, at any
-// depth, from a Qt widget), whose header of the same name does, or that includes a widget header
-// (Qt's or one of ours that declares a widget class).
+// depth, from a Qt widget), whose header of the same name does, that defines a member of one
+// (whatever header brings the class in), or that includes a widget header (Qt's or one of ours
+// that declares a widget class).
 QSet<QString> windowFiles(const QHash<QString, Source> &sources)
 {
     static const QRegularExpression classHead(
@@ -869,6 +1009,8 @@ QSet<QString> windowFiles(const QHash<QString, Source> &sources)
     QSet<QString> windows;
     for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
         bool window = declaresWidget(it.key()) || declaresWidget(it.key().section(QLatin1Char('.'), 0, -2) + QStringLiteral(".h"));
+        for (const QString &owner : definedMembersOf(it.value()))
+            window = window || widgets.contains(owner);
         for (const QString &include : it.value().includes) {
             const QString name = include.section(QLatin1Char('/'), -1);
             if (include == QLatin1String("QtWidgets") || ((include == name || include.startsWith(QLatin1String("QtWidgets/"))) && qtWidgets.contains(name))
@@ -885,17 +1027,74 @@ QSet<QString> windowFiles(const QHash<QString, Source> &sources)
 // a window's, widget or not.
 const QStringList kWindowAreas{"setup", "masterdata", "orders", "transfer", "invoicing", "reports", "maintenance", "shell"};
 
-// Windows call a record for every write: none sends write SQL, runs a script, copies pages or opens
-// an updatable recordset itself. (A window may write or remove a file the user names.)
+// The grid itself writes its rows through the recordset a record opened, with the record's checks:
+// its own files are the one place of the window layer where a recordset's row is written.
+bool gridPlumbing(const QString &file)
+{
+    return file.startsWith(QLatin1String("forms/DbGrid"));
+}
+
+// The calls of a window file that write whatever they are given: a statement sent, a recordset's
+// row written or its checks replaced. A recordset's update() is told from a widget's repaint by the
+// variable's declared type, in the file or the headers it includes.
+QStringList windowCalls(const QString &file, const Source &source, const QHash<QString, Source> &sources)
+{
+    static const QRegularExpression sends(QStringLiteral(
+        "(?<![\\w])(execute|Execute|executeScript|sqlite3_exec|sqlite3_prepare\\w*|sqlite3_blob_write|sqlite3_backup_init)\\s*\\("));
+    static const QRegularExpression rowWriter(QStringLiteral(
+        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow)\\s*\\("));
+    static const QRegularExpression typedCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(update|updateRow|deleteRow)\\s*\\("));
+    static const QRegularExpression recordsetDeclared(QStringLiteral(
+        "\\b(?:Updatable)?Recordset\\b\\s*>?\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]|\\bauto\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*=[^;]*\\b(?:getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\b"));
+    const QString &code = source.code;
+    const QList<Segment> segments = segmentsOf(code);
+    // Recordsets declared here or in a header of ours this file includes (a window's members).
+    QSet<QString> recordsets;
+    QStringList texts{code};
+    for (const QString &include : source.includes)
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+            if (it.key().endsWith(QLatin1Char('/') + include.section(QLatin1Char('/'), -1)) || it.key() == include)
+                texts << it.value().code;
+    for (const QString &text : texts)
+        for (const QRegularExpressionMatch &m : recordsetDeclared.globalMatch(text))
+            recordsets.insert(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+    QStringList faults;
+    auto fault = [&](qsizetype at, const QString &call) {
+        faults << keyOf(file, scopeAt(segments, at), QStringLiteral("call ") + call);
+    };
+    for (const QRegularExpressionMatch &m : sends.globalMatch(code))
+        if (!definedAt(code, m.capturedStart()))
+            fault(m.capturedStart(), m.captured(1));
+    if (gridPlumbing(file))
+        return faults;
+    for (const QRegularExpressionMatch &m : rowWriter.globalMatch(code))
+        fault(m.capturedStart(), m.captured(1));
+    for (const QRegularExpressionMatch &m : typedCall.globalMatch(code))
+        if (recordsets.contains(m.captured(1)))
+            fault(m.capturedStart(), m.captured(2));
+    return faults;
+}
+
+// Windows call a record for every write: none sends write SQL, runs a script, copies pages, opens
+// an updatable recordset or calls what writes whatever its argument. (A window may write or remove
+// a file the user names, and its placement in the settings.)
 QStringList windowWrites(const QString &srcRoot)
 {
     const Found found = writesIn(srcRoot);
     const QSet<QString> windows = windowFiles(found.sources);
+    auto isWindow = [&](const QString &file) {
+        return windows.contains(file) || kWindowAreas.contains(file.section(QLatin1Char('/'), 0, 0));
+    };
     QStringList faults;
     for (auto it = found.writes.cbegin(); it != found.writes.cend(); ++it)
-        if ((windows.contains(it.key().section(QStringLiteral(" | "), 0, 0)) || kWindowAreas.contains(it.key().section(QLatin1Char('/'), 0, 0)))
-            && !it.key().section(QStringLiteral(" | "), 2).startsWith(QLatin1String("file ")))
+        if (isWindow(it.key().section(QStringLiteral(" | "), 0, 0)) && !it.key().section(QStringLiteral(" | "), 2).startsWith(QLatin1String("file ")))
             faults << it.key();
+    for (auto it = found.sources.cbegin(); it != found.sources.cend(); ++it)
+        if (isWindow(it.key()))
+            for (const QString &call : windowCalls(it.key(), it.value(), found.sources))
+                if (!faults.contains(call))
+                    faults << call;
+    faults.sort();
     return faults;
 }
 
@@ -1016,6 +1215,31 @@ private slots:
                "void Lista::scrie(const Value &v) const\n{\n q(\"INSERT INTO KO_TER DEFAULT VALUES\");\n}\n"
             << QStringList{"Lista::Lista | file remove", "Lista::scrie | INSERT INTO KO_TER", "Rand::sterge | DELETE FROM KO_TER",
                            "helper | DELETE FROM KO_VAL", "kSql | DELETE FROM KO_COTE"};
+        QTest::newRow("SQL joined in other shapes")
+            << "void f(const QString &t, const QString &verb) {\n"
+               " q(QStringLiteral(\"UPDATE \") + (a ? QStringLiteral(\"KO_TER\") : QStringLiteral(\"KO_VAL\")) + QStringLiteral(\" SET A=?\"));\n"
+               " q(QStringLiteral(\"UPDATE KO_COTE\"), QStringLiteral(\" SET A=?\"));\n"
+               " q(QStringLiteral(\"DELETE FROM \") % t % QStringLiteral(\" WHERE A=?\"));\n"
+               " QString s = QStringLiteral(\"UPDATE KO_VAL \");\n s.append(QStringLiteral(\"SET B=?\"));\n"
+               " q(QStringList{QStringLiteral(\"UPDATE KO_TARIF\"), QStringLiteral(\"SET C=?\")}.join(u' '));\n"
+               " q(QStringLiteral(\"%1 KO_PAR SET D=?\").arg(verb));\n q(QStringLiteral(\"%1 INTO KO_PAR (A) VALUES (?)\").arg(verb));\n"
+               " std::string u = \"UPDATE KO_INFO \";\n u.append(\"SET E=?\");\n"
+               " std::ostringstream os;\n os << \"UPDATE KO_LINII \" << \"SET F=?\";\n"
+               " QStringList all;\n all << \"DELETE FROM KO_A\" << \"DELETE FROM KO_B\";\n}\n"
+            << QStringList{"f | DELETE FROM KO_A", "f | DELETE FROM KO_B", "f | DELETE FROM {t}", "f | UPDATE KO_COTE",
+                           "f | UPDATE KO_INFO", "f | UPDATE KO_LINII", "f | UPDATE KO_TARIF", "f | UPDATE KO_VAL",
+                           "f | UPDATE {?}", "f | {verb} INTO KO_PAR", "f | {verb} KO_PAR"};
+        QTest::newRow("writes through a call")
+            << "void g(const QString &p, QIODevice::OpenMode mode, const QString &sql) {\n QTemporaryFile scratch;\n"
+               " auto out = std::make_unique<QFile>(p);\n out->open(QIODevice::WriteOnly);\n QFile(p).open(QIODevice::Append);\n"
+               " QFile kept(p);\n kept.open(mode);\n sqlite3_blob_write(blob, data, n, 0);\n QFile::setPermissions(p, QFile::ReadOwner);\n"
+               " QSettings settings;\n settings.setValue(QStringLiteral(\"a\"), 1);\n QSettings(org, app).remove(QStringLiteral(\"b\"));\n"
+               " lock.removeStaleLockFile();\n updateRow(cn, kTable, key);\n const qint32 id = insertRow(cn, kTable);\n"
+               " cn.execute(sql, {});\n Module1::Execute(sql);\n grid->updateRow();\n rs.updateRow(3);\n}\n"
+            << QStringList{"g | SQL execute {sql}", "g | SQL execute {sql}", "g | blob write", "g | file permissions",
+                           "g | file remove", "g | file scratch", "g | file settings written", "g | file settings written",
+                           "g | file written in place", "g | file written in place", "g | file written in place",
+                           "g | through insertRow", "g | through updateRow"};
         QTest::newRow("no write")
             << "// UPDATE KO_TER SET A=1 in a comment\n/* DELETE FROM KO_TER */\n#include \"UPDATE KO_TER SET.h\"\n"
                "void f() {\n q(\"SELECT 1 FROM a JOIN b ON b.x = a.x ON UPDATE CASCADE\");\n msg(\"UPDATE nereusit\");\n"
@@ -1119,6 +1343,20 @@ private slots:
         QTest::newRow("a command of a window area")
             << QStringList{"maintenance/Comenzi.cpp", "#include <QString>\n" + write}
             << QStringList{"maintenance/Comenzi.cpp | f | DELETE FROM KO_COTE"};
+        QTest::newRow("a window writing through its grid's recordset")
+            << QStringList{"app/frmW.h", "#include <QWidget>\nclass frmW : public QWidget {\n UpdatableRecordset m_rs;\n};\n",
+                           "app/frmW.cpp", "#include \"frmW.h\"\nvoid frmW::salveaza() {\n m_rs.update();\n m_rs.deleteCurrent();\n"
+                           " m_rs.setWriteCheck({});\n update();\n viewport()->update();\n grid->updateRow();\n}\n"}
+            << QStringList{"app/frmW.cpp | frmW::salveaza | call deleteCurrent", "app/frmW.cpp | frmW::salveaza | call setWriteCheck",
+                           "app/frmW.cpp | frmW::salveaza | call update"};
+        QTest::newRow("a statement from a header's constant")
+            << QStringList{"business/Sql.h", "const QString kSterge = QStringLiteral(\"DELETE FROM KO_TER\");\n",
+                           "app/frmK.cpp", "#include \"Sql.h\"\n#include <QDialog>\nvoid f() { cn.execute(kSterge); }\n"}
+            << QStringList{"app/frmK.cpp | f | SQL execute {kSterge}", "app/frmK.cpp | f | call execute"};
+        QTest::newRow("a member defined where another header brings its class")
+            << QStringList{"app/frmM.h", "class frmM : public QDialog {};\n", "app/Impl.h", "#include \"frmM.h\"\n",
+                           "app/frmMDetalii.cpp", "#include \"Impl.h\"\nvoid frmM::salveaza() { q(\"DELETE FROM KO_COTE\"); }\n"}
+            << QStringList{"app/frmMDetalii.cpp | frmM::salveaza | DELETE FROM KO_COTE"};
         QTest::newRow("a window removing a file it was told to")
             << QStringList{"reporting/frmR.cpp", "#include <QWidget>\nvoid f() { QFile::remove(p); QSaveFile out(p); }\n"}
             << QStringList{};

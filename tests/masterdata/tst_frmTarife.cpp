@@ -137,6 +137,37 @@ private slots:
         QCOMPARE(grid(w, "grdArticoleFixe")->rowCount(), 7);
     }
 
+    // An empty header nobody typed into is no new tariff: "Salvare" asks first, "Adaugare" on it
+    // again only empties it once more.
+    void untouchedNewHeaderAddsNothingUnasked_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<int>("tariffs");
+        QTest::newRow("Salvare, answered Nu") << QStringList{"cmdSalvare"} << int(vbNo) << 1 << 0;
+        QTest::newRow("Salvare, answered Da") << QStringList{"cmdSalvare"} << int(vbYes) << 1 << 1;
+        QTest::newRow("Adaugare twice") << QStringList{"cmdNou", "cmdNou"} << int(vbYes) << 0 << 0;
+        QTest::newRow("Adaugare, then Salvare answered Nu") << QStringList{"cmdNou", "cmdSalvare"} << int(vbNo) << 1 << 0;
+    }
+    void untouchedNewHeaderAddsNothingUnasked()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, answer);
+        QFETCH(int, boxes);
+        QFETCH(int, tariffs);
+        RecordingPresenter presenter;
+        presenter.defaultAnswer = answer;
+        frmTarife w;
+        show(w);
+        for (const QString &b : buttons)
+            click(w, qPrintable(b));
+        QCOMPARE(presenter.shown.size(), boxes);
+        if (boxes > 0)
+            QCOMPARE(presenter.lastPrompt(), QStringLiteral("Antetul tarifului nou nu a fost completat. Adaugati totusi un tarif nou?"));
+        QCOMPARE(m_cn.scalar(QStringLiteral("SELECT COUNT(*) FROM CV_TARIF")).toInt(), tariffs);
+    }
+
     // The list shows its columns in their order, and every column of the three grids can be read
     // at its opening width: a rate with three decimals, a long caption.
     void columnsInOrderAndReadable()

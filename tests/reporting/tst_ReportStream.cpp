@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QFontMetricsF>
@@ -604,7 +606,8 @@ private slots:
     // Codes, numbers and dates never break inside a cell, in any part of any template: each is
     // given its widest ordinary value (an invoice number of a year's series, a customs declaration's
     // number, a weight of tonnes, a date), all at once beside amounts of hundreds of millions, and
-    // each shows on one line, with the table still inside the page.
+    // each shows on one line, with the table still inside the page. A cell holding one keeps its
+    // lines whole ("numar", "cod"), so that a longer value widens its column instead of breaking.
     void codesNumbersAndDatesStayWhole_data()
     {
         QTest::addColumn<QString>("file");
@@ -629,7 +632,12 @@ private slots:
             {QStringLiteral("batva1"), QStringLiteral("19")}, {QStringLiteral("comanda"), QStringLiteral("2026/00123")},
             {QStringLiteral("pozitiect"), QStringLiteral("12345/12")}, {QStringLiteral("pretstandard"), QStringLiteral("123456,78")},
             {QStringLiteral("cantmax"), QStringLiteral("123456,78")}, {QStringLiteral("tarif"), QStringLiteral("123456,78")},
-            {QStringLiteral("um"), QStringLiteral("buc")}};
+            {QStringLiteral("um"), QStringLiteral("buc")},
+            {QStringLiteral("nrfactura"), QStringLiteral("F-2026/00001")}, {QStringLiteral("nrfacturastornata"), QStringLiteral("F-2026/00001")},
+            {QStringLiteral("dvi"), QStringLiteral("26ROBU1000I0012345")}, {QStringLiteral("nrcerere"), QStringLiteral("CT-2026/00123")},
+            {QStringLiteral("pozitie"), QStringLiteral("87")}, {QStringLiteral("codfiscal"), QStringLiteral("RO12345678")},
+            {QStringLiteral("regcom"), QStringLiteral("J40/12345/2026")}, {QStringLiteral("contbancar"), QStringLiteral("RO49AAAA1B31007593840000")},
+            {QStringLiteral("ko_contbancar"), QStringLiteral("RO49AAAA1B31007593840000")}, {QStringLiteral("datainceput"), QStringLiteral("28.12.2026")}};
         const QString text = source(file);
         const ReportTemplate tpl = ReportTemplate::fromSource(text);
         QVERIFY(tpl.isValid());
@@ -687,6 +695,8 @@ private slots:
                         const QTextLine line = b.layout()->lineForTextPosition(at);
                         QVERIFY2(line.isValid() && at + shown.size() <= line.textStart() + line.textLength(),
                                  qPrintable(QStringLiteral("%1 broken in \"%2\" (%3 wide)").arg(shown, t).arg(line.width())));
+                        QVERIFY2(!QTextCursor(b).currentTable() || b.blockFormat().nonBreakableLines(),
+                                 qPrintable(QStringLiteral("%1 in a cell that may wrap: \"%2\"").arg(shown, t)));
                     }
                 }
             }

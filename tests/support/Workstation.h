@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Session.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -114,8 +115,11 @@ struct WorkstationRole {
 inline std::optional<int> playWorkstationRole(int argc, char **argv, std::initializer_list<WorkstationRole> roles)
 {
     for (const WorkstationRole &role : roles)
-        if (argc >= role.argc && qstrcmp(argv[1], role.flag) == 0)
+        if (argc >= role.argc && qstrcmp(argv[1], role.flag) == 0) {
+            // As the program's start does: a window's record reads its bound controls.
+            TestSupport::installLayers();
             return role.run(argv);
+        }
     return std::nullopt;
 }
 

@@ -1,0 +1,117 @@
+#include "SessionDatabase.h"
+
+#include "Connection.h"
+#include "ConnectionData.h"
+#include "FileUtil.h"
+#include "RecordsetData.h"
+
+#include <QRandomGenerator>
+
+#include <limits>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace {
+
+// Bound by the login on the main thread, read by the connections of every thread.
+std::mutex gMutex;
+QString gKey;
+SessionDatabase::Expected gExpected;
+
+QString keyOfPath(const QString &path)
+{
+    const QString found = FileUtil::resolvePath(path);
+    return ConnectionData::keyOf(found.isEmpty() ? path : found);
+}
+
+qint64 readIdentity(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, SessionDatabase::identitySql(), -1, &st, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(st, sqlite3_finalize);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW)
+        throwSqliteError(db, rc);
+    return sqlite3_column_int64(st, 0);
+}
+
+}
+
+namespace SessionDatabase {
+
+const char *identitySql()
+{
+    return "SELECT (SELECT application_id FROM pragma_application_id) * 4294967296 "
+           "+ ((SELECT user_version FROM pragma_user_version) & 4294967295)";
+}
+
+qint64 identityOf(const QString &path)
+{
+    return Connection::open(path).scalar(QString::fromLatin1(identitySql())).toLongLong();
+}
+
+void bind(const QString &path, const QString &company)
+{
+    unbind();
+    const qint64 identity = identityOf(path);
+    const std::lock_guard lock(gMutex);
+    gKey = keyOfPath(path);
+    gExpected = {identity, refusal(company)};
+}
+
+void unbind()
+{
+    const std::lock_guard lock(gMutex);
+    gKey.clear();
+    gExpected = {};
+}
+
+std::optional<Expected> expected(const QString &key)
+{
+    const std::lock_guard lock(gMutex);
+    if (gKey.isEmpty() || key != gKey)
+        return std::nullopt;
+    return gExpected;
+}
+
+QString refusal(const QString &company)
+{
+    return QStringLiteral("Societatea %1 a fost inlocuita la alta statie de lucru (stearsa si creata din nou sau restaurata) "
+                          "de cand ati intrat in ea !\r\nNu s-a citit si nu s-a salvat nimic. "
+                          "Iesiti din program si intrati din nou in societate.")
+        .arg(company);
+}
+
+void stampRestore(sqlite3 *copy)
+{
+    const qint64 old = readIdentity(copy) & 0xffffffffLL;
+    qint64 stamp = old;
+    while (stamp == old)
+        stamp = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
+    const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(stamp);
+    if (const int rc = sqlite3_exec(copy, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throwSqliteError(copy, rc);
+}
+
+void restoredHere(const QString &path, sqlite3 *db)
+{
+    const QString key = keyOfPath(path);
+    {
+        const std::lock_guard lock(gMutex);
+        if (gKey.isEmpty() || key != gKey)
+            return;
+    }
+    // Unread, the session keeps the old identity and is told to log in again: never the reverse.
+    qint64 identity = 0;
+    try {
+        identity = readIdentity(db);
+    } catch (const std::exception &) {
+        return;
+    }
+    const std::lock_guard lock(gMutex);
+    if (key == gKey)
+        gExpected.identity = identity;
+}
+
+}

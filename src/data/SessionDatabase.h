@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+// The company database the session logged into, told from any other file under its name by its
+// identity: the stamp written into it when the company was created (the header's application id)
+// and the one each restore writes (the header's user version). While the session is bound, every
+// connection to that file reads the identity before its work outside a transaction, and inside
+// each transaction once its lock is held: a file of another identity (the company deleted and
+// created again under its code, or restored at another workstation) is neither read nor written,
+// and the user is told to log in again.
+namespace SessionDatabase {
+
+// The identity of an open database, in one read: SQL giving it as one 64-bit number.
+const char *identitySql();
+// The identity of the database at path, read now through its shared connection. Throws TvError.
+qint64 identityOf(const QString &path);
+
+// Binds the session to the file at path as it is now, under the company's name for the
+// refusal. Throws TvError when it cannot be read.
+void bind(const QString &path, const QString &company);
+// No file is the session's any more (a logout, the tests between cases).
+void unbind();
+
+// What a connection to the file of that key (ConnectionData::keyOf) must find; none when it is
+// not the session's file.
+struct Expected {
+    qint64 identity = 0;
+    QString refusal;
+};
+std::optional<Expected> expected(const QString &key);
+
+// What a read or write of the session is told when its file is another company's database now.
+QString refusal(const QString &company);
+
+// Gives the restore's own copy a new identity before it is written into the live database: the
+// restored content is another file for every workstation that read the old one.
+void stampRestore(sqlite3 *copy);
+// This program restored the session's own file (path): the session goes on with the restored
+// content, of the identity db now holds. Never throws.
+void restoredHere(const QString &path, sqlite3 *db);
+
+}
