@@ -1,6 +1,7 @@
 #include "cBLLArticole.h"
 
 #include "Connection.h"
+#include "ExactDecimal.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
@@ -305,16 +306,17 @@ void cBLLArticole::CalculPreturi(ArticolDetaliu &d, int box)
         double x = 0;
         return t.trimmed().isEmpty() || !VbMath::parseLocaleNumber(t.trimmed(), &x) ? 0.0 : x;
     };
-    const double tva = num(d.COTATVA);
+    // The other price is worked on the decimals as typed and rounded once, as its box shows it.
+    constexpr auto mode = VbMath::RoundMode::HalfAwayFromZero;
+    const ExactDecimal cuTVA = ExactDecimal(100) + num(d.COTATVA);
     const double cost = num(d.COST);
     double adaos = num(d.ADAOS);
     double pv = num(d.PRETVFT);
     double pvtti = num(d.PRETVTTI);
-    if (box == 10) {
-        pvtti = pv + tva * pv / 100;
-    } else {
-        pv = pvtti / (tva / 100 + 1);
-    }
+    if (box == 10)
+        pvtti = ExactDecimal::quotient(ExactDecimal(pv) * cuTVA, 100, 2, mode).toDouble();
+    else
+        pv = ExactDecimal::quotient(ExactDecimal(pvtti) * 100, cuTVA, 2, mode).toDouble();
     if (!d.FARASTOC && cost != 0)
         adaos = (pv - cost) / cost * 100;
     d.ADAOS = VbMath::formatStandard(adaos);

@@ -244,7 +244,7 @@ public:
     static TotaluriTiparire getTotaluriTiparire(const Recordset &rstDetalii);
     // The rate a print shows: the one the opener gives, or the invoice's stored rate when that is
     // 0 (a reprint from the search window); 0 only when the invoice has none.
-    static Currency getCursTiparire(Currency curs, const Recordset &rstAntet);
+    static double getCursTiparire(double curs, const Recordset &rstAntet);
     // The partner row a print names (every KO_TER column); no rows when it does not exist, none
     // after a reported failure.
     static Recordset getClientTiparire(qint32 cod);

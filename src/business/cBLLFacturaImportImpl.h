@@ -7,6 +7,7 @@
 #include "BllResult.h"
 #include "Connection.h"
 #include "Currency.h"
+#include "ExactDecimal.h"
 #include "Lei.h"
 #include "Session.h"
 #include "MessagePresenter.h"
@@ -98,6 +99,7 @@ inline bool refuzat(Transaction *t, const QString &message)
 // A lei amount of an invoice line, to the ban, halves away from zero (cBLLFacturaImportPret.cpp).
 Currency laBan(Currency suma);
 Currency laBan(const Value &v);
+Currency laBan(const ExactDecimal &suma);
 
 // Amounts of the attached notes to convert and no rate to convert them at: refused, naming the
 // currencies, with urmare after them (cBLLFacturaImportLinii.cpp). Given urmareLinii, an invoice in

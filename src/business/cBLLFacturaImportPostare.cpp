@@ -343,7 +343,7 @@ bool cBLLFacturaImport::posteaza(Transaction &t)
         n.Curs = 0;
         n.DevDebit = n.DevCredit = 0;
         if (valuta && rata > 0) {
-            const Currency dev = rotunjit ? (suma / rata).rounded(2) : suma / rata;
+            const Currency dev = ExactDecimal::quotient(suma, rata, rotunjit ? 2 : 4, VbMath::RoundMode::HalfEven);
             n.cod = m_v.ID_Deviza;
             n.Curs = rata;
             (laDebit ? n.DevDebit : n.DevCredit) = dev.toDouble();

@@ -2,6 +2,7 @@
 #include "cBLLFacturaImportImpl.h"
 
 #include "DataError.h"
+#include "ExactDecimal.h"
 #include "Module1Tarife.h"
 #include "Rounding.h"
 #include "TvError.h"
@@ -16,17 +17,18 @@ using namespace FacturaImportImpl;
 namespace FacturaImportImpl {
 
 // A lei amount of an invoice line, to the ban, halves away from zero: the lines, their totals, the
-// print and the ledger then agree. An amount times a rate comes from the database as a double
-// whose exact product has at most eight decimals (45.045 may arrive as 45.044999999999995): it is
-// read to eight decimals first, never through the money's four.
+// print and the ledger then agree. A price times a rate or a quantity is worked exactly on their
+// decimals (4.5 x 2.01 is 9.045, billed 9.05). A sum of such products from the database comes as a
+// double (45.045 may arrive as 45.044999999999995): it is read to eight decimals first, never
+// through the money's four.
 Currency laBan(Currency suma)
 {
-    const qint64 raw = suma.raw();
-    const qint64 bani = (raw >= 0 ? raw + 50 : raw - 50) / 100;
-    qint64 rotunjit = 0;
-    if (__builtin_mul_overflow(bani, qint64(100), &rotunjit))
-        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
-    return Currency::fromRaw(rotunjit);
+    return laBan(ExactDecimal(suma));
+}
+
+Currency laBan(const ExactDecimal &suma)
+{
+    return suma.toCurrency(2, VbMath::RoundMode::HalfAwayFromZero);
 }
 
 Currency laBan(const Value &v)
@@ -43,20 +45,8 @@ Currency laBan(const Value &v)
 
 Currency cBLLFacturaImport::TVALinie(Currency valoare, int cota)
 {
-    // raw is in ten-thousandths: raw * cota / 100 is the VAT in ten-thousandths, / 100 more in cents.
-    const __int128 scaled = __int128(valoare.raw()) * cota;
-    const __int128 div = 10000;
-    __int128 cents = scaled / div;
-    const __int128 rest = scaled % div;
-    if (rest * 2 >= div)
-        ++cents;
-    else if (rest * 2 <= -div)
-        --cents;
     // Never narrowed: a VAT beyond the money range is refused, not wrapped round.
-    const __int128 raw = cents * 100;
-    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
-        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
-    return Currency::fromRaw(qint64(raw));
+    return ExactDecimal::quotient(ExactDecimal(valoare) * cota, 100, 2, VbMath::RoundMode::HalfAwayFromZero);
 }
 
 bool cBLLFacturaImport::ArticolAreTVA(const Value &ID_Articol)
@@ -96,7 +86,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, cons
     p.ValoareValuta = inValuta ? Value(valoare) : Value::null();
     if (p.InValuta) {
         p.PretValutaFT = unitar;
-        p.PretTFT = laBan(Value(valoare.toDouble() * curs.toDouble()));
+        p.PretTFT = laBan(ExactDecimal(valoare) * curs);
         p.PretFT = curs * unitar;
     } else {
         p.PretTFT = laBan(valoare);
@@ -139,7 +129,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     PretLinie p;
     p.Found = true;
     p.PretFT = pretFT;
-    p.PretTFT = laBan(Value(pretFT.toDouble() * cant));
+    p.PretTFT = laBan(ExactDecimal(pretFT) * cant);
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
     p.Total = p.PretTFT + p.TVA;
     return p;
@@ -152,10 +142,10 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Ar
     p.Found = true;
     p.InValuta = true;
     p.PretValutaFT = Currency::fromDouble(pretValuta);
-    p.PretFT = Currency::fromDouble(VbMath::roundDecimal(curs * pretValuta, 2, VbMath::RoundMode::HalfAwayFromZero));
-    p.PretTFT = laBan(Value(p.PretFT.toDouble() * cant));
+    p.PretFT = laBan(ExactDecimal(curs) * p.PretValutaFT);
+    p.PretTFT = laBan(ExactDecimal(p.PretFT) * cant);
     p.TVA = TVALinie(p.PretTFT, ArticolAreTVA(ID_Articol) ? cota : 0);
-    p.Total = Currency::fromDouble(VbMath::roundDecimal((p.PretTFT + p.TVA).toDouble(), 2, VbMath::RoundMode::HalfAwayFromZero));
+    p.Total = p.PretTFT + p.TVA;
     return p;
 }
 

@@ -104,11 +104,13 @@ cBLLFacturaImport::TotaluriTiparire cBLLFacturaImport::getTotaluriTiparire(const
     return t;
 }
 
-Currency cBLLFacturaImport::getCursTiparire(Currency curs, const Recordset &rstAntet)
+double cBLLFacturaImport::getCursTiparire(double curs, const Recordset &rstAntet)
 {
-    if (curs != Currency() || rstAntet.isNone() || rstAntet.recordCount() == 0)
+    if (curs != 0 || rstAntet.isNone() || rstAntet.recordCount() == 0)
         return curs;
-    return suma(rstAntet.valueAt(0, rstAntet.fieldIndex(QStringLiteral("Curs"))));
+    // A rate keeps every decimal it was stored with: the lines were priced at it.
+    const Value stocat = rstAntet.valueAt(0, rstAntet.fieldIndex(QStringLiteral("Curs")));
+    return stocat.isNull() || stocat.isEmpty() ? 0.0 : stocat.toDouble();
 }
 
 Recordset cBLLFacturaImport::getClientTiparire(qint32 cod)

@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "DecimalText.h"
+#include "ExactDecimal.h"
 #include "Rounding.h"
 #include "TvError.h"
 
@@ -15,26 +16,6 @@ constexpr double MaxUnits = 922337203685477.0;
 TvError overflow()
 {
     return TvError(DataError::Overflow, QStringLiteral("Overflow"));
-}
-
-qint64 divideHalfEven(__int128 num, __int128 den)
-{
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    __int128 q = num / den;
-    __int128 rem = num % den;
-    if (rem < 0) {
-        rem += den;
-        --q;
-    }
-    const __int128 twice = rem * 2;
-    if (twice > den || (twice == den && (q % 2 != 0)))
-        ++q;
-    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
-        throw overflow();
-    return qint64(q);
 }
 
 }
@@ -101,15 +82,7 @@ QString Currency::toString() const
 
 Currency Currency::rounded(int decimals) const
 {
-    if (decimals >= 4)
-        return *this;
-    qint64 step = 1;
-    for (int i = decimals < 0 ? 0 : decimals; i < 4; ++i)
-        step *= 10;
-    qint64 raw = 0;
-    if (__builtin_mul_overflow(divideHalfEven(m_raw, step), step, &raw))
-        throw overflow();
-    return fromRaw(raw);
+    return decimals >= 4 ? *this : ExactDecimal(*this).toCurrency(decimals, VbMath::RoundMode::HalfEven);
 }
 
 Currency Currency::operator-() const
@@ -138,17 +111,15 @@ Currency Currency::operator-(Currency o) const
 
 Currency Currency::operator*(Currency o) const
 {
-    return fromRaw(divideHalfEven(__int128(m_raw) * o.m_raw, Scale));
+    return (ExactDecimal(*this) * ExactDecimal(o)).toCurrency(4, VbMath::RoundMode::HalfEven);
 }
 
 Currency Currency::operator*(double f) const
 {
-    return fromDouble(toDouble() * f);
+    return (ExactDecimal(*this) * ExactDecimal(f)).toCurrency(4, VbMath::RoundMode::HalfEven);
 }
 
 Currency Currency::operator/(double d) const
 {
-    if (d == 0)
-        throw TvError(DataError::DivisionByZero, QStringLiteral("Division by zero"));
-    return fromDouble(toDouble() / d);
+    return ExactDecimal::quotient(*this, d, 4, VbMath::RoundMode::HalfEven);
 }

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -67,7 +68,7 @@ frmLstFC *frmLstFC::fromArgs(const QVariantMap &args)
     dialog->CodClient = args.value(QStringLiteral("CodClient")).toInt();
     dialog->setDVIExplicatie(args.value(QStringLiteral("DVIExplicatie")).toString());
     const double curs = args.value(QStringLiteral("Curs")).toDouble();
-    dialog->setCurs(Currency::canHold(curs) ? Currency::fromDouble(curs) : Currency());
+    dialog->setCurs(std::isfinite(curs) ? curs : 0.0);
     const qint32 id = args.value(QStringLiteral("ID_FacturaImport")).toInt();
     if (id > 0)
         dialog->IncarcaFactura(id);
@@ -99,7 +100,7 @@ bool frmLstFC::addVariables(clsListLabel &ll, bool)
     ll.VarsExtra.Add(QStringLiteral("DataExp"), LL::TypeDate, Value(DataExp->date()));
     // A reprint shows the invoice's own rate and declarations, never a rate of 0.
     ll.VarsExtra.Add(QStringLiteral("Curs"), LL::TypeNumeric,
-                     Value(cBLLFacturaImport::getCursTiparire(m_curs, rs).toDouble()));
+                     Value(cBLLFacturaImport::getCursTiparire(m_curs, rs)));
     QString dvi = m_dvi;
     if (dvi.isEmpty() && idFactura() > 0) {
         cBLLFacturaImport factura;

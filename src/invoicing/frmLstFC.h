@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Currency.h"
 #include "frmLstFacturaBase.h"
 
 #include <QVariantMap>
@@ -23,9 +22,9 @@ public:
     // The customs declaration numbers; the invoice's own when left empty.
     QString DVIExplicatie() const { return m_dvi; }
     void setDVIExplicatie(const QString &dvi) { m_dvi = dvi; }
-    // The exchange rate; the invoice's stored rate when left 0.
-    Currency Curs() const { return m_curs; }
-    void setCurs(Currency curs) { m_curs = curs; }
+    // The exchange rate, with every decimal it has; the invoice's stored rate when left 0.
+    double Curs() const { return m_curs; }
+    void setCurs(double curs) { m_curs = curs; }
 
     // True: the whole invoice on plain paper ("Listare pe formular tipizat" unchecked).
     bool TiparireIntegrala() const;
@@ -44,5 +43,5 @@ private:
     QCheckBox *chkTiparire = nullptr;
     QCheckBox *CheckFara = nullptr;
     QString m_dvi;
-    Currency m_curs;
+    double m_curs = 0;
 };

@@ -76,6 +76,10 @@ private slots:
         QTest::newRow("no line article yet") << "" << 1.0 << 5.0 << 10.0 << 19 << "50|50|9.5|59.5";
         QTest::newRow("no rate") << "A1" << 3.0 << 0.0 << 10.0 << 19 << "0|0|0|0";
         QTest::newRow("export, rate 0") << "A1" << 1.0 << 5.0 << 10.0 << 0 << "50|50|0|50";
+        // True halves of the ban that the double product holds below the half (9.044999999999998).
+        QTest::newRow("4.5 x 2.01 is 9.045") << "A1" << 100.0 << 4.5 << 2.01 << 19 << "9.05|905|171.95|1076.95";
+        QTest::newRow("4.5 x 3.01 is 13.545") << "B0" << 1.0 << 4.5 << 3.01 << 19 << "13.55|13.55|0|13.55";
+        QTest::newRow("a rate of eight decimals") << "A1" << 3.0 << 4.97654321 << 100.0 << 19 << "497.65|1492.95|283.66|1776.61";
     }
     void priceTypedInCurrency()
     {

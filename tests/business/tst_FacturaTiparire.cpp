@@ -192,6 +192,8 @@ private slots:
         QTest::newRow("from the search window") << 0.0 << QVariant(4.9765) << 4.9765;
         QTest::newRow("typed on the invoice") << 5.1 << QVariant(4.9765) << 5.1;
         QTest::newRow("lei invoice without rate") << 0.0 << QVariant() << 0.0;
+        QTest::newRow("stored with eight decimals") << 0.0 << QVariant(4.97654321) << 4.97654321;
+        QTest::newRow("typed with eight decimals") << 4.97654321 << QVariant(4.9765) << 4.97654321;
     }
     void printedRate()
     {
@@ -204,7 +206,7 @@ private slots:
                     {stocat.isValid() ? Value(stocat.toDouble()) : Value::null(), Value(f.Pk())});
         Recordset antet, detalii;
         f.getPrintInfo(antet, detalii);
-        QCOMPARE(cBLLFacturaImport::getCursTiparire(Currency::fromDouble(dat), antet), Currency::fromDouble(tiparit));
+        QCOMPARE(cBLLFacturaImport::getCursTiparire(dat, antet), tiparit);
     }
 
     // The partner a print names, by a 32-bit code.

@@ -1,5 +1,6 @@
 #include "CompanyFixture.h"
 #include "RecordingPresenter.h"
+#include "Rounding.h"
 #include "TestSupport.h"
 #include "TvError.h"
 #include "cBLLArticole.h"
@@ -154,6 +155,40 @@ private slots:
         const BllResult r = cBLLArticole::SalveazaArticol(d);
         QVERIFY(!r.ok);
         QVERIFY(r.message.contains(QStringLiteral("sters la alta statie de lucru")));
+    }
+
+    // Each price is worked from the other exactly and rounded once, halves away from zero:
+    // 12,35 + 10 % is 13,585 (13.584999999999999 by doubles).
+    void pricesFromEachOther_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("cota");
+        QTest::addColumn<QString>("pret");   // the price typed: without VAT (box 10) or with it (box 11)
+        QTest::addColumn<double>("pretFaraTVA");
+        QTest::addColumn<double>("pretCuTVA");
+        QTest::newRow("12,35 + 10 %") << 10 << "10" << "12,35" << 12.35 << 13.59;
+        QTest::newRow("0,15 + 10 %") << 10 << "10" << "0,15" << 0.15 << 0.17;
+        QTest::newRow("12,35 + 19 %") << 10 << "19" << "12,35" << 12.35 << 14.70;
+        QTest::newRow("0,1705 less 10 %") << 11 << "10" << "0,1705" << 0.16 << 0.17;
+        QTest::newRow("14,6965 less 19 %") << 11 << "19" << "14,6965" << 12.35 << 14.70;
+        QTest::newRow("no VAT") << 10 << "0" << "2,005" << 2.01 << 2.01;
+    }
+    void pricesFromEachOther()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, cota);
+        QFETCH(QString, pret);
+        QFETCH(double, pretFaraTVA);
+        QFETCH(double, pretCuTVA);
+        ArticolDetaliu d;
+        d.COTATVA = cota;
+        (box == 10 ? d.PRETVFT : d.PRETVTTI) = pret;
+        cBLLArticole::CalculPreturi(d, box);
+        double faraTVA = 0, cuTVA = 0;
+        QVERIFY(VbMath::parseLocaleNumber(d.PRETVFT, &faraTVA));
+        QVERIFY(VbMath::parseLocaleNumber(d.PRETVTTI, &cuTVA));
+        QCOMPARE(faraTVA, pretFaraTVA);
+        QCOMPARE(cuTVA, pretCuTVA);
     }
 
     // The VAT rate and the price in currency are whole-number columns: a fractional box is rounded

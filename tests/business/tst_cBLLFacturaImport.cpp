@@ -548,6 +548,9 @@ private slots:
         QTest::newRow("export with rate") << false << QVariant(4.5) << "EUR|4.5|200" << "EUR|166.6667" << 750.0;
         // 1000.5 / 4 = 250.125: the client's currency halves to the even digit, revenue unrounded.
         QTest::newRow("export, a half on the client") << false << QVariant(4) << "EUR|4|250.12" << "EUR|212.625" << 850.5;
+        // 900.16 / 4.9712 is 181.07499...: to the cent at once, never through 181.0750.
+        QTest::newRow("export, a half only at four decimals") << false << QVariant(4.9712) << "EUR|4.9712|181.07" << "EUR|150.9012"
+                                                            << 750.16;
         QTest::newRow("import in currency") << true << QVariant(4.5) << "LEI|0|0" << "LEI|0" << 750.0;
         QTest::newRow("export without rate") << false << QVariant() << "LEI|0|0" << "LEI|0" << 750.0;
     }

@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("half down to even") << Value(0.0005) << Value(10) << Value(0) << 10.5f << "0.0002";
         QTest::newRow("half to zero") << Value(0.0001) << Value(10) << Value(0) << 10.5f << "0";
         QTest::newRow("above a half") << Value(0.0007) << Value(10) << Value(0) << 10.5f << "0.0004";
+        // 4.9765 x 1.5 is 7.46475, a true half (7.4647499999999996 as a double product).
+        QTest::newRow("a half the double misses") << Value(4.9765) << Value(10) << Value(0) << 11.5f << "7.4648";
     }
     void lineValueRule()
     {

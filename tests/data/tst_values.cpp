@@ -1,6 +1,7 @@
 #include "Currency.h"
 #include "DataError.h"
 #include "DateUtil.h"
+#include "ExactDecimal.h"
 #include "GridScaling.h"
 #include "Module1.h"
 #include "Rounding.h"
@@ -207,6 +208,66 @@ private slots:
         QVERIFY(a < b);
         QVERIFY_THROWS_EXCEPTION(TvError, Currency::fromString(QStringLiteral("abc")));
         QVERIFY_THROWS_EXCEPTION(TvError, a / 0.0);
+    }
+
+    // Products and quotients of money are worked on the decimals of their operands and rounded
+    // once: a true half rounds by the mode asked, wherever the double product lands below it
+    // (4.5 x 2.01 is 9.044999999999998 as a double).
+    void exactProductsAndQuotients_data()
+    {
+        QTest::addColumn<QString>("got");
+        QTest::addColumn<QString>("expected");
+        const auto even = VbMath::RoundMode::HalfEven;
+        const auto away = VbMath::RoundMode::HalfAwayFromZero;
+        const auto money = [](const char *text) { return Currency::fromString(QLatin1String(text)); };
+        const auto product = [](ExactDecimal a, ExactDecimal b, int decimals, VbMath::RoundMode mode) {
+            return (a * b).toCurrency(decimals, mode).toString();
+        };
+        QTest::newRow("4.5 x 2.01, to the ban away") << product(4.5, 2.01, 2, away) << "9.05";
+        QTest::newRow("4.5 x 3.01, to the ban away") << product(4.5, money("3.01"), 2, away) << "13.55";
+        QTest::newRow("-4.5 x 2.01, away") << product(-4.5, 2.01, 2, away) << "-9.05";
+        QTest::newRow("4.5 x 2.01, to the ban even") << product(4.5, 2.01, 2, even) << "9.04";
+        QTest::newRow("rate of 8 decimals") << product(4.97654321, money("100"), 2, away) << "497.65";
+        QTest::newRow("rate of 8 decimals, to four") << product(4.97654321, 2, 4, even) << "9.9531";
+        QTest::newRow("below a half stays below") << product(money("1.2345"), 0.3, 2, away) << "0.37";
+        QTest::newRow("a sum, then rounded") << (ExactDecimal(0.1) + 0.2).toCurrency(4, even).toString() << "0.3";
+        QTest::newRow("money x 0.7") << (money("1.0005") * 0.7).toString() << "0.7004";
+        QTest::newRow("money x 1.5") << (money("4.9765") * 1.5).toString() << "7.4648";
+        QTest::newRow("money x 0.3") << (money("1.2345") * 0.3).toString() << "0.3704";
+        QTest::newRow("money x 10.5, down to even") << (money("2.0001") * 10.5).toString() << "21.001";
+        QTest::newRow("money x money") << (money("10.0001") * money("0.5")).toString() << "5";
+        QTest::newRow("money / 0.4") << (money("0.0003") / 0.4).toString() << "0.0008";
+        QTest::newRow("money / rate, to the ban") << ExactDecimal::quotient(money("900.16"), 4.9712, 2, even).toString() << "181.07";
+        QTest::newRow("a third, away") << ExactDecimal::quotient(1, 3, 4, away).toString() << "0.3333";
+        QTest::newRow("-0.125, away") << ExactDecimal::quotient(-1, 8, 2, away).toString() << "-0.13";
+        QTest::newRow("-0.125, even") << ExactDecimal::quotient(-1, 8, 2, even).toString() << "-0.12";
+        QTest::newRow("rounded halves to even") << money("0.125").rounded(2).toString() << "0.12";
+        QTest::newRow("far decimals keep a half apart")
+            << product(0.5, ExactDecimal(1e-40) + ExactDecimal(money("0.0001")), 4, even) << "0.0001";
+    }
+    void exactProductsAndQuotients()
+    {
+        QFETCH(QString, got);
+        QFETCH(QString, expected);
+        QCOMPARE(got, expected);
+    }
+
+    void exactArithmeticOverflows()
+    {
+        for (const auto &op : std::initializer_list<std::function<Currency()>>{
+                 [] { return (ExactDecimal(1e30) * 1e10).toCurrency(2, VbMath::RoundMode::HalfEven); },
+                 [] { return ExactDecimal(1e300).toCurrency(2, VbMath::RoundMode::HalfEven); },
+                 [] { return ExactDecimal(1e16).toCurrency(2, VbMath::RoundMode::HalfEven); },
+                 [] { return ExactDecimal::quotient(1e20, 1e-20, 2, VbMath::RoundMode::HalfEven); }}) {
+            try {
+                op();
+                QFAIL("no overflow");
+            } catch (const TvError &e) {
+                QCOMPARE(e.number(), long(DataError::Overflow));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(TvError, ExactDecimal(std::nan("")));
+        QVERIFY_THROWS_EXCEPTION(TvError, ExactDecimal::quotient(1, 0, 2, VbMath::RoundMode::HalfEven));
     }
 
     // Sums past the range of money are an Overflow error, never a wrapped-around amount.

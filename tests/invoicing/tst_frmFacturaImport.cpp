@@ -654,6 +654,28 @@ private slots:
                  QStringList({"10", "50", "600", "114", "714"}));
     }
 
+    // 2,01 EUR at 4,5 is 9,045 lei, a true half: the line is 9,05 a piece, 905,00 for a hundred.
+    void priceTypedInCurrencyAtAHalf()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 0, 0, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F14")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 4.5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(typeInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("100")));
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QVERIFY(typeInCell(det, 0, QStringLiteral("PretValutaFT"), QStringLiteral("2,01")));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT PretValutaFT, PretFT, PretTFT, TVA, Total FROM CV_Factura_Import_Detalii"),
+                 QStringLiteral("2.01 9.05 905 171.95 1076.95"));
+    }
+
     // Lines typed on an EUR invoice at 5: twelve pieces from the tariff in currency (50 EUR up to
     // 10, 2 EUR each above: 54 EUR), three at a typed 10 EUR, two at a typed 40 lei, twelve from
     // the tariff then at a typed 3 EUR. The rate corrected to 5,1 and saved prices each again as

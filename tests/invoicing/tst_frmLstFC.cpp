@@ -167,6 +167,38 @@ private slots:
                                                    "CT 123456", "TOTAL DE PLATA (lei) -482,20"});
     }
 
+    // The rate is printed with every decimal it has, as the lines were priced at it: through the
+    // invoice window's print, a reprint at the stored rate and the storno alike.
+    void rateWithItsDecimals_data()
+    {
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain paper") << "window" << "Curs de schimb: 1 EUR = 4,97654321 lei";
+        QTest::newRow("pre-printed form") << "form" << "Curs 4,97654321 lei/EUR";
+        QTest::newRow("reprint at the stored rate") << "reprint" << "Curs de schimb: 1 EUR = 4,97654321 lei";
+        QTest::newRow("storno") << "storno" << "Curs de schimb: 1 EUR = 4,97654321 lei";
+    }
+    void rateWithItsDecimals()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        QFETCH(QString, print);
+        QFETCH(QString, expected);
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = 4.97654321"));
+        QString text;
+        if (print == QLatin1String("storno")) {
+            text = pdf(open<frmLstStorno>(FacturaTiparireFixture::storno(m_c, m_id)), QStringLiteral("curs-storno"));
+        } else {
+            QVariantMap args;
+            if (print != QLatin1String("reprint"))
+                args.insert(QStringLiteral("Curs"), 4.97654321);
+            frmLstFC *d = open(m_id, args);
+            TestSupport::child<QCheckBox>(d, QStringLiteral("chkTiparire"))->setChecked(print == QLatin1String("form"));
+            text = pdf(d, QStringLiteral("curs-") + print);
+        }
+        has(text, {expected});
+    }
+
     // The storno dialog prints the storno template: negative amounts, the invoice it reverses,
     // no delegate.
     void stornoTemplate()
