@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -104,7 +103,10 @@ ExactDecimal::ExactDecimal(double value)
             ++count;
         }
     }
-    const int shift = std::atoi(e + 1) - (count - 1);   // value = digits x 10^shift
+    // to_chars writes no terminating zero: the exponent is read within what it wrote.
+    int exponent = 0;
+    std::from_chars(e + 1 + (e + 1 < res.ptr && e[1] == '+' ? 1 : 0), res.ptr, exponent);
+    const int shift = exponent - (count - 1);   // value = digits x 10^shift
     if (value < 0)
         digits = -digits;
     if (shift >= 0) {
