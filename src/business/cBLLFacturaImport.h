@@ -215,6 +215,14 @@ public:
     // The same for a delete: a validated ordinary invoice, a stornoed one, a storno in a closed month.
     BllResult RefuzStergere() const;
 
+    // Whether the invoice a window shows may be printed, asked as its posting asks it
+    // (AddNoteContabile of a window): refused when it is gone ("Factura nu mai exista.") or changed
+    // at another workstation since it was loaded here (MesajSchimbata), or when a header field the
+    // window shows (its bound controls, the kind import, the TAROM box tarom) is not the one stored,
+    // named in the posting's words ("Cursul valutar a fost schimbat si nu a fost salvat: salvati
+    // factura inainte de listare"). Nothing shown; a box that does not read throws. The print
+    // itself reads the stored invoice by its key, as every print does.
+    BllResult RefuzTiparire(const QObject *form, bool import, bool tarom) const;
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
     // DataFac, Curs, Id_Deviza, IsImport, then DataScadenta, Observatii, IsStorno, Valuta (the
     // currency code, Null for lei) and, for a storno
@@ -242,9 +250,9 @@ public:
         Currency Total;
     };
     static TotaluriTiparire getTotaluriTiparire(const Recordset &rstDetalii);
-    // The rate a print shows: the one the opener gives, or the invoice's stored rate when that is
-    // 0 (a reprint from the search window); 0 only when the invoice has none.
-    static double getCursTiparire(double curs, const Recordset &rstAntet);
+    // The rate a print shows: the invoice's stored rate with every decimal (its Curs in the print
+    // header read by getPrintInfo), at which its lines were priced; 0 when it has none.
+    static double getCursTiparire(const Recordset &rstAntet);
     // The partner row a print names (every KO_TER column); no rows when it does not exist, none
     // after a reported failure.
     static Recordset getClientTiparire(qint32 cod);
@@ -402,8 +410,12 @@ private:
     bool posteaza(Transaction &t);
     // AddNoteContabile's work; with aratat, only while the stored header is that one.
     bool valideaza(const Valori *aratat);
-    // The first header field the window shows otherwise than it is stored, refused in its words.
-    static BllResult antetNesalvat(const Valori &aratat, const Valori &stocat);
+    // The header a window shows: its bound controls, the kind import and the TAROM box tarom. A
+    // box that does not read throws.
+    Valori antetAratat(const QObject *form, bool import, bool tarom) const;
+    // The first header field the window shows otherwise than it is stored, refused in its words,
+    // asking to save the invoice before what is refused (inainteDe: "validare", "listare").
+    static BllResult antetNesalvat(const Valori &aratat, const Valori &stocat, const QString &inainteDe);
     // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
     // inside the write's transaction): its month closed (ce says what is refused), or with
     // perioadaCulegere its date outside the data-entry period. Nothing shown.

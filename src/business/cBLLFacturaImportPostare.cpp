@@ -154,17 +154,22 @@ bool cBLLFacturaImport::AddNoteContabile()
     return valideaza(nullptr);
 }
 
+cBLLFacturaImport::Valori cBLLFacturaImport::antetAratat(const QObject *form, bool import, bool tarom) const
+{
+    cBLLFacturaImport fereastra;
+    fereastra.m_v = m_v;
+    fereastra.Controls2Prop(form);
+    fereastra.m_v.IsImport = import;
+    fereastra.m_v.IsTAROM = tarom;
+    return fereastra.m_v;
+}
+
 bool cBLLFacturaImport::AddNoteContabile(const QObject *form, bool import, bool tarom)
 {
     Valori aratat;
     try {
         // Read before the transaction: a box that does not read fails here, with nothing held.
-        cBLLFacturaImport fereastra;
-        fereastra.m_v = m_v;
-        fereastra.Controls2Prop(form);
-        fereastra.m_v.IsImport = import;
-        fereastra.m_v.IsTAROM = tarom;
-        aratat = fereastra.m_v;
+        aratat = antetAratat(form, import, tarom);
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("AddNoteContabile"), kWhere, 5);
         return false;
@@ -172,7 +177,7 @@ bool cBLLFacturaImport::AddNoteContabile(const QObject *form, bool import, bool 
     return valideaza(&aratat);
 }
 
-BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &stocat)
+BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &stocat, const QString &inainteDe)
 {
     const auto text = [](const QString &v) { return v.trimmed(); };
     const auto curs = [](const Value &v) { return Value(v.isNull() || isEmptyText(v) ? 0.0 : v.toDouble()).toDisplayString(); };
@@ -200,7 +205,7 @@ BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &s
     };
     for (const auto &c : campuri)
         if (c.schimbat)
-            return refuz(QLatin1String(c.ce) + QStringLiteral(": salvati factura inainte de validare"));
+            return refuz(QLatin1String(c.ce) + QStringLiteral(": salvati factura inainte de ") + inainteDe);
     return BllResult::done();
 }
 
@@ -229,7 +234,7 @@ bool cBLLFacturaImport::valideaza(const Valori *aratat)
         cBLLFacturaImport stocata;
         stocata.GetFactura(m_v.Pk);
         // What the window shows is what goes into the ledger, or nothing does.
-        if (aratat && refuzat(&t, antetNesalvat(*aratat, stocata.m_v)))
+        if (aratat && refuzat(&t, antetNesalvat(*aratat, stocata.m_v, QStringLiteral("validare"))))
             return false;
         if (refuzat(&t, stocata.perioadaRefuz(QStringLiteral("Nu puteti genera facturi intr-o perioada inchisa"), !stocata.m_v.IsStorno)))
             return false;

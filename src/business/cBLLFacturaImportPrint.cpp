@@ -1,8 +1,12 @@
 #include "cBLLFacturaImport.h"
+#include "cBLLFacturaImportImpl.h"
 
 #include "Module1.h"
 
-// The print data of a client invoice: its header and its lines summed under their print families.
+// The print data of a client invoice, always as stored: its header and its lines summed under their
+// print families.
+
+using namespace FacturaImportImpl;
 
 namespace {
 
@@ -104,10 +108,23 @@ cBLLFacturaImport::TotaluriTiparire cBLLFacturaImport::getTotaluriTiparire(const
     return t;
 }
 
-double cBLLFacturaImport::getCursTiparire(double curs, const Recordset &rstAntet)
+BllResult cBLLFacturaImport::RefuzTiparire(const QObject *form, bool import, bool tarom) const
 {
-    if (curs != 0 || rstAntet.isNone() || rstAntet.recordCount() == 0)
-        return curs;
+    const Valori aratat = antetAratat(form, import, tarom);
+    const Connection c = sessionConnection();
+    if (storedRow(c, kTable, Value(m_v.Pk)).isEmpty())
+        return refuz(kStearsa);
+    if (BllResult r = schimbata(c); !r)
+        return r;
+    cBLLFacturaImport stocata;
+    stocata.GetFactura(m_v.Pk);
+    return antetNesalvat(aratat, stocata.m_v, QStringLiteral("listare"));
+}
+
+double cBLLFacturaImport::getCursTiparire(const Recordset &rstAntet)
+{
+    if (rstAntet.isNone() || rstAntet.recordCount() == 0)
+        return 0.0;
     // A rate keeps every decimal it was stored with: the lines were priced at it.
     const Value stocat = rstAntet.valueAt(0, rstAntet.fieldIndex(QStringLiteral("Curs")));
     return stocat.isNull() || stocat.isEmpty() ? 0.0 : stocat.toDouble();

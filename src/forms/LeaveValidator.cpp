@@ -13,14 +13,26 @@ LeaveValidator::LeaveValidator(QWidget *form) : QObject(form), m_form(form)
 
 void LeaveValidator::watch(QWidget *control, Check check)
 {
-    m_checks.insert(control, std::move(check));
-    connect(control, &QObject::destroyed, this, [this, control] { m_checks.remove(control); });
+    const bool known = m_watched.contains(control);
+    m_watched[control].check = std::move(check);
+    if (!known)
+        connect(control, &QObject::destroyed, this, [this, control] { m_watched.remove(control); });
+}
+
+void LeaveValidator::proposeOnChange(QWidget *control, Read value, Propose propose)
+{
+    const bool known = m_watched.contains(control);
+    Watched &w = m_watched[control];
+    w.value = std::move(value);
+    w.propose = std::move(propose);
+    if (!known)
+        connect(control, &QObject::destroyed, this, [this, control] { m_watched.remove(control); });
 }
 
 QWidget *LeaveValidator::watchedOwner(QWidget *widget) const
 {
     for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (m_checks.contains(w))
+        if (m_watched.contains(w))
             return w;
         if (w == m_form)
             break;
@@ -28,15 +40,32 @@ QWidget *LeaveValidator::watchedOwner(QWidget *widget) const
     return nullptr;
 }
 
+void LeaveValidator::enter(QWidget *control, bool comingBack)
+{
+    auto it = m_watched.find(control);
+    if (it == m_watched.end() || !it->value)
+        return;
+    // Back from a message box or another window, the value it came in with still stands.
+    if (comingBack && it->hasEntered)
+        return;
+    it->entered = it->value();
+    it->hasEntered = true;
+}
+
 void LeaveValidator::focusChanged(QWidget *old, QWidget *now)
 {
-    if (m_busy || !m_form || !old || !now)
+    if (m_busy || !m_form || !now)
         return;
     if (!m_form->isAncestorOf(now))
         return;
-    QWidget *left = watchedOwner(old);
+    const bool fromInside = old && m_form->isAncestorOf(old);
+    QWidget *left = fromInside ? watchedOwner(old) : nullptr;
+    QWidget *coming = watchedOwner(now);
     if (!left) {
-        m_refused = false;
+        if (old)
+            m_refused = false;
+        if (coming)
+            enter(coming, !fromInside);
         return;
     }
     if (left == now || left->isAncestorOf(now))
@@ -48,8 +77,23 @@ void LeaveValidator::focusChanged(QWidget *old, QWidget *now)
     }
     const QScopedValueRollback guard(m_busy, true);
     const QPointer<QWidget> control(left);
-    const bool ok = m_checks.value(left)();
+    const QPointer<QWidget> next(coming);
+    // Copies: a check may close the window, and the control's entry with it.
+    const Watched w = m_watched.value(left);
+    m_watched[left].hasEntered = false;
+    if (w.propose && w.hasEntered && w.value() != w.entered)
+        w.propose();
+    const bool ok = !w.check || w.check();
     m_refused = !ok;
-    if (!ok && control)
+    if (!control)
+        return;
+    if (!ok) {
+        // The focus stays: what it holds now is what a later change is measured from, its
+        // proposal made.
         control->setFocus(Qt::OtherFocusReason);
+        enter(control, false);
+        return;
+    }
+    if (next)
+        enter(next, false);
 }

@@ -254,10 +254,8 @@ void frmFacturaImport::buildLayout()
         MsgBoxEx(refuz, vbExclamation);
         return false;
     });
-    m_checks->watch(bData, [this] {
-        bData_Validate();
-        return true;
-    });
+    // The due date follows a date the clerk changed; a visit keeps the term the invoice has.
+    m_checks->proposeOnChange(bData, [this] { return QVariant(bData->date()); }, [this] { bData_Validate(); });
 
     connect(cmdFacturaNoua, &QPushButton::clicked, this, &frmFacturaImport::cmdFacturaNoua_Click);
     connect(cmdSalvare, &QPushButton::clicked, this, &frmFacturaImport::cmdSalvare_Click);
@@ -597,19 +595,31 @@ void frmFacturaImport::cmdValidare_Click()
 
 void frmFacturaImport::cmdTiparire_Click()
 {
+    if (m_checks->refused())
+        return;
+    int line = 10;
     try {
-        if (isEmpty(Module1::comboBoundValue(bID_Client)) || oFactura.Pk() <= 0) {
+        // A line still in its cell is the grid's to write first, as at the validation.
+        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+            return;
+        if (bFacturaNoua || oFactura.Pk() <= 0 || isEmpty(Module1::comboBoundValue(bID_Client))) {
             MsgBoxEx(QStringLiteral("Va rog selectati o factura pentru listat"));
             return;
         }
-        QVariantMap args;
-        args.insert(QStringLiteral("ID_FacturaImport"), oFactura.Pk());
-        args.insert(QStringLiteral("CodClient"), Module1::comboBoundValue(bID_Client).toInt());
-        args.insert(QStringLiteral("Curs"), number(Value(bCurs->text())));
-        args.insert(QStringLiteral("DVIExplicatie"), oFactura.getNrDVI());
-        WindowHost::open(QStringLiteral("frmLstFC"), args, OpenMode::NewChild);
+        line = 20;
+        // The print states what is stored; it goes out only while that is what the window shows,
+        // refused as the validation refuses.
+        const BllResult r = oFactura.RefuzTiparire(this, optImport->isChecked(), CheckTAROM->isChecked());
+        if (!r) {
+            MsgBoxEx(r.message, r.style, r.title);
+            if (oFactura.Invechita())
+                reincarcaFactura();
+            return;
+        }
+        line = 30;
+        WindowHost::open(QStringLiteral("frmLstFC"), {{QStringLiteral("ID_FacturaImport"), oFactura.Pk()}}, OpenMode::NewChild);
     } catch (const std::exception &e) {
-        report(e, "cmdTiparire_Click", 10);
+        report(e, "cmdTiparire_Click", line);
     }
 }
 

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -65,10 +64,6 @@ frmLstFC::frmLstFC(QWidget *parent) : frmLstFacturaBase(QStringLiteral("Facturi 
 frmLstFC *frmLstFC::fromArgs(const QVariantMap &args)
 {
     auto dialog = std::make_unique<frmLstFC>();
-    dialog->CodClient = args.value(QStringLiteral("CodClient")).toInt();
-    dialog->setDVIExplicatie(args.value(QStringLiteral("DVIExplicatie")).toString());
-    const double curs = args.value(QStringLiteral("Curs")).toDouble();
-    dialog->setCurs(std::isfinite(curs) ? curs : 0.0);
     const qint32 id = args.value(QStringLiteral("ID_FacturaImport")).toInt();
     if (id > 0)
         dialog->IncarcaFactura(id);
@@ -98,11 +93,10 @@ bool frmLstFC::addVariables(clsListLabel &ll, bool)
     ll.VarsExtra.Add(QStringLiteral("txtAE"), LL::TypeText, Value(txtAE->text()));
     ll.VarsExtra.Add(QStringLiteral("txtAuto"), LL::TypeText, Value(txtAuto->text()));
     ll.VarsExtra.Add(QStringLiteral("DataExp"), LL::TypeDate, Value(DataExp->date()));
-    // A reprint shows the invoice's own rate and declarations, never a rate of 0.
-    ll.VarsExtra.Add(QStringLiteral("Curs"), LL::TypeNumeric,
-                     Value(cBLLFacturaImport::getCursTiparire(m_curs, rs)));
-    QString dvi = m_dvi;
-    if (dvi.isEmpty() && idFactura() > 0) {
+    // The invoice's own stored rate and declarations, whoever opened the dialog.
+    ll.VarsExtra.Add(QStringLiteral("Curs"), LL::TypeNumeric, Value(cBLLFacturaImport::getCursTiparire(rs)));
+    QString dvi;
+    if (idFactura() > 0) {
         cBLLFacturaImport factura;
         factura.GetFactura(idFactura());
         dvi = factura.getNrDVI();

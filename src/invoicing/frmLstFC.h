@@ -15,16 +15,9 @@ class frmLstFC : public frmLstFacturaBase {
 public:
     explicit frmLstFC(QWidget *parent = nullptr);
 
-    // A dialog on the opener's arguments: ID_FacturaImport, CodClient, and Curs and DVIExplicatie
-    // when the opener knows them.
+    // A dialog on the invoice of the opener's ID_FacturaImport: its client, rate and customs
+    // declaration numbers are the stored invoice's.
     static frmLstFC *fromArgs(const QVariantMap &args);
-
-    // The customs declaration numbers; the invoice's own when left empty.
-    QString DVIExplicatie() const { return m_dvi; }
-    void setDVIExplicatie(const QString &dvi) { m_dvi = dvi; }
-    // The exchange rate, with every decimal it has; the invoice's stored rate when left 0.
-    double Curs() const { return m_curs; }
-    void setCurs(double curs) { m_curs = curs; }
 
     // True: the whole invoice on plain paper ("Listare pe formular tipizat" unchecked).
     bool TiparireIntegrala() const;
@@ -42,6 +35,4 @@ private:
     QLineEdit *txtAE = nullptr;
     QCheckBox *chkTiparire = nullptr;
     QCheckBox *CheckFara = nullptr;
-    QString m_dvi;
-    double m_curs = 0;
 };

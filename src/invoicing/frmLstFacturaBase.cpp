@@ -21,15 +21,23 @@ void frmLstFacturaBase::IncarcaFactura(qint32 ID_FacturaImport)
     cBLLFacturaImport factura;
     factura.GetFactura(ID_FacturaImport);
     factura.getPrintInfo(rs, rs_child);
-    if (CodClient == 0 && !rs.isNone() && rs.recordCount() > 0) {
-        const Value cod = rs.valueAt(0, rs.fieldIndex(QStringLiteral("CodCli")));
-        CodClient = cod.isNull() ? 0 : cod.toInt();
-    }
+}
+
+qint32 frmLstFacturaBase::codClient() const
+{
+    if (rs.isNone() || rs.recordCount() == 0 || rs.fieldIndex(QStringLiteral("CodCli")) < 0)
+        return 0;
+    const Value cod = rs.valueAt(0, rs.fieldIndex(QStringLiteral("CodCli")));
+    return cod.isNull() ? 0 : cod.toInt();
 }
 
 bool frmLstFacturaBase::prepareData(bool design)
 {
-    m_client = cBLLFacturaImport::getClientTiparire(CodClient);
+    // The dialog may have stood open while the invoice was saved elsewhere: it prints what is
+    // stored now, header and lines alike.
+    if (m_idFactura > 0)
+        IncarcaFactura(m_idFactura);
+    m_client = cBLLFacturaImport::getClientTiparire(codClient());
     if (m_client.isNone())
         return false;
     if (m_client.recordCount() == 0) {

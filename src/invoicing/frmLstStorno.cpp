@@ -13,7 +13,6 @@ frmLstStorno::frmLstStorno(QWidget *parent) : frmLstFacturaBase(QStringLiteral("
 frmLstStorno *frmLstStorno::fromArgs(const QVariantMap &args)
 {
     auto dialog = std::make_unique<frmLstStorno>();
-    dialog->CodClient = args.value(QStringLiteral("CodClient")).toInt();
     const qint32 id = args.value(QStringLiteral("ID_FacturaImport")).toInt();
     if (id > 0)
         dialog->IncarcaFactura(id);

@@ -11,7 +11,7 @@ class frmLstStorno : public frmLstFacturaBase {
 public:
     explicit frmLstStorno(QWidget *parent = nullptr);
 
-    // A dialog on the opener's arguments: ID_FacturaImport and CodClient.
+    // A dialog on the stored invoice of the opener's ID_FacturaImport.
     static frmLstStorno *fromArgs(const QVariantMap &args);
 
 protected:

@@ -264,11 +264,8 @@ void frmSearchForFacturi::cmdTiparire_Click()
             MsgBoxEx(QStringLiteral("Trebuie sa selectati o factura"), vbInformation);
             return;
         }
-        // The print dialog reads the invoice's print data itself from its key.
-        WindowHost::open(QStringLiteral("frmLstFC"),
-                         {{QStringLiteral("ID_FacturaImport"), key},
-                          {QStringLiteral("CodClient"), currentValue(QStringLiteral("ID_Client")).toInt()}},
-                         OpenMode::NewChild);
+        // The print dialog reads the invoice's print data itself from its key, as stored.
+        WindowHost::open(QStringLiteral("frmLstFC"), {{QStringLiteral("ID_FacturaImport"), key}}, OpenMode::NewChild);
     } catch (const std::exception &e) {
         report(e, QStringLiteral("cmdTiparire_Click"), 10);
     }

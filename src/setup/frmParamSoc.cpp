@@ -218,6 +218,14 @@ QWidget *frmParamSoc::buildExercitiu()
     m_dataSN1 = boundDate(QStringLiteral("DATASN1"));
     m_dataIC = boundDate(QStringLiteral("DATAIC"));
     m_dataSC = boundDate(QStringLiteral("DATASC"));
+    // Year N+1 follows an end of year N the administrator changed; a visit keeps the dates typed.
+    m_leave->proposeOnChange(m_dataSN, [this] { return QVariant(m_dataSN->date()); }, [this] {
+        const ParamSoc::Exercitiu next = ParamSoc::followingYear(exercitiu());
+        if (next.in1.isValid()) {
+            m_dataIN1->setDate(next.in1);
+            m_dataSN1->setDate(next.sn1);
+        }
+    });
 
     auto line = [](const QString &from, NullableDateEdit *start, NullableDateEdit *end) {
         auto *row = new QHBoxLayout;
@@ -515,13 +523,6 @@ bool frmParamSoc::checkDateLeft(NullableDateEdit *picker)
     for (const auto &[box, which] : boxes) {
         if (box != picker)
             continue;
-        if (which == ParamSoc::DataExercitiu::SN) {
-            const ParamSoc::Exercitiu next = ParamSoc::followingYear(exercitiu());
-            if (next.in1.isValid()) {
-                m_dataIN1->setDate(next.in1);
-                m_dataSN1->setDate(next.sn1);
-            }
-        }
         const QString message = ParamSoc::checkDateLeft(exercitiu(), which);
         if (!message.isEmpty()) {
             MsgBoxEx(message, vbCritical, ParamSoc::kTitluValidare);
@@ -550,7 +551,7 @@ bool frmParamSoc::saveNumberRanges()
     // A range the user cannot see cannot be corrected either: while the frame is hidden its
     // stored values never block the save.
     if (m_fraPlaja->isHidden()) {
-        ParamSoc::scrie(m_configurari);
+        scrie(m_configurari);
         return true;
     }
     for (const ParamSoc::PlajaNumere &range : ParamSoc::plajeNumere()) {
@@ -567,11 +568,19 @@ bool frmParamSoc::saveNumberRanges()
             break;
         case ParamSoc::VerdictPlaja::Complete:
         case ParamSoc::VerdictPlaja::Empty:
-            ParamSoc::scrie(m_configurari);
+            scrie(m_configurari);
             break;
         }
     }
     return true;
+}
+
+void frmParamSoc::scrie(UpdatableRecordset &rand)
+{
+    ParamSoc::scrie(rand);
+    // What is saved is the session's at once: the postings and the documents read the session's
+    // parameters, and the window may stay open long after.
+    Module1::InitParaSoc();
 }
 
 void frmParamSoc::cmdSalvare_Click()
@@ -589,7 +598,7 @@ void frmParamSoc::cmdSalvare_Click()
             if (!checkDatesAtSave())
                 return;
             putControls({m_pages.at(TabExercitiu)}, m_exercitiu);
-            ParamSoc::scrie(m_exercitiu);
+            scrie(m_exercitiu);
             break;
         case TabConturi:
         case TabComisionari:
@@ -597,7 +606,7 @@ void frmParamSoc::cmdSalvare_Click()
             saveNumberRanges();
             break;
         case TabJurnale:
-            ParamSoc::scrie(m_docJurnal);
+            scrie(m_docJurnal);
             break;
         default:
             break;
@@ -634,7 +643,7 @@ void frmParamSoc::saveSocietate()
         return;
     if (textOf(fieldValue(m_infoSoc, QStringLiteral("TCOST"))) != m_tcost)
         m_infoSoc.setValue(QStringLiteral("TCOST"), Value(m_tcost));
-    ParamSoc::scrie(m_infoSoc);
+    scrie(m_infoSoc);
 }
 
 void frmParamSoc::putControls(const QList<QWidget *> &pages, Recordset &source)

@@ -20,8 +20,8 @@ class QRadioButton;
 class QTabWidget;
 
 // The administrator's window of the logged-in company's parameters: identity, financial years,
-// accounts, journals, currency and fixed articles, each tab saved on its own; every close reloads
-// the session's company parameters.
+// accounts, journals, currency and fixed articles, each tab saved on its own; every save and every
+// close reloads the session's company parameters.
 class frmParamSoc : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +60,8 @@ private:
     bool checkDatesAtSave();
     bool saveNumberRanges();
 
+    // Writes the row of a tab (ParamSoc::scrie) and makes the parameters stored the session's.
+    void scrie(UpdatableRecordset &rand);
     void cmdSalvare_Click();
     void saveSocietate();
 

@@ -183,21 +183,17 @@ private slots:
         QCOMPARE(detalii.recordCount(), 0);
     }
 
-    // The rate a print shows: the opener's, else the stored one; never 0 while one is stored.
+    // The rate a print shows is the stored one with its decimals, whoever prints; 0 only for none.
     void printedRate_data()
     {
-        QTest::addColumn<double>("dat");
         QTest::addColumn<QVariant>("stocat");
         QTest::addColumn<double>("tiparit");
-        QTest::newRow("from the search window") << 0.0 << QVariant(4.9765) << 4.9765;
-        QTest::newRow("typed on the invoice") << 5.1 << QVariant(4.9765) << 5.1;
-        QTest::newRow("lei invoice without rate") << 0.0 << QVariant() << 0.0;
-        QTest::newRow("stored with eight decimals") << 0.0 << QVariant(4.97654321) << 4.97654321;
-        QTest::newRow("typed with eight decimals") << 4.97654321 << QVariant(4.9765) << 4.97654321;
+        QTest::newRow("four decimals") << QVariant(4.9765) << 4.9765;
+        QTest::newRow("lei invoice without rate") << QVariant() << 0.0;
+        QTest::newRow("stored with eight decimals") << QVariant(4.97654321) << 4.97654321;
     }
     void printedRate()
     {
-        QFETCH(double, dat);
         QFETCH(QVariant, stocat);
         QFETCH(double, tiparit);
         cBLLFacturaImport f;
@@ -206,7 +202,7 @@ private slots:
                     {stocat.isValid() ? Value(stocat.toDouble()) : Value::null(), Value(f.Pk())});
         Recordset antet, detalii;
         f.getPrintInfo(antet, detalii);
-        QCOMPARE(cBLLFacturaImport::getCursTiparire(dat, antet), tiparit);
+        QCOMPARE(cBLLFacturaImport::getCursTiparire(antet), tiparit);
     }
 
     // The partner a print names, by a 32-bit code.

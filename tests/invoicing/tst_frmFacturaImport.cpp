@@ -1,4 +1,5 @@
 #include "FacturaFixture.h"
+#include "AreaHost.h"
 #include "CompanyFixture.h"
 #include "FormDriver.h"
 #include "GridDriver.h"
@@ -11,6 +12,8 @@
 #include "basUtilities.h"
 #include "cBLLFacturaImport.h"
 #include "frmFacturaImport.h"
+#include "InvoicingWindows.h"
+#include "frmLstFC.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace GridDriver;
@@ -269,6 +273,147 @@ private slots:
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import WHERE date(Data) = '2026-11-15' "
                                       "AND date(DataScadenta) = '2026-12-15'")), 1);
+    }
+
+    // "Listare" prints the invoice as stored or nothing, refused when "Validare" would be: a box
+    // typed and not saved (in the validation's words, asking to save before printing), an invoice
+    // changed at another workstation since it was shown (then shown again as stored). No dialog
+    // opens then, and what was typed stays. Untouched, the PDF reads the stored client and rate.
+    void printsOnlyWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("camp");
+        QTest::addColumn<QString>("tastat");
+        QTest::addColumn<QString>("mesaj");   // "" when printed
+        const auto nesalvat = [](const char *ce) { return QString::fromLatin1(ce) + QStringLiteral(": salvati factura inainte de listare"); };
+        QTest::newRow("untouched") << "" << "" << "";
+        QTest::newRow("rate typed") << "bCurs" << "5,2" << nesalvat("Cursul valutar a fost schimbat si nu a fost salvat");
+        QTest::newRow("client picked") << "bID_Client" << "Client 00019 SRL" << nesalvat("Clientul a fost schimbat si nu a fost salvat");
+        QTest::newRow("remarks typed") << "bObservatii" << "Taxe vamale" << nesalvat("Observatiile au fost schimbate si nu au fost salvate");
+        QTest::newRow("date chosen") << "bData" << "2026-03-20" << nesalvat("Data facturii a fost schimbata si nu a fost salvata");
+        QTest::newRow("saved elsewhere") << "statia B" << "" << kSchimbata;
+    }
+    void printsOnlyWhatIsStored()
+    {
+        QFETCH(QString, camp);
+        QFETCH(QString, tastat);
+        QFETCH(QString, mesaj);
+        AreaHost host(&InvoicingWindows::registerWindows);
+        db.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (19, 'Client 00019 SRL', 'C')"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::facturaInValuta(f, QStringLiteral("7"), false, Value(5.1)));
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 510, 510, 0, 1, 510)"),
+                   {Value(f.Pk())});
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        QCOMPARE(child<QLineEdit>("bCurs")->text(), QStringLiteral("5,1"));
+        if (camp == QLatin1String("bData")) {
+            child<QDateEdit>("bData")->setDate(QDate::fromString(tastat, Qt::ISODate));
+        } else if (form->findChild<QComboBox *>(camp)) {
+            pick(qPrintable(camp), tastat);
+        } else if (camp == QLatin1String("statia B")) {
+            cBLLFacturaImport other;
+            other.GetFactura(f.Pk());
+            other.setObservatii(QStringLiteral("Statia B"));
+            QVERIFY(other.Update());
+        } else if (!camp.isEmpty()) {
+            FormDriver::retype(child<QLineEdit>(qPrintable(camp)), tastat);
+        }
+        msgs->clear();
+        click("cmdTiparire");
+        if (!mesaj.isEmpty()) {
+            QCOMPARE(msgs->lastPrompt(), mesaj);
+            QCOMPARE(msgs->shown.size(), 1);
+            QVERIFY(host.opened.isEmpty());
+            if (camp == QLatin1String("statia B"))
+                QCOMPARE(child<QLineEdit>("bObservatii")->text(), QStringLiteral("Statia B"));
+            else if (auto *c = form->findChild<QComboBox *>(camp))
+                QCOMPARE(c->currentText(), tastat);
+            else if (camp == QLatin1String("bData"))
+                QCOMPARE(child<QDateEdit>("bData")->date(), QDate::fromString(tastat, Qt::ISODate));
+            else
+                QCOMPARE(child<QLineEdit>(qPrintable(camp))->text(), tastat);
+            return;
+        }
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(host.opened, QStringList{QStringLiteral("frmLstFC")});
+        QCOMPARE(host.lastArgs, (QVariantMap{{QStringLiteral("ID_FacturaImport"), f.Pk()}}));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto *dialog = qobject_cast<frmLstFC *>(host.last.data());
+        QVERIFY(dialog);
+        TestSupport::child<QCheckBox>(dialog, QStringLiteral("chkTiparire"))->setChecked(false);
+        const QString pdf = TestSupport::tempDir() + QStringLiteral("/factura-7.pdf");
+        dialog->ExportPdf(pdf);
+        const QString text = TestSupport::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Client SA")) && text.contains(QStringLiteral("Curs de schimb: 1 EUR = 5,1000 lei")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("00019")), qPrintable(text));
+    }
+
+    // The due date follows the invoice date only when the clerk changed the date: a visit to
+    // "Data" (the focus put there and taken away by Tab or a button, a message box shown
+    // meanwhile) keeps the term the invoice was stored with, and "Validare" posts it; a date
+    // changed proposes the date plus one month, a box shown meanwhile or not.
+    void dueDateFollowsOnlyAChangedDate_data()
+    {
+        QTest::addColumn<QDate>("tastat");     // invalid: a visit
+        QTest::addColumn<bool>("mesaj");       // a message box takes the focus while it is in "Data"
+        QTest::addColumn<QString>("iesire");   // "Tab" or the button left to
+        QTest::addColumn<QDate>("scadenta");
+        const QDate termen = FacturaFixture::kData.addDays(60);
+        QTest::newRow("visit, Tab") << QDate() << false << "Tab" << termen;
+        QTest::newRow("visit, Validare") << QDate() << false << "cmdValidare" << termen;
+        QTest::newRow("visit, a box meanwhile") << QDate() << true << "Tab" << termen;
+        QTest::newRow("changed, Tab") << QDate(2026, 3, 20) << false << "Tab" << QDate(2026, 4, 20);
+        QTest::newRow("changed, Salvare") << QDate(2026, 3, 31) << false << "cmdSalvare" << QDate(2026, 4, 30);
+        QTest::newRow("changed, a box meanwhile") << QDate(2026, 3, 20) << true << "Tab" << QDate(2026, 4, 20);
+    }
+    void dueDateFollowsOnlyAChangedDate()
+    {
+        QFETCH(QDate, tastat);
+        QFETCH(bool, mesaj);
+        QFETCH(QString, iesire);
+        QFETCH(QDate, scadenta);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F60")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET DataScadenta = ?"), {Value(FacturaFixture::kData.addDays(60))});
+        linieTastata(f.Pk(), 1, 100, 19);
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        auto *data = child<QDateEdit>("bData");
+        auto *scad = child<QDateEdit>("bDataScadenta");
+        QCOMPARE(scad->date(), FacturaFixture::kData.addDays(60));
+        data->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(data));
+        if (tastat.isValid())
+            FormDriver::clickAndType(data, 0.05, tastat.toString(QStringLiteral("dd.MM.yyyy")));
+        if (mesaj) {
+            FocusTakingPresenter box(*msgs);
+            MsgBoxEx(QStringLiteral("Mesaj"));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(data));
+        }
+        msgs->clear();
+        if (iesire == QLatin1String("Tab")) {
+            // Tab goes through the day, the month and the year before it leaves an untyped box.
+            for (int i = 0; i < 4 && QApplication::focusWidget() == data; ++i)
+                QTest::keyClick(data, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != data);
+        } else {
+            click(qPrintable(iesire));
+        }
+        // Posted, the window stands on a new invoice: the posting says what the due date was.
+        if (iesire != QLatin1String("cmdValidare"))
+            QCOMPARE(scad->date(), scadenta);
+        if (iesire == QLatin1String("cmdValidare")) {
+            QCOMPARE(msgs->lastPrompt(), QStringLiteral("Validare cu succes!"));
+            QCOMPARE(storedRows("SELECT DATASCAD FROM KO_LINII WHERE NRLINIE = 1").left(10),
+                     FacturaFixture::kData.addDays(60).toString(Qt::ISODate));
+        } else if (iesire == QLatin1String("cmdSalvare")) {
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            QCOMPARE(storedIn("CV_Factura_Import", "ID_FacturaImport", QStringLiteral("DataScadenta"), Value(f.Pk())).toDate(),
+                     scadenta);
+        }
     }
 
     // A window closed while its article grid holds a refused value is destroyed quietly: the

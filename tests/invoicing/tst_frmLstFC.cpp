@@ -1,4 +1,5 @@
 #include "FacturaTiparireFixture.h"
+#include "AreaHost.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "GridDriver.h"
@@ -23,32 +24,6 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-namespace {
-
-// Builds this area's windows for real and remembers the last one with its arguments. The print
-// dialogs delete themselves when they close, so the host only watches them.
-class TestHost final : public WindowHost {
-public:
-    TestHost() { InvoicingWindows::registerWindows(registry); WindowHost::install(this); }
-    ~TestHost() override
-    {
-        WindowHost::uninstall(this);
-        delete last.data();
-    }
-    QWidget *openWindow(const QString &name, const QVariantMap &args, OpenMode) override
-    {
-        lastArgs = args;
-        last = registry.create(name, args).release();
-        last->show();
-        return last;
-    }
-    WindowRegistry registry;
-    QVariantMap lastArgs;
-    QPointer<QWidget> last;
-};
-
-}
-
 // The invoice print dialogs on a real office: the invoice of FacturaTiparireFixture, printed
 // through the report layer to PDF and read back.
 class tst_frmLstFC : public QObject {
@@ -57,19 +32,18 @@ class tst_frmLstFC : public QObject {
     CompanyFixture m_db;
     Connection m_c;
     std::unique_ptr<RecordingPresenter> m_msgs;
-    std::unique_ptr<TestHost> m_host;
+    std::unique_ptr<AreaHost> m_host;
     qint32 m_id = 0;
 
-    // A dialog as the invoice window opens it.
+    // A dialog as the invoice and search windows open it: by the invoice's key alone.
     template <typename D = frmLstFC>
-    D *open(qint32 id, QVariantMap args = {})
+    D *open(qint32 id)
     {
-        args.insert(QStringLiteral("ID_FacturaImport"), id);
-        if (!args.contains(QStringLiteral("CodClient")))
-            args.insert(QStringLiteral("CodClient"), 10);
-        WindowHost::open(std::is_same_v<D, frmLstFC> ? QStringLiteral("frmLstFC") : QStringLiteral("frmLstStorno"), args);
+        WindowHost::open(std::is_same_v<D, frmLstFC> ? QStringLiteral("frmLstFC") : QStringLiteral("frmLstStorno"),
+                         {{QStringLiteral("ID_FacturaImport"), id}});
         return qobject_cast<D *>(m_host->last.data());
     }
+    void curs(double c) { m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = ?"), {Value(c)}); }
     template <typename D>
     QString pdf(D *dialog, const QString &name)
     {
@@ -106,7 +80,7 @@ private slots:
         FacturaFixture::societate(m_c);
         Clock::setFixed(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
         m_msgs = std::make_unique<RecordingPresenter>();
-        m_host = std::make_unique<TestHost>();
+        m_host = std::make_unique<AreaHost>(&InvoicingWindows::registerWindows);
         m_id = FacturaTiparireFixture::factura(m_c);
         QVERIFY(m_id);
     }
@@ -136,7 +110,9 @@ private slots:
             QSKIP("pdftotext is not installed");
         QFETCH(bool, tipizat);
         QFETCH(QStringList, extra);
-        frmLstFC *d = open(m_id, {{QStringLiteral("Curs"), 5.1}, {QStringLiteral("DVIExplicatie"), QStringLiteral("10234/2026")}});
+        curs(5.1);
+        dvi(m_id, QStringLiteral("10234/2026"));
+        frmLstFC *d = open(m_id);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Facturi Clienti"));
         QVERIFY(TestSupport::child<QCheckBox>(d, QStringLiteral("chkTiparire"))->isChecked());
@@ -184,19 +160,34 @@ private slots:
             QSKIP("pdftotext is not installed");
         QFETCH(QString, print);
         QFETCH(QString, expected);
-        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = 4.97654321"));
+        curs(4.97654321);
         QString text;
         if (print == QLatin1String("storno")) {
             text = pdf(open<frmLstStorno>(FacturaTiparireFixture::storno(m_c, m_id)), QStringLiteral("curs-storno"));
         } else {
-            QVariantMap args;
-            if (print != QLatin1String("reprint"))
-                args.insert(QStringLiteral("Curs"), 4.97654321);
-            frmLstFC *d = open(m_id, args);
+            frmLstFC *d = open(m_id);
             TestSupport::child<QCheckBox>(d, QStringLiteral("chkTiparire"))->setChecked(print == QLatin1String("form"));
             text = pdf(d, QStringLiteral("curs-") + print);
         }
         has(text, {expected});
+    }
+
+    // A dialog left open while the invoice is saved at another workstation prints the invoice as
+    // stored when "Listare" is pressed, never what it read when it opened.
+    void printsTheInvoiceAsStoredAtListare()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+        curs(5.1);
+        frmLstFC *d = open(m_id);
+        TestSupport::child<QCheckBox>(d, QStringLiteral("chkTiparire"))->setChecked(false);
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET Curs = 5.5, Nr = 'F-101' WHERE ID_FacturaImport = ?"), {Value(m_id)});
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii_FIX SET PretFT = 110, PretTFT = 110, TVA = 20.9 "
+                                   "WHERE ID_FacturaImport = ? AND ID_Articol = 1"),
+                    {Value(m_id)});
+        const QString text = pdf(d, QStringLiteral("deschis"));
+        has(text, {"F-101", "Curs de schimb: 1 EUR = 5,5000 lei", "1,00 160,00 160,00 30,40"});
+        QVERIFY2(!text.contains(QStringLiteral("5,1000")) && !text.contains(QStringLiteral("F-100")), qPrintable(text));
     }
 
     // The storno dialog prints the storno template: negative amounts, the invoice it reverses,
@@ -217,12 +208,14 @@ private slots:
     }
 
     // "Listare pe formular tipizat" picks the template; the variables carry the delegate, the
-    // opener's rate and declarations and the client.
+    // invoice's rate and declarations and the client.
     void templateChoiceAndVariables()
     {
+        curs(5.1);
+        dvi(m_id, QStringLiteral("X1"));
         for (const bool tipizat : {true, false}) {
             auto engine = std::make_shared<RecordingReportEngine>();
-            frmLstFC *d = open(m_id, {{QStringLiteral("Curs"), 5.1}, {QStringLiteral("DVIExplicatie"), QStringLiteral("X1")}});
+            frmLstFC *d = open(m_id);
             TestSupport::child<QCheckBox>(d, QStringLiteral("chkTiparire"))->setChecked(tipizat);
             QCOMPARE(d->TiparireIntegrala(), !tipizat);
             d->setEngine(engine);
@@ -242,8 +235,9 @@ private slots:
     // the dialog, the design leaves it open.
     void missingClient()
     {
+        m_c.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Client = 70000 WHERE ID_FacturaImport = ?"), {Value(m_id)});
         auto engine = std::make_shared<RecordingReportEngine>();
-        frmLstFC *d = open(m_id, {{QStringLiteral("CodClient"), 70000}});
+        frmLstFC *d = open(m_id);
         d->setEngine(engine);
         auto *listare = TestSupport::child<QPushButton>(d, QStringLiteral("cmdVisualizare"));
         QTest::keyClick(listare, Qt::Key_P);

@@ -1,4 +1,5 @@
 #include "CompanyFixture.h"
+#include "FacturaFixture.h"
 #include "DbGrid.h"
 #include "Module1Widgets.h"
 #include "NullableDateEdit.h"
@@ -99,22 +100,40 @@ private slots:
         QVERIFY(presenter->shown.isEmpty());
     }
 
+    // Year N+1 follows an end of year N that was changed: from the next day, 365 days long. A visit
+    // to the box, or one whose date comes back to what it was, keeps the N+1 dates as they were
+    // typed (here a longer year N+1).
+    void leavingTheEndOfYearNSetsYearNPlus1_data()
+    {
+        QTest::addColumn<QList<QDate>>("typed");   // into "N end" while it has the focus, in turn
+        QTest::addColumn<QDate>("in1");
+        QTest::addColumn<QDate>("sn1");
+        QTest::newRow("changed") << QList<QDate>{QDate(2007, 12, 31)} << QDate(2008, 1, 1) << QDate(2008, 12, 30);
+        QTest::newRow("visited") << QList<QDate>{} << QDate(2007, 12, 1) << QDate(2009, 3, 31);
+        QTest::newRow("changed and put back") << QList<QDate>{QDate(2007, 12, 31), QDate(2007, 11, 30)} << QDate(2007, 12, 1)
+                                              << QDate(2009, 3, 31);
+    }
     void leavingTheEndOfYearNSetsYearNPlus1()
     {
-        db.execute("UPDATE KO_PAR SET DataIN = '2007-01-01', DataSN = '2007-12-31', DATAIN1 = '2007-06-01', "
-                   "DATASN1 = '2007-07-01', DataIC = '2007-01-01', DataSC = '2007-12-31'");
+        QFETCH(QList<QDate>, typed);
+        QFETCH(QDate, in1);
+        QFETCH(QDate, sn1);
+        db.execute("UPDATE KO_PAR SET DataIN = '2007-01-01', DataSN = '2007-11-30', DATAIN1 = '2007-12-01', "
+                   "DATASN1 = '2009-03-31', DataIC = '2007-01-01', DataSC = '2007-12-31'");
         auto w = open();
         showTab(w.get(), Exercitiu);
         QCOMPARE(picker(w.get(), "DATASN")->dateEdit()->displayFormat(), QString("dd/MM/yyyy"));
         picker(w.get(), "DATASN")->setFocus();
+        for (const QDate &d : typed)
+            picker(w.get(), "DATASN")->setDate(d);
         picker(w.get(), "DATAIN")->setFocus();
-        QCOMPARE(picker(w.get(), "DATAIN1")->date(), QDate(2008, 1, 1));
-        QCOMPARE(picker(w.get(), "DATASN1")->date(), QDate(2008, 12, 30));
+        QCOMPARE(picker(w.get(), "DATAIN1")->date(), in1);
+        QCOMPARE(picker(w.get(), "DATASN1")->date(), sn1);
         QVERIFY(presenter->shown.isEmpty());
         save(w.get());
-        QVERIFY(presenter->shown.isEmpty());
-        QCOMPARE(par("DATAIN1").toString(), QString("2008-01-01"));
-        QCOMPARE(par("DATASN1").toString(), QString("2008-12-30"));
+        QVERIFY2(presenter->shown.isEmpty(), qPrintable(presenter->lastPrompt()));
+        QCOMPARE(par("DATAIN1").toDate(), in1);
+        QCOMPARE(par("DATASN1").toDate(), sn1);
     }
 
     void leavingAPickerChecksItsRow_data()
@@ -326,6 +345,90 @@ private slots:
         QVERIFY(gStornareNegru);
     }
 
+    // Whatever a tab saves is the session's at "Salvare", the window left open: the postings and
+    // the documents read the session's parameters.
+    void everySaveIsTheSessionsAtOnce_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("session");
+        QTest::newRow("storno style") << int(Conturi) << "optNegru" << "StornareNegru=1";
+        QTest::newRow("client account") << int(Conturi) << "CONTCLIENTI" << "ContClient=5121";
+        QTest::newRow("VAT account") << int(Conturi) << "TVAVanzare" << "TVAVanzare=4426";
+        QTest::newRow("currency") << int(Comisionari) << "Deviza" << "Deviza=EUR";
+        QTest::newRow("handling name") << int(Comisionari) << "DenManipulare" << "DenManipulare=Manipulare marfa";
+        QTest::newRow("data-entry period") << int(Exercitiu) << "DATASC" << "DataSC=2007-11-30";
+    }
+    void everySaveIsTheSessionsAtOnce()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, change);
+        QFETCH(QString, session);
+        db.execute("INSERT OR IGNORE INTO KO_PC (CONT, TITLU) VALUES ('4426', 'TVA DEDUCTIBILA')");
+        db.execute("UPDATE KO_PAR SET DataIN = '2007-01-01', DataSN = '2007-12-31', DATAIN1 = '2008-01-01', "
+                   "DATASN1 = '2008-12-31', DataIC = '2007-01-01', DataSC = '2007-12-31', StornareNegru = 0");
+        gStornareNegru = false;
+        gDeviza = gDenManipulare = gContClient = gTVAVanzare = QString();
+        gDataSC = QDateTime();
+        const auto sessionValue = [&]() -> QString {
+            const QString name = session.section('=', 0, 0);
+            if (name == "StornareNegru")
+                return name + "=" + QString::number(int(gStornareNegru));
+            if (name == "ContClient")
+                return name + "=" + gContClient;
+            if (name == "TVAVanzare")
+                return name + "=" + gTVAVanzare;
+            if (name == "Deviza")
+                return name + "=" + gDeviza;
+            if (name == "DenManipulare")
+                return name + "=" + gDenManipulare;
+            return name + "=" + gDataSC.date().toString(Qt::ISODate);
+        };
+        auto w = open();
+        showTab(w.get(), tab);
+        const QString value = session.section('=', 1);
+        if (change == "optNegru") {
+            auto *negru = child<QRadioButton>(w.get(), "optNegru");
+            QTest::mouseClick(negru, Qt::LeftButton, {}, QPoint(6, negru->height() / 2));
+        } else if (change == "DATASC") {
+            picker(w.get(), "DATASC")->setFocus();
+            picker(w.get(), "DATASC")->setDate(QDate::fromString(value, Qt::ISODate));
+            tabs(w.get())->tabBar()->setFocus();
+        } else if (auto *c = w->findChild<QComboBox *>("dc" + change)) {
+            pick(c, value);
+        } else {
+            box(w.get(), change)->setText(value);
+        }
+        save(w.get());
+        QVERIFY2(presenter->shown.isEmpty(), qPrintable(presenter->lastPrompt()));
+        QVERIFY(w->isVisible());
+        QCOMPARE(sessionValue(), session);
+    }
+
+    // "Negru" saved, the window still open, the next storno goes out in that style: the
+    // invoice's own sides, every amount negative.
+    void stornoStyleSavedIsTheStornosAtOnce()
+    {
+        FacturaFixture::societate(db);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, "F1"));
+        db.execute("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, TVA, "
+                   "Modificabil, Total) VALUES (?, 'A1', 'Expertiza', 1, 100, 100, 19, 1, 119)",
+                   {Value(f.Pk())});
+        QVERIFY(f.AddNoteContabile());
+        auto w = open();
+        showTab(w.get(), Conturi);
+        auto *negru = child<QRadioButton>(w.get(), "optNegru");
+        QTest::mouseClick(negru, Qt::LeftButton, {}, QPoint(6, negru->height() / 2));
+        save(w.get());
+        QVERIFY2(presenter->shown.isEmpty(), qPrintable(presenter->lastPrompt()));
+        QVERIFY(w->isVisible());
+        QVERIFY(f.Stornare());
+        QCOMPARE(db.scalar("SELECT group_concat(printf('%g/%g', DEBIT, CREDIT), ' ') FROM (SELECT DEBIT, CREDIT FROM KO_LINII "
+                           "WHERE NDI = (SELECT MAX(NDI) FROM KO_LINII) ORDER BY NRLINIE)").toString(),
+                 QString("-119/0 0/-19 0/-100"));
+    }
+
     void opensOverNullStornoAndUnknownCodes()
     {
         // An older database: no NOT NULL on the storno style.
@@ -484,7 +587,8 @@ private slots:
         } else {
             db.execute("UPDATE KO_PAR SET Deviza = 'USD'");
         }
-        QCOMPARE(gDeviza, QString("ROL"));
+        // A save is the session's at once; a change made elsewhere waits for the close.
+        QCOMPARE(gDeviza, how == "save" ? QString("EUR") : QString("ROL"));
         if (how == "close")
             w->close();
         else
