@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Module1Params.h"
 #include "Session.h"
+#include "SessionDatabase.h"
 #include "TemplateDb.h"
 #include "Transaction.h"
 #include "TvError.h"
@@ -104,6 +105,8 @@ void sesiune(const QString &path)
 void genereaza(const QString &path, const Options &o, const Progress &progress)
 {
     TemplateDb::create(path);
+    // An office is a company of its own: one copied over another's file is told from it.
+    SessionDatabase::stampCreation(path);
     gConnectionString = Connection::makeConnectionString(path);
     const Connection c = Connection::open(path);
     parametri(c);

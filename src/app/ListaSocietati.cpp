@@ -10,6 +10,7 @@
 #include "NewDatabaseFile.h"
 #include "OwnerLock.h"
 #include "ReadOnlyDatabase.h"
+#include "SessionDatabase.h"
 #include "Session.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -20,8 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <limits>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -250,11 +249,31 @@ namespace {
 
 const QString kJurnal = QStringLiteral("-journal");
 
+// The file a row lists, when it is the file of its code (below).
+QString fisierListat(const Value &cod, const Value &numeBD);
+
+// A database whose header holds no creation stamp. Read through SQLite, whose close of the file
+// keeps the locks this program holds on it through other connections.
+bool headerUnstamped(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+    if (rc != SQLITE_OK || QFileInfo(path).size() < 100)
+        return false;
+    try {
+        return SessionDatabase::unstamped(raw);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 // A new company's database that is nobody's, with the journal of its unfinished stamp.
 void removeNew(const QString &path)
 {
     QFile::remove(path);
     QFile::remove(path + kJurnal);
+    NewDatabaseFile::forgetReservation(path);
 }
 
 }
@@ -320,6 +339,26 @@ void ListaSocietati::finishInterrupted(const QString &folder)
     }
 }
 
+bool ListaSocietati::stampIfUnstamped(const QString &path)
+{
+    try {
+        // Only the header is read first: a stamped company (the rule) is not opened at all.
+        if (!headerUnstamped(path))
+            return false;
+        // Nobody's session is bound to it meanwhile, and nobody waits for it: a company in use is
+        // stamped at a later start.
+        const std::unique_ptr<InUseMark> alone = InUseMark::takeAlone(path, false, 0);
+        if (!alone)
+            return false;
+        const bool stamped = SessionDatabase::stampCreation(path, true);
+        Connection::closeFile(path);
+        return stamped;
+    } catch (const std::exception &) {
+        Connection::closeFile(path);
+        return false;
+    }
+}
+
 void ListaSocietati::startUp(const QString &folder)
 {
     // Scratch databases that a program stopped in the middle left behind, up to a database's
@@ -327,6 +366,18 @@ void ListaSocietati::startUp(const QString &folder)
     NewDatabaseFile::removeLeftovers(folder);
     ensure(folder);
     finishInterrupted(folder);
+    try {
+        const Recordset list = load(folder);
+        const int c = list.fieldIndex(QStringLiteral("COD"));
+        const int b = list.fieldIndex(QStringLiteral("NUMEBD"));
+        for (int r = 0; r < list.recordCount(); ++r) {
+            const QString fisier = fisierListat(list.valueAt(r, c), list.valueAt(r, b));
+            const QString cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
+            if (!cale.isEmpty())
+                stampIfUnstamped(cale);
+        }
+    } catch (const std::exception &) {
+    }
 }
 
 bool ListaSocietati::inLucru(const QString &folder)
@@ -556,7 +607,8 @@ std::unique_ptr<sqlite3, DbCloser> doarAici(const QString &path, bool *folosita)
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc != SQLITE_OK)
         return nullptr;
-    sqlite3_busy_timeout(raw, 250);
+    // As long as for the mark: a window reading the company for a moment does not refuse the step.
+    sqlite3_busy_timeout(raw, InUseMark::kWaitMs);
     const int lock = sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
     if (lock != SQLITE_OK && ((lock & 0xff) == SQLITE_BUSY || (lock & 0xff) == SQLITE_LOCKED)) {
         *folosita = true;
@@ -620,8 +672,7 @@ BllResult ListaSocietati::adauga(const QString &folder, const QString &cod, cons
                 gDenumireSocietateNoua = denumire.trimmed();
                 basUtilities::ActualizareInfoFisier(nou);
                 // The copy's own stamp: a company created again under the same code is another file.
-                Connection::open(nou).execute(QStringLiteral("PRAGMA application_id = %1")
-                                                  .arg(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max())));
+                SessionDatabase::stampCreation(nou);
                 Connection::closeFile(nou);
                 return withRow(current, Value(cod.toUpper()), Value(denumire), Value(fisier));
             },

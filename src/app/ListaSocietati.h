@@ -57,9 +57,14 @@ public:
     // too. Never throws; a list that cannot be read or locked leaves everything as it is.
     static void finishInterrupted(const QString &folder);
     // What the login does to a databases folder before showing its list: removes the scratch files
-    // of stopped programs, writes the list when there is none and finishes the interrupted writes.
+    // of stopped programs, writes the list when there is none, finishes the interrupted writes and
+    // stamps the listed companies that have no creation stamp yet (stampIfUnstamped).
     // Throws TvError when the list cannot be written.
     static void startUp(const QString &folder);
+    // Gives a company made by an earlier version (no creation stamp) a stamp of its own, once,
+    // while it holds its in-use mark alone; a company in use elsewhere is left for a later start
+    // or login. True when stamped. Never throws.
+    static bool stampIfUnstamped(const QString &path);
     // Whether another workstation is at work on the folder's list (a create or a delete holds its
     // lock), so that reading it may wait.
     static bool inLucru(const QString &folder);

@@ -272,6 +272,9 @@ void frmLogin::createCompany01(const QString &folder)
     // A connection kept from an earlier file of that name must not be reused for the new one.
     Connection::closeFile(target);
     basUtilities::ActualizareInfoBD(kCompany01);
+    // Its own stamp, as every company's: another company's file put in its place is told from it.
+    SessionDatabase::stampCreation(target);
+    Connection::closeFile(target);
 }
 
 void frmLogin::path(const QString &folder)
@@ -405,6 +408,8 @@ void frmLogin::cmdOK_Click()
         {
             const Asteptare asteptare(this, lblStare, QStringLiteral("Se deschide societatea %1. Asteptati...").arg(gDenumireSocietate));
             try {
+                // A company an earlier version made gets its stamp before anyone's session binds to it.
+                ListaSocietati::stampIfUnstamped(gCaleBazaDate + gNumeBD);
                 if (!InUseMark::holdForSession(gCaleBazaDate + gNumeBD))
                     refuz = QStringLiteral("Societatea %1 este stearsa, redenumita sau restaurata la alta statie de lucru ! "
                                            "Incercati din nou peste cateva momente.")

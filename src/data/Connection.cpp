@@ -52,6 +52,7 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
     data->path = found;
     data->key = key;
     data->db = ConnectionData::openHandle(found);
+    data->watchCommits();
     tCache.insert(key, data);
     for (auto it = tOpened.find(key); it != tOpened.end() && it.key() == key;)
         it = it->expired() ? tOpened.erase(it) : std::next(it);
@@ -184,6 +185,7 @@ sqlite3 *Connection::handle() const
 
 void Connection::beginWork() const
 {
+    // A read is checked here; a write is checked again as it commits, under its lock.
     ConnectionData &cd = data();
     if (cd.transactionDepth == 0) {
         cd.reopenIfReplaced();
@@ -209,8 +211,10 @@ void Connection::executeScript(const QString &sql) const
     const int rc = sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
     data().dropStatements();
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        data().throwRefusedCommit();
         throwSqliteError(handle(), rc);
+    }
 }
 
 Recordset Connection::query(const QString &sql, const QList<Value> &params) const

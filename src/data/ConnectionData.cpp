@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 PreparedStatement::PreparedStatement() = default;
 
@@ -142,8 +143,10 @@ void ConnectionData::run(const QString &sql)
     sqlite3_reset(p->stmt);
     if (slot)
         giveBack(*slot, std::move(p));
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throwRefusedCommit();
         throwSqliteError(db, rc);
+    }
 }
 
 QString ConnectionData::goneText(const QString &path)
@@ -176,6 +179,7 @@ void ConnectionData::reopenIfReplaced()
     sqlite3_close_v2(db);
     db = fresh;
     path = found;
+    watchCommits();
 }
 
 void ConnectionData::checkIdentity()
@@ -183,22 +187,35 @@ void ConnectionData::checkIdentity()
     const std::optional<SessionDatabase::Expected> expected = SessionDatabase::expected(key);
     if (!expected)
         return;
-    KeptSlot *slot = takeSlot(QString::fromLatin1(SessionDatabase::identitySql()));
-    std::unique_ptr<PreparedStatement> p = slot ? std::move(slot->prepared) : nullptr;
-    int rc = SQLITE_OK;
-    if (!p) {
-        p = std::make_unique<PreparedStatement>();
-        rc = sqlite3_prepare_v3(db, SessionDatabase::identitySql(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
-    }
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(p->stmt);
-    const qint64 identity = rc == SQLITE_ROW ? sqlite3_column_int64(p->stmt, 0) : 0;
-    if (p->stmt)
-        sqlite3_reset(p->stmt);
-    if (slot)
-        giveBack(*slot, rc == SQLITE_ROW ? std::move(p) : nullptr);
-    if (rc != SQLITE_ROW)
-        throwSqliteError(db, rc);
-    if (identity != expected->identity)
+    if (SessionDatabase::identityInFile(db) != expected->identity)
         throw TvError(DataError::CantOpen, expected->refusal);
+}
+
+int ConnectionData::commitCheck(void *self)
+{
+    // Runs as SQLite commits, under the write lock: what another workstation restored before the
+    // lock was taken is seen here, and the write is rolled back instead of going into it.
+    auto *cd = static_cast<ConnectionData *>(self);
+    const std::optional<SessionDatabase::Expected> expected = SessionDatabase::expected(cd->key);
+    if (!expected)
+        return 0;
+    try {
+        if (SessionDatabase::identityInFile(cd->db) == expected->identity)
+            return 0;
+    } catch (const std::exception &) {
+    }
+    cd->refusedCommit = expected->refusal;
+    return 1;
+}
+
+void ConnectionData::watchCommits()
+{
+    sqlite3_commit_hook(db, &ConnectionData::commitCheck, this);
+}
+
+void ConnectionData::throwRefusedCommit()
+{
+    const QString refusal = std::exchange(refusedCommit, QString());
+    if (!refusal.isEmpty() && sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_COMMITHOOK)
+        throw TvError(DataError::CantOpen, refusal);
 }

@@ -85,9 +85,18 @@ struct ConnectionData {
     void reopenIfReplaced();
     // On the session's company file (SessionDatabase): refuses (TvError 14 with its message) when
     // the file now holds a database of another identity than the one the session logged into.
-    // One read of the file's header; nothing on any other file.
+    // One read of the file's header on the disk (never the connection's cached copy); nothing on
+    // any other file.
     void checkIdentity();
+    // Has every commit on db checked, under its lock, that the file is still the session's; a
+    // commit into a file of another identity is rolled back instead. Called once per handle.
+    void watchCommits();
+    // After a failed step or script: the refusal of a commit rolled back for that reason, thrown
+    // as the session's message (TvError 14); nothing otherwise.
+    void throwRefusedCommit();
 
 private:
+    static int commitCheck(void *self);
     void evictOldest();
+    QString refusedCommit;   // set by commitCheck for the failure it causes
 };

@@ -21,7 +21,7 @@ const QString kSuffix = QStringLiteral(".folosit");
 
 // How long a login or a step waits for another's hold alone: a delete, a rename or a start's
 // clean-up holds a mark alone for a moment only.
-constexpr int kBriefHoldMs = 3000;
+constexpr int kBriefHoldMs = InUseMark::kWaitMs;
 
 enum class Lock { Shared, Alone, None };
 
@@ -279,12 +279,12 @@ void InUseMark::releaseSession()
     session().release();
 }
 
-std::unique_ptr<InUseMark> InUseMark::takeAlone(const QString &databasePath, bool sessionIsOwner)
+std::unique_ptr<InUseMark> InUseMark::takeAlone(const QString &databasePath, bool sessionIsOwner, int waitMs)
 {
     const QString path = markPath(databasePath);
     std::unique_ptr<InUseMark> mark(new InUseMark);
     mark->m_path = path;
-    const QDeadlineTimer wait(kBriefHoldMs);
+    const QDeadlineTimer wait(waitMs);
     for (;;) {
         const SessionMark &own = session();
         if (sessionIsOwner && own.fd >= 0 && stillNamed(own.fd, path)) {

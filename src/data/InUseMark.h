@@ -25,6 +25,9 @@ public:
     static QString markPath(const QString &databasePath);
 
     static constexpr long kErrorNumber = 75;
+    // How long a login or a step waits for another's brief hold: every wait for a company's
+    // database alone (its mark, SQLite's lock on it) is this long.
+    static constexpr int kWaitMs = 3000;
 
     // This workstation's mark while it is logged in; a previous one goes. False when the company
     // is being deleted, restored or renamed at another workstation (after a short wait). In a
@@ -41,7 +44,7 @@ public:
     // session logged into the company). While held, nobody logs into the company; when it ends
     // the mark file goes (the session's own mark is shared again instead). Throws TvError when
     // the mark cannot be made or locked alone (no right to write it or its folder).
-    static std::unique_ptr<InUseMark> takeAlone(const QString &databasePath, bool sessionIsOwner);
+    static std::unique_ptr<InUseMark> takeAlone(const QString &databasePath, bool sessionIsOwner, int waitMs = kWaitMs);
 
     // Removes a mark file that nobody holds (one a killed program left). Never throws.
     static void removeUnused(const QString &markFile);

@@ -35,6 +35,7 @@ TvError fileExists(const QString &target)
 const QString kSuffix = QStringLiteral(".scratch");
 const QString kLock = QStringLiteral(".lock");
 const QString kJournal = QStringLiteral("-journal");
+const QString kPrivate = QStringLiteral(".rezervare");
 
 const QRegularExpression &scratchName()
 {
@@ -112,6 +113,13 @@ void syncFolder(const QString &folder)
 // that the reservation of a publisher that stopped there can be told and removed.
 const QByteArray kReservation = QByteArrayLiteral("TOLVANIX-REZERVARE ");
 
+// The reservation of file's publish, whole, under a private name: ".<file>.rezervare".
+QString privateReservation(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + kPrivate;
+}
+
 PublishCalls &publishCalls()
 {
     static PublishCalls calls;
@@ -135,29 +143,54 @@ TvError systemError(int error, const QString &target)
 }
 
 // Where neither call exists: the name is reserved by creating it exclusively (refused when it
-// exists, on every file system), then the scratch file is renamed over that reservation of our
-// own. Another publisher's file is never replaced: it could not have taken a reserved name.
+// exists, on every file system), the reservation's text, written whole beforehand under a private
+// name, is renamed over it, then the scratch file is renamed over that reservation of our own.
+// Another publisher's file is never replaced: it could not have taken a reserved name. A stop
+// between the claim and its text leaves an empty file that the private reservation names, which
+// the next start tells from any other.
 bool publishOverReservation(const QString &scratch, const QString &target)
 {
     const QByteArray to = QFile::encodeName(target);
+    const QString text = privateReservation(scratch);
+    const QByteArray textName = QFile::encodeName(text);
+    {
+        const int fd = ::open(textName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw systemError(errno, text);
+        const QByteArray mark = kReservation + QFile::encodeName(QFileInfo(scratch).fileName()) + '\n'
+                                + QFile::encodeName(QFileInfo(target).fileName()) + '\n';
+        const bool written = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size() && ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlink(textName.constData());
+            throw systemError(error ? error : EIO, text);
+        }
+    }
     const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (errno == EEXIST)
+        const int error = errno;
+        ::unlink(textName.constData());
+        if (error == EEXIST)
             return false;
-        throw systemError(errno, target);
+        throw systemError(error, target);
     }
-    const QByteArray mark = kReservation + QFile::encodeName(QFileInfo(scratch).fileName()) + '\n';
-    const bool marked = ::write(fd, mark.constData(), size_t(mark.size())) == mark.size();
     struct stat reserved {};
     ::fstat(fd, &reserved);
     ::close(fd);
-    if (marked && ::rename(QFile::encodeName(scratch).constData(), to.constData()) == 0)
+    // Our claim takes its text; the text's inode is the reservation from here on.
+    struct stat marked {};
+    const bool named = ::stat(textName.constData(), &marked) == 0 && ::rename(textName.constData(), to.constData()) == 0;
+    if (named)
+        reserved = marked;
+    if (named && ::rename(QFile::encodeName(scratch).constData(), to.constData()) == 0)
         return true;
-    const int error = marked ? errno : EIO;
+    const int error = errno;
     // Our reservation goes, not a file that took its place.
     struct stat now {};
     if (::lstat(to.constData(), &now) == 0 && now.st_ino == reserved.st_ino && now.st_dev == reserved.st_dev)
         ::unlink(to.constData());
+    ::unlink(textName.constData());
     throw systemError(error, target);
 }
 #endif
@@ -206,7 +239,41 @@ QString reservationOf(const QString &path)
     const QByteArray text = f.read(512);
     if (!text.startsWith(kReservation) || !text.endsWith('\n'))
         return QString();
-    return QFile::decodeName(text.mid(kReservation.size()).chopped(1));
+    // "<mark><file>\n", and since the reservation is written whole, "<target>\n" after it.
+    return QFile::decodeName(text.mid(kReservation.size(), text.indexOf('\n') - kReservation.size()));
+}
+
+// The name a private reservation was made for (its second line); empty for any other file.
+QString reservedTarget(const QString &path)
+{
+    if (reservationOf(path).isEmpty())
+        return QString();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QList<QByteArray> lines = f.read(512).split('\n');
+    return lines.size() == 3 ? QFile::decodeName(lines.at(1)) : QString();
+}
+
+// An empty regular file: what a claim is before its text takes its place.
+bool emptyFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+#else
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && info.size() == 0;
+#endif
+}
+
+// The claim of file's publish to target left empty by a publisher that stopped before its text
+// took its place: the private reservation of file names target.
+bool claimLeftEmpty(const QString &file, const QString &target)
+{
+    const QString text = privateReservation(file);
+    return emptyFile(target) && reservationOf(text) == QFileInfo(file).fileName()
+           && reservedTarget(text) == QFileInfo(target).fileName();
 }
 
 // The scratch file a reservation names, when it names one.
@@ -265,19 +332,52 @@ bool publishNoReplace(const QString &file, const QString &target)
 
 bool finishReservedPublish(const QString &file, const QString &target)
 {
-    // The file goes over its own reservation only, never over another file.
+    // The file goes over its own reservation only (its text, or its claim still empty), never
+    // over another file.
     const QString name = QFileInfo(file).fileName();
-    if (name.isEmpty() || !QFileInfo(file).isFile() || reservationOf(target) != name
+    if (name.isEmpty() || !QFileInfo(file).isFile() || (reservationOf(target) != name && !claimLeftEmpty(file, target))
         || ::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
+    QFile::remove(privateReservation(file));
     syncFolder(QFileInfo(target).absolutePath());
     return true;
+}
+
+void forgetReservation(const QString &file)
+{
+    const QString text = privateReservation(file);
+    if (reservationOf(text) == QFileInfo(file).fileName())
+        QFile::remove(text);
 }
 
 void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use)
 {
     const Scratch work(QFileInfo(QDir(folder).filePath(name)));
     use(work.path());
+}
+
+namespace {
+
+// A private reservation whose publisher no longer runs goes, with the claim it left empty; one of
+// a file that is no scratch file (a new company's) is its caller's until that file is gone.
+void removePrivateReservation(const QDir &dir, const QString &name)
+{
+    const QString text = dir.filePath(name);
+    const QString file = reservationOf(text);
+    if (!scratchName().match(file).hasMatch()) {
+        if (!QFileInfo::exists(dir.filePath(file)))
+            QFile::remove(text);
+        return;
+    }
+    const std::unique_ptr<OwnerLock> owner = ownerLock(dir.filePath(file));
+    if (!owner)
+        return;
+    const QString target = reservedTarget(text);
+    if (!target.isEmpty() && claimLeftEmpty(dir.filePath(file), dir.filePath(target)))
+        QFile::remove(dir.filePath(target));
+    QFile::remove(text);
+}
+
 }
 
 void removeLeftovers(const QString &folder)
@@ -289,6 +389,10 @@ void removeLeftovers(const QString &folder)
         QString reservation;
         if (OwnerLock::isUnpublished(name)) {
             OwnerLock::removeUnpublished(dir.filePath(name));
+            continue;
+        }
+        if (name.endsWith(kPrivate) && !reservationOf(dir.filePath(name)).isEmpty()) {
+            removePrivateReservation(dir, name);
             continue;
         }
         if (scratchName().match(name).hasMatch())

@@ -24,10 +24,13 @@ bool publishNoReplace(const QString &file, const QString &target);
 
 // Finishes a publish of file to target that stopped between reserving the name and renaming the
 // file over that reservation (a share with neither a rename that refuses an existing name nor
-// hard links): when target is the reservation made for file, file takes the name. False, with
-// nothing changed, when target is any other file. The caller makes sure the publisher no longer
-// runs.
+// hard links): when target is the reservation made for file, or its claim still empty that
+// file's private reservation names, file takes the name. False, with nothing changed, when
+// target is any other file. The caller makes sure the publisher no longer runs.
 bool finishReservedPublish(const QString &file, const QString &target);
+
+// Removes the private reservation a stopped publish of file left (file is going away).
+void forgetReservation(const QString &file);
 
 // Runs use on a file of work in folder: a scratch name made from name (a list of the folder's
 // databases never shows it), owned through its lock file while use runs and removed with its
@@ -35,8 +38,9 @@ bool finishReservedPublish(const QString &file, const QString &target);
 void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use);
 
 // Removes from the folder the scratch files (with their journals and lock files) whose writer no
-// longer runs, the names they had reserved and the lock files of its programs that ended before
-// publishing them; the scratch files of running programs are kept. Never throws.
+// longer runs, the names they had reserved (a claim left empty among them) and the lock files of
+// its programs that ended before publishing them; the scratch files of running programs are
+// kept. Never throws.
 void removeLeftovers(const QString &folder);
 
 // The file system's calls that publish a file without replacing one, each returning 0 or -1 with

@@ -3,7 +3,10 @@
 #include "Connection.h"
 #include "ConnectionData.h"
 #include "FileUtil.h"
+#include "DataError.h"
 #include "RecordsetData.h"
+#include "Transaction.h"
+#include "TvError.h"
 
 #include <QRandomGenerator>
 
@@ -48,7 +51,44 @@ const char *identitySql()
 
 qint64 identityOf(const QString &path)
 {
-    return Connection::open(path).scalar(QString::fromLatin1(identitySql())).toLongLong();
+    return identityInFile(Connection::open(path).handle());
+}
+
+qint64 identityInFile(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        throw TvError(DataError::CantOpen, QStringLiteral("Antetul bazei de date nu poate fi citit"));
+    // Through SQLite's own file: its locks stay as they are.
+    unsigned char header[100] = {};
+    const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        throw TvError(rc & 0xff, QStringLiteral("Antetul bazei de date nu poate fi citit: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    const auto at = [&](int offset) {
+        return quint32(header[offset]) << 24 | quint32(header[offset + 1]) << 16 | quint32(header[offset + 2]) << 8
+               | quint32(header[offset + 3]);
+    };
+    // As identitySql gives it: the application id (signed) above the user version.
+    return qint64(qint32(at(68))) * 4294967296LL + qint64(at(60));
+}
+
+bool unstamped(sqlite3 *db)
+{
+    return (identityInFile(db) >> 32) == 0;
+}
+
+bool stampCreation(const QString &path, bool onlyUnstamped)
+{
+    const Connection c = Connection::open(path);
+    Transaction t(c);
+    if (onlyUnstamped && !unstamped(c.handle()))
+        return false;
+    const QByteArray sql = "PRAGMA application_id = "
+                           + QByteArray::number(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max()));
+    if (const int rc = sqlite3_exec(c.handle(), sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        throwSqliteError(c.handle(), rc);
+    t.commit();
+    return true;
 }
 
 void bind(const QString &path, const QString &company)

@@ -16,8 +16,19 @@ namespace SessionDatabase {
 
 // The identity of an open database, in one read: SQL giving it as one 64-bit number.
 const char *identitySql();
-// The identity of the database at path, read now through its shared connection. Throws TvError.
+// The identity of the database at path, read now from its file. Throws TvError.
 qint64 identityOf(const QString &path);
+// The identity in the header of db's file as it is on the disk now, not as the connection's
+// cache holds it: a file copied in place with the same change counter keeps the cache. Read
+// under the connection's lock when it holds one. Throws TvError.
+qint64 identityInFile(sqlite3 *db);
+// Whether the database has no creation stamp yet (one made by an earlier version, or copied
+// from the template by hand), as its file holds it now.
+bool unstamped(sqlite3 *db);
+// Gives a database file nobody else has open (a new company's, or one held alone through its
+// mark) a creation stamp of its own, unless onlyUnstamped and it has one already; decided and
+// written under the file's lock. True when it was stamped. Throws TvError.
+bool stampCreation(const QString &path, bool onlyUnstamped = false);
 
 // Binds the session to the file at path as it is now, under the company's name for the
 // refusal. Throws TvError when it cannot be read.

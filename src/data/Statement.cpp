@@ -167,6 +167,7 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(m_stmt);
+    m_connection.data().throwRefusedCommit();
     throwSqliteError(m_connection.handle(), rc);
 }
 

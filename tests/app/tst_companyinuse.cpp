@@ -397,19 +397,23 @@ private slots:
     }
 
     // A step meets the mark held alone for a moment (a start's clean-up testing a mark, another
-    // step): it waits it out as a login does, instead of telling of a workstation that uses it.
+    // step), or the database read for a moment (a companies window reading it): it waits it out as
+    // a login does, instead of telling of a workstation that uses it.
     void stepWaitsOutABriefHoldAlone_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("delete") << "delete";
-        QTest::newRow("rename") << "rename";
-        QTest::newRow("restore") << "restore";
+        QTest::addColumn<QString>("holding");
+        QTest::newRow("delete") << "delete" << "--held-alone";
+        QTest::newRow("rename") << "rename" << "--held-alone";
+        QTest::newRow("restore") << "restore" << "--held-alone";
+        QTest::newRow("delete, the database read") << "delete" << "--reading";
     }
 
     void stepWaitsOutABriefHoldAlone()
     {
         QFETCH(QString, what);
-        QProcess *holder = startWorkstation(this, {"--held-alone", file("Zelmar03.mdb"), "700"}, true);
+        QFETCH(QString, holding);
+        QProcess *holder = startWorkstation(this, {holding, file("Zelmar03.mdb"), "700"}, true);
         QCOMPARE(firstLine(holder), QByteArray("held"));
         QCOMPARE(step(what), QString());
         QVERIFY(workstationEnded(holder));
@@ -566,6 +570,23 @@ static int heldAloneMain(char **argv)
     return 0;
 }
 
+// Reads the company's database for a moment, holding SQLite's shared lock on it.
+static int readingMain(char **argv)
+{
+    TestSupport::isolate();
+    sqlite3 *raw = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(QString::fromLocal8Bit(argv[2])).constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(raw, "SELECT DENUMIRE FROM KO_INFO", -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
+        return 2;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    QThread::msleep(QByteArray(argv[3]).toULong());
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return 0;
+}
+
 // Keeps the company's database locked for writing (a long restore or compaction) until its input
 // closes.
 static int holdExclusiveMain(char **argv)
@@ -599,7 +620,7 @@ static int holdsListMain(char **argv)
 }
 
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_CompanyInUse, {"--logged-in", 4, loggedInMain}, {"--delete", 4, deleteMain},
-                           {"--held-alone", 4, heldAloneMain}, {"--hold-exclusive", 4, holdExclusiveMain},
+                           {"--held-alone", 4, heldAloneMain}, {"--reading", 4, readingMain}, {"--hold-exclusive", 4, holdExclusiveMain},
                            {"--holds-list", 4, holdsListMain})
 
 #include "tst_companyinuse.moc"

@@ -5,6 +5,8 @@
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "Statement.h"
+#include "frmLogin.h"
 #include "SessionDatabase.h"
 #include "TestSupport.h"
 #include "Transaction.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
 
 #include <cstdio>
@@ -77,6 +80,21 @@ class tst_CompanyReplaced : public QObject {
         } else {
             basUtilities::RestaurareBazaDate(m_saved, m_folder, "Zelmar03.mdb", "Firma X", basUtilities::RevizieProgram());
         }
+        Connection::closeAll();
+    }
+
+    // The company's creation stamp as its file holds it (0: none).
+    static qint64 stampOf(const QString &db)
+    {
+        const qint64 stamp = SessionDatabase::identityOf(db) >> 32;
+        Connection::closeAll();
+        return stamp;
+    }
+
+    // The company as an earlier version made it: no creation stamp.
+    static void unstamp(const QString &db)
+    {
+        Connection::open(db).execute("PRAGMA application_id = 0");
         Connection::closeAll();
     }
 
@@ -189,6 +207,163 @@ private slots:
         }
         QCOMPARE(read, refused ? SessionDatabase::refusal("Firma X") : QString("Firma X"));
     }
+    // Whatever made a company, it has a creation stamp of its own: the login window's company 01,
+    // a company added to the list, and one an earlier version made, at the next start, once no
+    // workstation uses it (under its mark taken alone).
+    void everyCompanyHasAStampOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("company 01 made by the login window") << "01";
+        QTest::newRow("a company added to the list") << "added";
+        QTest::newRow("a company of an earlier version, at the start") << "earlier";
+    }
+
+    void everyCompanyHasAStampOfItsOwn()
+    {
+        QFETCH(QString, origin);
+        QStringList files;
+        if (origin == "01") {
+            for (const QString &folder : {m_folder + "a/", m_folder + "b/"}) {
+                QVERIFY(QDir().mkpath(folder));
+                QVERIFY(QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", folder + "Zelmar.mdb"));
+                QSettings("ZELMAR", "Setari").setValue("DatabasesPath", folder);
+                const frmLogin dlg;
+                files << folder + "Zelmar01.mdb";
+                QVERIFY(QFile::exists(files.last()));
+            }
+        } else {
+            Recordset list;
+            QVERIFY(ListaSocietati::adauga(m_folder, "04", "Firma Y", &list).ok);
+            files << file("Zelmar03.mdb") << file("Zelmar04.mdb");
+            Connection::closeAll();
+        }
+        if (origin == "earlier") {
+            for (const QString &db : std::as_const(files))
+                unstamp(db);
+            // In use at a workstation: left as it is, for a later start.
+            QVERIFY(InUseMark::holdForSession(files.first()));
+            ListaSocietati::startUp(m_folder);
+            QCOMPARE(stampOf(files.first()), 0);
+            QVERIFY(stampOf(files.last()) != 0);
+            InUseMark::releaseSession();
+            ListaSocietati::startUp(m_folder);
+        }
+        const qint64 first = stampOf(files.first());
+        const qint64 second = stampOf(files.last());
+        QVERIFY(first != 0);
+        QVERIFY(second != 0);
+        QVERIFY(first != second);
+        // Once: a start after that keeps the stamp.
+        ListaSocietati::startUp(QFileInfo(files.first()).absolutePath() + "/");
+        QCOMPARE(stampOf(files.first()), first);
+    }
+
+    // Another company's file moved over the session's, both of a kind that had no stamp once:
+    // company 01 of another folder, a company of an earlier version. The session is refused.
+    void anotherCompanyOfAnyOriginIsRefused_data()
+    {
+        QTest::addColumn<QString>("cod");
+        QTest::newRow("company 01 of another folder") << "01";
+        QTest::newRow("a company of an earlier version") << "03";
+    }
+
+    void anotherCompanyOfAnyOriginIsRefused()
+    {
+        QFETCH(QString, cod);
+        QString other;
+        if (cod == "01") {
+            const QString folder = m_folder + "alta/";
+            QVERIFY(!CompanyLogin::folderWithCompany(folder, "02", "Firma 02").isEmpty());
+            ListaSocietati::startUp(folder);
+            other = folder + "Zelmar01.mdb";
+        } else {
+            Recordset list;
+            QVERIFY(ListaSocietati::adauga(m_folder, "04", "Alta Societate", &list).ok);
+            Connection::closeAll();
+            unstamp(file("Zelmar03.mdb"));
+            unstamp(file("Zelmar04.mdb"));
+            other = file("Zelmar04.mdb");
+        }
+        QProcess *station = startWorkstation(this, {"--station", m_folder, cod}, true);
+        QCOMPARE(answer(station), QByteArray("logged-in"));
+        const QString name = cod == "01" ? "SOCIETATE" : "Firma X";
+        QCOMPARE(ask(station, "read"), ("read " + name).toUtf8());
+        const QString db = file(ListaSocietati::numeFisier(cod));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(db).constData()) == 0);
+        const QByteArray before = bytes(db);
+
+        const QByteArray refusal = "refused " + SessionDatabase::refusal(name).replace("\r\n", " ").toUtf8();
+        QCOMPARE(ask(station, "read"), refusal);
+        QCOMPARE(ask(station, "write"), refusal);
+        station->closeWriteChannel();
+        QVERIFY(workstationEnded(station));
+        delete station;
+        QCOMPARE(bytes(db), before);
+    }
+
+    // Another stamped company's file copied in place over the session's (the same file, not moved)
+    // with the same change counter, so SQLite keeps what it read of the old one: the identity is
+    // read from the file, and the session refused.
+    void companyCopiedInPlaceWithTheSameCounterIsRefused()
+    {
+        const QString db = file("Zelmar03.mdb");
+        Recordset list;
+        QVERIFY(ListaSocietati::adauga(m_folder, "04", "Alta Societate", &list).ok);
+        Connection::closeAll();
+        const QByteArray mine = bytes(db);
+        QByteArray other = bytes(file("Zelmar04.mdb"));
+        QCOMPARE(other.size(), mine.size());
+        other.replace(24, 16, mine.mid(24, 16));   // change counter, size in pages, free list
+        other.replace(92, 8, mine.mid(92, 8));     // the counter the size is valid for, SQLite's version
+
+        gConnectionString = Connection::makeConnectionString(db);
+        SessionDatabase::bind(db, "Firma X");
+        const Connection c = Connection::openConnectionString(gConnectionString);
+        QCOMPARE(c.scalar("SELECT DENUMIRE FROM KO_INFO").toString(), QString("Firma X"));
+        {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(other), other.size());
+        }
+        for (const QString &step : QStringList{"read", "write", "write-in-transaction"}) {
+            QString told;
+            try {
+                if (step == "read") {
+                    told = c.scalar("SELECT DENUMIRE FROM KO_INFO").toString();
+                } else if (step == "write") {
+                    c.execute("UPDATE KO_PAR SET Client = ?", {Value(step)});
+                } else {
+                    Transaction t(c);
+                    c.execute("UPDATE KO_PAR SET Client = ?", {Value(step)});
+                    t.commit();
+                }
+            } catch (const TvError &e) {
+                told = e.description();
+            }
+            QCOMPARE(told, SessionDatabase::refusal("Firma X"));
+        }
+        QCOMPARE(bytes(db), other);
+    }
+
+    // A restore at another workstation comes in after a write outside a transaction was checked
+    // and before it took its lock: the write is refused, never made in the restored file.
+    void writeRacedByARestoreElsewhereNeverGoesIn()
+    {
+        QProcess *station = loggedIn();
+        QVERIFY(station);
+        QCOMPARE(ask(station, "read"), QByteArray("read Firma X"));
+        QCOMPARE(ask(station, "write-held"), QByteArray("checked"));
+        replaceElsewhere("restored elsewhere");
+        const QString db = file("Zelmar03.mdb");
+        const QByteArray restored = bytes(db);
+
+        QCOMPARE(ask(station, "go"), "refused " + SessionDatabase::refusal("Firma X").replace("\r\n", " ").toUtf8());
+        station->closeWriteChannel();
+        QVERIFY(workstationEnded(station));
+        delete station;
+        QCOMPARE(bytes(db), restored);
+        QVERIFY(!QFile::exists(db + "-journal"));
+    }
 };
 
 // Logs into the company through the login window, then answers each line of its input: "read"
@@ -212,6 +387,16 @@ static int sessionMain(char **argv)
                 out = "read " + c.scalar("SELECT DENUMIRE FROM KO_INFO").toString();
             } else if (command == "write") {
                 c.execute("UPDATE KO_PAR SET Client = ?", {Value(command)});
+                out = "written";
+            } else if (command == "write-held") {
+                // Checked and prepared; stepped only at the next line of the input.
+                Statement st(c, "UPDATE KO_PAR SET Client = ?");
+                st.bind({Value(command)});
+                std::puts("checked");
+                std::fflush(stdout);
+                std::getline(std::cin, line);
+                while (st.step()) {
+                }
                 out = "written";
             } else if (command == "write-in-transaction") {
                 Transaction t(c);

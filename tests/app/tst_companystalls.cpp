@@ -109,16 +109,37 @@ private slots:
         QCOMPARE(ListaSocietati::load(folder).recordCount(), list.recordCount());
     }
 
-    // On a share with neither a rename that refuses an existing name nor hard links, a create
-    // killed after reserving its database's name and before renaming the database over it: the
-    // next start gives the database its name.
-    void createKilledBetweenReservingAndRenamingIsFinished()
+    // On a share with neither a rename that refuses an existing name nor hard links, a create (or
+    // the start's publish of a listed company's database) killed at each step of its publish: its
+    // claim on the name made, before the claim holds its text; the claim holding it, before the
+    // database goes over it. The next start gives the database its name, whole.
+    void publishKilledOnAShareLosesNoCompany_data()
     {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("a create, at the claim") << "create" << "claim";
+        QTest::newRow("a create, at the database") << "create" << "database";
+        QTest::newRow("the start's publish, at the claim") << "start" << "claim";
+        QTest::newRow("the start's publish, at the database") << "start" << "database";
+    }
+
+    void publishKilledOnAShareLosesNoCompany()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, step);
         const QString folder = newFolder(++m_counter);
-        QProcess *p = startWorkstation(this, {"--create-killed-on-share", folder, "05", "Firma R"}, true);
+        if (who == "start") {
+            // As a create stopped between writing its row and publishing its database leaves it.
+            Recordset list;
+            gDenumireSocietateNoua = "00";
+            QVERIFY(ListaSocietati::adauga(folder, "05", "Firma R", &list).ok);
+            Connection::closeAll();
+            QVERIFY(QFile::rename(folder + "Zelmar05.mdb", folder + "Zelmar05.mdb~nou"));
+        }
+        QProcess *p = startWorkstation(this, {"--publish-killed-on-share", folder, who, step}, true);
         QVERIFY(workstationEnded(p));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit);
-        // As the kill left it: the company listed, its name reserved, its database beside it.
+        // As the kill left it: the company listed, its name claimed, its database beside it.
         QVERIFY(ListaSocietati::hasCode(ListaSocietati::load(folder), "05"));
         QVERIFY(QFileInfo(folder + "Zelmar05.mdb").size() < 100);
         QVERIFY(QFile::exists(folder + "Zelmar05.mdb~nou"));
@@ -128,6 +149,7 @@ private slots:
         QVERIFY(QFileInfo(folder + "Zelmar05.mdb").size() > 100);
         QCOMPARE(infoName(folder + "Zelmar05.mdb"), QString("Firma R"));
         QCOMPARE(CompanyListFixture::disagreement(folder), QStringList());
+        QCOMPARE(QDir(folder).entryList({"*rezervare*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A create whose list write fails stalls while it removes the database it made; another
@@ -222,14 +244,23 @@ int createsMain(char **argv)
     return 0;
 }
 
-int createKilledOnShareMain(char **argv)
+// A create of company 05 ("create") or a start finishing it ("start") on a share without links,
+// killed at the rename that puts the claim's text ("claim") or the database ("database") in place.
+int publishKilledOnShareMain(char **argv)
 {
     TestSupport::isolate();
     const RefusingShare share;
+    const bool claim = qstrcmp(argv[4], "claim") == 0;
     CallTraps::arm({TrapCall::Rename,
-                    [](const QByteArray &from, const QByteArray &to) { return endsWith(from, "~nou") && endsWith(to, ".mdb"); },
+                    [claim](const QByteArray &from, const QByteArray &to) {
+                        return endsWith(to, "/Zelmar05.mdb") && endsWith(from, "~nou") != claim;
+                    },
                     TrapAction::Kill});
-    createAll(QString::fromLocal8Bit(argv[2]), {QString::fromLocal8Bit(argv[3])}, QString::fromLocal8Bit(argv[4]));
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    if (qstrcmp(argv[3], "start") == 0)
+        ListaSocietati::startUp(folder);
+    else
+        createAll(folder, {"05"}, "Firma R");
     return 0;
 }
 
@@ -256,7 +287,7 @@ int createStoppedAtPublishMain(char **argv)
 }
 
 WORKSTATION_TEST_MAIN(tst_CompanyStalls, {"--stalled", 6, stalledMain}, {"--creates", 5, createsMain},
-                      {"--create-killed-on-share", 5, createKilledOnShareMain}, {"--create-failing", 5, createFailingMain},
+                      {"--publish-killed-on-share", 5, publishKilledOnShareMain}, {"--create-failing", 5, createFailingMain},
                       {"--create-stopped-at-publish", 5, createStoppedAtPublishMain})
 
 #include "tst_companystalls.moc"

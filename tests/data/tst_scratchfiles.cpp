@@ -191,6 +191,38 @@ private slots:
         QCOMPARE(entriesOf(folder), expected);
     }
 
+    // On a share without links or a rename that never replaces, a publisher killed at each step of
+    // its publish (its claim on the name made, before the claim holds its text; the claim holding
+    // it, before the file goes over it): the next clean-up leaves no empty file under the name
+    // (a backup listed for good) and nothing of the publish, and the name is free again.
+    void publisherKilledOnAShareLeavesNoEmptyFile_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("the claim before its text") << "claim";
+        QTest::newRow("the reservation before the file") << "reservation";
+    }
+
+    void publisherKilledOnAShareLeavesNoEmptyFile()
+    {
+        QFETCH(QString, step);
+        const QString folder = m_folder + "killed-" + step + "/";
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + "Copie1.mdb", "prima");
+        QProcess *p = startWorkstation(this, {"--killed-publisher", folder, step});
+        QVERIFY(workstationEnded(p));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+        delete p;
+        QVERIFY(QFile::exists(folder + "Copie2.mdb"));
+
+        NewDatabaseFile::removeLeftovers(folder);
+        QCOMPARE(entriesOf(folder), QStringList{"Copie1.mdb"});
+        const RefusingShare share;
+        QCOMPARE(NewDatabaseFile::writeFirstFree([&](int n) { return n <= 3 ? folder + QStringLiteral("Copie%1.mdb").arg(n) : QString(); },
+                                                 [](const QString &scratch) { writeFile(scratch, "noua"); }),
+                 folder + "Copie2.mdb");
+        QCOMPARE(readFile(folder + "Copie2.mdb"), QByteArray("noua"));
+    }
+
     // A publisher that stopped between reserving its name and renaming its file over it leaves the
     // reservation, which the next start removes with its scratch file; the reservation of a
     // publisher still at work stays, and no other file is taken for one.
@@ -243,6 +275,27 @@ static int stalledWriterMain(char **argv)
     return writerMain(argv);
 }
 
-WORKSTATION_TEST_MAIN(tst_ScratchFiles, {"--writer", 3, writerMain}, {"--stalled-writer", 3, stalledWriterMain})
+// Publishes "Copie<n>.mdb" on a share without links, killed at the rename of the step named.
+static int killedPublisherMain(char **argv)
+{
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const bool claim = qstrcmp(argv[3], "claim") == 0;
+    const RefusingShare share;
+    CallTraps::arm({TrapCall::Rename,
+                    [claim](const QByteArray &from, const QByteArray &to) {
+                        return to.endsWith("/Copie2.mdb") && (claim ? !from.endsWith(".scratch") : from.endsWith(".scratch"));
+                    },
+                    TrapAction::Kill});
+    NewDatabaseFile::writeFirstFree([&](int n) { return n <= 3 ? folder + QStringLiteral("Copie%1.mdb").arg(n) : QString(); },
+                                    [](const QString &scratch) {
+                                        QFile f(scratch);
+                                        if (f.open(QIODevice::WriteOnly))
+                                            f.write("noua");
+                                    });
+    return 0;
+}
+
+WORKSTATION_TEST_MAIN(tst_ScratchFiles, {"--writer", 3, writerMain}, {"--stalled-writer", 3, stalledWriterMain},
+                      {"--killed-publisher", 4, killedPublisherMain})
 
 #include "tst_scratchfiles.moc"
