@@ -2,6 +2,7 @@
 #include "CompanyLogin.h"
 #include "Connection.h"
 #include "ExportIE.h"
+#include "FormDriver.h"
 #include "ListaSocietati.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
@@ -11,10 +12,13 @@
 #include "Workstation.h"
 #include "basUtilities.h"
 #include "basUtilitiesIntretinere.h"
+#include "frmSocietati.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -206,7 +210,8 @@ private slots:
                                      "Cereti administratorului sa stearga fisierul %1\r\nsau utilizatorului %2 sa porneasca "
                                      "programul, care il sterge singur.")
                                  .arg(lock, nameOf(kUserA));
-        QCOMPARE(stepAs(kUserB, {"--create", m_folder, "05", "Firma C"}), told);
+        // Through the companies window, as the clerk adds a company.
+        QCOMPARE(stepAs(kUserB, {"--add-in-window", m_folder, "05", "Firma C"}), told);
         QCOMPARE(CompanyListFixture::bytes(file("Societat.xml")), before);
         // Its own user takes it over, as with any lock whose program ended.
         QCOMPARE(stepAs(kUserA, {"--create", m_folder, "06", "Firma D"}), QString("ok"));
@@ -298,6 +303,28 @@ static int deleteMain(char **argv)
     });
 }
 
+// Adds the company in the companies window as a clerk does: what the window told, or "ok" when it
+// told nothing and lists the company.
+static int addInWindowMain(char **argv)
+{
+    TestSupport::isolate();
+    RecordingPresenter messages;
+    gCaleBazaDate = arg(argv, 2);
+    gDenumireSocietateNoua = "00";
+    frmSocietati window;
+    if (!FormDriver::showActive(&window))
+        return answer("the window did not show", false);
+    auto *cod = window.findChild<QLineEdit *>("txtCod");
+    auto *denumire = window.findChild<QLineEdit *>("txtDenumire");
+    QTest::keyClicks(cod, arg(argv, 3));
+    QTest::keyClicks(denumire, arg(argv, 4));
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdAdauga"), Qt::LeftButton);
+    if (!messages.shown.isEmpty())
+        return answer(messages.lastPrompt(), false);
+    const bool listed = ListaSocietati::hasCode(ListaSocietati::load(arg(argv, 2)), arg(argv, 3));
+    return answer(listed ? QString("ok") : QString("not listed"), listed);
+}
+
 // Logs into the company and stays there until killed.
 static int loggedInMain(char **argv)
 {
@@ -326,6 +353,6 @@ static int holdsListMain(char **argv)
 
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_OfficeUsers, {"--create", 5, createMain}, {"--backup", 5, backupMain},
                            {"--export", 4, exportMain}, {"--restore", 6, restoreMain}, {"--rename", 5, renameMain},
-                           {"--delete", 4, deleteMain}, {"--logged-in", 4, loggedInMain}, {"--holds-list", 3, holdsListMain})
+                           {"--delete", 4, deleteMain}, {"--add-in-window", 5, addInWindowMain}, {"--logged-in", 4, loggedInMain}, {"--holds-list", 3, holdsListMain})
 
 #include "tst_officeusers.moc"
