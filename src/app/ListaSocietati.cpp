@@ -78,10 +78,20 @@ public:
         const QString path = QDir(folder).filePath(QStringLiteral(".Societat.xml.lock"));
         const QDeadlineTimer wait(15000);
         bool held = false;
-        while (!(m_lock = OwnerLock::tryTake(path, 120000, &held)) && held && !wait.hasExpired())
+        QString leftBy;
+        while (!(m_lock = OwnerLock::tryTake(path, 120000, &held, &leftBy)) && held && leftBy.isEmpty() && !wait.hasExpired())
             QThread::msleep(50);
         if (m_lock)
             return;
+        // Its program ended, but only its maker or the administrator may remove it: waiting
+        // changes nothing.
+        if (!leftBy.isEmpty())
+            throw TvError(DataError::CantOpen,
+                          QStringLiteral("Lista societatilor nu poate fi modificata: fisierul %1 a ramas de la un program oprit "
+                                         "al utilizatorului %2,\r\niar dosarul bazelor de date ii permite doar lui sa-l stearga.\r\n"
+                                         "Cereti administratorului sa stearga fisierul %1\r\n"
+                                         "sau utilizatorului %2 sa porneasca programul, care il sterge singur.")
+                              .arg(QDir::toNativeSeparators(path), leftBy));
         if (held)
             throw TvError(DataError::CantOpen,
                           QStringLiteral("Lista societatilor este modificata de alt calculator ! Incercati din nou."));

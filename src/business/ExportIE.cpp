@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DateUtil.h"
 #include "Session.h"
+#include "SharedFolder.h"
 #include "Transaction.h"
 #include "TvError.h"
 
@@ -64,7 +65,7 @@ namespace ExportIE {
 QString FisierExport()
 {
     QDir baza(gCaleBazaDate);
-    if (!baza.exists(QStringLiteral("Export")) && !baza.mkpath(QStringLiteral("Export")))
+    if (!SharedFolder::makePath(baza.filePath(QStringLiteral("Export"))))
         throw TvError(75, QStringLiteral("Dosarul %1 nu poate fi creat").arg(baza.filePath(QStringLiteral("Export"))));
     return baza.filePath(QStringLiteral("Export/Export.xml"));
 }

@@ -1,6 +1,7 @@
 #include "FisierIE.h"
 
 #include "FileUtil.h"
+#include "SharedFolder.h"
 #include "TvError.h"
 #include "Value.h"
 
@@ -132,7 +133,7 @@ void Scriitor::commit()
     d->w.writeEndElement();
     d->w.writeEndDocument();
     d->flush();
-    const QString why = d->w.hasError() ? FileUtil::errorText(d->file) : FileUtil::commit(d->file);
+    const QString why = d->w.hasError() ? FileUtil::errorText(d->file) : SharedFolder::commit(d->file);
     if (!why.isEmpty())
         throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(d->file.fileName(), why));
 }

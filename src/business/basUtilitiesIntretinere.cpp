@@ -9,6 +9,7 @@
 #include "MessagePresenter.h"
 #include "NewDatabaseFile.h"
 #include "ReadOnlyDatabase.h"
+#include "SharedFolder.h"
 #include "StructureRevisions.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -54,7 +55,7 @@ QString safeForFileName(const QString &text)
 
 void ensureFolder(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    if (!SharedFolder::makePath(folder))
         throw TvError(76, QStringLiteral("Directorul nu poate fi creat: ") + QDir::toNativeSeparators(folder));
 }
 
@@ -148,7 +149,7 @@ void SalvareSabloane(const QString &programFolder)
         if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0)
             why = FileUtil::errorText(out);
         else
-            why = FileUtil::commit(out);
+            why = SharedFolder::commit(out);
         if (!why.isEmpty())
             throw TvError(75, why + QStringLiteral(": ") + QDir::toNativeSeparators(out.fileName()));
     }

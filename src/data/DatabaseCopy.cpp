@@ -5,6 +5,7 @@
 #include "FileUtil.h"
 #include "NewDatabaseFile.h"
 #include "SessionDatabase.h"
+#include "SharedFolder.h"
 #include "SqlFunctions.h"
 #include "TvError.h"
 
@@ -359,7 +360,7 @@ QString DatabaseCopy::restore(const QString &path, const QString &source, const 
     // than the company), under scratch names that no list of backups shows and that the next
     // restore removes when this one is stopped.
     const QString folder = workFolder.isEmpty() ? QFileInfo(live).absolutePath() : workFolder;
-    if (!QDir().mkpath(folder))
+    if (!SharedFolder::makePath(folder))
         throw TvError(75, QStringLiteral("Fisierul de lucru nu poate fi creat: ") + QDir::toNativeSeparators(folder));
     QString saved;
     // The restore works from a copy of its own: what is checked is what is written, whatever

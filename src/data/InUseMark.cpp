@@ -1,6 +1,7 @@
 #include "InUseMark.h"
 
 #include "FileUtil.h"
+#include "SharedFolder.h"
 #include "TvError.h"
 
 #include <QDeadlineTimer>
@@ -127,12 +128,17 @@ int openMark(const QString &path, bool *writable)
             fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd >= 0) {
                 // The umask narrowed the mode. As the database's journal, one made by the
-                // administrator is the database owner's. A failure leaves what the umask made,
-                // which others still hold shared through reading.
-                if (known && ::geteuid() == 0)
-                    static_cast<void>(::fchown(fd, db.st_uid, db.st_gid) == 0);
+                // administrator is the database owner's; a user gives it the database's group
+                // when a member of it (with per-user groups, the mark would otherwise be of this
+                // user's own group, and the database's mode would let nobody else take it alone).
+                // A failure leaves what the umask made, which others still hold shared through
+                // reading.
+                if (known)
+                    static_cast<void>(::fchown(fd, ::geteuid() == 0 ? db.st_uid : uid_t(-1), db.st_gid) == 0);
                 if (known)
                     static_cast<void>(::fchmod(fd, mode) == 0);
+                else
+                    SharedFolder::adopt(fd, QFileInfo(path).absolutePath());
                 *writable = true;
                 return fd;
             }

@@ -2,6 +2,7 @@
 
 #include "FileUtil.h"
 #include "OwnerLock.h"
+#include "SharedFolder.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -307,6 +308,7 @@ QString writeFirstFree(const std::function<QString(int n)> &nameOf, const std::f
             throw fileExists(first);
     Scratch scratch(info);
     fill(scratch.path());
+    SharedFolder::adopt(scratch.path());
     syncFile(scratch.path());
     for (;; ++n) {
         const QString target = nameOf(n);

@@ -1,6 +1,7 @@
 #include "OwnerLock.h"
 
 #include "FileUtil.h"
+#include "SharedFolder.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,7 +71,19 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-enum class Found { Gone, Held };
+enum class Found { Gone, Held, LeftBehind };
+
+// The system user's name, or its number where the system knows no name for it.
+QString userName(uid_t uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? int(size) : 16384, Qt::Uninitialized);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(qulonglong(uid));
+}
 
 // The lock file already at path: removed when its owner is gone. Its owner holds the kernel lock
 // from before the file had its name (or, where it was made under its name, from before it wrote
@@ -77,7 +91,9 @@ enum class Found { Gone, Held };
 // one whose maker stopped before it locked it; if it runs on, it finds the name gone and starts
 // again. Only where kernel locks stay on each computer of a share could another computer's owner
 // still run: its file, which names it, goes only once it is old.
-Found examine(const QByteArray &path, qint64 otherComputerStaleMsecs)
+// A lock whose owner is gone but which this user may not remove (a folder with the sticky bit,
+// where only a file's owner removes it) stays: *leftBy then names the user who made it.
+Found examine(const QByteArray &path, qint64 otherComputerStaleMsecs, QString *leftBy)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -102,10 +118,15 @@ Found examine(const QByteArray &path, qint64 otherComputerStaleMsecs)
         const qint64 age = QFileInfo(QFile::decodeName(path)).lastModified().msecsTo(QDateTime::currentDateTime());
         ownerGone = thisComputer || (otherComputerStaleMsecs > 0 && qAbs(age) > otherComputerStaleMsecs);
     }
-    if (ownerGone && stillNamed(fd, path))
-        ::unlink(path.constData());
+    Found found = ownerGone ? Found::Gone : Found::Held;
+    if (ownerGone && stillNamed(fd, path) && ::unlink(path.constData()) != 0 && (errno == EPERM || errno == EACCES)) {
+        // An empty one is a maker's between its making and its lock, which it takes next.
+        found = text.isEmpty() ? Found::Held : Found::LeftBehind;
+        if (found == Found::LeftBehind && leftBy)
+            *leftBy = userName(info.st_uid);
+    }
     ::close(fd);
-    return ownerGone ? Found::Gone : Found::Held;
+    return found;
 }
 
 enum class Made { Taken, Exists, Again, Failed };
@@ -121,6 +142,7 @@ Made make(const QByteArray &path, int *fdOut, int *error)
         *error = errno;
         return errno == EEXIST ? Made::Again : Made::Failed;
     }
+    SharedFolder::adopt(fd, QFileInfo(QFile::decodeName(path)).absolutePath());
     // Refused only while a clean-up takes it for a stopped writer's: that one removes it.
     if (!lockAlone(fd)) {
         ::close(fd);
@@ -162,6 +184,7 @@ Made make(const QByteArray &path, int *fdOut, int *error)
         *error = errno;
         return errno == EEXIST ? Made::Exists : Made::Failed;
     }
+    SharedFolder::adopt(fd, QFileInfo(QFile::decodeName(path)).absolutePath());
     // Another took the file for a stopped maker's while it was empty: it is that one's now.
     if (!lockAlone(fd) || !stillNamed(fd, path)) {
         ::close(fd);
@@ -187,10 +210,12 @@ OwnerLock::~OwnerLock()
     ::close(m_fd);
 }
 
-std::unique_ptr<OwnerLock> OwnerLock::tryTake(const QString &path, qint64 otherComputerStaleMsecs, bool *held)
+std::unique_ptr<OwnerLock> OwnerLock::tryTake(const QString &path, qint64 otherComputerStaleMsecs, bool *held, QString *leftBy)
 {
     const QByteArray name = QFile::encodeName(path);
     int error = 0;
+    if (leftBy)
+        leftBy->clear();
     // Each round either takes the lock, finds it held, or has seen a lock go: a few are plenty.
     for (int round = 0; round < 16; ++round) {
         int fd = -1;
@@ -200,10 +225,14 @@ std::unique_ptr<OwnerLock> OwnerLock::tryTake(const QString &path, qint64 otherC
                 *held = false;
             return std::unique_ptr<OwnerLock>(new OwnerLock(path, fd));
         case Made::Exists:
-            if (examine(name, otherComputerStaleMsecs) == Found::Held) {
+            switch (examine(name, otherComputerStaleMsecs, leftBy)) {
+            case Found::Held:
+            case Found::LeftBehind:
                 if (held)
                     *held = true;
                 return nullptr;
+            case Found::Gone:
+                break;
             }
             break;
         case Made::Again:

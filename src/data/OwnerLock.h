@@ -21,8 +21,12 @@ public:
 
     // The lock at path, or null: *held then tells a lock held elsewhere from a file that cannot be
     // made. A lock whose owner is gone is taken over; one of another computer only when
-    // otherComputerStaleMsecs > 0 and it has not changed for that long.
-    static std::unique_ptr<OwnerLock> tryTake(const QString &path, qint64 otherComputerStaleMsecs, bool *held = nullptr);
+    // otherComputerStaleMsecs > 0 and it has not changed for that long. One whose owner is gone
+    // but which this user may not remove (a folder where only a file's owner or the administrator
+    // removes it) is held for good: *leftBy then names the system user who made it, else it is
+    // empty.
+    static std::unique_ptr<OwnerLock> tryTake(const QString &path, qint64 otherComputerStaleMsecs, bool *held = nullptr,
+                                              QString *leftBy = nullptr);
 
     // Whether the name is the name a lock file has before it is published.
     static bool isUnpublished(const QString &fileName);

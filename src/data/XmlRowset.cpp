@@ -2,6 +2,7 @@
 
 #include "ColumnDecode.h"
 #include "FileUtil.h"
+#include "SharedFolder.h"
 #include "Statement.h"
 #include "DataError.h"
 #include "DateUtil.h"
@@ -498,7 +499,7 @@ void XmlRowset::write(const Recordset &recordset, const QString &path, const QSt
     } catch (const TvError &) {
         throw failed(FileUtil::errorText(file));
     }
-    if (const QString why = FileUtil::commit(file); !why.isEmpty())
+    if (const QString why = SharedFolder::commit(file); !why.isEmpty())
         throw failed(why);
 }
 

@@ -8,6 +8,7 @@
 #include "MessagePresenter.h"
 #include "Module1Params.h"
 #include "Session.h"
+#include "SharedFolder.h"
 #include "TvError.h"
 #include "basUtilities.h"
 #include "basUtilitiesIntretinere.h"
@@ -144,7 +145,7 @@ void frmRestaurare::cmdGetSourceSpec1_Click()
         if (!QFileInfo(start).isDir()) {
             line = 20;
             MsgBoxEx(QStringLiteral("Nu exista directorul cu salvarile!"), vbExclamation);
-            QDir().mkpath(start);
+            SharedFolder::makePath(start);
             start = QDir::cleanPath(gCaleBazaDate);
         }
         txtDirector->setText(QDir::toNativeSeparators(start));

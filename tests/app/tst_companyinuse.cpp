@@ -6,6 +6,7 @@
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "StartupHooks.h"
+#include "SystemUsers.h"
 #include "TestSupport.h"
 #include "Transaction.h"
 #include "TvError.h"
@@ -104,44 +105,12 @@ class tst_CompanyInUse : public QObject {
     static constexpr uid_t kUserA = 65534;
     static constexpr uid_t kUserB = 65533;
 
-    // Whether this program can start workstations as other system users.
-    static bool canChangeUser()
-    {
-        if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
-            return false;
-        return QProcess::execute("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "true"}) == 0;
-    }
+    static bool canChangeUser() { return SystemUsers::canChangeUser(); }
 
-    // This test program started again as a workstation of another system user, with the umask
-    // users have; it reads its answer from its output.
-    QProcess *startAs(uid_t user, const QStringList &args)
-    {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TMPDIR", "/tmp");
-        p->setProcessEnvironment(env);
-        p->setStandardErrorFile(QProcess::nullDevice());
-        p->setChildProcessModifier([] { ::umask(022); });
-        p->start("setpriv", QStringList{QString("--reuid=%1").arg(user), QString("--regid=%1").arg(user), "--clear-groups",
-                                        QCoreApplication::applicationFilePath()}
-                                + args);
-        if (!p->waitForStarted())
-            qFatal("workstation did not start");
-        return p;
-    }
+    QProcess *startAs(uid_t user, const QStringList &args) { return SystemUsers::startAs(this, user, args); }
 
     // The first line a workstation answers (its login's refusal, or "logged-in").
-    static QByteArray firstLine(QProcess *p)
-    {
-        QDeadlineTimer wait(60000);
-        QByteArray out;
-        while (!out.contains('\n') && !wait.hasExpired() && p->state() == QProcess::Running) {
-            p->waitForReadyRead(1000);
-            out += p->readAllStandardOutput();
-        }
-        out += p->readAllStandardOutput();
-        return out.trimmed();
-    }
+    static QByteArray firstLine(QProcess *p) { return SystemUsers::firstLine(p); }
 
     // A workstation that ended through its input closing, as a logout ends the program.
     static bool loggedOut(QProcess *p)

@@ -1,0 +1,358 @@
+#include "CompanyListFixture.h"
+#include "CompanyLogin.h"
+#include "Connection.h"
+#include "ExportIE.h"
+#include "FormDriver.h"
+#include "ListaSocietati.h"
+#include "RecordingPresenter.h"
+#include "Session.h"
+#include "SystemUsers.h"
+#include "TestSupport.h"
+#include "TvError.h"
+#include "Workstation.h"
+#include "basUtilities.h"
+#include "basUtilitiesIntretinere.h"
+#include "frmSocietati.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// An office folder shared by system users who each have a group of their own (the usual setting)
+// and meet in a group that owns the folder: what one user makes beside the companies (a company,
+// the list, a backup, an export, the restore's work files, its marks and locks) the others work on,
+// also after the first was killed in the middle of its work.
+class tst_OfficeUsers : public QObject {
+    Q_OBJECT
+
+    // Two users with groups of their own, and the group of the office.
+    static constexpr uid_t kUserA = 65534;
+    static constexpr uid_t kUserB = 65533;
+    static constexpr gid_t kOffice = 65530;
+
+    QString m_folder;
+
+    QString file(const QString &name) const { return m_folder + name; }
+
+    static bool canChangeUser() { return SystemUsers::canChangeUser(kOffice); }
+
+    // This test program started again as a workstation of that user, its own group first and the
+    // office's beside it.
+    QProcess *startAs(uid_t user, const QStringList &args) { return SystemUsers::startAs(this, user, args, kOffice); }
+
+    static QByteArray firstLine(QProcess *p) { return SystemUsers::firstLine(p, 90000); }
+
+    // A step run to its end by that user: what it answered.
+    QString stepAs(uid_t user, const QStringList &args)
+    {
+        QProcess *p = startAs(user, args);
+        const QByteArray answer = firstLine(p);
+        workstationEnded(p, 90000);
+        delete p;
+        return QString::fromLocal8Bit(answer);
+    }
+
+    // A user killed while at work: logged into a company (its mark) or holding the company list.
+    bool killedAt(uid_t user, const QStringList &args, const QByteArray &atWork)
+    {
+        QProcess *p = startAs(user, args);
+        const QByteArray answer = firstLine(p);
+        const bool killed = answer == atWork && killWorkstation(p);
+        if (answer != atWork)
+            qWarning("workstation: %s", answer.constData());
+        delete p;
+        return killed;
+    }
+
+    struct Stat {
+        uid_t uid = 0;
+        gid_t gid = 0;
+        mode_t mode = 0;
+    };
+
+    static Stat statOf(const QString &path)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {st.st_uid, st.st_gid, st.st_mode & 07777};
+    }
+
+    // The office as its administrator sets it up: the template, company 01 and the list, the
+    // folder and its files of the office's group, which may write them.
+    void office(QTemporaryDir &dir, mode_t folderMode)
+    {
+        m_folder = dir.path() + "/";
+        QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar.mdb"));
+        QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar01.mdb"));
+        ListaSocietati::ensure(m_folder);
+        Connection::closeAll();
+        for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY(::chown(QFile::encodeName(file(name)).constData(), 0, kOffice) == 0);
+            QVERIFY(::chmod(QFile::encodeName(file(name)).constData(), 0664) == 0);
+        }
+        QVERIFY(::chown(QFile::encodeName(dir.path()).constData(), 0, kOffice) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), folderMode) == 0);
+    }
+
+    // Made by user A beside the companies: of the office's group, which may write it as A may; a
+    // folder passes the group on as the office's folder does.
+    void sharedByTheOffice(const QString &path, bool folder, mode_t officeMode)
+    {
+        const Stat made = statOf(path);
+        QVERIFY2(made.uid == kUserA, qPrintable(path));
+        QVERIFY2(made.gid == kOffice, qPrintable(QString("%1: group %2").arg(path).arg(made.gid)));
+        const mode_t wanted = folder ? (officeMode & S_ISGID) | 0775 : 0664;
+        QVERIFY2(made.mode == wanted, qPrintable(QString("%1: %2").arg(path).arg(made.mode, 0, 8)));
+    }
+
+    static QString nameOf(uid_t uid)
+    {
+        const struct passwd *pw = ::getpwuid(uid);
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+    }
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    void cleanup()
+    {
+        Session::reset();
+        Connection::closeAll();
+    }
+
+    // User A creates a company, backs it up, exports, and is killed once logged into it and once
+    // holding the company list; user B restores A's backup, exports, renames the company, adds one
+    // and deletes A's.
+    void everyUserWorksOnWhatAnotherMade_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::newRow("folder passing its group on") << 02775;
+        QTest::newRow("folder of the group alone") << 0775;
+    }
+
+    void everyUserWorksOnWhatAnotherMade()
+    {
+        QFETCH(int, folderMode);
+        if (!canChangeUser())
+            QSKIP("workstations of other system users need root and setpriv");
+        QTemporaryDir dir("/tmp/birou-XXXXXX");
+        QVERIFY(dir.isValid());
+        office(dir, mode_t(folderMode));
+
+        QCOMPARE(stepAs(kUserA, {"--create", m_folder, "04", "Firma A"}), QString("ok"));
+        const QString backup = stepAs(kUserA, {"--backup", m_folder, "04", "Firma A"});
+        QVERIFY2(backup.startsWith(m_folder + "Salv_Zelmar/"), qPrintable(backup));
+        QCOMPARE(stepAs(kUserA, {"--export", m_folder, "04"}), QString("ok"));
+        for (const QString &made : {QString("Zelmar04.mdb"), QString("Societat.xml"), QString("Export/Export.xml")})
+            sharedByTheOffice(file(made), false, mode_t(folderMode));
+        sharedByTheOffice(backup, false, mode_t(folderMode));
+        for (const QString &made : {QString("Salv_Zelmar"), QString("Export")})
+            sharedByTheOffice(file(made), true, mode_t(folderMode));
+
+        // Killed while logged in: its mark stays, of the database's group and mode.
+        QVERIFY(killedAt(kUserA, {"--logged-in", m_folder, "04"}, "logged-in"));
+        const Stat mark = statOf(file(".Zelmar04.mdb.folosit"));
+        QCOMPARE(mark.uid, kUserA);
+        QCOMPARE(mark.gid, statOf(file("Zelmar04.mdb")).gid);
+        QCOMPARE(mark.mode, statOf(file("Zelmar04.mdb")).mode);
+        // Killed while holding the company list: its lock stays.
+        QVERIFY(killedAt(kUserA, {"--holds-list", m_folder}, "held"));
+        QVERIFY(QFile::exists(file(".Societat.xml.lock")));
+
+        QCOMPARE(stepAs(kUserB, {"--restore", m_folder, backup, "04", "Firma A"}), QString("ok"));
+        QCOMPARE(stepAs(kUserB, {"--export", m_folder, "04"}), QString("ok"));
+        QCOMPARE(stepAs(kUserB, {"--rename", m_folder, "04", "Firma B"}), QString("ok"));
+        QCOMPARE(stepAs(kUserB, {"--create", m_folder, "05", "Firma C"}), QString("ok"));
+        QCOMPARE(stepAs(kUserB, {"--delete", m_folder, "04"}), QString("ok"));
+        const Recordset list = ListaSocietati::load(m_folder);
+        QVERIFY(!ListaSocietati::hasCode(list, "04"));
+        QVERIFY(ListaSocietati::hasCode(list, "05"));
+        QVERIFY(!QFile::exists(file("Zelmar04.mdb")));
+        QVERIFY(!QFile::exists(file(".Zelmar04.mdb.folosit")));
+        QVERIFY(!QFile::exists(file(".Societat.xml.lock")));
+        // And the first user works on what the second made.
+        QCOMPARE(stepAs(kUserA, {"--rename", m_folder, "05", "Firma D"}), QString("ok"));
+        QCOMPARE(stepAs(kUserA, {"--export", m_folder, "05"}), QString("ok"));
+    }
+
+    // In a folder where only a file's owner removes it, the list's lock of a killed user stays:
+    // a change of the list says at once whose it is and what to ask, and changes nothing.
+    void leftListLockNamesItsUser()
+    {
+        if (!canChangeUser())
+            QSKIP("workstations of other system users need root and setpriv");
+        QTemporaryDir dir("/tmp/birou-XXXXXX");
+        QVERIFY(dir.isValid());
+        office(dir, 03775);
+        // The list as A last wrote it: in such a folder only its owner may replace it.
+        QVERIFY(::chown(QFile::encodeName(file("Societat.xml")).constData(), kUserA, kOffice) == 0);
+        QVERIFY(killedAt(kUserA, {"--holds-list", m_folder}, "held"));
+        const QByteArray before = CompanyListFixture::bytes(file("Societat.xml"));
+
+        const QString lock = QDir::toNativeSeparators(file(".Societat.xml.lock"));
+        const QString told = QString("Lista societatilor nu poate fi modificata: fisierul %1 a ramas de la un program oprit al "
+                                     "utilizatorului %2,\r\niar dosarul bazelor de date ii permite doar lui sa-l stearga.\r\n"
+                                     "Cereti administratorului sa stearga fisierul %1\r\nsau utilizatorului %2 sa porneasca "
+                                     "programul, care il sterge singur.")
+                                 .arg(lock, nameOf(kUserA));
+        // Through the companies window, as the clerk adds a company.
+        QCOMPARE(stepAs(kUserB, {"--add-in-window", m_folder, "05", "Firma C"}), told);
+        QCOMPARE(CompanyListFixture::bytes(file("Societat.xml")), before);
+        // Its own user takes it over, as with any lock whose program ended.
+        QCOMPARE(stepAs(kUserA, {"--create", m_folder, "06", "Firma D"}), QString("ok"));
+        QVERIFY(!QFile::exists(file(".Societat.xml.lock")));
+    }
+};
+
+namespace {
+
+QString arg(char **argv, int i)
+{
+    return QString::fromLocal8Bit(argv[i]);
+}
+
+int answer(const QString &text, bool ok)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+    return ok ? 0 : 2;
+}
+
+int answer(const BllResult &result)
+{
+    return answer(result.ok ? QString("ok") : result.message, result.ok);
+}
+
+// Runs a step, answering what refused it.
+int step(const std::function<int()> &run)
+{
+    TestSupport::isolate();
+    try {
+        return run();
+    } catch (const TvError &e) {
+        return answer(e.description(), false);
+    }
+}
+
+}
+
+static int createMain(char **argv)
+{
+    return step([&] {
+        gDenumireSocietateNoua = "00";
+        Recordset list;
+        return answer(ListaSocietati::adauga(arg(argv, 2), arg(argv, 3), arg(argv, 4), &list));
+    });
+}
+
+static int backupMain(char **argv)
+{
+    return step([&] {
+        return answer(basUtilities::SalvareBazaDate(arg(argv, 2), ListaSocietati::numeFisier(arg(argv, 3)), arg(argv, 4)), true);
+    });
+}
+
+static int exportMain(char **argv)
+{
+    return step([&] {
+        gCaleBazaDate = arg(argv, 2);
+        gConnectionString = Connection::makeConnectionString(arg(argv, 2) + ListaSocietati::numeFisier(arg(argv, 3)));
+        ExportIE::GenerateXML(QStringLiteral("01"), QDate(2026, 1, 1), QDate(2026, 12, 31), 0, false, ExportIE::FisierExport());
+        return answer("ok", true);
+    });
+}
+
+static int restoreMain(char **argv)
+{
+    return step([&] {
+        basUtilities::RestaurareBazaDate(arg(argv, 3), arg(argv, 2), ListaSocietati::numeFisier(arg(argv, 4)), arg(argv, 5),
+                                         basUtilities::RevizieProgram());
+        return answer("ok", true);
+    });
+}
+
+static int renameMain(char **argv)
+{
+    return step([&] {
+        Recordset list;
+        return answer(ListaSocietati::redenumeste(arg(argv, 2), {{CompanyListFixture::shown(arg(argv, 2), arg(argv, 3)), Value(arg(argv, 4))}},
+                                                  &list));
+    });
+}
+
+static int deleteMain(char **argv)
+{
+    return step([&] {
+        Recordset list;
+        return answer(ListaSocietati::sterge(arg(argv, 2), CompanyListFixture::shown(arg(argv, 2), arg(argv, 3)), &list));
+    });
+}
+
+// Adds the company in the companies window as a clerk does: what the window told, or "ok" when it
+// told nothing and lists the company.
+static int addInWindowMain(char **argv)
+{
+    TestSupport::isolate();
+    RecordingPresenter messages;
+    gCaleBazaDate = arg(argv, 2);
+    gDenumireSocietateNoua = "00";
+    frmSocietati window;
+    if (!FormDriver::showActive(&window))
+        return answer("the window did not show", false);
+    auto *cod = window.findChild<QLineEdit *>("txtCod");
+    auto *denumire = window.findChild<QLineEdit *>("txtDenumire");
+    QTest::keyClicks(cod, arg(argv, 3));
+    QTest::keyClicks(denumire, arg(argv, 4));
+    QTest::mouseClick(window.findChild<QPushButton *>("cmdAdauga"), Qt::LeftButton);
+    if (!messages.shown.isEmpty())
+        return answer(messages.lastPrompt(), false);
+    const bool listed = ListaSocietati::hasCode(ListaSocietati::load(arg(argv, 2)), arg(argv, 3));
+    return answer(listed ? QString("ok") : QString("not listed"), listed);
+}
+
+// Logs into the company and stays there until killed.
+static int loggedInMain(char **argv)
+{
+    RecordingPresenter messages;
+    if (!CompanyLogin::logIn(arg(argv, 2), arg(argv, 3)))
+        return answer(messages.lastPrompt(), false);
+    answer("logged-in", true);
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
+// Holds the company list as a change at work does, until killed.
+static int holdsListMain(char **argv)
+{
+    return step([&] {
+        ListaSocietati::update(arg(argv, 2), [](const Recordset &current) -> Recordset {
+            answer("held", true);
+            for (;;)
+                QThread::sleep(60);
+            return current;
+        });
+        return 0;
+    });
+}
+
+WORKSTATION_TEST_MAIN_WITH(QApplication, tst_OfficeUsers, {"--create", 5, createMain}, {"--backup", 5, backupMain},
+                           {"--export", 4, exportMain}, {"--restore", 6, restoreMain}, {"--rename", 5, renameMain},
+                           {"--delete", 4, deleteMain}, {"--add-in-window", 5, addInWindowMain}, {"--logged-in", 4, loggedInMain}, {"--holds-list", 3, holdsListMain})
+
+#include "tst_officeusers.moc"
