@@ -11,6 +11,7 @@
 #include "ReadOnlyDatabase.h"
 #include "SharedFolder.h"
 #include "StructureRevisions.h"
+#include "TemplateCopy.h"
 #include "TemplateDb.h"
 #include "TvError.h"
 
@@ -20,7 +21,6 @@
 #include <QSaveFile>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -273,13 +273,16 @@ bool structuraIntreaga(ReadOnlyDatabase &db, bool complet, std::optional<int> ve
 // What is checked of the content of `file` (the chosen file, or the restore's own copy of it, named
 // as `source`): a database that passes SQLite's integrity check (its indexes agree with their
 // tables), with the company tables, a header that lets it be written and a structure version no
-// newer than the program's, holding a whole company (structuraIntreaga): at the program's version
-// (`complet`, or once brought to it) as the template has it, at an older one what every file of
-// its version held, checked before the upgrade makes what is missing empty.
-BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram, bool complet = false)
+// newer than the program's, a whole number some program stamped, holding a whole company
+// (structuraIntreaga): at the program's version as the template has it, at an older one what every
+// file of its version held, checked before the upgrade makes what is missing empty; once upgraded
+// (`adusa`) every table and column of the program's structure.
+BllResult verificaContinut(const QString &file, const QString &source, int revizieProgram, bool adusa = false)
 {
-    // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit, 2 older.
+    // The version as a verdict: -1 not a version, 1 newer than the program, 0 fit, 2 older, 3 a
+    // number no program ever stamped (not whole, or below the first).
     int versiune = 0;
+    QString stampila;
     try {
         ReadOnlyDatabase db(file);
         if (db.hotJournal())
@@ -296,13 +299,17 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
             return refuzRestaurare(source, QStringLiteral(" este marcat ca baza de date care poate fi doar citita si nu poate fi restaurat!"));
         versiune = db.scalar(QStringLiteral("SELECT CASE WHEN VERSIUNE IS NULL THEN 2 "
                                             "WHEN typeof(VERSIUNE) NOT IN ('integer', 'real') THEN -1 "
-                                            "WHEN VERSIUNE > ? THEN 1 WHEN VERSIUNE < ? THEN 2 ELSE 0 END FROM KO_INFO"),
+                                            "WHEN VERSIUNE > ? THEN 1 WHEN VERSIUNE < 1 OR VERSIUNE <> CAST(VERSIUNE AS INTEGER) THEN 3 "
+                                            "WHEN VERSIUNE < ? THEN 2 ELSE 0 END FROM KO_INFO"),
                              {Value(revizieProgram), Value(revizieProgram)})
                        .toInt();
+        const Value scris = db.scalar(QStringLiteral("SELECT CAST(VERSIUNE AS TEXT) FROM KO_INFO"));
+        stampila = scris.isNull() ? QString() : scris.toString();
         if (versiune == 0 || versiune == 2) {
-            const Value stampila = db.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO"));
-            const std::optional<int> older = stampila.isNull() ? std::nullopt : std::optional<int>(int(std::floor(qMax(stampila.toDouble(), -1e9))));
-            if (!structuraIntreaga(db, complet || versiune == 0, older))
+            // Once upgraded the copy is asked every table and column of the program's structure;
+            // the template gives the rest.
+            const std::optional<int> older = stampila.isEmpty() ? std::nullopt : std::optional<int>(stampila.toInt());
+            if (!structuraIntreaga(db, versiune == 0 && !adusa, adusa ? std::optional<int>(revizieProgram) : older))
                 return nuEsteAProgramului(source);
         }
     } catch (const std::exception &) {
@@ -312,6 +319,9 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
         return nuEsteAProgramului(source);
     if (versiune == 1)
         return refuzRestaurare(source, QStringLiteral(" are structura unei versiuni mai noi a programului si nu poate fi restaurat!"));
+    if (versiune == 3)
+        return refuzRestaurare(source, QStringLiteral(" are versiunea de structura %1, pe care programul nu o cunoaste, si nu poate fi restaurat!")
+                                           .arg(stampila));
     return BllResult::done();
 }
 
@@ -375,7 +385,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
     NewDatabaseFile::removeLeftovers(folder);
     // The content is checked in the restore's own copy, which is what gets written: the chosen
     // file may change meanwhile.
-    const auto prepare = [&](const QString &copy) {
+    const auto prepare = [&](const QString &copy, const QString &written) {
         if (const BllResult check = verificaContinut(copy, source, revizieProgram); !check)
             throw TvError(kNotAllowed, check.message);
         const QString salvare = societateDin(copy);
@@ -389,6 +399,8 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
             if (versiune.isNull() || versiune.toInt() != revizieProgram) {
                 adusa = true;
                 try {
+                    // Nothing of the backup's own runs while the upgrade writes into its copy.
+                    TemplateCopy::keepOnlyTables(copy);
                     optiuni.actualizare(copy);
                 } catch (const TvError &e) {
                     // A file that cannot be written (a full disk) says so; a structure the upgrade
@@ -404,11 +416,24 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                 }
             }
         }
-        // What is written is a whole company of the program's structure: checked again only once
-        // upgraded, the first check having asked it of a copy already at the program's version.
+        // Once upgraded the copy holds every table and column of the program's structure.
         if (adusa) {
             if (const BllResult check = verificaContinut(copy, source, revizieProgram, true); !check)
                 throw TvError(kNotAllowed, check.message);
+        }
+        // What is written is the template with the backup's rows: none of the backup's triggers,
+        // views, indexes or declarations reaches the company, and each value fits its column.
+        try {
+            TemplateCopy::build(copy, written);
+        } catch (const TvError &e) {
+            if (e.number() == 61 || e.number() == 75)
+                throw;
+            const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
+                                 || e.number() == DataError::Constraint;
+            if (!valoare)
+                throw TvError(kNotAllowed, nuEsteAProgramului(source).message);
+            throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 are date pe care programul nu le primeste si nu poate fi restaurat!\r\n%2")
+                                           .arg(QDir::toNativeSeparators(source), e.description()));
         }
     };
     return DatabaseCopy::restore(live, source, backupNames(folder, numeBD, denumireSocietate), prepare, folder);

@@ -367,10 +367,18 @@ QString DatabaseCopy::restore(const QString &path, const QString &source, const 
     // becomes of the chosen file meanwhile.
     NewDatabaseFile::withWorkFile(folder, QStringLiteral("restaurare.mdb"), [&](const QString &own) {
         ownCopy(source, own);
-        if (prepare)
-            prepare(own);
-        NewDatabaseFile::withWorkFile(folder, QStringLiteral("curent.mdb"), [&](const QString &current) {
-            saved = restoreFrom(own, live, source, before, current);
+        const auto publish = [&](const QString &written) {
+            NewDatabaseFile::withWorkFile(folder, QStringLiteral("curent.mdb"), [&](const QString &current) {
+                saved = restoreFrom(written, live, source, before, current);
+            });
+        };
+        if (!prepare) {
+            publish(own);
+            return;
+        }
+        NewDatabaseFile::withWorkFile(folder, QStringLiteral("restaurat.mdb"), [&](const QString &written) {
+            prepare(own, written);
+            publish(written);
         });
     });
     return saved;

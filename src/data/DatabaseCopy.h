@@ -14,8 +14,9 @@ public:
     // Names tried in turn for a new file; an empty name ends the list.
     using Names = std::function<QString(int n)>;
     // Runs on the restore's own copy of the chosen file before the live database is locked: checks
-    // it (throws to refuse) and may bring it to the program's structure.
-    using Prepare = std::function<void(const QString &copy)>;
+    // it (throws to refuse), may bring it to the program's structure, and builds at `written` (a
+    // work file not made yet) what the restore writes in its place.
+    using Prepare = std::function<void(const QString &copy, const QString &written)>;
 
     // Copies source to target. The target must not exist (an existing database is never
     // replaced: TvError 58). Throws TvError when the source cannot be read as a database or the
@@ -30,8 +31,8 @@ public:
     static void compact(const QString &path);
 
     // Writes the content of source into the live database (the backup API), from a copy of its
-    // own that `prepare` has seen: a source changed or emptied meanwhile is never written, and a
-    // copy without a page never. When `before` is given, the live database is first copied under
+    // own that `prepare` has seen, or what `prepare` built from it: a source changed or emptied
+    // meanwhile is never written, and a copy without a page never. When `before` is given, the live database is first copied under
     // the first free of those names, under the same lock, so the copy holds everything the
     // restore overwrites; returns that copy's name. Each table's key counter ends as the larger of
     // the live database's and the source's, so no key is handed out twice. The restored content

@@ -100,6 +100,29 @@ const QStringList &TemplateDb::objectNames()
     return names;
 }
 
+const QList<TemplateDb::Object> &TemplateDb::objects()
+{
+    static const QList<Object> made = [] {
+        const std::unique_ptr<sqlite3, DbCloser> db = inMemory();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db.get(), "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                         "AND name NOT LIKE 'sqlite_%' ORDER BY rowid", -1, &st, nullptr) != SQLITE_OK)
+            fail(db.get(), QStringLiteral("Structura bazei de date"));
+        std::unique_ptr<sqlite3_stmt, StmtFinalizer> statement(st);
+        QList<Object> out;
+        const auto text = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out.append({text(0), text(1), text(2)});
+        return out;
+    }();
+    return made;
+}
+
+void TemplateDb::runScript(sqlite3 *db)
+{
+    exec(db, kSchemaSql, QStringLiteral("Structura bazei de date"));
+}
+
 void TemplateDb::build(sqlite3 *db, const QString &adminPassword)
 {
     const QString hash = PasswordHash::hash(adminPassword);

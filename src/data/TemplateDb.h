@@ -30,6 +30,19 @@ public:
     // The tables of the script with their columns, indexes and triggers, read once.
     static const DatabaseSchema &schema();
 
+    // Each object the script makes, as SQLite keeps it ("table", "index", "view" or "trigger",
+    // its name and the SQL that makes it), in the order the script makes them; automatic
+    // indexes and SQLite's own tables aside.
+    struct Object {
+        QString type;
+        QString name;
+        QString sql;
+    };
+    static const QList<Object> &objects();
+
+    // The script alone (no user) into an open, empty database, inside the caller's transaction.
+    static void runScript(sqlite3 *db);
+
     // The same into an open, empty database (an in-memory reference, for instance).
     static void build(sqlite3 *db, const QString &adminPassword = QStringLiteral(TOLVANIX_ADMIN_PASSWORD));
 };

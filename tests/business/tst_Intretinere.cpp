@@ -8,6 +8,8 @@
 #include "RecordingPresenter.h"
 #include "Session.h"
 #include "SmallDisk.h"
+#include "TableDefinition.h"
+#include "TemplateDb.h"
 #include "TestSupport.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
@@ -20,6 +22,9 @@
 #include <atomic>
 #include <QThread>
 #include <QTimer>
+#include <QRandomGenerator>
+#include <functional>
+#include <iterator>
 
 // Backup, compaction, restore and the redenomination's conversion, on real company files.
 class tst_Intretinere : public QObject {
@@ -492,7 +497,8 @@ private slots:
 
     // After a restore no table hands out a key it had handed out before the restore, whichever file
     // had counted further: each counter is the larger of the live file's and the backup's. Orders
-    // count their keys in the template; a table of the test's own counts them too.
+    // count their keys in the template; a table of the test's own, which the restore leaves out,
+    // counts them too.
     void restoreNeverHandsAKeyOutAgain_data()
     {
         QTest::addColumn<QString>("table");
@@ -539,6 +545,12 @@ private slots:
         QVERIFY(live != backup);
 
         basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        if (table == QLatin1String("T_Chei")) {
+            // A table the program never made is no part of what a restore brings back.
+            QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'T_Chei'")).toInt(), 0);
+            Connection::closeAll();
+            return;
+        }
         add(db, 1);
         QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(key, table)).toLongLong(), qMax(live, backup) + 1);
         Connection::closeAll();
@@ -768,6 +780,240 @@ private slots:
         basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 150);
         QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 20);
         Connection::closeAll();
+    }
+
+    // The structure revision of the template the tests make their companies from.
+    int templateRevision()
+    {
+        const int revision = Connection::open(m_template).scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt();
+        Connection::closeFile(m_template);
+        return revision;
+    }
+
+    // Runs a script on a backup as any program could, its schema writable.
+    static void tamper(const QString &file, const QByteArray &script)
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, "PRAGMA writable_schema = ON; " + script + "; PRAGMA writable_schema = OFF", nullptr, nullptr, &error);
+        const QString text = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+    }
+
+    // An upgrade that makes the tables the copy lacks and stamps the program's version, as the
+    // structure upgrade does.
+    basUtilities::OptiuniRestaurare stampingUpgrade(int revision)
+    {
+        basUtilities::OptiuniRestaurare optiuni;
+        optiuni.actualizare = [this, revision](const QString &copy) {
+            const Connection c = Connection::open(copy);
+            Recordset made = Connection::open(m_template).query(
+                QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+            for (; !made.eof(); made.moveNext()) {
+                if (c.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {made.value(0)}).toInt() == 0)
+                    c.execute(made.value(1).toString());
+            }
+            c.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ?"), {Value(revision)});
+            Connection::closeFile(copy);
+            Connection::closeFile(m_template);
+        };
+        return optiuni;
+    }
+
+    // A restore brings back a backup's rows and never its structure: its triggers, views, indexes
+    // and declarations stay out of the company, which gets the template's; a value its column in
+    // the template does not take, and a version no program stamped, refuse the restore with the
+    // company as it was. At the program's version and from an older one alike (the upgrade then
+    // writes into the restore's copy with nothing of the backup's own running).
+    void restoreBringsBackDataNeverAStructure_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("older");      // stamped 125 and upgraded by the restore
+        QTest::addColumn<QString>("refusal"); // the refusal's text after the file's name; empty: restored
+        const QString date = QStringLiteral(" are date pe care programul nu le primeste si nu poate fi restaurat!\r\n");
+        for (const bool older : {false, true}) {
+            const QString at = older ? QStringLiteral(", from 125") : QString();
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString::fromLatin1(name) + at)); };
+            row("a trigger that deletes the ledger lines at a save of the parameters")
+                << QByteArray("CREATE TRIGGER trg_sterge AFTER UPDATE ON KO_PAR BEGIN DELETE FROM KO_LINII; END") << older << QString();
+            row("a trigger that deletes the ledger lines at the stamp of a version")
+                << QByteArray("CREATE TRIGGER trg_sterge_la_versiune AFTER UPDATE ON KO_INFO BEGIN DELETE FROM KO_LINII; END") << older << QString();
+            row("a trigger that multiplies every new line's total")
+                << QByteArray("CREATE TRIGGER trg_ori_zece AFTER INSERT ON CV_Factura_Import_Detalii BEGIN "
+                              "UPDATE CV_Factura_Import_Detalii SET Total = Total * 10 WHERE rowid = NEW.rowid; END")
+                << older << QString();
+            row("an extra unique index")
+                << QByteArray("CREATE UNIQUE INDEX idx_o_linie ON CV_Factura_Import_Detalii (ID_FacturaImport)") << older << QString();
+            row("the parameters declared to refuse every write")
+                << QByteArray("UPDATE sqlite_master SET sql = substr(rtrim(sql, char(10, 32)), 1, length(rtrim(sql, char(10, 32))) - 1) "
+                              "|| ', CHECK (0))' WHERE name = 'KO_PAR'")
+                << older << QString();
+            row("the validated invoices' view redefined empty")
+                << QByteArray("DROP VIEW qryFacturiValidate; CREATE VIEW qryFacturiValidate AS SELECT ID_FacturaImport FROM CV_Factura_Import WHERE 0")
+                << older << QString();
+            row("a view in place of a table of its own")
+                << QByteArray("CREATE VIEW T_Vedere AS SELECT * FROM KO_LINII") << older << QString();
+            row("text in an invoice line's total")
+                << QByteArray("UPDATE CV_Factura_Import_Detalii SET Total = 'patru' WHERE ID_FacturaImport = 2") << older
+                << date + QStringLiteral("Tabela CV_Factura_Import_Detalii, coloana Total: valoarea \"patru\" nu este un numar.");
+            row("text in a ledger line's debit")
+                << QByteArray("UPDATE KO_LINII SET DEBIT = 'o suta' WHERE NDI = 3") << older
+                << date + QStringLiteral("Tabela KO_LINII, coloana DEBIT: valoarea \"o suta\" nu este un numar.");
+            row("a required column left empty once its NOT NULL is dropped")
+                << QByteArray("UPDATE sqlite_master SET sql = replace(sql, 'ID_FacturaImport INTEGER NOT NULL', 'ID_FacturaImport INTEGER') "
+                              "WHERE name = 'CV_Factura_Import_Detalii'; PRAGMA writable_schema = RESET; "
+                              "UPDATE CV_Factura_Import_Detalii SET ID_FacturaImport = NULL WHERE ID_FacturaImport = 3")
+                << older
+                << date + QStringLiteral("Tabela CV_Factura_Import_Detalii, coloana ID_FacturaImport: randuri fara valoare, iar programul o cere completata.");
+        }
+        QTest::newRow("a version between two")
+            << QByteArray("UPDATE KO_INFO SET VERSIUNE = 125.5") << false
+            << QStringLiteral(" are versiunea de structura 125.5, pe care programul nu o cunoaste, si nu poate fi restaurat!");
+        QTest::newRow("a version no program stamped")
+            << QByteArray("UPDATE KO_INFO SET VERSIUNE = 0") << false
+            << QStringLiteral(" are versiunea de structura 0, pe care programul nu o cunoaste, si nu poate fi restaurat!");
+    }
+
+    void restoreBringsBackDataNeverAStructure()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, older);
+        QFETCH(QString, refusal);
+        const int revision = templateRevision();
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 10);
+        MaintenanceFixture::postedInvoices(db, 2);
+        const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+        QDir().mkpath(QFileInfo(source).path());
+        QFile::copy(db, source);
+        if (older)
+            tamper(source, "UPDATE KO_INFO SET VERSIUNE = 125");
+        tamper(source, script);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM KO_LINII"));
+        Connection::closeAll();
+        const QByteArray live = bytes(db);
+
+        const BllResult check = basUtilities::VerificareRestaurare(source, db, revision);
+        const QString name = QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(source);
+        if (refusal.contains(QLatin1String("versiunea"))) {
+            QVERIFY(!check.ok);
+            QCOMPARE(check.message, name + refusal);
+        } else {
+            QVERIFY2(check.ok, qPrintable(check.message));
+        }
+        try {
+            basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, revision, stampingUpgrade(revision));
+            QVERIFY2(refusal.isEmpty(), "restored");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), basUtilities::kRestaurareRefuzata);
+            QCOMPARE(e.description(), name + refusal);
+            QCOMPARE(bytes(db), live);
+            return;
+        }
+        // The company is the template's structure with the backup's rows, and behaves as one.
+        QCOMPARE(MaintenanceFixture::structure(db), MaintenanceFixture::structure(m_template));
+        const Connection c = Connection::open(db);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM KO_LINII")).toInt(), 6);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM qryFacturiValidate")).toInt(), 3);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 10);
+        c.execute(QStringLiteral("UPDATE KO_PAR SET DataIN = '2007-01-01'"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM KO_LINII")).toInt(), 6);
+        c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Total) VALUES (1, 'Alt serviciu', 5)"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT Total FROM CV_Factura_Import_Detalii WHERE Denumire = 'Alt serviciu'")).toDouble(), 5.0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), revision);
+        Connection::closeAll();
+    }
+
+    // Backups changed at random, as any program could change them, each given to a restore:
+    // every restore it takes leaves the company with the template's structure exactly, whole,
+    // holding the backup's orders; every one it refuses leaves the company as it was.
+    void restoreFuzzKeepsTheTemplateStructure()
+    {
+        const int revision = templateRevision();
+        QRandomGenerator random(66);
+        const QList<TableInfo> &tables = TemplateDb::schema().tables;
+        const auto anyTable = [&]() -> const TableInfo & { return tables.at(random.bounded(int(tables.size()))); };
+        const auto anyColumn = [&](const TableInfo &t) -> const ColumnInfo & { return t.columns.at(random.bounded(int(t.columns.size()))); };
+        const auto q = [](const QString &name) { return SqlIdent::quote(name).toUtf8(); };
+        const QByteArrayList stamps{QByteArray::number(revision), QByteArray::number(revision - 1), "125", "125.5", "NULL", "0",
+                                    "-3", QByteArray::number(revision + 1), "'x'", "1e20"};
+        const std::function<QByteArray()> mutations[] = {
+            [&] {
+                const TableInfo &on = anyTable();
+                static const char *events[] = {"INSERT", "UPDATE", "DELETE"};
+                return "CREATE TRIGGER trg_f" + QByteArray::number(random.generate() % 100000) + " AFTER " + events[random.bounded(3)]
+                       + " ON " + q(on.name) + " BEGIN DELETE FROM " + q(anyTable().name) + "; END";
+            },
+            [&] { return QByteArray("DROP VIEW qryFacturiValidate; CREATE VIEW qryFacturiValidate AS SELECT 1 AS ID_FacturaImport WHERE 0"); },
+            [&] { return "CREATE VIEW v_f" + QByteArray::number(random.generate() % 100000) + " AS SELECT * FROM " + q(anyTable().name); },
+            [&] {
+                const TableInfo &on = anyTable();
+                return QByteArray(random.bounded(2) ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " idx_f" + QByteArray::number(random.generate() % 100000)
+                       + " ON " + q(on.name) + " (" + q(anyColumn(on).name) + ")";
+            },
+            [&] {
+                return "UPDATE sqlite_master SET sql = substr(rtrim(sql, char(10, 32)), 1, length(rtrim(sql, char(10, 32))) - 1) || ', CHECK (0))' "
+                       "WHERE type = 'table' AND name = '" + anyTable().name.toUtf8() + "'";
+            },
+            [&] {
+                const TableInfo &on = anyTable();
+                return "UPDATE " + q(on.name) + " SET " + q(anyColumn(on).name) + " = 'nu e numar' WHERE rowid IN (SELECT rowid FROM "
+                       + q(on.name) + " LIMIT 1)";
+            },
+            [&] {
+                const TableInfo &on = anyTable();
+                const ColumnInfo &column = anyColumn(on);
+                return "UPDATE sqlite_master SET sql = replace(sql, ' NOT NULL', '') WHERE name = '" + on.name.toUtf8()
+                       + "'; PRAGMA writable_schema = RESET; UPDATE " + q(on.name) + " SET " + q(column.name) + " = NULL";
+            },
+            [&] { return "ALTER TABLE " + q(anyTable().name) + " ADD COLUMN Coloana_f TEXT DEFAULT 'x'"; },
+            [&] { return QByteArray("CREATE TABLE T_Straina (x CHECK (x > 0)); INSERT INTO T_Straina VALUES (1)"); },
+            [&] { return "UPDATE KO_INFO SET VERSIUNE = " + stamps.at(random.bounded(int(stamps.size()))); },
+        };
+        int taken = 0;
+        int refused = 0;
+        for (int round = 0; round < 60; ++round) {
+            const QString db = MaintenanceFixture::freshFolder(m_template);
+            MaintenanceFixture::fill(db, 4);
+            MaintenanceFixture::postedInvoices(db, 2);
+            const QString source = gCaleBazaDate + QStringLiteral("Salv_Zelmar/x_Zelmar01_ales.mdb");
+            QDir().mkpath(QFileInfo(source).path());
+            QFile::copy(db, source);
+            QByteArrayList applied;
+            sqlite3 *backup = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(source).constData(), &backup), SQLITE_OK);
+            for (int n = 1 + random.bounded(3); n > 0; --n) {
+                const QByteArray sql = mutations[random.bounded(int(std::size(mutations)))]();
+                // A change SQLite refuses (a unique index its rows break) is simply not made.
+                if (sqlite3_exec(backup, "PRAGMA writable_schema = ON; " + sql + "; PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr) == SQLITE_OK)
+                    applied.append(sql);
+            }
+            sqlite3_close(backup);
+            Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+            Connection::closeAll();
+            const QByteArray live = bytes(db);
+            const QByteArray what = applied.join("\n");
+            try {
+                basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, revision, stampingUpgrade(revision));
+            } catch (const TvError &e) {
+                QVERIFY2(e.number() == basUtilities::kRestaurareRefuzata, qPrintable(e.description() + QLatin1Char('\n') + what));
+                QVERIFY2(bytes(db) == live, what.constData());
+                ++refused;
+                continue;
+            }
+            ++taken;
+            QVERIFY2(MaintenanceFixture::structure(db) == MaintenanceFixture::structure(m_template), what.constData());
+            const Connection c = Connection::open(db);
+            QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+            QVERIFY2(c.scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt() > 0 || what.contains("DELETE FROM"), what.constData());
+            Connection::closeAll();
+        }
+        // Both ways were taken.
+        QVERIFY(taken > 0);
+        QVERIFY(refused > 0);
     }
 
     // The restore's own copy lies beside the backups, on the company's file system, under a name

@@ -510,6 +510,79 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // Backups another program changed, at the program's version and stamped 125, through the
+    // window with the structure upgrade: what is restored is the template's structure with the
+    // backup's rows, so its triggers, indexes and views never reach the company; a value its
+    // column does not take and a version no program stamped are refused, the company as it was.
+    void restoreBringsBackDataNeverAStructure_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("refusal");   // what the one box names; empty: restored
+        for (const char *stamp : {"", "UPDATE KO_INFO SET VERSIUNE = 125;"}) {
+            const QString at = *stamp ? QStringLiteral(", stamped 125") : QString();
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString::fromLatin1(name) + at)); };
+            row("a trigger deleting the ledger lines")
+                << QString::fromLatin1(stamp) + QStringLiteral("CREATE TRIGGER trg_sterge AFTER UPDATE ON KO_PAR BEGIN DELETE FROM KO_LINII; END; "
+                                                              "CREATE TRIGGER trg_sterge_info AFTER UPDATE ON KO_INFO BEGIN DELETE FROM KO_LINII; END;")
+                << QStringList();
+            row("an extra unique index and the validated invoices' view redefined empty")
+                << QString::fromLatin1(stamp) + QStringLiteral("CREATE UNIQUE INDEX idx_o_linie ON CV_Factura_Import_Detalii (ID_FacturaImport); "
+                                                              "DROP VIEW qryFacturiValidate; CREATE VIEW qryFacturiValidate AS "
+                                                              "SELECT ID_FacturaImport FROM CV_Factura_Import WHERE 0;")
+                << QStringList();
+            row("text in a ledger line's debit")
+                << QString::fromLatin1(stamp) + QStringLiteral("UPDATE KO_LINII SET DEBIT = 'o suta' WHERE NDI = 2;")
+                << QStringList{QStringLiteral("KO_LINII"), QStringLiteral("DEBIT"), QStringLiteral("o suta")};
+            row("a required column left empty")
+                << QString::fromLatin1(stamp) + QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                                                              "replace(sql, 'ID_FacturaImport INTEGER NOT NULL', 'ID_FacturaImport INTEGER') "
+                                                              "WHERE name = 'CV_Factura_Import_Detalii'; PRAGMA writable_schema = RESET; "
+                                                              "UPDATE CV_Factura_Import_Detalii SET ID_FacturaImport = NULL WHERE ID_FacturaImport = 2;")
+                << QStringList{QStringLiteral("CV_Factura_Import_Detalii"), QStringLiteral("ID_FacturaImport")};
+        }
+        QTest::newRow("stamped 125.5") << QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 125.5;")
+                                       << QStringList{QStringLiteral("are versiunea de structura 125.5, pe care programul nu o cunoaste")};
+    }
+
+    void restoreBringsBackDataNeverAStructure()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, refusal);
+        MaintenanceFixture::postedInvoices(m_db, 1);
+        const QString chosen = copyToChoose(QStringLiteral("strain_Zelmar01.mdb"));
+        Connection::open(chosen).executeScript(script);
+        Connection::closeAll();
+        Connection::open(m_db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import"));
+        Connection::closeAll();
+        const QByteArray live = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, chosen);
+        QCOMPARE(m_presenter.shown.size(), 1);
+        const QString shown = m_presenter.shown.last().prompt;
+        if (!refusal.isEmpty()) {
+            QVERIFY2(shown.startsWith(QStringLiteral("Fisierul: ") + QDir::toNativeSeparators(chosen)), qPrintable(shown));
+            for (const QString &named : std::as_const(refusal))
+                QVERIFY2(shown.contains(named), qPrintable(shown));
+            QCOMPARE(m_presenter.shown.last().buttons, int(vbExclamation));
+            QVERIFY(w.isVisible());
+            QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), live);
+            return;
+        }
+        QVERIFY2(shown.startsWith(QStringLiteral("Restaurare cu succes")), qPrintable(shown));
+        // The live company read back: the template's structure, the backup's rows, and a save of
+        // the parameters that keeps the ledger.
+        QCOMPARE(MaintenanceFixture::structure(m_db), MaintenanceFixture::structure(m_template));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")), QStringLiteral("40"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM qryFacturiValidate")), QStringLiteral("3"));
+        Connection::openConnectionString(gConnectionString).execute(QStringLiteral("UPDATE KO_PAR SET DataIN = '2007-01-01'"));
+        Connection::openConnectionString(gConnectionString).execute(
+            QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Total) VALUES (1, 'Alt serviciu', 5)"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM KO_LINII")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), QStringLiteral("4"));
+        QCOMPARE(value(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), int(basUtilities::RevizieProgram()));
+    }
+
     // A backup whose KO_INFO names another company: asked first, naming both, before anything is
     // locked or copied; "Nu" leaves everything as it was, "Da" restores it.
     void restoreOfAnotherCompanyAsksFirst_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "Recordset.h"
 #include "Session.h"
 #include "TestSupport.h"
 #include "Transaction.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // A databases folder of its own per case, holding "Zelmar01.mdb" copied from the test's template,
 // as the session's company database.
@@ -45,6 +47,44 @@ inline void fill(const QString &db, int rows)
                   {Value(QString::number(i)), Value(1000.0 + i), Value(QString(200, QLatin1Char('x')))});
     }
     t.commit();
+}
+
+// Three posted invoices, numbered 1 to 3, each with a line of 100 and `ledgerLines` ledger lines.
+inline void postedInvoices(const QString &db, int ledgerLines)
+{
+    {
+        const Connection c = Connection::open(db);
+        Transaction t(c);
+        for (int i = 1; i <= 3; ++i) {
+            c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Client) "
+                                     "VALUES (?, ?, '2007-06-01', '2007-07-01', 1)"),
+                      {Value(i), Value(QString::number(i))});
+            c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, Denumire, Cant, Total) VALUES (?, 'Serviciu', 1, 100)"),
+                      {Value(i)});
+            for (int linie = 1; linie <= ledgerLines; ++linie)
+                c.execute(QStringLiteral("INSERT INTO KO_LINII (NDI, NRLINIE, DATAINR, CONT, DEBIT, CREDIT, DOC) "
+                                         "VALUES (?, ?, '2007-06-01', '4111', 100, 0, ?)"),
+                          {Value(i), Value(linie), Value(QString::number(i))});
+        }
+        t.commit();
+    }
+    Connection::closeFile(db);
+}
+
+// The structure of a database: each table, index, view and trigger with the SQL that makes it
+// (where its pages lie aside), in one order.
+inline QStringList structure(const QString &db)
+{
+    QStringList out;
+    {
+        const Connection c = Connection::open(db);
+        Recordset rows = c.query(QStringLiteral("SELECT type || ' ' || name || ' ON ' || tbl_name || ': ' || IFNULL(sql, '') "
+                                                "FROM sqlite_master ORDER BY type, name"));
+        for (; !rows.eof(); rows.moveNext())
+            out.append(rows.value(0).toString());
+    }
+    Connection::closeFile(db);
+    return out;
 }
 
 // What a state of the database is made of: the row counts and sums that any mix of two states
