@@ -125,11 +125,12 @@ void frmExport::cmdExport_Click()
         {
             BusyCursor busy;
             cmdExport->setEnabled(false);
-            const QString path = ExportIE::FisierExport();
-            line = 40;
-            const QString codCC = FisierIE::CodSocietate(Module1::getDataSource(gConnectionString));
-            line = 50;
+            // A folder that cannot be made gives the button back as a failed export does.
             try {
+                const QString path = ExportIE::FisierExport();
+                line = 40;
+                const QString codCC = FisierIE::CodSocietate(Module1::getDataSource(gConnectionString));
+                line = 50;
                 ExportIE::GenerateXML(codCC, deLa, panaLa, qint16(gPlanC), false, path,
                                       [this](int p) { ExchangeProgress::show(prgExport, p); });
             } catch (...) {
