@@ -87,6 +87,11 @@ bool ROL()
     return StareROL().value_or(false);
 }
 
+QString ValuteDocument()
+{
+    return QStringLiteral("SELECT COD FROM KO_VAL WHERE COD <> 'ROL' ORDER BY COD");
+}
+
 bool MarcaDenominare(const Connection &connection)
 {
     return connection.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM KO_VAL WHERE COD = 'ROL')")).toInt() != 0;

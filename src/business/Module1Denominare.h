@@ -24,6 +24,10 @@ std::optional<bool> StareROL();
 // Errors reach the caller.
 bool MarcaDenominare(const Connection &connection);
 
+// The currencies a document is made out in, for the lists that offer them (COD, by COD): every
+// row of KO_VAL but the mark, which names the old lei and is no currency to bill in.
+QString ValuteDocument();
+
 // Converts the amounts and adds the mark, in one transaction on the session's database. Returns
 // false, changing nothing, when the mark is found inside the transaction (another workstation
 // converted meanwhile). Throws TvError on failure, with nothing changed.

@@ -4,6 +4,7 @@
 #include "DataError.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Module1Lookups.h"
 #include "Rounding.h"
 #include "Session.h"
@@ -370,7 +371,8 @@ Recordset cBLLCerereTransfer::TipuriMarfa(bool cuGol)
 
 Recordset cBLLCerereTransfer::Valute(bool cuGol)
 {
-    return reported(QStringLiteral("PopulateCbos"), [=] { return pickList(QStringLiteral("COD"), QStringLiteral("KO_VAL"), QStringLiteral("COD"), cuGol); });
+    return reported(QStringLiteral("PopulateCbos"), [=] { return pickList(QStringLiteral("COD"), QStringLiteral("(%1)").arg(Module1::ValuteDocument()), QStringLiteral("COD"), cuGol);
+    });
 }
 
 Recordset cBLLCerereTransfer::Tari()

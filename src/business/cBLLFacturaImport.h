@@ -171,7 +171,8 @@ public:
     // beyond the money range among them); the totals then are not to be used.
     bool GetTotalFactura(Currency &Valoare, Currency &TVA, const Recordset *rstDetalii = nullptr) const;
     // True when every stored article line has a name, a quantity and a price; else shows
-    // "Trebuiesc completate campurile: " with what is missing in the first such line, sets
+    // "Trebuiesc completate campurile liniei n (name): " with the captions of the grid's columns
+    // missing in the first such line, sets
     // Bookmark to that line's rowid and returns false. Errors reach the caller.
     bool Valida(Value &Bookmark) const;
     // The journal of the posting: the family journal of the first article line, else the

@@ -22,6 +22,7 @@ namespace {
 const QString kStornataDeja = QStringLiteral("Factura a fost stornata, nu mai poate fi stornata");
 const QString kNevalidataStornare = QStringLiteral("Factura nu este validata, nu poate fi stornata");
 const QString kStornoNuSeStorneaza = QStringLiteral("Factura este o factura storno, nu poate fi stornata");
+const QString kFaraLinii = QStringLiteral("Factura nu are nicio linie: factura nu poate fi validata");
 const QString kStornataDevalidare = QStringLiteral("Factura a fost stornata: stergeti intai factura storno, apoi anulati validarea");
 
 }
@@ -62,17 +63,23 @@ bool cBLLFacturaImport::Valida(Value &Bookmark) const
     const Recordset linii = sessionConnection().query(
         QStringLiteral("SELECT rowid, Denumire, Cant, PretFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
         {Value(m_v.Pk)});
+    // The line by its place in the grid and its name, the fields by the grid's captions: the
+    // clerk finds what to fill in as the grid shows it.
     for (int i = 0; i < linii.recordCount(); ++i) {
-        QString lipsa;
+        QStringList lipsa;
         const Value denumire = linii.valueAt(i, 1);
-        if (denumire.isNull() || denumire.toString().isEmpty())
-            lipsa += QStringLiteral("Denumire articol , ");
+        const bool faraNume = denumire.isNull() || denumire.toString().trimmed().isEmpty();
+        if (faraNume)
+            lipsa << QStringLiteral("Denumire");
         if (money(linii.valueAt(i, 2)) == Currency())
-            lipsa += QStringLiteral("Cantitate , ");
+            lipsa << QStringLiteral("Cant");
         if (money(linii.valueAt(i, 3)) == Currency())
-            lipsa += QStringLiteral("Pret Fara TVA, ");
+            lipsa << QStringLiteral("Pret Unitar");
         if (!lipsa.isEmpty()) {
-            MsgBoxEx(QStringLiteral("Trebuiesc completate campurile: ") + lipsa, vbInformation);
+            const QString linia = faraNume ? QString::number(i + 1)
+                                           : QStringLiteral("%1 (%2)").arg(i + 1).arg(denumire.toString().trimmed());
+            MsgBoxEx(QStringLiteral("Trebuiesc completate campurile liniei %1: %2").arg(linia, lipsa.join(QStringLiteral(", "))),
+                     vbInformation);
             Bookmark = linii.valueAt(i, 0);
             return false;
         }
@@ -240,6 +247,16 @@ bool cBLLFacturaImport::valideaza(const Valori *aratat)
             return false;
         if (refuzat(&t, faraCurs(t.connection(), stocata.curs(), Value(m_v.Pk), QStringLiteral("factura nu poate fi validata"),
                                  QStringLiteral("factura nu poate fi validata"))))
+            return false;
+        // An invoice that bills nothing would post a client debit of 0,00.
+        const bool areLinii =
+            scalarKept(t.connection(),
+                       QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?) "
+                                      "OR EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?)"),
+                       {Value(m_v.Pk), Value(m_v.Pk)})
+                .toInt()
+            != 0;
+        if (!areLinii && refuzat(&t, kFaraLinii))
             return false;
         line = 30;
         if (!stocata.posteaza(t))

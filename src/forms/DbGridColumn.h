@@ -9,6 +9,11 @@
 
 class DbGrid;
 
+// The number formats of a price (a unit price or a rate), which keep every decimal money holds
+// (four): "Standard" would show 1,2345 as 1,23. A tariff's rate keeps three decimals at least.
+inline constexpr const char *kFormatPret = "#,##0.00##";
+inline constexpr const char *kFormatTarif = "#,##0.000#";
+
 // One column of a DbGrid, bound to the field of the same index in the grid's recordset.
 // Its settings stay with its field name when the grid is bound again.
 class DbGridColumn {

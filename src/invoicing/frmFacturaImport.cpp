@@ -12,6 +12,7 @@
 #include "ListGrids.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Module1Lookups.h"
 #include "Module1Widgets.h"
 #include "OpenMaximized.h"
@@ -299,7 +300,7 @@ void frmFacturaImport::PopulateLists()
     try {
         refill(bCotaTVA, QStringLiteral("SELECT PROCENT FROM KO_COTE GROUP BY PROCENT ORDER BY PROCENT"), QStringLiteral("PROCENT"),
                QStringLiteral("PROCENT"));
-        refill(bID_Deviza, QStringLiteral("SELECT Cod FROM KO_VAL ORDER BY Cod"), QStringLiteral("Cod"), QStringLiteral("Cod"));
+        refill(bID_Deviza, Module1::ValuteDocument(), QStringLiteral("COD"), QStringLiteral("COD"));
         refill(bID_Client, QStringLiteral("SELECT Cod, Nume FROM KO_TER WHERE Tip = 'C' OR Tip = 'M' ORDER BY Nume"),
                QStringLiteral("Nume"), QStringLiteral("Cod"));
         line = 20;

@@ -33,7 +33,7 @@ using ListGrids::Coloana;
 
 // Both line grids show their amounts in the same places, the total before the free text.
 const QList<Coloana> kDetalii = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
-                            {"PretValutaFT", "Pret Valuta", "Standard"}, {"PretFT", "Pret Unitar", "Standard"},
+                            {"PretValutaFT", "Pret Valuta", kFormatPret}, {"PretFT", "Pret Unitar", kFormatPret},
                             {"PretTFT", "Valoare", "Standard"}, {"TVA", "TVA", "Standard"},
                             {"Total", "Total", "Standard"},     {"Explicatie", "Explicatie", ""}};
 

@@ -164,8 +164,8 @@ void frmSearchForFacturi::grdAntete_SelChange()
                 // Amounts to the cent read as money, as their footers do; the unit price keeps its
                 // decimals (up to four), grouped and with at least two like the amounts.
                 ListGrids::showRows(grdDetalii, m_detalii, {{"ID_FacturaImport", "ID_FacturaImport", ""}, {"Denumire", "Denumire", ""},
-                                         {"Cant", "Cant", ""}, {"PretValutaFT", "Pret Valuta", "Standard"},
-                                         {"PretFT", "Pret Unitar Fara TVA", "#,##0.00##"}, {"PretTFT", "Valoare", "Standard"},
+                                         {"Cant", "Cant", ""}, {"PretValutaFT", "Pret Valuta", kFormatPret},
+                                         {"PretFT", "Pret Unitar Fara TVA", kFormatPret}, {"PretTFT", "Valoare", "Standard"},
                                          {"TVA", "TVA", "Standard"}, {"Total", "Total", "Standard"},
                                          {"Explicatie", "Explicatie", ""}});
                 if (isVisible() && !isMinimized())

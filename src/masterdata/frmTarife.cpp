@@ -77,8 +77,8 @@ void setLineColumns(DbGrid *grid)
     if (grid->recordset().isNone())
         return;
     struct Shown { const char *field; const char *caption; const char *format; };
-    static const Shown shown[] = {{"Denumire", "Denumire", ""}, {"Tarif", "Tarif", "#,###0.000"},
-                                  {"CantMax", "Cant Maxima", ""}, {"PretStandard", "Tarif Minim", "Standard"},
+    static const Shown shown[] = {{"Denumire", "Denumire", ""}, {"Tarif", "Tarif", kFormatTarif},
+                                  {"CantMax", "Cant Maxima", ""}, {"PretStandard", "Tarif Minim", kFormatPret},
                                   {"InValuta", "In Valuta", ""}};
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->column(c).setVisible(false);
@@ -362,8 +362,6 @@ void frmTarife::reincarcaTarif()
             return;
         }
         showEmptyHeader();
-        grdArticoleFixe->setDataSource(Recordset());
-        grdArticole->setDataSource(Recordset());
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("reincarcaTarif"), kWhere, 0);
     }
@@ -374,8 +372,6 @@ void frmTarife::tarifSters()
     MsgBoxEx(QStringLiteral("Tariful nu mai exista."), vbExclamation);
     reloadList(chkToate->isChecked());
     showEmptyHeader();
-    grdArticoleFixe->setDataSource(Recordset());
-    grdArticole->setDataSource(Recordset());
 }
 
 void frmTarife::bindLines()
@@ -392,9 +388,13 @@ void frmTarife::setLocked(bool locked)
         w->setEnabled(!locked);
 }
 
+// The line grids show the lines of the tariff in the header, or none: under an empty header a
+// price typed would go to the tariff shown before. Pending edits are the callers' to write first.
 void frmTarife::showEmptyHeader()
 {
     m_newMode = true;
+    grdArticoleFixe->setDataSource(Recordset());
+    grdArticole->setDataSource(Recordset());
     m_bound->setRecordset(&m_list);
     m_bound->Bound(true);
     bDataInceput->setDate(Clock::today());
@@ -496,8 +496,6 @@ void frmTarife::cmdSterge_Click()
         line = 30;
         reloadList(chkToate->isChecked());
         showEmptyHeader();
-        grdArticoleFixe->setDataSource(Recordset());
-        grdArticole->setDataSource(Recordset());
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("cmdSterge_Click"), kWhere, line);
     }

@@ -8,6 +8,7 @@
 #include "LeaveValidator.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Module1Lookups.h"
 #include "Module1Widgets.h"
 #include "RecordsetModel.h"
@@ -380,7 +381,7 @@ void frmComandaImport::LoadListe()
         refillCombo(bID_Agent, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));
         refillCombo(bID_TipMarfa, QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa ORDER BY Denumire"),
                QStringLiteral("Denumire"), QStringLiteral("ID_TipMarfa"));
-        refillCombo(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(bID_Deviza, Module1::ValuteDocument(), QStringLiteral("COD"), QStringLiteral("COD"));
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("LoadListe"), kWhere, 10);
     }

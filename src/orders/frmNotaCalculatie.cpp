@@ -9,6 +9,7 @@
 #include "LeaveValidator.h"
 #include "MessagePresenter.h"
 #include "Module1.h"
+#include "Module1Denominare.h"
 #include "Module1Tarife.h"
 #include "Module1Widgets.h"
 #include "Rounding.h"
@@ -555,7 +556,7 @@ void frmNotaCalculatie::Init(qint32 Pk)
     if (!m_articole.isNone()) {
         grdArticole->setDataSource(m_articole);
         showColumns(grdArticole, {{"ID_NotaCalculatie", "Cod Nota", ""}, {"ID_Articol", "Cod Articol", ""},
-                                  {"Articol", "Serviciu", ""}, {"Cant", "Cant", ""}, {"Pret", "Pret", "Standard"},
+                                  {"Articol", "Serviciu", ""}, {"Cant", "Cant", ""}, {"Pret", "Pret", kFormatPret},
                                   {"PretTotal", "Valoare", "Standard"}, {"HDDeviza", "In Valuta", ""}});
         grdArticole->column(QStringLiteral("Articol")).setDropDown(cboArt);
     }
@@ -586,8 +587,8 @@ void frmNotaCalculatie::LoadCombos()
     try {
         refillCombo(cboIDTarif, &cBLLTarif::TarifeDeschise,
                QStringLiteral("Observatii"), QStringLiteral("ID_Tarif"));
-        refillCombo(bID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
-        refillCombo(cboID_Deviza, QStringLiteral("SELECT COD FROM KO_VAL ORDER BY COD"), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(bID_Deviza, Module1::ValuteDocument(), QStringLiteral("COD"), QStringLiteral("COD"));
+        refillCombo(cboID_Deviza, Module1::ValuteDocument(), QStringLiteral("COD"), QStringLiteral("COD"));
         const QString parteneri = QStringLiteral("SELECT COD, NUME FROM KO_TER ORDER BY NUME");
         for (QComboBox *c : {bID_Beneficiar, txtID_Beneficiar, txtID_Agent})
             refillCombo(c, parteneri, QStringLiteral("NUME"), QStringLiteral("COD"));

@@ -1275,9 +1275,68 @@ private slots:
         RecordingPresenter boxes;
         Value bookmark;
         QVERIFY(!f.Valida(bookmark));
-        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Trebuiesc completate campurile: Cantitate , Pret Fara TVA, "));
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Trebuiesc completate campurile liniei 1 (Tastat): Cant, Pret Unitar"));
         QCOMPARE(m_c.scalar(QStringLiteral("SELECT Denumire FROM CV_Factura_Import_Detalii WHERE rowid = ?"), {bookmark}).toString(),
                  QStringLiteral("Tastat"));
+    }
+
+    // The line check names the line by its place in the grid and its name, and what is missing
+    // by the captions of the grid's columns; the first line missing something is the one named.
+    void lineCheckNamesTheLineAndItsColumns_data()
+    {
+        QTest::addColumn<QString>("linii");   // Denumire;Cant;PretFT per line, lines split by '|'
+        QTest::addColumn<QString>("mesaj");
+        QTest::addColumn<int>("linia");      // the line the bookmark is on, 0: none
+        QTest::newRow("price missing on the second line") << "Vamuire;1;10|Fotocopii;2;0"
+                                                        << "Trebuiesc completate campurile liniei 2 (Fotocopii): Pret Unitar" << 2;
+        QTest::newRow("quantity and price") << "Vamuire;0;0" << "Trebuiesc completate campurile liniei 1 (Vamuire): Cant, Pret Unitar"
+                                            << 1;
+        QTest::newRow("no name") << "Vamuire;1;10| ;1;5" << "Trebuiesc completate campurile liniei 2: Denumire" << 2;
+        QTest::newRow("nothing filled") << ";0;0" << "Trebuiesc completate campurile liniei 1: Denumire, Cant, Pret Unitar" << 1;
+        QTest::newRow("every line filled") << "Vamuire;1;10|Fotocopii;2;0,5" << "" << 0;
+    }
+    void lineCheckNamesTheLineAndItsColumns()
+    {
+        QFETCH(QString, linii);
+        QFETCH(QString, mesaj);
+        QFETCH(int, linia);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-9")));
+        for (const QString &l : linii.split(QLatin1Char('|'))) {
+            const QStringList c = l.split(QLatin1Char(';'));
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                       "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A2', ?, ?, ?, 0, 0, 1, 0)"),
+                        {Value(f.Pk()), Value(c[0]), Value(c[1].toDouble()), Value(QString(c[2]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble())});
+        }
+        RecordingPresenter boxes;
+        Value bookmark;
+        QCOMPARE(f.Valida(bookmark), mesaj.isEmpty());
+        QCOMPARE(boxes.lastPrompt(), mesaj);
+        if (linia > 0)
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND rowid <= ?"),
+                           {Value(f.Pk()), bookmark}),
+                     linia);
+    }
+
+    // An invoice that bills nothing is not posted: no client line of 0,00, no validation stamp;
+    // one fixed line is enough to bill.
+    void invoiceWithoutLinesIsNotPosted()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F-0")));
+        RecordingPresenter boxes;
+        QVERIFY(!f.AddNoteContabile());
+        QCOMPARE(boxes.lastPrompt(), QStringLiteral("Factura nu are nicio linie: factura nu poate fi validata"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QVERIFY(!f.Validata());
+
+        cBLLFacturaImport g;
+        facturaExemplu(g, QStringLiteral("F-1"));
+        m_c.execute(QStringLiteral("DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"), {Value(g.Pk())});
+        g.GetFactura(g.Pk());
+        boxes.clear();
+        QVERIFY2(g.AddNoteContabile(), qPrintable(boxes.lastPrompt()));
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM KO_LINII WHERE DOC = 'F-1'")) > 0);
     }
 };
 

@@ -251,6 +251,65 @@ private slots:
         QCOMPARE(child<DbGrid>("grdAntet")->rowCount(), 1);
     }
 
+    // "Validare" of an invoice that bills nothing is refused and posts nothing; a line missing its
+    // price is named by its place, its name and the caption its column has in the grid, and the
+    // grid stands on it.
+    void validationNamesWhatIsMissing()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F8")));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Factura nu are nicio linie: factura nu poate fi validata"));
+        for (const MessageRequest &m : msgs->shown)
+            QVERIFY2(m.prompt != QLatin1String("Validare cu succes!"), "posted");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), 0);
+
+        linieTastata(f.Pk(), 1, 2, 0.38);
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                  "PretTFT, TVA, Modificabil, Total) VALUES (?, 'A2', 'Copii', 3, 0, 0, 0, 1, 0)"),
+                   {Value(f.Pk())});
+        form.reset();
+        msgs->clear();
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QCOMPARE(det->rowCount(), 2);
+        det->setRow(0);
+        click("cmdValidare");
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuiesc completate campurile liniei 2 (Copii): ")
+                                         + det->column(QStringLiteral("PretFT")).caption());
+        QCOMPARE(det->row(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+    }
+
+    // A unit price is shown with every decimal it has, in both line grids; a value to the ban.
+    void pricesShownWithTheirDecimals()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::facturaInValuta(f, QStringLiteral("F9"), false, Value(5.0)));
+        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, "
+                                  "PretFT, PretTFT, TVA, Modificabil, Total) VALUES (?, 'A2', 'Fotocopii', 1, 1.2345, 6.1725, 6.17, 0, "
+                                  "1, 6.17)"),
+                   {Value(f.Pk())});
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        QCOMPARE(det->rowCount(), 1);
+        const auto shown = [det](const char *field) {
+            const int c = det->column(QString::fromLatin1(field)).index();
+            return det->column(c).format(det->recordsetModel()->value(0, c));
+        };
+        QCOMPARE(shown("PretValutaFT"), QStringLiteral("1,2345"));
+        QCOMPARE(shown("PretFT"), QStringLiteral("6,1725"));
+        QCOMPARE(shown("PretTFT"), QStringLiteral("6,17"));
+        DbGrid *fixe = child<DbGrid>("grdDetaliiFixe");
+        for (const char *field : {"PretValutaFT", "PretFT"})
+            QCOMPARE(fixe->column(QString::fromLatin1(field)).numberFormat(), det->column(QString::fromLatin1(field)).numberFormat());
+    }
+
     // The invoice date typed whole after a click on its month or its year is the date saved,
     // and the due date moves with it; a date that cannot be read is refused and nothing is saved.
     void typedInvoiceDate()

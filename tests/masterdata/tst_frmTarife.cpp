@@ -204,6 +204,59 @@ private slots:
         QCOMPARE(grid(w, "grdArticoleFixe")->column(QStringLiteral("Tarif")).text(), QStringLiteral("15,500"));
     }
 
+    // "Adaugare" empties the header and both line grids: a price typed under the new header goes
+    // to the new tariff once it is saved, never into the tariff shown before.
+    void adaugareShowsNoLinesOfTheTariffBefore()
+    {
+        const qint32 vechi = tariff(QStringLiteral("Tarif T9"), true, QStringLiteral("ION"));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        QCOMPARE(grid(w, "grdArticole")->rowCount(), 2);
+        click(w, "cmdNou");
+        for (const char *name : {"grdArticole", "grdArticoleFixe"})
+            QVERIFY2(grid(w, name)->rowCount() == 0, name);
+        QTest::keyClicks(TestSupport::child<QLineEdit>(&w, "bObservatii"), QStringLiteral("Tarif T10 nou"));
+        click(w, "cmdSalvare");
+        const qint32 nou = m_cn.scalar(QStringLiteral("SELECT ID_Tarif FROM CV_TARIF WHERE Observatii = 'Tarif T10 nou'")).toInt();
+        QVERIFY(nou != 0);
+        DbGrid *lines = grid(w, "grdArticole");
+        QCOMPARE(lines->rowCount(), 2);
+        QVERIFY(GridDriver::replaceInCell(lines, 0, QStringLiteral("PretStandard"), QStringLiteral("35")));
+        QTest::keyClick(GridDriver::editor(lines), Qt::Key_Down);
+        const QString pret = QStringLiteral("SELECT PretStandard FROM CV_Tarife_Articole WHERE ID_Tarif = ? AND ID_Articol = 'A1'");
+        QCOMPARE(m_cn.scalar(pret, {Value(nou)}).toDouble(), 35.0);
+        QCOMPARE(m_cn.scalar(pret, {Value(vechi)}).toDouble(), 0.0);
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
+    // A rate or a price is shown with every decimal it has, the rate with three at least.
+    void pricesShownWithTheirDecimals_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rate, four decimals") << "Tarif" << 1.2345 << "1,2345";
+        QTest::newRow("rate, one decimal") << "Tarif" << 15.5 << "15,500";
+        QTest::newRow("minimum price, four decimals") << "PretStandard" << 1234.5678 << "1.234,5678";
+        QTest::newRow("minimum price, whole") << "PretStandard" << 40.0 << "40,00";
+    }
+    void pricesShownWithTheirDecimals()
+    {
+        QFETCH(QString, field);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        const qint32 id = tariff(QStringLiteral("T"), true, QStringLiteral("ION"));
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole SET %1 = ? WHERE ID_Tarif = ?").arg(field), {Value(stored), Value(id)});
+        m_cn.execute(QStringLiteral("UPDATE CV_Tarife_Articole_Fixe SET %1 = ? WHERE ID_Tarif = ?").arg(field), {Value(stored), Value(id)});
+        frmTarife w;
+        show(w);
+        choose(w, 0);
+        for (const char *name : {"grdArticole", "grdArticoleFixe"})
+            QCOMPARE(grid(w, name)->column(field).text(), shown);
+    }
+
     // The hidden "Sincronizare" gives the shown tariff the articles it lacks.
     void synchronisationAddsMissingArticles()
     {
@@ -316,6 +369,7 @@ private slots:
         QVERIFY(TestSupport::child<QGroupBox>(&w, "frmTarifAntet")->isEnabled());
         QVERIFY(TestSupport::child<QPushButton>(&w, "cmdSalvare")->isEnabled());
         QVERIFY(!grid(w, "grdArticole")->isEnabled());
+        QCOMPARE(grid(w, "grdArticole")->rowCount(), 0);
         QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QString());
 
         // Her own tariff for "MARIA" in any letter case.

@@ -9,8 +9,15 @@
 #include "TestSupport.h"
 #include "basUtilities.h"
 #include "cBLLNotaCalculatie.h"
+#include "DbDropDown.h"
+#include "FormDriver.h"
+#include "frmCerereTransfer.h"
+#include "frmComandaImport.h"
+#include "frmFacturaImport.h"
 #include "frmNotaCalculatie.h"
 #include "frmTarife.h"
+
+#include <QComboBox>
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -28,7 +35,7 @@ class tst_documentgrids : public QObject {
     Connection m_db;
     qint32 m_tarif = 0;
 
-    std::unique_ptr<QWidget> openWindow(const QString &window)
+    std::unique_ptr<QWidget> openWindow(const QString &window, double pret = 100)
     {
         std::unique_ptr<QWidget> w;
         if (window == QLatin1String("frmNotaCalculatie")) {
@@ -41,8 +48,8 @@ class tst_documentgrids : public QObject {
             if (!n.Update() || !n.Articole2DVI())
                 qFatal("no declarations");
             m_db.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_Articole (ID_NotaCalculatie, ID_Articol, Articol, "
-                                        "Cant, Pret, PretTotal) VALUES (?, 'SRV1', 'Transport', 2, 100, 200)"),
-                         {Value(n.Pk())});
+                                        "Cant, Pret, PretTotal) VALUES (?, 'SRV1', 'Transport', 2, ?, 200)"),
+                         {Value(n.Pk()), Value(pret)});
             auto *note = new frmNotaCalculatie;
             note->LoadNotaCalculatie(n.Pk());
             w.reset(note);
@@ -152,6 +159,61 @@ private slots:
                 if (!rs.value(0).isNull())
                     QVERIFY2(Currency::canHold(rs.value(0).toDouble()), sql);
         }
+    }
+
+    // A document is made out in a currency, never in "ROL": that row only marks a database whose
+    // old lei were converted. Every list a new document's currency is picked from leaves it out.
+    void currencyListsLeaveOutTheRedenominationMark_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("lists");
+        QTest::newRow("invoice") << "frmFacturaImport" << QStringList{"bID_Deviza"};
+        QTest::newRow("order") << "frmComandaImport" << QStringList{"bID_Deviza"};
+        QTest::newRow("note") << "frmNotaCalculatie" << QStringList{"bID_Deviza", "cboID_Deviza"};
+        QTest::newRow("transfer request") << "frmCerereTransfer" << QStringList{"cboDevizaBen", "cboDevizaInt"};
+    }
+    void currencyListsLeaveOutTheRedenominationMark()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, lists);
+        m_db.execute(QStringLiteral("INSERT OR IGNORE INTO KO_VAL (COD, TITLU) VALUES ('EUR', 'Euro'), ('ROL', 'LEI VECHI')"));
+        RecordingPresenter boxes;
+        std::unique_ptr<QWidget> w;
+        if (window == QLatin1String("frmFacturaImport"))
+            w = std::make_unique<frmFacturaImport>();
+        else if (window == QLatin1String("frmComandaImport"))
+            w = std::make_unique<frmComandaImport>();
+        else if (window == QLatin1String("frmNotaCalculatie"))
+            w = std::make_unique<frmNotaCalculatie>();
+        else
+            w = std::make_unique<frmCerereTransfer>();
+        QVERIFY(FormDriver::showActive(w.get()));
+        for (const QString &name : lists) {
+            QStringList offered;
+            if (auto *combo = w->findChild<QComboBox *>(name)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    offered << combo->itemText(i);
+            } else {
+                const Recordset &rows = TestSupport::child<DbDropDown>(w.get(), name)->recordset();
+                for (int i = 0; i < rows.recordCount(); ++i)
+                    offered << rows.valueAt(i, rows.fieldIndex(QStringLiteral("COD"))).toDisplayString();
+            }
+            QVERIFY2(offered.contains(QStringLiteral("EUR")), qPrintable(name + QLatin1Char(' ') + offered.join(QLatin1Char(','))));
+            QVERIFY2(!offered.contains(QStringLiteral("ROL")), qPrintable(name + QLatin1Char(' ') + offered.join(QLatin1Char(','))));
+        }
+        w->close();
+    }
+
+    // A unit price is shown with every decimal it has, in the note's service lines as in the tariff.
+    void notePriceShownWithItsDecimals()
+    {
+        std::unique_ptr<QWidget> w = openWindow(QStringLiteral("frmNotaCalculatie"), 1.2345);
+        DbGrid *g = TestSupport::child<DbGrid>(w.get(), QStringLiteral("grdArticole"));
+        const int c = g->column(QStringLiteral("Pret")).index();
+        QStringList shown;
+        for (int r = 0; r < g->rowCount(); ++r)
+            shown << g->column(c).format(g->recordsetModel()->value(r, c));
+        QVERIFY2(shown.contains(QStringLiteral("1,2345")), qPrintable(shown.join(QLatin1Char('|'))));
     }
 };
 

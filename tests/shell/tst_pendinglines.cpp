@@ -74,6 +74,25 @@ class tst_pendinglines : public QObject {
         return w;
     }
 
+    // One stored document with a line the clerk can type into.
+    void storeDocument(const QString &window)
+    {
+        if (window == QLatin1String("frmTarife")) {
+            m_db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, "
+                                        "PretStandard) VALUES ('A1', 'Expertiza', 1, 2, 10, 100)"));
+        } else if (window == QLatin1String("frmCerereTransfer")) {
+            OrderFixture::cerere(m_db, QStringLiteral("CT-1"), 1);
+        } else if (window == QLatin1String("frmFacturaImport")) {
+            cBLLFacturaImport f;
+            QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
+            // A line the clerk added (a note's lines change only with the note).
+            m_db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                        "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total) "
+                                        "VALUES (?, 'A2', 'Fotocopii', 1, 0, 10, 10, 1.9, 1, 11.9)"),
+                         {Value(f.Pk())});
+        }
+    }
+
     void press(QWidget *w, const char *name)
     {
         auto *b = TestSupport::child<QPushButton>(w, QString::fromLatin1(name));
@@ -110,7 +129,6 @@ private slots:
     void lineTypedBeforeNewOrSaveGoesToItsDocument_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<bool>("afterNew");   // typed under the empty header "new" left
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");   // the cell keeps it, the line stays as stored
@@ -118,35 +136,20 @@ private slots:
         const QString tarif = QStringLiteral("SELECT %1 FROM CV_Tarife_Articole WHERE ID_Tarif = 1 ORDER BY ID_Asociere LIMIT 1");
         const QString cerere = QStringLiteral("SELECT %1 FROM CV_Cerere_Transfer_Detalii ORDER BY ID_CerereTransfer LIMIT 1");
         const QString factura = QStringLiteral("SELECT %1 FROM CV_Factura_Import_Detalii");
-        QTest::newRow("tariff, a price typed after Adaugare") << "frmTarife" << true << "PretStandard" << "123" << false << tarif;
-        QTest::newRow("tariff, a price typed, then Adaugare") << "frmTarife" << false << "PretStandard" << "123" << false << tarif;
-        QTest::newRow("request, a document typed") << "frmCerereTransfer" << false << "NrDocTransport" << "AWB-77" << false << cerere;
-        QTest::newRow("request, a value refused") << "frmCerereTransfer" << false << "Valoare" << "abc" << true << cerere;
-        QTest::newRow("invoice, a remark typed") << "frmFacturaImport" << false << "Explicatie" << "Urgent" << false << factura;
-        QTest::newRow("invoice, a quantity refused") << "frmFacturaImport" << false << "Cant" << "abc" << true << factura;
+        QTest::newRow("tariff, a price typed, then Adaugare") << "frmTarife" << "PretStandard" << "123" << false << tarif;
+        QTest::newRow("request, a document typed") << "frmCerereTransfer" << "NrDocTransport" << "AWB-77" << false << cerere;
+        QTest::newRow("request, a value refused") << "frmCerereTransfer" << "Valoare" << "abc" << true << cerere;
+        QTest::newRow("invoice, a remark typed") << "frmFacturaImport" << "Explicatie" << "Urgent" << false << factura;
+        QTest::newRow("invoice, a quantity refused") << "frmFacturaImport" << "Cant" << "abc" << true << factura;
     }
     void lineTypedBeforeNewOrSaveGoesToItsDocument()
     {
         QFETCH(QString, window);
-        QFETCH(bool, afterNew);
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(QString, sql);
-        if (window == QLatin1String("frmTarife")) {
-            m_db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, "
-                                        "PretStandard) VALUES ('A1', 'Expertiza', 1, 2, 10, 100)"));
-        } else if (window == QLatin1String("frmCerereTransfer")) {
-            OrderFixture::cerere(m_db, QStringLiteral("CT-1"), 1);
-        } else if (window == QLatin1String("frmFacturaImport")) {
-            cBLLFacturaImport f;
-            QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
-            // A line the clerk added (a note's lines change only with the note).
-            m_db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
-                                        "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total) "
-                                        "VALUES (?, 'A2', 'Fotocopii', 1, 0, 10, 10, 1.9, 1, 11.9)"),
-                         {Value(f.Pk())});
-        }
+        storeDocument(window);
         const QString stored = sql.arg(field);
         const Value before = m_db.scalar(stored);
         const Document d = document(window);
@@ -154,12 +157,9 @@ private slots:
         std::unique_ptr<QWidget> w = openWindow(window);
         DbGrid *lines = TestSupport::child<DbGrid>(w.get(), QString::fromLatin1(d.grid));
         QVERIFY(lines->rowCount() > 0);
-        if (afterNew)
-            press(w.get(), d.newButton);
         QLineEdit *cell = GridDriver::replaceInCell(lines, 0, field, typed);
         QVERIFY(cell);
-        if (!afterNew)
-            press(w.get(), d.newButton);
+        press(w.get(), d.newButton);
         press(w.get(), d.saveButton);
 
         QCOMPARE(m_db.scalar(QString::fromLatin1(d.count)).toInt(), 1);
@@ -175,6 +175,31 @@ private slots:
             QVERIFY(still);
             QCOMPARE(still->text(), typed);
         }
+        w->close();
+    }
+
+    // The window's "new" empties the header and with it every line grid: the grids show the
+    // document in the header or none, so nothing typed under a new header reaches the one before.
+    void newHeaderShowsNoLinesOfTheDocumentBefore_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("grids");
+        QTest::newRow("tariff") << "frmTarife" << QStringList{"grdArticole", "grdArticoleFixe"};
+        QTest::newRow("request") << "frmCerereTransfer" << QStringList{"grdDetalii"};
+        QTest::newRow("invoice") << "frmFacturaImport" << QStringList{"grdDetalii", "grdDetaliiFixe"};
+    }
+    void newHeaderShowsNoLinesOfTheDocumentBefore()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, grids);
+        storeDocument(window);
+        RecordingPresenter boxes;
+        std::unique_ptr<QWidget> w = openWindow(window);
+        QVERIFY(TestSupport::child<DbGrid>(w.get(), grids.first())->rowCount() > 0);
+        press(w.get(), document(window).newButton);
+        for (const QString &g : grids)
+            QVERIFY2(TestSupport::child<DbGrid>(w.get(), g)->rowCount() == 0, qPrintable(g));
+        QCOMPARE(boxes.shown.size(), 0);
         w->close();
     }
 };
