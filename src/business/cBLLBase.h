@@ -112,11 +112,11 @@ protected:
     // Inserts a row into the table from the properties (every column but the key that names a
     // property; the empty text written as Null), stamps DataValidare with now; returns the new key,
     // refused as fitKey refuses it.
-    qint32 insertRow(const Connection &connection, const QString &table) const;
+    TV_WRITE_ENTRY qint32 insertRow(const Connection &connection, const QString &table) const;
     // Writes the properties into the row whose key column equals key; TvError 3021 when there is
     // no such row. Both refuse (TvError 13, unreadableRefusal) a row loaded with unreadable columns:
     // its defaults would overwrite what is stored; and a text longer than its column (textTooLong).
-    void updateRow(const Connection &connection, const QString &table, const Value &key) const;
+    TV_WRITE_ENTRY void updateRow(const Connection &connection, const QString &table, const Value &key) const;
 
     const QString &keyColumn() const { return m_keyColumn; }
 

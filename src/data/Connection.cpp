@@ -5,6 +5,7 @@
 #include "FileUtil.h"
 #include "Module1.h"
 #include "RecordsetData.h"
+#include "SessionDatabase.h"
 #include "SqlFunctions.h"
 #include "Statement.h"
 #include "TvError.h"
@@ -65,15 +66,32 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
 void throwSqliteError(sqlite3 *db, int rc)
 {
     const int code = rc & 0xff;
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        message = QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente (%1)").arg(message);
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = QString::fromUtf8(name ? name : "");
     // The file was deleted, moved or replaced under the open connection: SQLite writes nothing to it.
-    if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED) {
-        const char *file = sqlite3_db_filename(db, "main");
-        message = ConnectionData::goneText(QString::fromUtf8(file ? file : ""));
-    }
-    throw TvError(code, message);
+    if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        throw TvError(code, ConnectionData::goneText(file));
+    throw TvError(code, sqliteErrorMessage(db, rc));
+}
+
+void refuseWrite(sqlite3_stmt *stmt)
+{
+    if (!sqlite3_stmt_readonly(stmt))
+        throw TvError(DataError::NotSupported,
+                      QStringLiteral("O citire nu poate modifica baza de date; comanda nu s-a executat: %1")
+                          .arg(QString::fromUtf8(sqlite3_sql(stmt))));
+}
+
+QString sqliteErrorMessage(sqlite3 *db, int rc)
+{
+    const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const QString file = QString::fromUtf8(name ? name : "");
+    const QString sqliteText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    // A schema SQLite cannot read is a damaged file, whatever code it came with.
+    const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
+    const QString company = file.isEmpty() ? QString() : SessionDatabase::company(ConnectionData::keyOf(file));
+    const QString message = FileUtil::databaseErrorText(kind, file, company);
+    return message.isEmpty() ? sqliteText : message;
 }
 
 Connection Connection::open(const QString &path)
@@ -230,6 +248,7 @@ UpdatableRecordset Connection::queryUpdatable(const QString &sql, const QList<Va
 Value Connection::scalar(const QString &sql, const QList<Value> &params) const
 {
     Statement st(*this, sql);
+    refuseWrite(st.handle());
     st.bind(params);
     if (!st.step() || st.columnCount() == 0)
         return Value::null();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Value.h"
+#include "WriteEntry.h"
 
 #include <QList>
 #include <QString>
@@ -57,18 +58,18 @@ public:
     bool isOpen() const { return d != nullptr; }
     void close() { d.reset(); }   // lets this handle go; the shared connection may stay open
     QString path() const;
-    sqlite3 *handle() const;      // throws TvError 91 when not open
+    TV_WRITE_ENTRY sqlite3 *handle() const;      // throws TvError 91 when not open
 
     // Runs one statement with its values bound to the '?' placeholders in order; any rows it
     // yields are discarded. Returns the number of rows changed. More than one statement in the
     // text is an error.
-    int execute(const QString &sql, const QList<Value> &params = {}) const;
+    TV_WRITE_ENTRY int execute(const QString &sql, const QList<Value> &params = {}) const;
     // Runs a script of several statements without values (schema scripts, upgrades).
-    void executeScript(const QString &sql) const;
+    TV_WRITE_ENTRY void executeScript(const QString &sql) const;
     // A complete, disconnected snapshot of the result.
     Recordset query(const QString &sql, const QList<Value> &params = {}) const;
     // A snapshot that stays attached: changes are written back by key (see UpdatableRecordset).
-    UpdatableRecordset queryUpdatable(const QString &sql, const QList<Value> &params = {}) const;
+    TV_WRITE_ENTRY UpdatableRecordset queryUpdatable(const QString &sql, const QList<Value> &params = {}) const;
     // The first column of the first row; Null when there is no row.
     Value scalar(const QString &sql, const QList<Value> &params = {}) const;
 

@@ -61,9 +61,11 @@ sqlite3 *ConnectionData::openHandle(const QString &path)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString message = FileUtil::databaseErrorText(rc, path, SessionDatabase::company(keyOf(path)));
+        if (message.isEmpty())
+            message = (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))) + QStringLiteral(": ") + path;
         sqlite3_close_v2(db);
-        throw TvError(rc & 0xff, message + QStringLiteral(": ") + path);
+        throw TvError(rc & 0xff, message);
     }
     sqlite3_busy_timeout(db, 5000);
     SqlFunctions::disableQuotedStrings(db);

@@ -88,18 +88,41 @@ QString errorText(const QFileDevice &file)
     return errorText(file.errorString());
 }
 
-QString sqliteErrorText(int resultCode)
+QString databaseErrorText(int resultCode, const QString &path, const QString &company)
 {
+    const QString file = QDir::toNativeSeparators(path);
+    const QString who = !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
+                        : file.isEmpty()   ? QStringLiteral("Baza de date")
+                                           : QStringLiteral("Baza de date %1").arg(file);
     switch (resultCode & 0xff) {
-    case SQLITE_CANTOPEN: return QStringLiteral("Fisierul nu poate fi deschis sau creat (dosarul nu exista sau poate fi doar citit)");
-    case SQLITE_READONLY: return QStringLiteral("Fisierul sau dosarul poate fi doar citit");
-    case SQLITE_PERM: case SQLITE_AUTH: return QStringLiteral("Acces interzis");
-    case SQLITE_FULL: return QStringLiteral("Nu mai este spatiu pe disc");
-    case SQLITE_IOERR: return QStringLiteral("Eroare de citire sau scriere pe disc");
-    case SQLITE_NOTADB: return QStringLiteral("Fisierul nu este o baza de date");
-    case SQLITE_CORRUPT: return QStringLiteral("Baza de date este deteriorata");
+    case SQLITE_READONLY:
+        return QStringLiteral("%1 poate fi doar citita: fisierul sau dosarul lui nu poate fi scris de utilizatorul cu care "
+                              "ati intrat in calculator. Nu s-a salvat nimic. Cereti administratorului dreptul de scriere "
+                              "pe fisier si pe dosarul lui, apoi incercati din nou.").arg(who);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("%1 nu poate fi deschisa: fisierul lipseste sau dosarul lui nu poate fi citit ori scris. "
+                              "Verificati ca dosarul bazelor de date este la locul lui si accesibil (discul, reteaua), "
+                              "apoi incercati din nou.").arg(who);
+    case SQLITE_PERM: case SQLITE_AUTH:
+        return QStringLiteral("%1 nu poate fi folosita: acces interzis. Cereti administratorului dreptul de citire si "
+                              "scriere pe fisier si pe dosarul lui.").arg(who);
+    case SQLITE_FULL:
+        return QStringLiteral("%1 nu poate fi scrisa: nu mai este spatiu pe disc. Nu s-a salvat nimic. Eliberati spatiu "
+                              "pe discul bazelor de date, apoi incercati din nou.").arg(who);
+    case SQLITE_IOERR:
+        return QStringLiteral("%1 nu a putut fi citita sau scrisa: eroare de citire sau scriere pe disc. Nu s-a salvat "
+                              "nimic. Verificati discul sau legatura de retea cu calculatorul bazelor de date, apoi "
+                              "incercati din nou.").arg(who);
+    case SQLITE_NOTADB: case SQLITE_CORRUPT:
+        return QStringLiteral("%1 este deteriorata sau nu este o baza de date a programului. Nu s-a citit si nu s-a salvat "
+                              "nimic. %2").arg(who, company.isEmpty()
+                                  ? QStringLiteral("Alegeti alt fisier sau alta salvare.")
+                                  : QStringLiteral("Restaurati societatea din ultima salvare sau cereti ajutorul administratorului."));
     case SQLITE_BUSY: case SQLITE_LOCKED:
-        return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente");
+        // The first words are the ones every workstation has always shown for a busy file.
+        return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente. "
+                              "%1 este ocupata de alt calculator care nu si-a terminat scrierea; daca mesajul revine, "
+                              "cereti celorlalti utilizatori ai societatii sa iasa din program.").arg(who);
     default: return QString();
     }
 }

@@ -4,6 +4,7 @@
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
+#include "WriteEntry.h"
 
 #include <QList>
 #include <QString>
@@ -22,10 +23,10 @@ Recordset getDisconectedRecordset(const QString &sql, const QList<Value> &params
 
 // A recordset that writes the current row at update(). On failure a plain message box reads
 // "n - desc - Functia GetSetInregistrari Linia: L" (40 open, 50 query) and none is returned.
-UpdatableRecordset GetSetInregistrari(const QString &sql, const QList<Value> &params = {});
+TV_WRITE_ENTRY UpdatableRecordset GetSetInregistrari(const QString &sql, const QList<Value> &params = {});
 
 // As GetSetInregistrari, but with no handler: failures throw TvError to the caller.
-UpdatableRecordset getUpdatableRecordset(const QString &sql, const QList<Value> &params = {});
+TV_WRITE_ENTRY UpdatableRecordset getUpdatableRecordset(const QString &sql, const QList<Value> &params = {});
 
 // Opens the caller's connection on gConnectionString unless it is open already; throws on failure.
 void OpenConnection(Connection &connection);
@@ -35,7 +36,7 @@ void CloseConnection(Connection &connection);
 // Runs an action statement. On failure clears the busy cursor and shows a plain message box
 // "n - desc - ExecutaSQL"; returns whether it succeeded (a caller of several steps can stop).
 // Inside an open Transaction it joins it.
-bool ExecutaSQL(const QString &sql, const QList<Value> &params = {});
+TV_WRITE_ENTRY bool ExecutaSQL(const QString &sql, const QList<Value> &params = {});
 
 // Releases a recordset: closes it and sets the reference to none. A reference that is already
 // none is left alone without a message.

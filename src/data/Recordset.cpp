@@ -141,6 +141,7 @@ std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connectio
                                                      const QList<Value> &params, bool updatable)
 {
     Statement st(connection, sql);
+    refuseWrite(st.handle());
     st.bind(params);
     sqlite3_stmt *stmt = st.handle();
     // The first step brings a kept statement up to a schema changed meanwhile: its columns are

@@ -2,6 +2,7 @@
 
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
+#include "WriteEntry.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -38,10 +39,10 @@ public:
 
     // Writes the row's pending change (if any) to the database; throws TvError on failure (the
     // row keeps its pending values so the user can correct them or cancel).
-    void submitRow(int row);
+    TV_GRID_ROW_WRITE void submitRow(int row);
     // The grid's current row changed: the previous row is written when it has a pending change.
     // Throws as submitRow.
-    void currentRowChanged(int current, int previous);
+    TV_GRID_ROW_WRITE void currentRowChanged(int current, int previous);
     // Forgets the pending change of a row (an added row disappears).
     void cancelRow(int row);
     // Adds an empty row at the end (writable only); returns its row. It is inserted at submit.
@@ -56,7 +57,7 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
     // Deletes rows from the table at once (writable only).
-    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    TV_GRID_ROW_WRITE bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:

@@ -20,6 +20,7 @@ namespace {
 std::mutex gMutex;
 QString gKey;
 SessionDatabase::Expected gExpected;
+QString gCompany;
 
 QString keyOfPath(const QString &path)
 {
@@ -98,6 +99,7 @@ void bind(const QString &path, const QString &company)
     const std::lock_guard lock(gMutex);
     gKey = keyOfPath(path);
     gExpected = {identity, refusal(company)};
+    gCompany = company;
 }
 
 void unbind()
@@ -105,6 +107,7 @@ void unbind()
     const std::lock_guard lock(gMutex);
     gKey.clear();
     gExpected = {};
+    gCompany.clear();
 }
 
 std::optional<Expected> expected(const QString &key)
@@ -113,6 +116,12 @@ std::optional<Expected> expected(const QString &key)
     if (gKey.isEmpty() || key != gKey)
         return std::nullopt;
     return gExpected;
+}
+
+QString company(const QString &key)
+{
+    const std::lock_guard lock(gMutex);
+    return !gKey.isEmpty() && key == gKey ? gCompany : QString();
 }
 
 QString refusal(const QString &company)

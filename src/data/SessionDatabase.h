@@ -44,6 +44,9 @@ struct Expected {
 };
 std::optional<Expected> expected(const QString &key);
 
+// The company's name when the file of that key is the session's, else "" (for messages).
+QString company(const QString &key);
+
 // What a read or write of the session is told when its file is another company's database now.
 QString refusal(const QString &company);
 

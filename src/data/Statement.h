@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Value.h"
+#include "WriteEntry.h"
 
 #include <QString>
 #include <memory>
@@ -15,7 +16,7 @@ struct DeclType;
 // statement is prepared once per connection and kept there: when this object goes it is reset
 // and cleared of its values at once, so no read lock outlives the code that reads, and the next
 // Statement of the same text on that connection takes it up again.
-class Statement {
+class TV_WRITE_ENTRY Statement {
 public:
     // Once: prepared for this object alone and finalised with it (statements that change the
     // structure are never kept).

@@ -1,6 +1,7 @@
 #include "TableMetadata.h"
 
 #include "DeclType.h"
+#include "RecordsetData.h"
 #include "TvError.h"
 
 #include <QFile>
@@ -56,7 +57,7 @@ private:
     [[noreturn]] void raise() const
     {
         throw TvError(kDbError, QStringLiteral("Structura bazei de date nu poate fi citita: ")
-                                    + QString::fromUtf8(sqlite3_errmsg(m_db)));
+                                    + sqliteErrorMessage(m_db, sqlite3_errcode(m_db)));
     }
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
@@ -300,7 +301,7 @@ DatabaseSchema read(const QString &path)
     std::unique_ptr<sqlite3, DbCloser> db(raw);
     if (rc != SQLITE_OK)
         throw TvError(kDbError, QStringLiteral("Baza de date nu poate fi deschisa: ") + path + QStringLiteral(": ")
-                                    + QString::fromUtf8(sqlite3_errmsg(raw)));
+                                    + sqliteErrorMessage(raw, rc));
     return read(db.get());
 }
 

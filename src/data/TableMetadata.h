@@ -5,6 +5,7 @@
 #include <QStringList>
 
 struct sqlite3;
+class Connection;
 
 // One column of a table or view as the structure upgrade and the required-field check see it.
 struct ColumnInfo {
@@ -83,6 +84,16 @@ namespace TableMetadata {
 
 DatabaseSchema read(const QString &path);
 DatabaseSchema read(sqlite3 *db);
+
+// One column of a query's result and what its table's column requires of it (nothing for an
+// expression).
+struct ResultColumn {
+    QString name;
+    bool required = false;
+    bool allowZeroLength = false;
+};
+// The result columns of the query, from the statement only prepared: no row is read.
+QList<ResultColumn> resultColumns(const Connection &db, const QString &sql);
 
 // Tables whose names start with these prefixes are the program's own bookkeeping or SQLite's.
 bool isInternalTable(const QString &name);

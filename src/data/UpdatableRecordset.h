@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Recordset.h"
+#include "WriteEntry.h"
 
 #include <functional>
 
@@ -19,11 +20,11 @@ public:
 
     // Adds an empty row at the end and stands on it; update() inserts it and reads back its key
     // (last_insert_rowid for an integer key) and the defaults the table gave it.
-    void addNew();
+    TV_WRITE_ENTRY void addNew();
     // Writes the pending change of the current row (nothing when there is none).
-    void update();
+    TV_WRITE_ENTRY void update();
     // Writes a pending change of a row by view position (used by the grid model).
-    void updateRow(int viewRow);
+    TV_WRITE_ENTRY void updateRow(int viewRow);
     // Forgets the pending change of the current row (an added row disappears).
     void cancelUpdate();
     // Forgets a pending addition or change after a failed write, never throwing: the row that
@@ -31,22 +32,22 @@ public:
     void abandonEdit() noexcept;
     // Deletes the current row from the table (by key) and from the recordset; the cursor stays
     // on the position, which is now the next row or EOF.
-    void deleteCurrent();
-    void deleteRow(int viewRow);
+    TV_WRITE_ENTRY void deleteCurrent();
+    TV_WRITE_ENTRY void deleteRow(int viewRow);
 
     // A check run inside the transaction of every row written or deleted from now on, by every
     // handle of these rows; a check that throws refuses the write, which changes nothing.
-    void setWriteCheck(std::function<void(const Connection &)> check);
+    TV_WRITE_ENTRY void setWriteCheck(std::function<void(const Connection &)> check);
     // The same for every row deleted, given the values of the row's key fields.
-    void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
+    TV_WRITE_ENTRY void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
     // The text of the conflict refusal (TvError 3197): the document's own "changed elsewhere"
     // message, so every grid over these rows says it.
-    void setConflictMessage(const QString &message);
+    TV_WRITE_ENTRY void setConflictMessage(const QString &message);
     // From now on an update names only the fields it changes and a delete only the key, so that a
     // change of the row's other fields made since is written over. Only for rows that cannot be
     // replaced under their key and whose other fields do not matter to the write: the reason is
     // required and kept beside the rows.
-    void checkChangedFieldsOnly(const QString &reason);
+    TV_WRITE_ENTRY void checkChangedFieldsOnly(const QString &reason);
     bool checksWholeRow() const;
 
     EditMode editMode() const;

@@ -4,13 +4,11 @@
 #include "DbGrid.h"
 #include "RecordsetModel.h"
 #include "Session.h"
-#include "Statement.h"
 #include "TableMetadata.h"
 #include "TvError.h"
 
 #include <QAbstractProxyModel>
 #include <QTableView>
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,26 +26,9 @@ QList<cValidate::ColumnRule> cValidate::readColumnRules() const
     const Connection db = Connection::open(gCaleBazaDate + gNumeBD);
     if (m_sqlTable.trimmed().isEmpty())
         throw TvError(5, QStringLiteral("Invalid procedure call or argument"));
-    // The statement is only prepared: its columns and their origin are known without reading a row.
-    const Statement st(db, m_sqlTable);
-    const DatabaseSchema schema = TableMetadata::read(db.handle());
     QList<ColumnRule> rules;
-    sqlite3_stmt *stmt = st.handle();
-    for (int i = 0; i < st.columnCount(); ++i) {
-        ColumnRule rule;
-        rule.name = st.columnName(i);
-        const char *table = sqlite3_column_table_name(stmt, i);
-        const char *origin = sqlite3_column_origin_name(stmt, i);
-        if (table && origin) {
-            const TableInfo *t = schema.table(QString::fromUtf8(table));
-            const ColumnInfo *c = t ? t->column(QString::fromUtf8(origin)) : nullptr;
-            if (c) {
-                rule.required = c->required;
-                rule.allowZeroLength = c->allowZeroLength;
-            }
-        }
-        rules.append(rule);
-    }
+    for (const TableMetadata::ResultColumn &c : TableMetadata::resultColumns(db, m_sqlTable))
+        rules.append({c.name, c.required, c.allowZeroLength});
     return rules;
 }
 

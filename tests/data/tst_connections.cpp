@@ -98,6 +98,42 @@ private slots:
 
     void cleanup() { Connection::closeAll(); }
 
+    // A read never writes: write SQL handed to query, scalar or an updatable recordset's read is
+    // refused before it runs, whatever its spelling, and the table stays as it was.
+    void readsRefuseWriteSql_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("query, a delete") << "query" << "DELETE FROM KO_TER";
+        QTest::newRow("query, an insert returning its key") << "query" << "INSERT INTO KO_TER (COD) VALUES ('X') RETURNING Pk";
+        QTest::newRow("scalar, an update") << "scalar" << "UPDATE KO_TER SET SOLD = 0";
+        QTest::newRow("scalar, a delete behind a WITH") << "scalar" << "WITH x AS (SELECT 1) DELETE FROM KO_TER";
+        QTest::newRow("scalar, a pragma that writes") << "scalar" << "PRAGMA user_version = 7";
+        QTest::newRow("updatable read, a delete") << "queryUpdatable" << "DELETE FROM KO_TER";
+    }
+
+    void readsRefuseWriteSql()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, sql);
+        const QString path = makeDatabase(QStringLiteral("readsrefuse.mdb"));
+        const Connection cn = Connection::open(path);
+        const QString before = cn.query(QStringLiteral("SELECT group_concat(Pk || COD || ifnull(SOLD, ''), ';') FROM KO_TER")).value(0).toString();
+        try {
+            if (call == QLatin1String("query"))
+                cn.query(sql);
+            else if (call == QLatin1String("scalar"))
+                cn.scalar(sql);
+            else
+                cn.queryUpdatable(sql);
+            QFAIL("the write ran");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), long(DataError::NotSupported));
+        }
+        QCOMPARE(cn.query(QStringLiteral("SELECT group_concat(Pk || COD || ifnull(SOLD, ''), ';') FROM KO_TER")).value(0).toString(), before);
+        QCOMPARE(cn.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+    }
+
     // A statement is prepared once per connection and taken up again by the next run of its text;
     // the table changed by another connection, rows or structure, is read as it now stands, each
     // column by its new declared type.

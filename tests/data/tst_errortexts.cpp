@@ -1,11 +1,73 @@
+#include "Connection.h"
 #include "FileUtil.h"
+#include "SessionDatabase.h"
+#include "TableMetadata.h"
 #include "TestSupport.h"
+#include "Transaction.h"
 #include "TvError.h"
+#include "Workstation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QtTest>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kCompany = QStringLiteral("Firma Cinci (05)");
+
+// What a user of the company is shown when a read or a save of it fails.
+QString failureOf(const QString &path, const QString &operation)
+{
+    SessionDatabase::bind(path, kCompany);
+    QString shown;
+    try {
+        if (operation == QLatin1String("read")) {
+            Connection::open(path).query(QStringLiteral("SELECT * FROM KO_TER"));
+        } else if (operation == QLatin1String("structure")) {
+            TableMetadata::read(path);
+        } else {
+            const Connection cn = Connection::open(path);
+            Transaction t(cn);
+            cn.execute(QStringLiteral("INSERT INTO KO_TER (COD) VALUES (?)"), {QStringLiteral("NOU")});
+            t.commit();
+        }
+        shown = QStringLiteral("(nimic)");
+    } catch (const TvError &e) {
+        shown = e.description();
+    }
+    SessionDatabase::unbind();
+    Connection::closeAll();
+    return shown;
+}
+
+// A workstation that holds the company's file locked as a commit does, until it is killed.
+int holderMain(char **argv)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO KO_TER (COD) VALUES ('ALT');", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::msleep(100);
+}
+
+// A workstation of a user who may only read the file or its folder: as root the file modes bind
+// no one, so it runs as "nobody" then.
+int userMain(char **argv)
+{
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        return 2;
+    std::fputs(failureOf(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])).toUtf8().constData(), stdout);
+    return 0;
+}
+
+}
 
 // Error texts: a description is shown as it is, whatever it holds, and the common file errors
 // speak Romanian.
@@ -48,7 +110,73 @@ private slots:
         // A text it does not know is kept.
         QCOMPARE(FileUtil::errorText(QString("Ceva neobisnuit")), QString("Ceva neobisnuit"));
     }
+
+    // A company that cannot be read or written says so in Romanian, names the company and what
+    // to do; none of SQLite's own words reach the user.
+    void databaseFailuresNameTheCompany_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("read-only file, save") << "file" << "save" << "poate fi doar citita";
+        QTest::newRow("read-only folder, save") << "folder" << "save" << "administratorului";
+        QTest::newRow("locked mid-commit, read") << "locked" << "read" << "nu si-a terminat scrierea";
+        QTest::newRow("locked mid-commit, save") << "locked" << "save" << "nu si-a terminat scrierea";
+        QTest::newRow("malformed schema, read") << "malformed" << "read" << "este deteriorata";
+        QTest::newRow("malformed schema, its structure read") << "malformed" << "structure" << "este deteriorata";
+    }
+
+    void databaseFailuresNameTheCompany()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operation);
+        QFETCH(QString, expected);
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u','));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("Zelmar05.mdb"));
+        QVERIFY(QFile::copy(TestSupport::makeDatabase(QStringLiteral("errortexts.mdb"),
+                                                      "CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10));"
+                                                      "INSERT INTO KO_TER VALUES (1, 'A1');"),
+                            path));
+        // Every user reaches the folder; the case takes away what it tries.
+        for (QString d = folder; d.startsWith(TestSupport::tempDir()) && d != QDir::rootPath(); d = QFileInfo(d).path())
+            ::chmod(QFile::encodeName(d).constData(), 0777);
+        ::chmod(QFile::encodeName(TestSupport::tempDir()).constData(), 0777);
+        ::chmod(QFile::encodeName(path).constData(), 0666);
+
+        QString shown;
+        if (kind == QLatin1String("file") || kind == QLatin1String("folder")) {
+            ::chmod(QFile::encodeName(kind == QLatin1String("file") ? path : folder).constData(),
+                    kind == QLatin1String("file") ? 0444 : 0555);
+            QProcess *user = startWorkstation(this, {QStringLiteral("--user"), path, operation}, true);
+            QVERIFY(workstationEnded(user, 60000));
+            QCOMPARE(user->exitCode(), 0);
+            shown = QString::fromUtf8(user->readAllStandardOutput());
+            ::chmod(QFile::encodeName(folder).constData(), 0777);
+            delete user;
+        } else if (kind == QLatin1String("locked")) {
+            QProcess *holder = startWorkstation(this, {QStringLiteral("--holder"), path}, true);
+            QVERIFY(holder->waitForReadyRead(30000));
+            QCOMPARE(holder->readLine().trimmed(), QByteArray("held"));
+            shown = failureOf(path, operation);
+            QVERIFY(killWorkstation(holder));
+            delete holder;
+        } else {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = 'CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10)' WHERE name = 'KO_TER';",
+                                  nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+            shown = failureOf(path, operation);
+        }
+        QVERIFY2(shown.contains(expected), qPrintable(shown));
+        QVERIFY2(shown.contains(kCompany) || operation == QLatin1String("structure"), qPrintable(shown));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
+        static const QRegularExpression english(QStringLiteral(
+            "readonly|read-only|database is locked|malformed|attempt to|unable to|disk I/O|not a database|database schema|locked"));
+        QVERIFY2(!english.match(shown).hasMatch(), qPrintable(shown));
+    }
 };
 
-QTEST_MAIN(tst_ErrorTexts)
+WORKSTATION_TEST_MAIN(tst_ErrorTexts, {"--holder", 3, holderMain}, {"--user", 4, userMain})
 #include "tst_errortexts.moc"

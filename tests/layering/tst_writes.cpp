@@ -1027,6 +1027,41 @@ QSet<QString> windowFiles(const QHash<QString, Source> &sources)
 // a window's, widget or not.
 const QStringList kWindowAreas{"setup", "masterdata", "orders", "transfer", "invoicing", "reports", "maintenance", "shell"};
 
+// The targets the compiler keeps from naming a write entry (src/data/WriteEntry.h): a call there, in
+// whatever spelling, does not build, so the text guard reads for calls only in the window files
+// elsewhere (a dialog of app or of the report layer).
+bool compilerGuarded(const QString &file)
+{
+    const QString area = file.section(QLatin1Char('/'), 0, 0);
+    return kWindowAreas.contains(area) || area == QLatin1String("forms");
+}
+
+// What would lift the compiler's guard from a file: the macros it turns on, a diagnostic silenced or
+// a name poisoned anew. Only the guard's own header names them.
+QStringList guardLifted(const QString &srcRoot)
+{
+    static const QRegularExpression lifts(QStringLiteral(
+        "^\\s*#\\s*(?:define|undef|if|ifdef|ifndef|elif)\\b.*\\b(?:TOLVANIX_WINDOW_AREA|TOLVANIX_GRID_ROWS|TV_WRITE_ENTRY|TV_GRID_ROW_WRITE)\\b"
+        "|^\\s*#\\s*pragma\\s+(?:GCC|clang)\\s+(?:diagnostic|poison|system_header)|_Pragma\\s*\\(|__attribute__\\s*\\(\\(\\s*(?:__)?deprecated"),
+        QRegularExpression::MultilineOption);
+    QStringList faults;
+    QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString file = QDir(srcRoot).relativeFilePath(path);
+        if (file == QLatin1String("data/WriteEntry.h"))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QRegularExpressionMatch &m : lifts.globalMatch(text))
+            faults << file + QStringLiteral(" | ") + m.captured(0).trimmed();
+    }
+    faults.sort();
+    return faults;
+}
+
 // The grid itself writes its rows through the recordset a record opened, with the record's checks:
 // its own files are the one place of the window layer where a recordset's row is written.
 bool gridPlumbing(const QString &file)
@@ -1090,7 +1125,7 @@ QStringList windowWrites(const QString &srcRoot)
         if (isWindow(it.key().section(QStringLiteral(" | "), 0, 0)) && !it.key().section(QStringLiteral(" | "), 2).startsWith(QLatin1String("file ")))
             faults << it.key();
     for (auto it = found.sources.cbegin(); it != found.sources.cend(); ++it)
-        if (isWindow(it.key()))
+        if (isWindow(it.key()) && !compilerGuarded(it.key()))
             for (const QString &call : windowCalls(it.key(), it.value(), found.sources))
                 if (!faults.contains(call))
                     faults << call;
@@ -1142,6 +1177,39 @@ private slots:
     }
 
     // One planted source: what the scan finds in it ("function | what"), whatever the spelling.
+    // The compiler's guard holds only while no file lifts it.
+    void nothingLiftsTheCompilersGuard()
+    {
+        const QStringList faults = guardLifted(TestSupport::sourceDir() + QStringLiteral("/src"));
+        print(QStringLiteral("Files lifting the window areas' write guard:"), faults);
+        QVERIFY2(faults.isEmpty(), "A window area must not lift the guard of src/data/WriteEntry.h");
+    }
+
+    void plantedGuardLifts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lifts");
+        QTest::newRow("the area macro undefined") << "#undef TOLVANIX_WINDOW_AREA\n#include \"Connection.h\"\n" << true;
+        QTest::newRow("the grid's exemption claimed") << "#define TOLVANIX_GRID_ROWS 1\n" << true;
+        QTest::newRow("the attribute emptied") << "#  define TV_WRITE_ENTRY\n" << true;
+        QTest::newRow("the error silenced") << "#pragma GCC diagnostic ignored \"-Wdeprecated-declarations\"\n" << true;
+        QTest::newRow("silenced by clang's name") << "#pragma clang diagnostic push\n" << true;
+        QTest::newRow("silenced inside a macro") << "#define QUIET _Pragma(\"GCC diagnostic ignored \\\"-Wdeprecated\\\"\")\n" << true;
+        QTest::newRow("a header made a system one") << "#pragma GCC system_header\n" << true;
+        QTest::newRow("an ordinary window") << "#include \"Connection.h\"\nvoid f() { update(); }\n// TOLVANIX_WINDOW_AREA\n" << false;
+    }
+
+    void plantedGuardLifts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lifts);
+        const QString base = plantedTree(QStringLiteral("lift_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
+                                         {QStringLiteral("setup/frmL.cpp"), text, QStringLiteral("data/WriteEntry.h"),
+                                          QStringLiteral("#define TV_WRITE_ENTRY\n")});
+        QVERIFY(!base.isEmpty());
+        QCOMPARE(guardLifted(base + QStringLiteral("/src")).size(), lifts ? 1 : 0);
+    }
+
     void plantedSpellings_data()
     {
         QTest::addColumn<QString>("source");
@@ -1357,6 +1425,9 @@ private slots:
             << QStringList{"app/frmM.h", "class frmM : public QDialog {};\n", "app/Impl.h", "#include \"frmM.h\"\n",
                            "app/frmMDetalii.cpp", "#include \"Impl.h\"\nvoid frmM::salveaza() { q(\"DELETE FROM KO_COTE\"); }\n"}
             << QStringList{"app/frmMDetalii.cpp | frmM::salveaza | DELETE FROM KO_COTE"};
+        QTest::newRow("a call in a window area is the compiler's to refuse")
+            << QStringList{"setup/frmC.cpp", "#include <QWidget>\nvoid f() { cn.execute(sql); m_rs.update(); }\n"}
+            << QStringList{};
         QTest::newRow("a window removing a file it was told to")
             << QStringList{"reporting/frmR.cpp", "#include <QWidget>\nvoid f() { QFile::remove(p); QSaveFile out(p); }\n"}
             << QStringList{};
