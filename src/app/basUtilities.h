@@ -32,7 +32,7 @@ bool ParolaValida(const QString &Nume, const QString &Parola);
 // The user's type 0..3, or -1 when it cannot be read, is Null or lies outside 0..3.
 qint16 TipUtilizator(const QString &Nume);
 
-// The program's revision, written into KO_INFO.VERSIUNE by the stamp (126).
+// The program's revision, written into KO_INFO.VERSIUNE by the stamp (127).
 qint16 RevizieProgram();
 
 // True when a company's database name from the list is a bare file name: 1 to 15 characters,

@@ -273,14 +273,11 @@ void clsCompareBD::repairAssistanceName()
 
 void clsCompareBD::fillTariffValues()
 {
-    const QString table = QStringLiteral("CV_Factura_Import_Detalii");
-    const QString column = QStringLiteral("ValoareValuta");
-    const TableInfo *before = m_dbSchema.table(table);
-    if (!before || before->column(column))
-        return;
+    // Keyed on the lines still without their rule, never on the column being new: an upgrade
+    // interrupted or failed before this step is finished by the next one.
     const DatabaseSchema now = TableMetadata::read(m_db.handle());
-    const TableInfo *after = now.table(table);
-    if (!after || !after->column(column))
+    const TableInfo *lines = now.table(QStringLiteral("CV_Factura_Import_Detalii"));
+    if (!lines || !lines->column(QStringLiteral("RegulaPret")) || !lines->column(QStringLiteral("ValoareValuta")))
         return;
     cBLLFacturaImport::ValoriTarifVechi(m_db);
 }

@@ -68,8 +68,9 @@ private:
     void repairDueDates();
     void fillFromTemplate(const QString &table);
     void repairAssistanceName();
-    // Typed invoice lines of a structure without ValoareValuta: those the tariff priced in a
-    // currency get the tariff's value back, so a corrected rate prices them as the tariff does.
+    // Invoice lines an older program left without their pricing rule get the rule their stored
+    // prices show (a line the tariff priced in a currency its value in it back, flat fees too),
+    // so a corrected rate prices them as the rule says; retried while a line has none.
     void fillTariffValues();
     void ensureRulesTable();
     void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,

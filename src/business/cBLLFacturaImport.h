@@ -269,11 +269,33 @@ public:
     // Beyond the money range throws TvError 6 ("Overflow").
     static Currency TVALinie(Currency valoare, int cota);
 
-    // A typed article line priced from a tariff. Found false: the tariff has no line for the
-    // article, and the invoice leaves its prices free (unlike the note, which locks them).
+    // The rule that priced an article line last, stored on it (CV_Factura_Import_Detalii.RegulaPret)
+    // and set only by PretuiesteLinie (the regeneration writes its own lines as Nota):
+    // Tarif   "TARIF"   the invoice's tariff for the quantity; a tariff in currency keeps its value
+    //                   in the currency on the line (ValoareValuta) and its unit rate (PretValutaFT);
+    // Valuta  "VALUTA"  a unit price typed in the invoice's currency (PretValutaFT) x the quantity;
+    // Lei     "LEI"     a unit price typed in lei (PretFT) x the quantity, never priced again;
+    // Valoare "VALOARE" a value typed in lei (PretTFT), never priced again;
+    // Nota    "NOTA"    generated from the attached notes, rebuilt by their regeneration.
+    enum class Regula { Tarif, Valuta, Lei, Valoare, Nota };
+    static QString codRegula(Regula r);
+    // The rule of a stored line. A line no program of this structure priced (its RegulaPret
+    // empty) reads as it was read before the rule was kept: its tariff's value in currency, a
+    // currency price, or amounts that stand as they are.
+    static Regula regulaLiniei(const Value &regulaPret, const Value &modificabil, const Value &pretValutaFT,
+                               const Value &valoareValuta);
+    // The one predicate "priced in the currency": a corrected rate prices the line again, a new
+    // currency or an emptied rate is refused while it is on the invoice, and its posting needs the
+    // rate. sqlInValuta is the same over the columns of the line aliased `d`.
+    static bool inValuta(Regula r, const Value &valoareValuta);
+    static QString sqlInValuta(const QString &d);
+
+    // A priced article line. Found false: the tariff has no line for the article, and the invoice
+    // leaves its prices free (unlike the note, which locks them).
     struct PretLinie {
         bool Found = false;
         bool InValuta = false;
+        Regula RegulaPret = Regula::Valoare;
         Currency PretValutaFT;   // meaningful only InValuta
         Currency PretFT;
         Currency PretTFT;
@@ -282,19 +304,53 @@ public:
         // The line's value in the currency when a tariff in currency priced it (the line's
         // ValoareValuta), else Null.
         Value ValoareValuta;
+        // Not empty: the line cannot be priced so, and keeps what it had (the message says why).
+        QString Refuz;
     };
-    // One pricing rule per kind of typed line, used alike by the window as the clerk types and by
-    // a corrected rate (SalveazaAntet): a line the tariff priced in a currency (PretDinTarif), a
-    // unit price typed in the currency (PretDinValuta), a price typed in lei (PretManual, never
-    // re-priced); a generated line is regenerated.
+    // What a line holds for its pricing: as stored, with the clerk's typed value in its place.
+    struct Linie {
+        Value ID_Articol;
+        double Cant = 0;
+        Currency PretValutaFT;
+        Currency PretFT;
+        Currency PretTFT;
+        Value ValoareValuta;
+        // Whether the line carries VAT, when its article no longer says (gone from the table).
+        std::optional<bool> CuTVA;
+    };
+    // The invoice's header as it prices its lines: the tariff, the rate with every decimal it has
+    // (0 for none), the VAT percent of the lines (0 on Export/Transport), the currency ("" for
+    // lei) and whether a typed lei price prices the line (the tariff is public).
+    struct AntetPret {
+        qint32 ID_Tarif = 0;
+        double Curs = 0;
+        int Cota = 0;
+        QString Deviza;
+        bool TarifPublic = true;
+    };
+    // The header as this object loaded or last saved it, for the window's pricing as the clerk types.
+    AntetPret antetPret() const;
+    // THE pricing of an article line, for every edit of it (quantity, currency price, lei price,
+    // value, article, the invoice's tariff) and for a corrected rate: `regula` is the rule the
+    // edit gives, and the result carries the rule the line then has. A tariff's line is looked up
+    // for the quantity, or with dinTarif false (a corrected rate) priced from the tariff's
+    // value in currency kept on the line. A tariff line in currency on an invoice in another
+    // currency than the company's is refused; an article the tariff lacks leaves the line's
+    // value as it stands (Valoare). Errors reach the caller.
+    static PretLinie PretuiesteLinie(Regula regula, const Linie &linie, const AntetPret &antet, bool dinTarif = true);
+    // The rule a quantity typed on a line of rule `regula` prices it by: a typed unit price stays
+    // the line's and is multiplied again, anything else is priced by the tariff.
+    static Regula regulaCantitate(Regula regula);
+
+    // The building blocks of PretuiesteLinie, one per kind of line.
 
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
     // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
     // article carries none. Errors reach the caller.
-    static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, Currency curs, int cota);
+    static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, double curs, int cota);
     // The tariff's part of PreteazaLinie: its unit rate and its value for the quantity (in the
     // currency when inValuta) priced at curs. A line without article takes cota, as ArticolAreTVA says.
-    static PretLinie PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar, Currency valoare, Currency curs, int cota);
+    static PretLinie PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar, Currency valoare, double curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
     // halves away from zero) and its VAT as above.
     static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
@@ -303,9 +359,12 @@ public:
     // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
     static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
-    // The structure upgrade's fill of ValoareValuta on the connection (older lines): each typed
-    // line whose stored prices are what the invoice's tariff in currency gives for it takes the
-    // tariff's value; every other line stays a typed currency price. Errors reach the caller.
+    // The structure upgrade's fill of the rule of older lines (RegulaPret empty) on the
+    // connection: generated lines are Nota; a typed line whose stored prices are what the
+    // invoice's tariff gives for its quantity (flat fees included) is Tarif, with the tariff's
+    // value in currency kept when the tariff is in one; a line with a currency price is Valuta;
+    // any other stands as its value (Valoare). Keyed on the empty rule itself, so an upgrade
+    // interrupted or failed is finished by the next. Errors reach the caller.
     static void ValoriTarifVechi(const Connection &c);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
@@ -382,18 +441,22 @@ private:
     void aplicaTAROM(const Connection &c, bool bifat) const;
     // The box stored as IsTAROM and its rule applied, after a regeneration in t.
     void tineBifa(Transaction &t, bool bifat);
-    // After a header write in t: when the stored rate is no longer cursVechi, every line priced in
-    // a currency priced again at it by its own rule: the tariff's value kept on the line
-    // (PretDinTarif) or its typed currency price (PretDinValuta); VAT as the article says, or as
-    // the line had it when its article is gone.
-    BllResult repretuieste(Transaction &t, double cursVechi, int &line);
     // The header as stored on the connection, read once for the lines priced from it: whether it
-    // is there, its rate (0 for none) and the VAT percent of its lines (none for Export/Transport).
+    // is there, its rate (0 for none), the VAT percent of its lines (none for Export/Transport),
+    // its tariff and its currency ("" for lei).
     struct AntetStocat {
         bool exista = false;
         double curs = 0;
         int cota = 0;
+        qint32 tarif = 0;
+        QString deviza;
     };
+    // After a header write in t, the lines by their rules (PretuiesteLinie): when the stored
+    // tariff is no longer vechi's, every tariff line priced by the new one; when the stored rate
+    // is no longer vechi's, every line priced in the currency priced again at it; VAT as the
+    // article says, or as the line had it when its article is gone. A line the new tariff cannot
+    // price on this invoice refuses the whole save.
+    BllResult repretuieste(Transaction &t, const AntetStocat &vechi, int &line);
     AntetStocat antetStocat(const Connection &c) const;
     // Its rate and its lines' VAT percent.
     double cursStocat(const Connection &c) const;

@@ -101,6 +101,10 @@ Currency laBan(Currency suma);
 Currency laBan(const Value &v);
 Currency laBan(const ExactDecimal &suma);
 
+// Whether a stored line carries VAT: as its article says; an article gone from the table no
+// longer says, and the line keeps what it had (cBLLFacturaImportPret.cpp).
+bool cuTVAStocat(const Value &articol, bool articolExista, const Value &tva, const Value &pretTFT);
+
 // Amounts of the attached notes to convert and no rate to convert them at: refused, naming the
 // currencies, with urmare after them (cBLLFacturaImportLinii.cpp). Given urmareLinii, an invoice in
 // a currency whose article lines are priced in it is refused the same way, with urmareLinii.

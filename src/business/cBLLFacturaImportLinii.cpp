@@ -27,7 +27,7 @@ QString valuteDeConvertit(const Connection &cn, const Value &key)
                            "SELECT n.ID_Deviza AS cod") + note
                 + QStringLiteral("WHERE l.ID_Factura = ?1 AND NOT %1 AND ((n.HDDepozitare AND coalesce(n.Depozitare, 0) <> 0) "
                                  "OR (n.HDComision AND coalesce(n.Comision, 0) <> 0) OR (n.HDManipulare AND coalesce(n.Manipulare, 0) <> 0) "
-                                 "OR coalesce(n.Asistenta, 0) <> 0 OR EXISTS (SELECT 1 FROM CV_Nota_Calculatie_Articole a "
+                                 "OR (coalesce(n.HDAsistenta, 1) AND coalesce(n.Asistenta, 0) <> 0) OR EXISTS (SELECT 1 FROM CV_Nota_Calculatie_Articole a "
                                  "WHERE a.ID_NotaCalculatie = n.ID_NotaCalculatie AND a.HDDeviza AND coalesce(a.PretTotal, 0) <> 0)) "
                                  "UNION ALL SELECT o.ID_DevizaIntermediar")
                       .arg(lei("n.ID_Deviza"))
@@ -49,8 +49,8 @@ QString valutaLiniilor(const Connection &cn, const Value &key)
 {
     const Value cod = scalarKept(cn, QStringLiteral("SELECT f.ID_Deviza FROM CV_Factura_Import f WHERE f.ID_FacturaImport = ?1 "
                                                     "AND NOT %1 AND EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii d "
-                                                    "WHERE d.ID_FacturaImport = ?1 AND coalesce(d.PretValutaFT, 0) <> 0)")
-                                         .arg(lei("f.ID_Deviza")),
+                                                    "WHERE d.ID_FacturaImport = ?1 AND %2)")
+                                         .arg(lei("f.ID_Deviza"), cBLLFacturaImport::sqlInValuta(QStringLiteral("d"))),
                                  {key});
     return cod.isNull() ? QString() : cod.toString().trimmed().toUpper();
 }
@@ -90,8 +90,9 @@ BllResult devizaSchimbata(const Connection &cn, const Value &key, const Value &v
             return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe nota de calculatie: ") + cod);
     // Read before the change: the lines are priced in the currency the invoice had.
     if (!Lei::esteLei(veche)
-        && scalarKept(cn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? "
-                                         "AND coalesce(PretValutaFT, 0) <> 0)"),
+        && scalarKept(cn, QStringLiteral("SELECT EXISTS (SELECT 1 FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? "
+                                         "AND %1)")
+                                  .arg(cBLLFacturaImport::sqlInValuta(QStringLiteral("d"))),
                       {key})
                .toBool())
         return refuz(QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: ")
@@ -229,7 +230,6 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
     if (!antet.exista)
         return refuz(kStearsa);
     const double rata = antet.curs;
-    const Value rate(rata);
     const int cota = antet.cota;
     if (BllResult r = faraCurs(cn, rata, key, QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate")); !r)
         return r;
@@ -245,18 +245,26 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
                                 "TVA, ID_Articol) VALUES (?, ?, 1, ?, ?, ?, ?)"),
              {key, Value(denumire), Value(valoare), Value(valoare), Value(tva), Value(articol)});
     };
-    // One grouped sum over the attached notes; ?1 is the invoice, ?2 the rate.
+    // Each amount of the attached notes read as written, those in a currency multiplied by the
+    // rate once, summed exactly and rounded once to the ban; ?1 is the invoice. A row gives the
+    // amount, whether it is in the currency and a factor (a count, a percent).
+    const ExactDecimal rataExacta(rata);
     const QString note = QStringLiteral(" FROM CV_Nota_Calculatie n JOIN CV_Factura_Note_Calculatie l "
                                         "ON n.ID_NotaCalculatie = l.ID_NotaCalculatie ");
-    const auto suma = [&](const QString &expression, const QString &more = QString()) {
-        return laBan(scalarKept(cn, QStringLiteral("SELECT SUM(%1)").arg(expression) + note + more
-                                        + QStringLiteral(" WHERE l.ID_Factura = ?1"),
-                                {key, rate}));
+    const auto exacta = [&](const Value &v) { return v.isNull() || isEmptyText(v) ? ExactDecimal() : ExactDecimal(v.toDouble()); };
+    const auto inLei = [&](const Statement &st, const ExactDecimal &scala) {
+        ExactDecimal v = exacta(st.column(0)) * exacta(st.column(2)) * scala;
+        return st.column(1).toBool() ? v * rataExacta : v;
+    };
+    const auto suma = [&](const QString &columns, const QString &more = QString(), const ExactDecimal &scala = ExactDecimal(1)) {
+        ExactDecimal total;
+        eachRow(cn, QStringLiteral("SELECT ") + columns + note + more + QStringLiteral(" WHERE l.ID_Factura = ?1"), {key},
+                [&](const Statement &st) { total = total + inLei(st, scala); });
+        return laBan(total);
     };
     // An amount flagged as in the note's currency is converted, unless the note is in lei.
     const auto inValuta = [&](const char *amount, const char *flag) {
-        return QStringLiteral("CASE WHEN n.%2 AND NOT %3 THEN coalesce(n.%1, 0) * ?2 ELSE coalesce(n.%1, 0) END")
-            .arg(QLatin1String(amount), QLatin1String(flag), lei("n.ID_Deviza"));
+        return QStringLiteral("n.%1, n.%2 AND NOT %3, 1").arg(QLatin1String(amount), QLatin1String(flag), lei("n.ID_Deviza"));
     };
     const Currency depozit = suma(inValuta("Depozitare", "HDDepozitare"));
     fix(Depozitare, gDenDepozitare, depozit, TVALinie(depozit, cota));
@@ -264,21 +272,21 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
     const Currency vama = suma(inValuta("Comision", "HDComision"));
     fix(Vama, QStringLiteral("Valori platite in vama"), vama, Currency());
     line = 50;
-    const Currency comision = suma(QStringLiteral("(%1) * coalesce(f.CantMax, 0) / 100").arg(inValuta("Comision", "HDComision")),
-                                   QStringLiteral(" JOIN CV_Tarife_Articole_Fixe f ON f.ID_TARIF = n.ID_Tarif AND f.ID_ArticolFix = 2"));
+    const Currency comision = suma(QStringLiteral("n.Comision, n.HDComision AND NOT %1, f.CantMax").arg(lei("n.ID_Deviza")),
+                                   QStringLiteral(" JOIN CV_Tarife_Articole_Fixe f ON f.ID_TARIF = n.ID_Tarif AND f.ID_ArticolFix = 2"),
+                                   ExactDecimal(0.01));
     fix(Comision, gDenComision, comision, TVALinie(comision, cota));
     line = 60;
     const Currency manipulare = suma(inValuta("Manipulare", "HDManipulare"));
     fix(Manipulare, gDenManipulare, manipulare, TVALinie(manipulare, cota));
     line = 70;
-    const Currency asistenta = suma(QStringLiteral("CASE WHEN NOT %1 THEN coalesce(n.Asistenta, 0) * ?2 ELSE coalesce(n.Asistenta, 0) END")
-                                        .arg(lei("n.ID_Deviza")));
+    // The assistance keeps the currency mark its tariff gave it, as the other fees do.
+    const Currency asistenta = suma(QStringLiteral("n.Asistenta, coalesce(n.HDAsistenta, 1) AND NOT %1, 1").arg(lei("n.ID_Deviza")));
     fix(Asistenta, gDenAsistenta, asistenta, TVALinie(asistenta, cota));
     line = 80;
     {
         // One line per note: what the order's intermediary paid, with VAT when it pays VAT.
-        Statement st(cn, QStringLiteral("SELECT (CASE WHEN %1 THEN 1 ELSE ?2 END) * coalesce(o.ValoareIntermediar, 0), "
-                                        "coalesce(t.PlatesteTVA, 0)")
+        Statement st(cn, QStringLiteral("SELECT o.ValoareIntermediar, NOT %1, 1, coalesce(t.PlatesteTVA, 0)")
                                  .arg(lei("o.ID_DevizaIntermediar"))
                              + note
                              + QStringLiteral("JOIN CV_Comanda_Import o ON n.ID_Comanda = o.ID_Comanda "
@@ -287,46 +295,52 @@ BllResult cBLLFacturaImport::regenereaza(Transaction &t, int &line)
                                               "LEFT JOIN KO_TER t ON c.ID_Intermediar = t.COD "
                                               "WHERE l.ID_Factura = ?1 ORDER BY n.ID_NotaCalculatie"),
                      Statement::Reuse::Kept);
-        st.bind({key, rate});
+        st.bind({key});
         QList<std::pair<Currency, bool>> randuri;
         while (st.step())
-            randuri.append({laBan(st.column(0)), st.column(1).toBool()});
+            randuri.append({laBan(inLei(st, ExactDecimal(1))), st.column(3).toBool()});
         st.reset();
         for (const auto &[valoare, platesteTVA] : randuri)
             fix(Intermediar, gDenManipAnterioare, valoare, platesteTVA ? TVALinie(valoare, cota) : Currency());
     }
     line = 90;
-    const Currency dvi = suma(QStringLiteral("CASE WHEN %1 THEN 1 ELSE ?2 END * coalesce(d.Valoare, 0) * coalesce(d.NrArticole, 0)")
-                                  .arg(lei("d.ID_Deviza")),
+    const Currency dvi = suma(QStringLiteral("d.Valoare, NOT %1, d.NrArticole").arg(lei("d.ID_Deviza")),
                               QStringLiteral(" JOIN CV_Nota_Calculatie_DVI d ON d.ID_NotaCalculatie = n.ID_NotaCalculatie"));
     fix(DVI, gDenIntocmireDVI, dvi, TVALinie(dvi, cota));
 
     line = 100;
     {
         // One article line per name and code over the notes' articles.
-        Statement st(cn, QStringLiteral("SELECT a.ID_Articol, a.Articol, SUM(CASE WHEN a.HDDeviza AND NOT %1 THEN ?2 ELSE 1 END "
-                                        "* coalesce(a.PretTotal, 0)) FROM CV_Nota_Calculatie_Articole a "
+        Statement st(cn, QStringLiteral("SELECT a.PretTotal, a.HDDeviza AND NOT %1, 1, a.ID_Articol, a.Articol, "
+                                        "dense_rank() OVER (ORDER BY a.Articol, a.ID_Articol) "
+                                        "FROM CV_Nota_Calculatie_Articole a "
                                         "JOIN CV_Nota_Calculatie n ON n.ID_NotaCalculatie = a.ID_NotaCalculatie "
                                         "JOIN CV_Factura_Note_Calculatie l ON l.ID_NotaCalculatie = n.ID_NotaCalculatie "
-                                        "WHERE l.ID_Factura = ?1 GROUP BY a.Articol, a.ID_Articol ORDER BY a.Articol, a.ID_Articol")
+                                        "WHERE l.ID_Factura = ?1 ORDER BY a.Articol, a.ID_Articol")
                                  .arg(lei("n.ID_Deviza")),
                      Statement::Reuse::Kept);
-        st.bind({key, rate});
+        st.bind({key});
         struct Articol {
             Value cod, denumire;
-            Currency total;
+            ExactDecimal total;
+            qint64 grup = 0;
         };
         QList<Articol> articole;
-        while (st.step())
-            articole.append({st.column(0), st.column(1), laBan(st.column(2))});
+        while (st.step()) {
+            const qint64 grup = st.column(5).toLongLong();
+            if (articole.isEmpty() || articole.last().grup != grup)
+                articole.append({st.column(3), st.column(4), ExactDecimal(), grup});
+            articole.last().total = articole.last().total + inLei(st, ExactDecimal(1));
+        }
         st.reset();
         for (const Articol &a : articole) {
-            if (a.total == Currency())
+            const Currency total = laBan(a.total);
+            if (total == Currency())
                 continue;
-            const Currency tva = TVALinie(a.total, cota);
+            const Currency tva = TVALinie(total, cota);
             kept(cn, QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
-                                    "PretTFT, TVA, Modificabil, Total) VALUES (?, ?, ?, 1, ?, ?, ?, 0, ?)"),
-                 {key, a.cod, a.denumire, Value(a.total), Value(a.total), Value(tva), Value(a.total + tva)});
+                                    "PretTFT, TVA, Modificabil, Total, RegulaPret) VALUES (?, ?, ?, 1, ?, ?, ?, 0, ?, ?)"),
+                 {key, a.cod, a.denumire, Value(total), Value(total), Value(tva), Value(total + tva), Value(codRegula(Regula::Nota))});
         }
     }
     line = 110;
@@ -381,11 +395,14 @@ BllResult cBLLFacturaImport::schimbaCota(Transaction &t, int cota, int &line)
         return r;
     line = 20;
     m_v.CotaTVA = quint8(cota);
-    Recordset linii = cn.query(QStringLiteral("SELECT rowid, PretTFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"),
+    Recordset linii = cn.query(QStringLiteral("SELECT d.rowid, d.PretTFT, d.ID_Articol, EXISTS (SELECT 1 FROM G_ARTMAG a "
+                                              "WHERE a.CODART = d.ID_Articol), d.TVA FROM CV_Factura_Import_Detalii d "
+                                              "WHERE d.ID_FacturaImport = ?"),
                                {Value(m_v.Pk)});
     for (int i = 0; i < linii.recordCount(); ++i) {
         const Currency valoare = money(linii.valueAt(i, 1));
-        const Currency tva = TVALinie(valoare, m_v.IsImport ? cota : 0);
+        const bool cuTVA = cuTVAStocat(linii.valueAt(i, 2), linii.valueAt(i, 3).toBool(), linii.valueAt(i, 4), linii.valueAt(i, 1));
+        const Currency tva = TVALinie(valoare, m_v.IsImport && cuTVA ? cota : 0);
         cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET TVA = ?, Total = ? WHERE rowid = ?"),
                    {Value(tva), Value(valoare + tva), linii.valueAt(i, 0)});
     }
@@ -418,8 +435,8 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
         BllResult r;
         if (cota != m_v.CotaTVA)
             r = schimbaCota(t, cota, line);
-        // The rate the lines are priced at now, before the header takes the one typed.
-        const double cursVechi = cursStocat(t.connection());
+        // The rate and tariff the lines are priced at now, before the header takes those typed.
+        const AntetStocat vechi = antetStocat(t.connection());
         const Value devizaVeche = scalarKept(t.connection(), QStringLiteral("SELECT ID_Deviza FROM CV_Factura_Import "
                                                                            "WHERE ID_FacturaImport = ?"),
                                              {Value(m_v.Pk)});
@@ -431,11 +448,11 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
         if (r)
             r = devizaSchimbata(t.connection(), Value(m_v.Pk), devizaVeche);
         if (r)
+            r = repretuieste(t, vechi, line);
+        if (r)
             r = faraCurs(t.connection(), cursStocat(t.connection()), Value(m_v.Pk),
                          QStringLiteral("sumele in valuta ale notelor de calculatie nu pot fi facturate"),
                          QStringLiteral("liniile cu pret in valuta nu pot fi facturate"));
-        if (r)
-            r = repretuieste(t, cursVechi, line);
         // Last: a regeneration above gives the intermediary's line the VAT of its flag.
         if (r)
             r = regulaTAROM(t, tarom);
@@ -493,10 +510,12 @@ void cBLLFacturaImport::tineBifa(Transaction &t, bool bifat)
 cBLLFacturaImport::AntetStocat cBLLFacturaImport::antetStocat(const Connection &c) const
 {
     AntetStocat antet;
-    eachRow(c, QStringLiteral("SELECT Curs, CotaTVA, IsImport FROM CV_Factura_Import WHERE ID_FacturaImport = ?"), {Value(m_v.Pk)},
-            [&](const Statement &st) {
+    eachRow(c, QStringLiteral("SELECT Curs, CotaTVA, IsImport, ID_Tarif, ID_Deviza FROM CV_Factura_Import WHERE ID_FacturaImport = ?"),
+            {Value(m_v.Pk)}, [&](const Statement &st) {
                 const Value curs = st.column(0);
                 antet.exista = true;
+                antet.tarif = st.column(3).isNull() ? 0 : st.column(3).toInt();
+                antet.deviza = Lei::esteLei(st.column(4)) ? QString() : st.column(4).toString().trimmed().toUpper();
                 antet.curs = curs.isNull() || isEmptyText(curs) ? 0.0 : curs.toDouble();
                 // An Export/Transport invoice carries no VAT.
                 antet.cota = st.column(2).toBool() ? st.column(1).toInt() : 0;
@@ -514,37 +533,52 @@ double cBLLFacturaImport::cursStocat(const Connection &c) const
     return antetStocat(c).curs;
 }
 
-BllResult cBLLFacturaImport::repretuieste(Transaction &t, double cursVechi, int &line)
+BllResult cBLLFacturaImport::repretuieste(Transaction &t, const AntetStocat &vechi, int &line)
 {
     line = 70;
     const Connection cn = t.connection();
     const AntetStocat antet = antetStocat(cn);
-    if (antet.curs == cursVechi)
+    const bool cursNou = antet.curs != vechi.curs && CursValutar::esteCurs(antet.curs);
+    const bool tarifNou = antet.tarif != vechi.tarif;
+    if (antet.curs == vechi.curs && !tarifNou)
         return BllResult::done();
-    if (CursValutar::esteCurs(antet.curs)) {
-        // Each typed line in a currency by the rule that priced it: the tariff's value in the
-        // currency, or the unit price typed in it; a line in lei stays as typed. An article gone
-        // from the table no longer says whether it carries VAT: the line keeps what it had.
+    if (cursNou || tarifNou) {
+        AntetPret a;
+        a.ID_Tarif = antet.tarif;
+        a.Curs = antet.curs;
+        a.Cota = antet.cota;
+        a.Deviza = antet.deviza;
+        a.TarifPublic = EsteTarifPublic();
+        // Each typed line by the rule that priced it: a new tariff prices its tariff lines again,
+        // a corrected rate every line priced in the currency; a price or value typed in lei stays.
         const Recordset linii = cn.query(
             QStringLiteral("SELECT d.rowid, d.Cant, d.PretValutaFT, d.ValoareValuta, d.ID_Articol, "
-                           "EXISTS (SELECT 1 FROM G_ARTMAG a WHERE a.CODART = d.ID_Articol), d.TVA, d.PretTFT "
-                           "FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? AND (d.Modificabil IS NULL OR d.Modificabil) "
-                           "AND (coalesce(d.PretValutaFT, 0) <> 0 OR d.ValoareValuta IS NOT NULL)"),
+                           "EXISTS (SELECT 1 FROM G_ARTMAG a WHERE a.CODART = d.ID_Articol), d.TVA, d.PretTFT, d.PretFT, "
+                           "d.RegulaPret, d.Modificabil FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? "
+                           "AND (d.Modificabil IS NULL OR d.Modificabil)"),
             {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
-            const Value articol = linii.valueAt(i, 4);
-            const bool cuTVA = articol.isNull() || isEmptyText(articol) || linii.valueAt(i, 5).toBool()
-                ? ArticolAreTVA(articol)
-                : money(linii.valueAt(i, 6)) != Currency() || money(linii.valueAt(i, 7)) == Currency();
-            const int cota = cuTVA ? antet.cota : 0;
-            const Value valoare = linii.valueAt(i, 3);
+            const Value valoareValuta = linii.valueAt(i, 3);
+            const Regula r = regulaLiniei(linii.valueAt(i, 9), linii.valueAt(i, 10), linii.valueAt(i, 2), valoareValuta);
+            const bool dinTarif = tarifNou && r == Regula::Tarif;
+            if (!dinTarif && !(cursNou && inValuta(r, valoareValuta)))
+                continue;
+            Linie l;
+            l.ID_Articol = linii.valueAt(i, 4);
             const Value cant = linii.valueAt(i, 1);
-            const PretLinie p = valoare.isNull()
-                ? PretDinValuta(Value::null(), cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble(), antet.curs,
-                                linii.valueAt(i, 2).toDouble(), cota)
-                : PretDinTarif(true, Value::null(), money(linii.valueAt(i, 2)), money(valoare), Currency::fromDouble(antet.curs), cota);
-            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET PretFT = ?, PretTFT = ?, TVA = ?, Total = ? WHERE rowid = ?"),
-                       {Value(p.PretFT), Value(p.PretTFT), Value(p.TVA), Value(p.Total), linii.valueAt(i, 0)});
+            l.Cant = cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble();
+            l.PretValutaFT = money(linii.valueAt(i, 2));
+            l.PretFT = money(linii.valueAt(i, 8));
+            l.PretTFT = money(linii.valueAt(i, 7));
+            l.ValoareValuta = valoareValuta;
+            l.CuTVA = cuTVAStocat(l.ID_Articol, linii.valueAt(i, 5).toBool(), linii.valueAt(i, 6), linii.valueAt(i, 7));
+            const PretLinie p = PretuiesteLinie(r, l, a, dinTarif);
+            if (!p.Refuz.isEmpty())
+                return refuz(p.Refuz);
+            cn.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET PretValutaFT = ?, PretFT = ?, PretTFT = ?, TVA = ?, "
+                                      "Total = ?, ValoareValuta = ?, RegulaPret = ? WHERE rowid = ?"),
+                       {p.InValuta ? Value(p.PretValutaFT) : Value::null(), Value(p.PretFT), Value(p.PretTFT), Value(p.TVA),
+                        Value(p.Total), p.ValoareValuta, Value(codRegula(p.RegulaPret)), linii.valueAt(i, 0)});
         }
     }
     line = 80;

@@ -399,9 +399,11 @@ bool cBLLFacturaImport::Stornare()
         stocata.m_v.IsStorno = true;
         const qint32 storno = stocata.insereaza(cn);
         line = 40;
+        // Each line with the rule that priced it and the tariff's value in currency it kept.
         cn.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
-                                  "PretTFT, TVA, Modificabil, Denumire, Total) SELECT ?, ID_Articol, Cant, PretValutaFT, PretFT, "
-                                  "PretTFT, TVA, Modificabil, Denumire, coalesce(PretTFT, 0) + coalesce(TVA, 0) "
+                                  "PretTFT, TVA, Modificabil, Denumire, Total, ValoareValuta, RegulaPret) "
+                                  "SELECT ?, ID_Articol, Cant, PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Denumire, "
+                                  "coalesce(PretTFT, 0) + coalesce(TVA, 0), ValoareValuta, RegulaPret "
                                   "FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
                    {Value(storno), Value(original)});
         line = 50;

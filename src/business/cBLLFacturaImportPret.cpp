@@ -37,10 +37,16 @@ Currency laBan(const Value &v)
         return Currency();
     if (v.kind() == Value::Kind::Currency)
         return laBan(v.toCurrency());
-    const double exact = VbMath::roundDecimal(v.toDouble(), 8, VbMath::RoundMode::HalfEven);
-    return Currency::fromDouble(VbMath::roundDecimal(exact, 2, VbMath::RoundMode::HalfAwayFromZero));
+    // A number read by its shortest text, as it was written: never a double product rounded.
+    return laBan(ExactDecimal(v.toDouble()));
 }
 
+bool cuTVAStocat(const Value &articol, bool articolExista, const Value &tva, const Value &pretTFT)
+{
+    if (articol.isNull() || isEmptyText(articol) || articolExista)
+        return cBLLFacturaImport::ArticolAreTVA(articol);
+    return money(tva) != Currency() || money(pretTFT) == Currency();
+}
 }
 
 Currency cBLLFacturaImport::TVALinie(Currency valoare, int cota)
@@ -61,8 +67,149 @@ bool cBLLFacturaImport::ArticolAreTVA(const Value &ID_Articol)
     return !cota.isNull() && cota.toDouble() != 0;
 }
 
+QString cBLLFacturaImport::codRegula(Regula r)
+{
+    switch (r) {
+    case Regula::Tarif:
+        return QStringLiteral("TARIF");
+    case Regula::Valuta:
+        return QStringLiteral("VALUTA");
+    case Regula::Lei:
+        return QStringLiteral("LEI");
+    case Regula::Valoare:
+        return QStringLiteral("VALOARE");
+    case Regula::Nota:
+        return QStringLiteral("NOTA");
+    }
+    return QString();
+}
+
+cBLLFacturaImport::Regula cBLLFacturaImport::regulaLiniei(const Value &regulaPret, const Value &modificabil,
+                                                          const Value &pretValutaFT, const Value &valoareValuta)
+{
+    const QString cod = regulaPret.isNull() ? QString() : regulaPret.toString().trimmed().toUpper();
+    for (Regula r : {Regula::Tarif, Regula::Valuta, Regula::Lei, Regula::Valoare, Regula::Nota})
+        if (cod == codRegula(r))
+            return r;
+    if (!modificabil.isNull() && !isEmptyText(modificabil) && !modificabil.toBool())
+        return Regula::Nota;
+    if (!valoareValuta.isNull() && !isEmptyText(valoareValuta))
+        return Regula::Tarif;
+    if (!pretValutaFT.isNull() && !isEmptyText(pretValutaFT) && pretValutaFT.toDouble() != 0)
+        return Regula::Valuta;
+    return Regula::Valoare;
+}
+
+bool cBLLFacturaImport::inValuta(Regula r, const Value &valoareValuta)
+{
+    return r == Regula::Valuta || (r == Regula::Tarif && !valoareValuta.isNull() && !isEmptyText(valoareValuta));
+}
+
+QString cBLLFacturaImport::sqlInValuta(const QString &d)
+{
+    // regulaLiniei and inValuta in SQL: a line without a rule reads as before the rule was kept.
+    return QStringLiteral("(CASE WHEN upper(trim(coalesce(%1.RegulaPret, ''))) = 'VALUTA' THEN 1 "
+                          "WHEN upper(trim(coalesce(%1.RegulaPret, ''))) = 'TARIF' THEN %1.ValoareValuta IS NOT NULL "
+                          "WHEN trim(coalesce(%1.RegulaPret, '')) <> '' THEN 0 "
+                          "WHEN %1.Modificabil IS NOT NULL AND %1.Modificabil <> '' AND NOT %1.Modificabil THEN 0 "
+                          "ELSE %1.ValoareValuta IS NOT NULL OR coalesce(%1.PretValutaFT, 0) <> 0 END)")
+        .arg(d);
+}
+
+cBLLFacturaImport::AntetPret cBLLFacturaImport::antetPret() const
+{
+    AntetPret a;
+    a.ID_Tarif = m_v.ID_Tarif;
+    a.Curs = curs();
+    a.Cota = m_v.IsImport ? int(m_v.CotaTVA) : 0;
+    a.Deviza = Lei::esteLei(Value(m_v.ID_Deviza)) ? QString() : m_v.ID_Deviza.trimmed().toUpper();
+    a.TarifPublic = EsteTarifPublic();
+    return a;
+}
+
+cBLLFacturaImport::Regula cBLLFacturaImport::regulaCantitate(Regula regula)
+{
+    return regula == Regula::Valuta || regula == Regula::Lei ? regula : Regula::Tarif;
+}
+
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, const Linie &l, const AntetPret &a, bool dinTarif)
+{
+    // The amounts by the rule, then the VAT of the value as the article says (or as the line had
+    // it, its article gone).
+    PretLinie p;
+    p.Found = true;
+    const Value faraArticol = Value::null();
+    switch (regula) {
+    case Regula::Tarif: {
+        if (!dinTarif) {
+            // A corrected rate: the tariff's value in the currency, as it priced the line.
+            if (l.ValoareValuta.isNull() || isEmptyText(l.ValoareValuta)) {
+                regula = Regula::Valoare;
+                break;
+            }
+            p = PretDinTarif(true, faraArticol, l.PretValutaFT, money(l.ValoareValuta), a.Curs, 0);
+            break;
+        }
+        const QString articol = l.ID_Articol.isNull() ? QString() : l.ID_Articol.toString();
+        const Recordset gasit = sessionConnection().query(
+            QStringLiteral("SELECT coalesce(InValuta, 0) FROM CV_Tarife_Articole WHERE ID_Tarif = ? AND ID_Articol = ? "
+                           "ORDER BY ID_Asociere LIMIT 1"),
+            {Value(a.ID_Tarif), Value(articol)});
+        if (gasit.recordCount() == 0) {
+            // No price in the tariff: the line's value stands as it is.
+            regula = Regula::Valoare;
+            p.Found = false;
+            break;
+        }
+        // The tariff's currency is the company's: on an invoice in another it would be billed at
+        // that other currency's rate.
+        const bool tarifInValuta = gasit.valueAt(0, 0).toBool();
+        const QString devizaTarif = Lei::esteLei(Value(gDeviza)) ? QString() : gDeviza.trimmed().toUpper();
+        if (tarifInValuta && !devizaTarif.isEmpty() && a.Deviza != devizaTarif) {
+            PretLinie refuz;
+            refuz.Refuz = QStringLiteral("Tariful are pretul articolului %1 in %2, iar factura este in %3: linia nu poate fi "
+                                         "pretuita din tarif")
+                              .arg(articol, devizaTarif, a.Deviza.isEmpty() ? QStringLiteral("LEI") : a.Deviza);
+            return refuz;
+        }
+        bool inValuta = false;
+        const Currency unitar = Module1::GetTarifArticol(a.ID_Tarif, articol, inValuta);
+        const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, float(l.Cant));
+        p = PretDinTarif(inValuta, faraArticol, unitar, valoare, a.Curs, 0);
+        break;
+    }
+    case Regula::Valuta:
+        p = PretDinValuta(faraArticol, l.Cant, a.Curs, l.PretValutaFT.toDouble(), 0);
+        break;
+    case Regula::Lei:
+        // A tariff not public leaves the value as it is: the typed price is shown, not billed.
+        if (!a.TarifPublic) {
+            regula = Regula::Valoare;
+            break;
+        }
+        p = PretManual(faraArticol, l.Cant, l.PretFT, 0);
+        break;
+    case Regula::Valoare:
+        break;
+    case Regula::Nota:
+        throw TvError(5, QStringLiteral("Liniile din nota de calculatie se genereaza din note"));
+    }
+    if (regula == Regula::Valoare) {
+        p.InValuta = false;
+        p.ValoareValuta = Value::null();
+        p.PretValutaFT = Currency();
+        p.PretFT = l.PretFT;
+        p.PretTFT = laBan(l.PretTFT);
+    }
+    p.RegulaPret = regula;
+    const bool cuTVA = l.CuTVA ? *l.CuTVA : ArticolAreTVA(l.ID_Articol);
+    p.TVA = TVALinie(p.PretTFT, cuTVA ? a.Cota : 0);
+    p.Total = p.PretTFT + p.TVA;
+    return p;
+}
+
 cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant,
-                                                               Currency curs, int cota)
+                                                               double curs, int cota)
 {
     PretLinie p;
     const Value found = sessionConnection().scalar(
@@ -77,17 +224,19 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
 }
 
 cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar,
-                                                              Currency valoare, Currency curs, int cota)
+                                                              Currency valoare, double curs, int cota)
 {
     PretLinie p;
     p.Found = true;
     p.InValuta = inValuta;
+    p.RegulaPret = Regula::Tarif;
     // The currency value stays on the line: a corrected rate converts it again by this same rule.
     p.ValoareValuta = inValuta ? Value(valoare) : Value::null();
     if (p.InValuta) {
+        // The rate with every decimal it has, as a typed currency price and the print read it.
         p.PretValutaFT = unitar;
-        p.PretTFT = laBan(ExactDecimal(valoare) * curs);
-        p.PretFT = curs * unitar;
+        p.PretTFT = laBan(ExactDecimal(valoare) * ExactDecimal(curs));
+        p.PretFT = (ExactDecimal(curs) * unitar).toCurrency(4, VbMath::RoundMode::HalfEven);
     } else {
         p.PretTFT = laBan(valoare);
         p.PretFT = unitar;
@@ -99,28 +248,40 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, cons
 
 void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
 {
-    // A line typed before its currency value was kept: the tariff priced it when its stored prices
-    // are what the tariff gives for its quantity at the invoice's rate (the tariff's unit rate as
-    // its currency price, rate x rate unit, the value to the ban); any other line keeps the rule of
-    // a typed currency price. A tariff changed since gives other prices, and the line stays so.
+    // Each line still without its rule. A typed line is the tariff's when its stored prices are
+    // what the tariff gives for its quantity at the invoice's rate (a flat fee too: its unit
+    // rate 0); a tariff changed since gives other prices, and the line keeps what they say.
     const Recordset linii = c.query(
-        QStringLiteral("SELECT d.rowid, d.PretValutaFT, d.PretFT, d.PretTFT, f.Curs, t.Tarif, "
+        QStringLiteral("SELECT d.rowid, d.Modificabil, d.PretValutaFT, d.ValoareValuta, d.PretFT, d.PretTFT, f.Curs, "
+                       "t.ID_Asociere IS NOT NULL, coalesce(t.InValuta, 0), coalesce(t.Tarif, 0), "
                        "coalesce(t.PretStandard, 0) + coalesce(t.Tarif, 0) * max(0, coalesce(d.Cant, 0) - coalesce(t.CantMax, 0)) "
                        "FROM CV_Factura_Import_Detalii d JOIN CV_Factura_Import f ON f.ID_FacturaImport = d.ID_FacturaImport "
-                       "JOIN CV_Tarife_Articole t ON t.ID_Asociere = (SELECT a.ID_Asociere FROM CV_Tarife_Articole a "
+                       "LEFT JOIN CV_Tarife_Articole t ON t.ID_Asociere = (SELECT a.ID_Asociere FROM CV_Tarife_Articole a "
                        "WHERE a.ID_Tarif = f.ID_Tarif AND a.ID_Articol = d.ID_Articol ORDER BY a.ID_Asociere LIMIT 1) "
-                       "WHERE (d.Modificabil IS NULL OR d.Modificabil) AND d.ValoareValuta IS NULL AND t.InValuta "
-                       "AND coalesce(d.PretValutaFT, 0) <> 0"));
+                       "WHERE trim(coalesce(d.RegulaPret, '')) = ''"));
     for (int i = 0; i < linii.recordCount(); ++i) {
-        const Currency unitar = money(linii.valueAt(i, 5));
-        if (money(linii.valueAt(i, 1)) != unitar)
-            continue;
-        const Currency valoare = money(linii.valueAt(i, 6));
-        const PretLinie p = PretDinTarif(true, Value::null(), unitar, valoare, money(linii.valueAt(i, 4)), 0);
-        if (p.PretFT != money(linii.valueAt(i, 2)) || p.PretTFT != money(linii.valueAt(i, 3)))
-            continue;
-        c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET ValoareValuta = ? WHERE rowid = ?"),
-                  {p.ValoareValuta, linii.valueAt(i, 0)});
+        const Value modificabil = linii.valueAt(i, 1);
+        Value valoareValuta = linii.valueAt(i, 3);
+        Regula r = regulaLiniei(Value::null(), modificabil, linii.valueAt(i, 2), valoareValuta);
+        if (r != Regula::Nota && r != Regula::Tarif && linii.valueAt(i, 7).toBool()) {
+            const bool tarifInValuta = linii.valueAt(i, 8).toBool();
+            const Currency unitar = money(linii.valueAt(i, 9));
+            const Currency valoare = money(linii.valueAt(i, 10));
+            const Value cursStocat = linii.valueAt(i, 6);
+            const double curs = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
+            // Older lines were priced at the rate cut to four decimals: either reading counts.
+            for (double rata : {curs, Currency::fromDouble(curs).toDouble()}) {
+                const PretLinie p = PretDinTarif(tarifInValuta, Value::null(), unitar, valoare, rata, 0);
+                if ((!tarifInValuta || money(linii.valueAt(i, 2)) == unitar) && p.PretFT == money(linii.valueAt(i, 4))
+                    && p.PretTFT == money(linii.valueAt(i, 5))) {
+                    r = Regula::Tarif;
+                    valoareValuta = p.ValoareValuta;
+                    break;
+                }
+            }
+        }
+        c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET RegulaPret = ?, ValoareValuta = ? WHERE rowid = ?"),
+                  {Value(codRegula(r)), valoareValuta, linii.valueAt(i, 0)});
     }
 }
 

@@ -76,6 +76,7 @@ cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
     bindMember(QStringLiteral("HDComision"), m_v.HDComision);
     bindMember(QStringLiteral("HDManipulare"), m_v.HDManipulare);
     bindMember(QStringLiteral("HDValoriPlatite"), m_v.HDValoriPlatite);
+    bindMember(QStringLiteral("HDAsistenta"), m_v.HDAsistenta);
 }
 
 void cBLLNotaCalculatie::bindAmount(const QString &name, Currency &member)
@@ -285,6 +286,7 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
         m_v.HDValoriPlatite = !Lei::esteLei(comanda.ID_DevizaIntermediar());
         line = 80;
         m_v.Asistenta = valAsistenta(fixe.item(6), inValuta);
+        m_v.HDAsistenta = inValuta;
         line = 90;
         const qint32 key = insertRow(cn, kTable);
         cn.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET UserName = ? WHERE ID_NotaCalculatie = ?"),
@@ -620,7 +622,7 @@ void cBLLNotaCalculatie::getPrintInfo(Recordset &rstAntet, Recordset &rstArticol
                 "WHERE n.ID_NotaCalculatie = ?")
                 .arg(deviza(QStringLiteral("n.HDDepozitare")), deviza(QStringLiteral("n.HDManipulare")),
                      deviza(QStringLiteral("n.HDComision")), deviza(QStringLiteral("n.HDValoriPlatite")),
-                     deviza(QStringLiteral("1")), Lei::sqlEsteLei(QStringLiteral("o.ID_DevizaIntermediar"))),
+                     deviza(QStringLiteral("coalesce(n.HDAsistenta, 1)")), Lei::sqlEsteLei(QStringLiteral("o.ID_DevizaIntermediar"))),
             {Value(m_v.Pk)});
         // An assistance fee never set prints as none; the print reads the table and writes nothing.
         if (!rstAntet.isNone() && rstAntet.recordCount() > 0) {

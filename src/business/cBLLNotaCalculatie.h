@@ -64,6 +64,9 @@ public:
     void setHDManipulare(bool v) { m_v.HDManipulare = v; }
     bool HDValoriPlatite() const { return m_v.HDValoriPlatite; }
     void setHDValoriPlatite(bool v) { m_v.HDValoriPlatite = v; }
+    // The assistance fee is in ID_Deviza (its tariff's mark); notes of older programs have it so.
+    bool HDAsistenta() const { return m_v.HDAsistenta; }
+    void setHDAsistenta(bool v) { m_v.HDAsistenta = v; }
 
     // Loads the note Pk into the properties and hands back its row in rs; when there is no such
     // note Pk() becomes -1 and nothing else changes.
@@ -163,6 +166,7 @@ private:
         bool HDComision = false;
         bool HDManipulare = false;
         bool HDValoriPlatite = false;
+        bool HDAsistenta = true;
     };
     // One fixed item of the note's tariff, as stored.
     struct ArticolFix {

@@ -20,6 +20,8 @@ const QList<Revision> &all()
         // 125 filled what older programs left empty; its structure is 124's.
         // A typed invoice line keeps the tariff's value in currency that priced it.
         {126, {QStringLiteral("CV_Factura_Import_Detalii.ValoareValuta")}},
+        // A typed invoice line keeps the rule that priced it; a note keeps its assistance's currency mark.
+        {127, {QStringLiteral("CV_Factura_Import_Detalii.RegulaPret"), QStringLiteral("CV_Nota_Calculatie.HDAsistenta")}},
     };
     return revisions;
 }

@@ -434,7 +434,8 @@ CREATE TABLE CV_Nota_Calculatie (
     Asistenta CURRENCY DEFAULT 0,
     NrArticoleDVI SMALLINT DEFAULT 0,
     UserName TEXT COLLATE NOCASE,
-    DataValidare DATETIME
+    DataValidare DATETIME,
+    HDAsistenta BOOLEAN NOT NULL DEFAULT 1
 );
 
 -- Customs-declaration rows of a note. The grids write a row back by its key, last so that the
@@ -534,7 +535,8 @@ CREATE TABLE CV_Factura_Note_Calculatie (
 
 -- Article lines of an invoice: generated (Modificabil 0) and typed (Modificabil 1). ValoareValuta
 -- is the value in the invoice's currency of a typed line the tariff priced in a currency (Null for
--- any other line): a corrected rate converts that value again, as the tariff did.
+-- any other line): a corrected rate converts that value again, as the tariff did. RegulaPret is
+-- the rule that priced the line last (TARIF, VALUTA, LEI, VALOARE, NOTA; see cBLLFacturaImport).
 CREATE TABLE CV_Factura_Import_Detalii (
     ID_FacturaImport INTEGER NOT NULL,
     ID_Articol TEXT(20) COLLATE NOCASE,
@@ -547,7 +549,8 @@ CREATE TABLE CV_Factura_Import_Detalii (
     Modificabil BOOLEAN,
     Total DOUBLE,
     Explicatie TEXT,
-    ValoareValuta CURRENCY
+    ValoareValuta CURRENCY,
+    RegulaPret TEXT(10) COLLATE NOCASE
 );
 
 -- Fixed service lines of an invoice (articles 1-8; 4 is never generated).
@@ -816,7 +819,7 @@ CREATE INDEX idx_TertiAsocieriCS_Sucursala ON "Terti - Asocieri CS" (CodSucursal
 
 -- First rows.
 
-INSERT INTO KO_INFO (DENUMIRE, TCOST, PlanC, VERSIUNE) VALUES ('SOCIETATE', 'MP', 0, 126);
+INSERT INTO KO_INFO (DENUMIRE, TCOST, PlanC, VERSIUNE) VALUES ('SOCIETATE', 'MP', 0, 127);
 
 INSERT INTO KO_PC (CONT, TITLU, CREARE, DEBITN, CREDITN, CODBUG, DEBITN_1, CREDITN_1, SOLDN) VALUES
     ('1012', 'CAPITAL SUBSCRIS VARSAT', NULL, 0, 0, NULL, 0, 0, 0),

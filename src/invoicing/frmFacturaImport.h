@@ -79,18 +79,18 @@ private:
     void liniiInValuta(bool on);
     void GetTotalFactura();
     int cotaLinie() const;
-    // The row's price from its tariff at its quantity (the article known); false when the row
-    // has no article.
-    bool pretDinCantitate(cBLLFacturaImport::PretLinie &p);
+    // The rule the row the grid stands on was priced by.
+    cBLLFacturaImport::Regula regulaRandului() const;
+    // The row priced by that one rule (cBLLFacturaImport::PretuiesteLinie); a refusal is thrown
+    // as TvError WriteRefused with its message.
+    cBLLFacturaImport::PretLinie pretuieste(cBLLFacturaImport::Regula regula);
     // The line the grid stands on came from a note: only the note's regeneration changes it.
     bool linieDinNota() const;
-    // A priced line into its cells; the unit prices only where asked.
-    void puneSumele(const cBLLFacturaImport::PretLinie &p, bool pretValuta, bool pretFT);
+    // A priced line into its cells, all but the one being typed (tastat, a field name).
+    void puneSumele(const cBLLFacturaImport::PretLinie &p, const QString &tastat);
     void grdDetalii_BeforeColEdit(int col, int &cancel);
     void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
     void grdDetalii_AfterColUpdate(int col);
-    // The amounts of a priced line into the row, or its total from what the row holds.
-    void puneLinia(const cBLLFacturaImport::PretLinie &p, bool dinCantitate);
     void grdDetalii_BeforeUpdate(int &cancel);
     void grdDetalii_BeforeDelete(int &cancel);
     void grdDetalii_Error(DbGridError &error);

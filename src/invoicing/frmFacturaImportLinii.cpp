@@ -20,6 +20,8 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <optional>
+
 // The invoice's line grids: the fixed lines the notes generate and the article lines the clerk
 // types, their article picker, their pricing and the invoice's totals under them.
 
@@ -28,13 +30,6 @@ using namespace FacturaImportValori;
 namespace {
 
 using ListGrids::Coloana;
-
-// The invoice's exchange rate as loaded or last saved (0 for none): a typed line is priced at it.
-double cursFacturii(const cBLLFacturaImport &f)
-{
-    const Value curs = f.Curs();
-    return curs.isNull() || curs.isEmpty() ? 0.0 : curs.toDouble();
-}
 
 // Both line grids show their amounts in the same places, the total before the free text.
 const QList<Coloana> kDetalii = {{"Denumire", "Denumire", ""},       {"Cant", "Cant", ""},
@@ -211,34 +206,12 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &c
 {
     const QString field = grdDetalii->column(col).dataField().toUpper();
     if (field != QLatin1String("CANT") && field != QLatin1String("PRETVALUTAFT") && field != QLatin1String("PRETFT")
-        && field != QLatin1String("TVA"))
+        && field != QLatin1String("PRETTFT") && field != QLatin1String("TVA"))
         return;
     const Value v = grdDetalii->column(col).value();
     if (!isNumber(v)) {
         MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica!"), vbInformation);
         cancel = 1;
-        return;
-    }
-    // A number the column refuses (beyond the money range) is the grid's to refuse.
-    if (!v.isNumeric())
-        return;
-    if (field == QLatin1String("PRETVALUTAFT") && chkDeviza->isChecked()) {
-        try {
-            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretDinValuta(
-                grdDetalii->column(QStringLiteral("ID_Articol")).value(), number(grdDetalii->column(QStringLiteral("Cant")).value()),
-                cursFacturii(oFactura), number(v), cotaLinie());
-            // The currency price is the one being typed: the grid writes it.
-            puneSumele(p, false, true);
-        } catch (const TvError &e) {
-            if (e.number() == DataError::Overflow)
-                MsgBoxEx(DbGrid::valoareRefuzata(typed(v), grdDetalii->column(col).caption()), vbExclamation);
-            else
-                report(e, "grdDetalii_BeforeColUpdate", 20);
-            cancel = 1;
-        } catch (const std::exception &e) {
-            report(e, "grdDetalii_BeforeColUpdate", 20);
-            cancel = 1;
-        }
     }
 }
 
@@ -249,76 +222,87 @@ int frmFacturaImport::cotaLinie() const
     return oFactura.IsImport() ? int(oFactura.CotaTVA()) : 0;
 }
 
-bool frmFacturaImport::pretDinCantitate(cBLLFacturaImport::PretLinie &p)
+cBLLFacturaImport::Regula frmFacturaImport::regulaRandului() const
 {
-    const Value articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
-    if (isEmpty(articol))
-        return false;
-    // The tariff and the rate as stored: a tariff or rate chosen in the header counts once
-    // "Salvare" stores it (the line is written only on the invoice as loaded).
-    if (oFactura.ID_Tarif() == 0)
+    return cBLLFacturaImport::regulaLiniei(current(grdDetalii, QStringLiteral("RegulaPret")),
+                                           current(grdDetalii, QStringLiteral("Modificabil")),
+                                           current(grdDetalii, QStringLiteral("PretValutaFT")),
+                                           current(grdDetalii, QStringLiteral("ValoareValuta")));
+}
+
+// The row priced by the rule the edit gives, the tariff and the rate as stored (a tariff or
+// rate chosen in the header counts once "Salvare" stores it: the line is written only on the
+// invoice as loaded). A line that cannot be priced so is refused with the reason: the grid takes
+// the typed value back and the line keeps what it had.
+cBLLFacturaImport::PretLinie frmFacturaImport::pretuieste(cBLLFacturaImport::Regula regula)
+{
+    if (regula == cBLLFacturaImport::Regula::Tarif && oFactura.ID_Tarif() == 0)
         throw TvError(94, QStringLiteral("Invalid use of Null"));
-    const Value tarif(oFactura.ID_Tarif());
-    p = cBLLFacturaImport::PreteazaLinie(tarif.toInt(), articol.toString(),
-                                         number(grdDetalii->column(QStringLiteral("Cant")).value()), Currency::fromDouble(cursFacturii(oFactura)),
-                                         cotaLinie());
-    return true;
+    cBLLFacturaImport::Linie l;
+    l.ID_Articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
+    l.Cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
+    l.PretValutaFT = money(grdDetalii->column(QStringLiteral("PretValutaFT")).value());
+    l.PretFT = money(grdDetalii->column(QStringLiteral("PretFT")).value());
+    l.PretTFT = money(grdDetalii->column(QStringLiteral("PretTFT")).value());
+    l.ValoareValuta = grdDetalii->column(QStringLiteral("ValoareValuta")).value();
+    const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretuiesteLinie(regula, l, oFactura.antetPret());
+    if (!p.Refuz.isEmpty())
+        throw TvError(DataError::WriteRefused, p.Refuz);
+    return p;
 }
 
-void frmFacturaImport::puneLinia(const cBLLFacturaImport::PretLinie &p, bool dinCantitate)
+// A priced line's amounts and its rule into the row's cells, all but the one being typed.
+void frmFacturaImport::puneSumele(const cBLLFacturaImport::PretLinie &p, const QString &tastat)
 {
-    if (p.Found) {
-        // A typed unit price stays as typed; a quantity takes the tariff's. A tariff in lei leaves
-        // no currency price behind: a corrected rate would re-price the line from it.
-        const Value valuta = grdDetalii->column(QStringLiteral("PretValutaFT")).value();
-        puneSumele(p, p.InValuta || (dinCantitate && !isEmpty(valuta) && number(valuta) != 0), dinCantitate);
-        return;
-    }
-    // A quantity no tariff priced: the tariff's value in currency is no longer the line's.
-    if (dinCantitate)
-        grdDetalii->column(QStringLiteral("ValoareValuta")).setValue(Value::null());
-    grdDetalii->column(QStringLiteral("Total"))
-        .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
-                        + money(grdDetalii->column(QStringLiteral("TVA")).value())));
-}
-
-// A priced line's amounts into the row's cells; the unit prices only where the pricing made them.
-void frmFacturaImport::puneSumele(const cBLLFacturaImport::PretLinie &p, bool pretValuta, bool pretFT)
-{
-    if (pretValuta)
-        grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(p.PretValutaFT));
-    if (pretFT)
-        grdDetalii->column(QStringLiteral("PretFT")).setValue(Value(p.PretFT));
-    grdDetalii->column(QStringLiteral("PretTFT")).setValue(Value(p.PretTFT));
-    grdDetalii->column(QStringLiteral("TVA")).setValue(Value(p.TVA));
-    grdDetalii->column(QStringLiteral("Total")).setValue(Value(p.Total));
-    // What priced the line, for a corrected rate to price it again the same way.
-    grdDetalii->column(QStringLiteral("ValoareValuta")).setValue(p.ValoareValuta);
+    const auto pune = [&](const char *field, const Value &v) {
+        if (tastat.compare(QLatin1String(field), Qt::CaseInsensitive) != 0)
+            grdDetalii->column(QString::fromLatin1(field)).setValue(v);
+    };
+    pune("PretValutaFT", p.InValuta ? Value(p.PretValutaFT) : Value::null());
+    pune("PretFT", Value(p.PretFT));
+    pune("PretTFT", Value(p.PretTFT));
+    pune("TVA", Value(p.TVA));
+    pune("Total", Value(p.Total));
+    // What priced the line, for a corrected rate or a new tariff to price it again the same way.
+    pune("ValoareValuta", p.ValoareValuta);
+    pune("RegulaPret", Value(cBLLFacturaImport::codRegula(p.RegulaPret)));
 }
 
 // The line is priced whole before any cell takes a value: an amount the money type cannot hold
-// refuses the typed value with the grid's own message (the grid takes the value back and keeps
-// the editor), and the line keeps what it had.
+// or a line the tariff cannot price on this invoice refuses the typed value with its message (the
+// grid takes the value back and keeps the editor), and the line keeps what it had.
 void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
 {
     int line = 10;
     try {
+        using Regula = cBLLFacturaImport::Regula;
         const QString field = grdDetalii->column(col).dataField().toUpper();
-        cBLLFacturaImport::PretLinie p;
+        std::optional<Regula> regula;
         if (field == QLatin1String("CANT")) {
             line = 20;
-            if (!pretDinCantitate(p))
+            if (isEmpty(grdDetalii->column(QStringLiteral("ID_Articol")).value()))
                 MsgBoxEx(kCompletatiArticolul, vbInformation);
-        } else if ((field == QLatin1String("PRETFT") || field == QLatin1String("PRETVALUTAFT")) && oFactura.EsteTarifPublic()) {
-            line = 40;
-            p = cBLLFacturaImport::PretManual(grdDetalii->column(QStringLiteral("ID_Articol")).value(),
-                                              number(grdDetalii->column(QStringLiteral("Cant")).value()),
-                                              money(grdDetalii->column(QStringLiteral("PretFT")).value()), cotaLinie());
+            else
+                regula = cBLLFacturaImport::regulaCantitate(regulaRandului());
+        } else if (field == QLatin1String("PRETVALUTAFT")) {
+            regula = Regula::Valuta;
+        } else if (field == QLatin1String("PRETFT")) {
+            regula = Regula::Lei;
+        } else if (field == QLatin1String("PRETTFT")) {
+            regula = Regula::Valoare;
         }
+        line = 40;
+        if (regula)
+            puneSumele(pretuieste(*regula), grdDetalii->column(col).dataField());
+        else
+            grdDetalii->column(QStringLiteral("Total"))
+                .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
+                                + money(grdDetalii->column(QStringLiteral("TVA")).value())));
         line = 50;
-        puneLinia(p, field == QLatin1String("CANT"));
         GetTotalFactura();
     } catch (const TvError &e) {
+        if (e.number() == DataError::WriteRefused)
+            throw;
         if (e.number() != DataError::Overflow) {
             report(e, "grdDetalii_AfterColUpdate", line);
             return;
@@ -398,15 +382,16 @@ void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &n
     grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
     grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
     Q_UNUSED(name);
-    // A quantity typed before the article prices the line now, as one typed after it does.
+    // A quantity typed before the article prices the line now by the tariff, as one typed after it does.
     try {
-        cBLLFacturaImport::PretLinie p;
-        if (isEmpty(grdDetalii->column(QStringLiteral("Cant")).value()) || !pretDinCantitate(p))
+        if (isEmpty(grdDetalii->column(QStringLiteral("Cant")).value()))
             return;
-        puneLinia(p, true);
+        puneSumele(pretuieste(cBLLFacturaImport::Regula::Tarif), QString());
         GetTotalFactura();
     } catch (const TvError &e) {
-        if (e.number() == DataError::Overflow)
+        if (e.number() == DataError::WriteRefused)
+            MsgBoxEx(e.description(), vbExclamation);
+        else if (e.number() == DataError::Overflow)
             MsgBoxEx(DbGrid::valoareRefuzata(typed(grdDetalii->column(QStringLiteral("Cant")).value()),
                                              grdDetalii->column(QStringLiteral("Cant")).caption()),
                      vbExclamation);

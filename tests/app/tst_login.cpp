@@ -193,7 +193,7 @@ private slots:
 
         const QString db = QDir(program).filePath("Zelmar01.mdb");
         QVERIFY(QFile::exists(db));
-        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 126);
+        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 127);
         QCOMPARE(scalar(db, "SELECT DENUMIRE FROM KO_INFO").toString(), QString("SOCIETATE"));
         QCOMPARE(scalar(QDir(program).filePath(templateName), "SELECT VERSIUNE FROM KO_INFO").toInt(), 7);
 
@@ -686,7 +686,7 @@ private slots:
         basUtilities::ActualizareInfoBD("Zelmar01.mdb");
         QCOMPARE(gDenumireSocietateNoua, QString("00"));
         QCOMPARE(scalar(db, "SELECT DENUMIRE FROM KO_INFO").toString(), QString("FIRMA NOUA"));
-        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 126);
+        QCOMPARE(scalar(db, "SELECT VERSIUNE FROM KO_INFO").toInt(), 127);
         // Nothing pending (also before the start-up set "00"): the name stays.
         gDenumireSocietateNoua.clear();
         basUtilities::ActualizareInfoBD("Zelmar01.mdb");

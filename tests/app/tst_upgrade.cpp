@@ -268,7 +268,7 @@ void tst_upgrade::upgradeBringsOldDatabaseToTemplate()
 
     const Connection c = db();
     QCOMPARE(integrity(c), QStringLiteral("ok"));
-    QCOMPARE(versiune(c), 126);
+    QCOMPARE(versiune(c), 127);
     const DatabaseSchema schema = TableMetadata::read(c.handle());
     const DatabaseSchema reference = TableMetadata::read(gCaleBazaDate + TemplateDb::fileName());
     verifyMatchesTemplate(schema, reference);
@@ -446,7 +446,7 @@ void tst_upgrade::valueThatDoesNotConvert()
         QVERIFY(t->column(rc.name)->size >= rc.size);
     }
     QVERIFY(schema.table("CV_TipMarfa"));
-    QCOMPARE(versiune(c), 126);
+    QCOMPARE(versiune(c), 127);
 }
 
 // A table whose rebuild fails (a value the template's rule refuses) is left whole as it was;
@@ -492,7 +492,7 @@ void tst_upgrade::largerFieldsAreLeftAlone()
     {
         const Connection c = db();
         before = dumpDatabase(c);
-        c.execute("UPDATE KO_INFO SET VERSIUNE = 126");
+        c.execute("UPDATE KO_INFO SET VERSIUNE = 127");
     }
 
     RecordingPresenter presenter;

@@ -51,7 +51,7 @@ private slots:
         QFETCH(double, cant);
         QFETCH(double, curs);
         QFETCH(QString, expected);
-        const auto p = cBLLFacturaImport::PreteazaLinie(1, articol, cant, Currency::fromDouble(curs), 19);
+        const auto p = cBLLFacturaImport::PreteazaLinie(1, articol, cant, curs, 19);
         QVERIFY(p.Found);
         const QStringList got{p.PretValutaFT.toString(), p.PretFT.toString(), p.PretTFT.toString(), p.TVA.toString(),
                               p.Total.toString()};
@@ -148,7 +148,7 @@ private slots:
         // The line as the window prices and writes it.
         const double curs = cursuri.first();
         const cBLLFacturaImport::PretLinie p =
-            fel == QLatin1String("tarif")  ? cBLLFacturaImport::PreteazaLinie(1, articol, cant, Currency::fromDouble(curs), 19)
+            fel == QLatin1String("tarif")  ? cBLLFacturaImport::PreteazaLinie(1, articol, cant, curs, 19)
             : fel == QLatin1String("valuta") ? cBLLFacturaImport::PretDinValuta(Value(articol), cant, curs, pret, 19)
                                              : cBLLFacturaImport::PretManual(Value(articol), cant, Currency::fromDouble(pret), 19);
         QVERIFY(p.Found);
@@ -177,7 +177,7 @@ private slots:
     // tariff rounds its value to the ban, halves away from zero; an unknown article is an error.
     void freePricesAndTypedPrice()
     {
-        QVERIFY(!cBLLFacturaImport::PreteazaLinie(1, QStringLiteral("B9"), 3, Currency(), 19).Found);
+        QVERIFY(!cBLLFacturaImport::PreteazaLinie(1, QStringLiteral("B9"), 3, 0.0, 19).Found);
         const auto p = cBLLFacturaImport::PretManual(Value(QStringLiteral("A1")), 1, Currency::fromString(QStringLiteral("0.125")), 19);
         QCOMPARE(p.PretTFT.toString(), QStringLiteral("0.13"));
         QVERIFY_THROWS_EXCEPTION(std::exception, cBLLFacturaImport::ArticolAreTVA(Value(QStringLiteral("ZZ"))));

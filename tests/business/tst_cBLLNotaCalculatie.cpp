@@ -661,10 +661,10 @@ private slots:
             {"PozitieCT", Value(QStringLiteral("CT-9"))}, {"ManipulariAnterioare", Value(100.25)},
             {"NrFactura", Value(QStringLiteral("F-12"))}, {"DeclarantVamal", Value(QStringLiteral("ION"))},
             {"DataComanda", Value(QDate(2026, 3, 2))}, {"Nr", Value(QStringLiteral("C-3"))},
-            // Each amount with the currency its invoice bills it in: the assistance in the note's, the
-        // commission as the session's setting marked it.
+            // Each amount with the currency its invoice bills it in: the assistance as its tariff
+            // marked it (here in lei), the commission as the session's setting marked it.
             {"DevizaDepozitare", Value(QStringLiteral("LEI"))}, {"DevizaManipulare", Value(QStringLiteral("LEI"))},
-            {"DevizaComision", Value(QStringLiteral("EUR"))}, {"DevizaAsistenta", Value(QStringLiteral("EUR"))},
+            {"DevizaComision", Value(QStringLiteral("EUR"))}, {"DevizaAsistenta", Value(QStringLiteral("LEI"))},
             {"DevizaManipulariAnterioare", Value(QStringLiteral("LEI"))}, {"DevizaValoriPlatite", Value(QStringLiteral("LEI"))},
         };
         for (const auto &[column, value] : expected)
@@ -681,17 +681,17 @@ private slots:
             QCOMPARE(linii.valueAt(i, linii.fieldIndex(QStringLiteral("Deviza"))).toString(), QStringLiteral("LEI"));
         }
         // The total per currency: 20 articles + 80 + 6 x 12.5 declarations + 30 handling + 0 storage
-        // + 100.25 paid in lei, the commission of 1000 and the assistance of 45 in EUR; the note's
-        // own paid values (777) stay out.
+        // + 100.25 paid + the assistance of 45 (its tariff's fee in lei) in lei, the commission of
+        // 1000 in EUR; the note's own paid values (777) stay out.
         const auto totaluri = [&] {
             QStringList out;
             for (const cBLLNotaCalculatie::TotalDeviza &t : cBLLNotaCalculatie::getTotaluriTiparire(antet, linii))
                 out << t.Deviza + QLatin1Char(' ') + QString::number(t.Suma.toDouble());
             return out;
         };
-        QCOMPARE(totaluri(), (QStringList{"LEI 305.25", "EUR 1045"}));
+        QCOMPARE(totaluri(), (QStringList{"LEI 350.25", "EUR 1000"}));
         QCOMPARE(cBLLNotaCalculatie::textTotaluri(cBLLNotaCalculatie::getTotaluriTiparire(antet, linii)),
-                 QStringLiteral("305,25 LEI\n1.045,00 EUR"));
+                 QStringLiteral("350,25 LEI\n1.000,00 EUR"));
 
         // Handling, the articles and the declarations in EUR, the intermediary in USD: no currency is
         // added to another, each line says its own.
@@ -706,7 +706,7 @@ private slots:
         for (int i = 0; i < linii.recordCount(); ++i)
             devize << linii.valueAt(i, linii.fieldIndex(QStringLiteral("Deviza"))).toString();
         QCOMPARE(devize, (QStringList{"EUR", "EUR", "LEI", "LEI"}));
-        QCOMPARE(totaluri(), (QStringList{"LEI 75", "EUR 1175", "USD 100.25"}));
+        QCOMPARE(totaluri(), (QStringList{"LEI 120", "EUR 1130", "USD 100.25"}));
 
         // A note in lei bills every amount in lei, whatever its flags.
         m_c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET ID_Deviza = ' lei '"));

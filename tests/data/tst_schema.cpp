@@ -118,7 +118,7 @@ const ExpectedTable kTables[] = {
     {"CV_Nota_Calculatie",
      "ID_NotaCalculatie,Nr,Data,ID_Comanda,ID_Beneficiar,ID_Tarif,ID_Deviza,Depozitare,HDDepozitare,"
      "Manipulare,HDManipulare,Comision,HDComision,ValoriPlatite,HDValoriPlatite,Asistenta,"
-     "NrArticoleDVI,UserName,DataValidare"},
+     "NrArticoleDVI,UserName,DataValidare,HDAsistenta"},
     {"CV_Nota_Calculatie_DVI",
      "ID_NotaCalculatie,ID_Deviza,TipDVI,Valoare,NrArticole,Total,ID_Rand"},
     {"CV_Nota_Calculatie_Articole",
@@ -138,7 +138,7 @@ const ExpectedTable kTables[] = {
      "ID_Factura,ID_NotaCalculatie"},
     {"CV_Factura_Import_Detalii",
      "ID_FacturaImport,ID_Articol,Denumire,Cant,PretValutaFT,PretFT,PretTFT,TVA,Modificabil,Total,"
-     "Explicatie,ValoareValuta"},
+     "Explicatie,ValoareValuta,RegulaPret"},
     {"CV_Factura_Import_Detalii_FIX",
      "ID_FacturaImport,ID_Articol,Denumire,Cant,PretValutaFT,PretFT,PretTFT,TVA,Explicatie"},
     {"KO_LINII",
@@ -580,7 +580,7 @@ void tst_Schema::databaseRules()
 void tst_Schema::seedRows()
 {
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM KO_INFO")).toInt(), 1);
-    QCOMPARE(scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 126);
+    QCOMPARE(scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO")).toInt(), 127);
     QCOMPARE(scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toString(), QStringLiteral("SOCIETATE"));
     QCOMPARE(scalar(QStringLiteral("SELECT TCOST || '/' || PlanC FROM KO_INFO")).toString(), QStringLiteral("MP/0"));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM KO_PAR")).toInt(), 1);
@@ -784,7 +784,7 @@ void tst_Schema::templateMatchesScriptAndOpensInSqliteShell()
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     const QStringList out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(out.first(), QStringLiteral("ok"));
-    QVERIFY(out.contains(QStringLiteral("#126|SOCIETATE")));
+    QVERIFY(out.contains(QStringLiteral("#127|SOCIETATE")));
 }
 
 // What a revision is said to have added is a table or a column of the template, under its name:

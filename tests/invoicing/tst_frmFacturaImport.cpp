@@ -723,6 +723,112 @@ private slots:
         QCOMPARE(det->column(QStringLiteral("PretTFT")).footerText(), QStringLiteral("692,00"));
     }
 
+    // Each edit of a line gives it the rule it is priced by from then on, and the header changes
+    // read that rule: on an EUR invoice at 5, Fotocopii from the tariff in EUR (50 up to 10
+    // pieces, 2 a piece beyond: 12 pieces are 54 EUR), Expertiza a flat fee of 50 EUR (its unit
+    // rate 0). typed: the cells typed on the line, in order; antet: the header change saved
+    // ("curs=5,1", "curs=" an emptied rate, "deviza=USD" at 4,5); the stored value and rule before
+    // and after it, and the refusal it meets ("" for none).
+    void eachEditSetsTheLineRule_data()
+    {
+        QTest::addColumn<QString>("articol");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("antet");
+        QTest::addColumn<QString>("inainte");
+        QTest::addColumn<QString>("dupa");
+        QTest::addColumn<QString>("refuz");
+        const QString altaDeviza = QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: EUR");
+        const QString faraCurs = QStringLiteral("Lipseste cursul valutar pentru EUR: liniile cu pret in valuta nu pot fi facturate");
+        QTest::newRow("tariff line, rate corrected") << "Fotocopii" << "Cant=12" << "curs=5,1" << "270 TARIF" << "275.4 TARIF" << "";
+        QTest::newRow("lei price over a tariff line") << "Fotocopii" << "Cant=12;PretFT=25" << "curs=5,1" << "300 LEI" << "300 LEI" << "";
+        QTest::newRow("lei price over an EUR price") << "Fotocopii" << "Cant=1;PretValutaFT=100;PretFT=480" << "curs=5,1" << "480 LEI"
+                                                     << "480 LEI" << "";
+        QTest::newRow("value over a tariff line") << "Fotocopii" << "Cant=12;PretTFT=250" << "curs=5,1" << "250 VALOARE"
+                                                  << "250 VALOARE" << "";
+        QTest::newRow("quantity on an EUR price") << "Fotocopii" << "Cant=1;PretValutaFT=100;Cant=2" << "curs=5,1" << "1000 VALUTA"
+                                                  << "1020 VALUTA" << "";
+        QTest::newRow("EUR price over a tariff line") << "Fotocopii" << "Cant=12;PretValutaFT=3" << "curs=5,1" << "180 VALUTA"
+                                                      << "183.6 VALUTA" << "";
+        QTest::newRow("quantity on a lei price") << "Fotocopii" << "Cant=12;PretFT=25;Cant=2" << "curs=5,1" << "50 LEI" << "50 LEI" << "";
+        QTest::newRow("quantity on a value") << "Fotocopii" << "Cant=12;PretTFT=250;Cant=11" << "curs=5,1" << "260 TARIF"
+                                             << "265.2 TARIF" << "";
+        QTest::newRow("flat fee, rate corrected") << "Expertiza" << "Cant=1" << "curs=5,1" << "250 TARIF" << "255 TARIF" << "";
+        QTest::newRow("flat fee, currency changed") << "Expertiza" << "Cant=1" << "deviza=USD" << "250 TARIF" << "250 TARIF" << altaDeviza;
+        QTest::newRow("flat fee, rate emptied") << "Expertiza" << "Cant=1" << "curs=" << "250 TARIF" << "250 TARIF" << faraCurs;
+        QTest::newRow("EUR price, currency changed") << "Fotocopii" << "Cant=1;PretValutaFT=100" << "deviza=USD" << "500 VALUTA"
+                                                     << "500 VALUTA" << altaDeviza;
+        QTest::newRow("lei price, currency changed") << "Fotocopii" << "Cant=12;PretFT=25" << "deviza=USD" << "300 LEI" << "300 LEI"
+                                                     << "";
+        QTest::newRow("value, rate emptied") << "Fotocopii" << "Cant=12;PretTFT=250" << "curs=" << "250 VALOARE" << "250 VALOARE" << "";
+    }
+    void eachEditSetsTheLineRule()
+    {
+        QFETCH(QString, articol);
+        QFETCH(QString, typed);
+        QFETCH(QString, antet);
+        QFETCH(QString, inainte);
+        QFETCH(QString, dupa);
+        QFETCH(QString, refuz);
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A1', 'Expertiza', 1, 0, 1, 50, 1)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F71")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pickArticle(det, 0, articol);
+        for (const QString &pas : typed.split(QLatin1Char(';'))) {
+            const QStringList camp = pas.split(QLatin1Char('='));
+            QVERIFY(replaceInCell(det, 0, camp[0], camp[1]));
+            QTest::keyClick(editor(det), Qt::Key_Tab);
+        }
+        QVERIFY(det->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const char *linie = "SELECT PretTFT, RegulaPret FROM CV_Factura_Import_Detalii";
+        QCOMPARE(storedRows(linie), inainte);
+
+        const QStringList schimbare = antet.split(QLatin1Char('='));
+        auto *curs = child<QLineEdit>("bCurs");
+        if (schimbare[0] == QLatin1String("deviza")) {
+            pick("bID_Deviza", schimbare[1]);
+            FormDriver::retype(curs, QStringLiteral("4,5"));
+        } else {
+            curs->setFocus();
+            FormDriver::retype(curs, schimbare[1]);
+        }
+        msgs->clear();
+        click("cmdSalvare");
+        QCOMPARE(msgs->lastPrompt(), refuz);
+        QCOMPARE(storedRows(linie), dupa);
+    }
+
+    // A tariff line in the company's currency is not priced on an invoice in another: the
+    // quantity is refused, naming both currencies, and nothing is written.
+    void tariffInAnotherCurrencyIsRefused()
+    {
+        const QString devizaSesiune = gDeviza;
+        gDeviza = QStringLiteral("EUR");
+        const auto inapoi = qScopeGuard([&] { gDeviza = devizaSesiune; });
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F72")));
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'USD', Curs = 4.5"));
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        DbGrid *det = child<DbGrid>("grdDetalii");
+        pickArticle(det, 0, QStringLiteral("Fotocopii"));
+        QVERIFY(replaceInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("12")));
+        msgs->clear();
+        QTest::keyClick(editor(det), Qt::Key_Tab);
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Tariful are pretul articolului A2 in EUR, iar factura este in USD: linia nu poate "
+                                                     "fi pretuita din tarif"));
+        QVERIFY(editor(det));
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 0.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+    }
+
     // The rate box takes a rate only; a currency whose day has no rate proposes none. Every
     // refusal keeps the new invoice unsaved.
     void rateBoxTakesRatesOnly_data()

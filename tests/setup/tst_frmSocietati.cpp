@@ -162,7 +162,7 @@ void tst_frmSocietati::addMakesTheDatabaseAndCloseWritesTheList()
     add("07", "  Firma Test  ");
     QVERIFY2(m_msg->shown.isEmpty(), qPrintable(m_msg->lastPrompt()));
     QVERIFY(QFile::exists(file("Zelmar07.mdb")));
-    QCOMPARE(info("Zelmar07.mdb", "VERSIUNE").toInt(), 126);
+    QCOMPARE(info("Zelmar07.mdb", "VERSIUNE").toInt(), 127);
     QCOMPARE(info("Zelmar07.mdb", "DENUMIRE").toString(), QString("Firma Test"));
     QCOMPARE(info("Zelmar01.mdb", "DENUMIRE").toString(), QString("SOCIETATE"));
     QCOMPARE(gDenumireSocietateNoua, QString("00"));
