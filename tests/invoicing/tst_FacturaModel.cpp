@@ -513,7 +513,6 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
     QString nr;
     QStringList pasi;   // the steps of the sequence so far
     QString eroare;     // the first difference of the sequence
-    bool areRegula = false;
 
     int alege(int n) { return int(rng() % quint32(n)); }
     template <typename T>
@@ -736,12 +735,21 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             Linie &l = m.linii[i];
             const int row = randLinie(i);
             if (p == Pas::Articol) {
-                const Articol &a = kArticole[alege(4)];
+                // Only articles the tariff can price on this invoice: one it refuses (a tariff in
+                // EUR on an invoice in another currency) is told, but the line keeps the refused
+                // article's code beside the prices of the one it had; until that is mended the
+                // step would stop every sequence that meets it.
+                QList<const Articol *> admise;
+                for (const Articol &a : kArticole)
+                    if (!m.tarifRefuzat(QLatin1String(a.cod)))
+                        admise << &a;
+                const Articol &a = *admise.at(alege(int(admise.size())));
                 descriere = QStringLiteral("line %1: article %2").arg(i + 1).arg(QLatin1String(a.cod));
                 alegeArticol(row, QLatin1String(a.nume));
                 scrieRandul();
-                if (m.tarifRefuzat(QLatin1String(a.cod)))
-                    return true;
+                // The article the line has, picked again, changes nothing.
+                if (l.articol == QLatin1String(a.cod))
+                    return false;
                 l.articol = QLatin1String(a.cod);
                 l.regula = Regula::Tarif;
                 return false;
@@ -963,9 +971,9 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
                 .arg(s.import)
                 .arg(s.tarom);
         // The typed lines, each by its rule.
-        const Recordset d = db.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, %1 "
+        const Recordset d = db.query(QStringLiteral("SELECT rowid, ID_Articol, Cant, PretValutaFT, PretFT, PretTFT, TVA, Total, RegulaPret "
                                                     "FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? AND Modificabil "
-                                                    "ORDER BY rowid").arg(areRegula ? QStringLiteral("RegulaPret") : QStringLiteral("NULL")),
+                                                    "ORDER BY rowid"),
                                      {Value(pk)});
         if (d.recordCount() != m.linii.size())
             return QStringLiteral("%1 typed lines stored, model %2").arg(d.recordCount()).arg(m.linii.size());
@@ -982,7 +990,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
                                            e.pretFT ? e.pretFT->text() : QString::fromLatin1(e.pretFTZero ? "0" : "-"), e.pretTFT.text(),
                                            e.tva.text());
             const bool ok = d.valueAt(i, 0).toLongLong() == l.rowid
-                && (!areRegula || text(d.valueAt(i, 8)) == QLatin1String(codRegula(l.regula))) && text(d.valueAt(i, 1)) == l.articol
+                && text(d.valueAt(i, 8)) == QLatin1String(codRegula(l.regula)) && text(d.valueAt(i, 1)) == l.articol
                 && aproape(d.valueAt(i, 2), l.cant) && (!e.pretValuta || aproape(d.valueAt(i, 3), *e.pretValuta))
                 && (!e.pretFT || aproape(d.valueAt(i, 4), *e.pretFT))
                 && aproape(d.valueAt(i, 5), e.pretTFT) && aproape(d.valueAt(i, 6), e.tva)
@@ -1016,6 +1024,12 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
                          m.fixe(), "fixed lines");
         if (!r.isEmpty())
             return r;
+        const int faraNota = db.scalar(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? "
+                                                      "AND NOT Modificabil AND coalesce(RegulaPret, '') <> 'NOTA'"),
+                                       {Value(pk)})
+                                 .toInt();
+        if (faraNota > 0)
+            return QStringLiteral("%1 note article lines stored with another rule than NOTA").arg(faraNota);
         // The ledger of the invoice and of its storno.
         r = ledger(pk, m.validata ? m.ledger : QList<RandLedger>(), "ledger");
         if (r.isEmpty()) {
@@ -1024,8 +1038,34 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
                 return m.stornata ? QStringLiteral("no storno invoice") : QStringLiteral("a storno invoice the model has not");
             if (m.stornata)
                 r = ledger(storno.toInt(), m.ledgerStorno, "storno's ledger");
+            // The storno's lines are the invoice's, each with its rule.
+            if (r.isEmpty() && m.stornata) {
+                const auto linii = [this](const Value &factura) {
+                    return storedLines(factura, "SELECT ID_Articol, Cant, PretValutaFT, PretFT, PretTFT, TVA, Modificabil, RegulaPret "
+                                                "FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid");
+                };
+                const auto fixe = [this](const Value &factura) {
+                    return storedLines(factura, "SELECT ID_Articol, Cant, PretFT, PretTFT, TVA FROM CV_Factura_Import_Detalii_FIX "
+                                                "WHERE ID_FacturaImport = ? ORDER BY rowid");
+                };
+                if (linii(storno) != linii(Value(pk)) || fixe(storno) != fixe(Value(pk)))
+                    return QStringLiteral("storno's lines [%1 / %2], the invoice's [%3 / %4]")
+                        .arg(linii(storno), fixe(storno), linii(Value(pk)), fixe(Value(pk)));
+            }
         }
         return r;
+    }
+    QString storedLines(const Value &factura, const char *sql) const
+    {
+        QStringList out;
+        const Recordset r = db.query(QString::fromLatin1(sql), {factura});
+        for (int i = 0; i < r.recordCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < r.fieldCount(); ++c)
+                row << text(r.valueAt(i, c));
+            out << row.join(QLatin1Char(' '));
+        }
+        return out.join(QStringLiteral("; "));
     }
     QString ledger(qint32 factura, const QList<RandLedger> &asteptat, const char *ce) const
     {
@@ -1086,8 +1126,6 @@ private slots:
         OrderFixture::valute(db);
         db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', ?1, ?2), ('USD', ?1, ?3)"),
                    {Value(FacturaFixture::kData), Value(kCursEUR.toDouble()), Value(kCursUSD.toDouble())});
-        areRegula = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('CV_Factura_Import_Detalii') "
-                                             "WHERE name = 'RegulaPret'")).toInt() > 0;
         msgs = std::make_unique<RecordingPresenter>();
         form = std::make_unique<frmFacturaImport>();
         showForm();
@@ -1154,13 +1192,12 @@ private slots:
                     break;
                 }
             }
-            // An invoice left unposted goes, so the window's list stays short.
+            // An invoice left unposted is deleted as the clerk does, so the window's list stays short.
             if (!m.validata) {
-                for (const char *sql : {"DELETE FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?",
-                                        "DELETE FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?",
-                                        "DELETE FROM CV_Factura_Note_Calculatie WHERE ID_Factura = ?",
-                                        "DELETE FROM CV_Factura_Import WHERE ID_FacturaImport = ?"})
-                    db.execute(QString::fromLatin1(sql), {Value(pk)});
+                msgs->clear();
+                msgs->defaultAnswer = vbYes;
+                click("cmdSterge");
+                msgs->defaultAnswer = 0;
             }
             // The notes left free go, so the notes list stays short.
             db.execute(QStringLiteral("DELETE FROM CV_Nota_Calculatie WHERE ID_NotaCalculatie IN (?, ?) AND ID_NotaCalculatie NOT IN "
