@@ -22,14 +22,6 @@ class tst_FacturaPerioadaCulegere : public QObject, private WindowCase<frmFactur
     Q_OBJECT
 
 private:
-    void pick(const char *box, const QString &text)
-    {
-        auto *c = child<QComboBox>(box);
-        const int i = c->findText(text);
-        QVERIFY2(i >= 0, qPrintable(text));
-        c->setCurrentIndex(i);
-        emit c->activated(i);
-    }
     int count(const QString &sql) const { return db.scalar(sql).toInt(); }
 
 private slots:

@@ -9,6 +9,7 @@
 #include "WindowRegistry.h"
 #include "basUtilities.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSize>
@@ -109,5 +110,14 @@ protected:
                          {key});
     }
     void type(const char *box, const QString &text) { type(child<QLineEdit>(box), text); }
+    // Picks the entry of the combo box from its list, as a click on it does.
+    void pick(const char *box, const QString &text)
+    {
+        auto *c = child<QComboBox>(box);
+        const int i = c->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
     void type(QLineEdit *box, const QString &text) { FormDriver::retype(box, text); }
 };
