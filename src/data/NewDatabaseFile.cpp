@@ -360,6 +360,19 @@ void withWorkFile(const QString &folder, const QString &name, const std::functio
 
 namespace {
 
+// Whether a publisher still at work has a private reservation (other than own) naming target: an
+// empty file under that name may be its claim.
+bool claimedByLive(const QDir &dir, const QString &own, const QString &target)
+{
+    for (const QString &name : dir.entryList({QStringLiteral("*") + kPrivate}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString file = reservationOf(dir.filePath(name));
+        if (name != own && scratchName().match(file).hasMatch() && reservedTarget(dir.filePath(name)) == target
+            && !ownerLock(dir.filePath(file)))
+            return true;
+    }
+    return false;
+}
+
 // A private reservation whose publisher no longer runs goes, with the claim it left empty; one of
 // a file that is no scratch file (a new company's) is its caller's until that file is gone.
 void removePrivateReservation(const QDir &dir, const QString &name)
@@ -375,7 +388,7 @@ void removePrivateReservation(const QDir &dir, const QString &name)
     if (!owner)
         return;
     const QString target = reservedTarget(text);
-    if (!target.isEmpty() && claimLeftEmpty(dir.filePath(file), dir.filePath(target)))
+    if (!target.isEmpty() && claimLeftEmpty(dir.filePath(file), dir.filePath(target)) && !claimedByLive(dir, name, target))
         QFile::remove(dir.filePath(target));
     QFile::remove(text);
 }

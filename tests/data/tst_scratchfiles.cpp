@@ -235,14 +235,22 @@ private slots:
         writeFile(folder + ".Zelmar06.mdb.def.scratch", "baza");
         writeFile(folder + "Zelmar06.mdb", "TOLVANIX-REZERVARE .Zelmar06.mdb.def.scratch\n");
         writeFile(folder + "Zelmar07.mdb", "TOLVANIX-REZERVARE nu este un fisier de lucru\n");
+        // Claims left empty: one whose publisher ended goes with its private reservation; one a
+        // publisher at work may have made (its private reservation names the same file) stays.
+        writeFile(folder + "..Zelmar08.mdb.ghi.scratch.rezervare", "TOLVANIX-REZERVARE .Zelmar08.mdb.ghi.scratch\nZelmar08.mdb\n");
+        writeFile(folder + "Zelmar08.mdb", "");
+        writeFile(folder + "..Zelmar09.mdb.jkl.scratch.rezervare", "TOLVANIX-REZERVARE .Zelmar09.mdb.jkl.scratch\nZelmar09.mdb\n");
+        writeFile(folder + "..Zelmar06.mdb.def.scratch.rezervare", "TOLVANIX-REZERVARE .Zelmar06.mdb.def.scratch\nZelmar09.mdb\n");
+        writeFile(folder + "Zelmar09.mdb", "");
         // A named pipe beside them is never opened: nobody would ever answer.
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "teava.mdb").constData(), 0600), 0);
         QLockFile working(folder + ".Zelmar06.mdb.def.scratch.lock");
         QVERIFY(working.tryLock(0));
 
         NewDatabaseFile::removeLeftovers(folder);
-        QCOMPARE(entriesOf(folder), (QStringList{".Zelmar06.mdb.def.scratch", ".Zelmar06.mdb.def.scratch.lock", "Zelmar06.mdb",
-                                                 "Zelmar07.mdb", "teava.mdb"}));
+        QCOMPARE(entriesOf(folder), (QStringList{"..Zelmar06.mdb.def.scratch.rezervare", ".Zelmar06.mdb.def.scratch",
+                                                 ".Zelmar06.mdb.def.scratch.lock", "Zelmar06.mdb", "Zelmar07.mdb", "Zelmar09.mdb",
+                                                 "teava.mdb"}));
     }
 };
 
