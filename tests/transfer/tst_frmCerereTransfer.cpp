@@ -311,7 +311,8 @@ private slots:
         QTest::newRow("eur, leaving the cell") << "ID_DevizaBeneficiar" << "eur" << false << "leave" << "EUR";
         QTest::newRow("E, Enter") << "ID_DevizaBeneficiar" << "E" << false << "Enter" << "ECU";
         QTest::newRow("ES, Enter") << "ID_DevizaBeneficiar" << "ES" << false << "Enter" << "ESP";
-        QTest::newRow("R, Enter") << "ID_DevizaBeneficiar" << "R" << false << "Enter" << "ROL";
+        // "ROL" only marks the redenomination: no code begins with R, the cell keeps its currency.
+        QTest::newRow("R, Enter") << "ID_DevizaBeneficiar" << "R" << false << "Enter" << "USD";
         QTest::newRow("EUX, Enter") << "ID_DevizaBeneficiar" << "EUX" << false << "Enter" << "EUR";
         QTest::newRow("EUR, Escape") << "ID_DevizaBeneficiar" << "EUR" << false << "Escape" << "USD";
         QTest::newRow("intermediary EUR, Enter") << "ID_DevizaIntermediar" << "EUR" << false << "Enter" << "EUR";
