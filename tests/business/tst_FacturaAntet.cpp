@@ -202,7 +202,7 @@ private slots:
 
     // The posting of the invoice a window shows compares every header field the clerk can change
     // with the stored header: one typed and not saved is refused by name and nothing is posted;
-    // the same value written otherwise (5,0 for 5, eur for EUR) is no change.
+    // the same value written otherwise (5,0 for 5, eur for EUR) is no change. Its print asks alike.
     void postingTakesOnlyTheHeaderShown_data()
     {
         QTest::addColumn<bool>("stocat");      // stored as Import at 19 %, else Export/Transport
@@ -260,6 +260,12 @@ private slots:
             control->setProperty("Text", aratat);
         }
         RecordingPresenter boxes;
+        // The print of that window is refused exactly when the posting is, in the same words.
+        const BllResult tiparire = f.RefuzTiparire(&form, import, tarom);
+        QCOMPARE(bool(tiparire), mesaj.isEmpty());
+        if (!tiparire)
+            QCOMPARE(tiparire.message, QString(mesaj).replace(QStringLiteral("inainte de validare"), QStringLiteral("inainte de listare")));
+        QVERIFY(boxes.shown.isEmpty());
         const bool postata = f.AddNoteContabile(&form, import, tarom);
         QCOMPARE(postata, mesaj.isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_NDI")), postata ? 1 : 0);
