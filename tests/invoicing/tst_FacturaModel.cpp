@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <algorithm>
@@ -519,6 +520,15 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
     const T &alege(const QList<T> &list) { return list.at(alege(int(list.size()))); }
 
     DbGrid *det() const { return child<DbGrid>("grdDetalii"); }
+    // Clicks the box or option on its mark, as the clerk does: a wide one takes no click on the
+    // empty part of its row.
+    template <typename Button>
+    void bifeaza(const char *name)
+    {
+        auto *b = child<Button>(name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) / 2 + 1,
+                                                         b->height() / 2));
+    }
     // The grid's row whose cell in the column holds v, as the grid shows its rows; -1 for none.
     int randCu(DbGrid *g, const char *field, const Value &v) const
     {
@@ -582,20 +592,20 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         pick("bCotaTVA", QString::number(m.stocat.cota));
         pick("bID_Client", QStringLiteral("Client SA"));
         if (deviza > 0) {
-            QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+            bifeaza<QCheckBox>("chkDeviza");
             m.stocat.deviza = deviza == 1 ? QStringLiteral("EUR") : QStringLiteral("USD");
             m.stocat.curs = deviza == 1 ? kCursEUR : kCursUSD;
             pick("bID_Deviza", m.stocat.deviza);
         }
         // The kind stays from the invoice shown before: it is chosen each time.
         if (!m.stocat.import) {
-            QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optExport");
             m.stocat.cota = 0;
         } else {
-            QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optImport");
         }
         if (child<QCheckBox>("CheckTAROM")->isChecked() != m.stocat.tarom)
-            child<QCheckBox>("CheckTAROM")->click();
+            bifeaza<QCheckBox>("CheckTAROM");
         m.cursAnterior = m.stocat.curs;
         m.aratat = m.stocat;
         // The client's notes, shown once the invoice is saved.
@@ -874,17 +884,16 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             return false;
         }
         case Pas::SchimbaDeviza: {
-            auto *chk = child<QCheckBox>("chkDeviza");
             if (Model::lei(m.aratat.deviza)) {
                 const bool eur = alege(2) != 0;
                 descriere = QStringLiteral("currency ticked, %1").arg(eur ? QStringLiteral("EUR") : QStringLiteral("USD"));
-                QTest::mouseClick(chk, Qt::LeftButton);
+                bifeaza<QCheckBox>("chkDeviza");
                 m.aratat.deviza = eur ? QStringLiteral("EUR") : QStringLiteral("USD");
                 m.aratat.curs = eur ? kCursEUR : kCursUSD;
                 pick("bID_Deviza", m.aratat.deviza);
             } else if (alege(3) == 0) {
                 descriere = QStringLiteral("currency unticked");
-                QTest::mouseClick(chk, Qt::LeftButton);
+                bifeaza<QCheckBox>("chkDeviza");
                 m.aratat.deviza.clear();
                 m.aratat.curs = Dec();
             } else {
@@ -906,7 +915,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         }
         case Pas::Export:
             descriere = QStringLiteral("Export/Transport");
-            QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optExport");
             m.aratat.cota = 0;
             if (m.stocat.import) {
                 m.stocat.import = m.aratat.import = false;
@@ -918,7 +927,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             const int cota = alege(2) ? 19 : 9;
             descriere = QStringLiteral("VAT %1, Import").arg(cota);
             pick("bCotaTVA", QString::number(cota));
-            QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optImport");
             m.aratat.cota = cota;
             if (!m.stocat.import) {
                 m.stocat.import = m.aratat.import = true;
@@ -929,7 +938,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         }
         case Pas::Tarom:
             descriere = QStringLiteral("TAROM box");
-            child<QCheckBox>("CheckTAROM")->click();
+            bifeaza<QCheckBox>("CheckTAROM");
             m.aratat.tarom = !m.aratat.tarom;
             return false;
         case Pas::Salvare:
