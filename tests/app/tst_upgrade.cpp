@@ -209,6 +209,7 @@ private slots:
     void interruptedUpgrade();
     void repairsWhatOlderProgramsLeft_data();
     void repairsWhatOlderProgramsLeft();
+    void typedLinesKeepTheTariffsValue_data();
     void typedLinesKeepTheTariffsValue();
     void indexesAndTriggersDefinedOtherwiseTakeTheTemplates();
 };
@@ -761,34 +762,45 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
     QCOMPARE(dumpDatabase(db()), dump);
 }
 
-// Typed invoice lines of a structure that did not keep what priced them: those the invoice's
-// tariff priced in currency get its value back (12 pieces at 50 EUR up to 10 and 2 EUR above are
-// 54 EUR; 1000 at 1.2345 EUR are 1234.5), at the rate 4.9753 the window priced them at; a unit
-// price typed in the currency, a line in lei and a generated line get none.
+// Invoice lines of a structure that did not keep what priced them get the rule their prices show:
+// those the invoice's tariff priced in currency get its value back (12 pieces at 50 EUR up to 10
+// and 2 EUR above are 54 EUR; 1000 at 1.2345 EUR are 1234.5; a flat fee of 50 EUR, its unit rate
+// 0), at the rate 4.9753 the window priced them at; a unit price typed in the currency is VALUTA,
+// a line in lei the tariff priced TARIF, a generated line NOTA. The fill is keyed on the lines
+// still without a rule, so an upgrade stopped after the columns were added is finished by the next.
+void tst_upgrade::typedLinesKeepTheTariffsValue_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::newRow("columns added") << "UPDATE KO_INFO SET VERSIUNE = 125; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN "
+                                      "ValoareValuta; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN RegulaPret;";
+    QTest::newRow("upgrade stopped after the columns") << "UPDATE KO_INFO SET VERSIUNE = 126;";
+}
+
 void tst_upgrade::typedLinesKeepTheTariffsValue()
 {
-    makeCompany(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 125; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN ValoareValuta;"));
+    QFETCH(QString, older);
+    makeCompany(older);
     {
         const Connection c = db();
         c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'T', 1)"));
         c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, InValuta) "
                                  "VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A4', 'Taxe', 1, 1.2345, 0, 0, 1), "
-                                 "('A1', 'Expertiza', 1, 2, 0, 0, 0)"));
+                                 "('A1', 'Expertiza', 1, 2, 0, 0, 0), ('A5', 'Forfetar', 1, 0, 1, 50, 1)"));
         c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Deviza, Curs, ID_Tarif) "
                                  "VALUES (1, 'F1', '2026-03-10', '2026-04-10', 'EUR', 4.9753, 1)"));
         c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
                                  "PretTFT, Modificabil) VALUES (1, 'A2', 12, 2, 9.9506, 268.67, 1), (1, 'A4', 1000, 1.2345, 6.142, "
                                  "6142.01, 1), (1, 'A2', 12, 2, 9.95, 119.4, 1), (1, 'A1', 3, NULL, 2, 6, 1), "
-                                 "(1, 'A2', 12, 2, 9.9506, 268.67, 0)"));
+                                 "(1, 'A2', 12, 2, 9.9506, 268.67, 0), (1, 'A5', 1, 0, 0, 248.77, 1)"));
     }
     RecordingPresenter presenter;
     Connection::closeAll();
     upgradeWithoutReports(presenter, false);
     const Connection c = db();
-    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-'), '|') FROM "
-                                     "(SELECT ValoareValuta FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
+    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-') || ' ' || RegulaPret, '|') FROM "
+                                     "(SELECT ValoareValuta, RegulaPret FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
                  .toString(),
-             QStringLiteral("54|1234.5|-|-|-"));
+             QStringLiteral("54 TARIF|1234.5 TARIF|- VALUTA|- TARIF|- NOTA|50 TARIF"));
 }
 
 // An index and a trigger of the template's names that an older program defined otherwise (the

@@ -102,7 +102,7 @@ private slots:
     void correctedRateKeepsEachLinesRule_data()
     {
         QTest::addColumn<QString>("articol");
-        QTest::addColumn<QString>("fel");         // tarif (quantity typed), valuta or lei (unit price typed)
+        QTest::addColumn<QString>("fel");         // tarif (quantity typed), valuta or lei (unit price typed), valoare
         QTest::addColumn<double>("cant");
         QTest::addColumn<double>("pret");
         QTest::addColumn<QList<double>>("cursuri");
@@ -125,6 +125,17 @@ private slots:
                                                    << "51|153|0|153";
         QTest::newRow("tariff line, article gone") << "ZZ" << "tarif" << 12.0 << 0.0 << QList<double>{5, 5.1} << true
                                                    << "10.2|275.4|52.33|327.73";
+        // A flat fee of 50 EUR (its unit rate 0) is the tariff's too.
+        QTest::newRow("flat fee in currency") << "A5" << "tarif" << 1.0 << 0.0 << QList<double>{5, 5.1} << false
+                                              << "0|255|48.45|303.45";
+        // The rate read with all its decimals, as a typed price and the print read it: 1234.5 EUR at
+        // 4.97654321 is 6143.5376 lei, never 6143.49 from a rate cut to 4.9765.
+        QTest::newRow("tariff at eight decimals") << "A4" << "tarif" << 1000.0 << 0.0 << QList<double>{4.97654321} << false
+                                                  << "6.1435|6143.54|1167.27|7310.81";
+        QTest::newRow("tariff, rate corrected to eight decimals") << "A4" << "tarif" << 1000.0 << 0.0
+                                                                  << QList<double>{5, 4.97654321} << false
+                                                                  << "6.1435|6143.54|1167.27|7310.81";
+        QTest::newRow("value typed") << "A3" << "valoare" << 12.0 << 250.0 << QList<double>{5, 5.1} << false << "0|250|47.5|297.5";
     }
     void correctedRateKeepsEachLinesRule()
     {
@@ -136,26 +147,40 @@ private slots:
         QFETCH(bool, sters);
         QFETCH(QString, expected);
         db.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DenArt, FAMART, CotaTVA) VALUES ('A3', 'Vamuire', 1, 19), "
-                                  "('A4', 'Taxe', 1, 19), ('ZZ', 'Sters', 1, 19), ('Z0', 'Sters scutit', 1, 0)"));
+                                  "('A4', 'Taxe', 1, 19), ('ZZ', 'Sters', 1, 19), ('Z0', 'Sters scutit', 1, 0), ('A5', 'Forfetar', 1, 19)"));
         db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
                                   "InValuta) VALUES ('A3', 'Vamuire', 1, 2, 10, 50, 1), ('ZZ', 'Sters', 1, 2, 10, 50, 1), "
-                                  "('A4', 'Taxe', 1, 1.2345, 0, 0, 1)"));
+                                  "('A4', 'Taxe', 1, 1.2345, 0, 0, 1), ('A5', 'Forfetar', 1, 0, 1, 50, 1)"));
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("F1")));
         f.setID_Deviza(QStringLiteral("EUR"));
         f.setCurs(Value(cursuri.first()));
         QVERIFY(f.Update());
-        // The line as the window prices and writes it.
-        const double curs = cursuri.first();
-        const cBLLFacturaImport::PretLinie p =
-            fel == QLatin1String("tarif")  ? cBLLFacturaImport::PreteazaLinie(1, articol, cant, curs, 19)
-            : fel == QLatin1String("valuta") ? cBLLFacturaImport::PretDinValuta(Value(articol), cant, curs, pret, 19)
-                                             : cBLLFacturaImport::PretManual(Value(articol), cant, Currency::fromDouble(pret), 19);
+        // The line as the window prices and writes it, with the rule the typing gave it.
+        using Regula = cBLLFacturaImport::Regula;
+        cBLLFacturaImport::Linie l;
+        l.ID_Articol = Value(articol);
+        l.Cant = cant;
+        const Regula regula = fel == QLatin1String("tarif") ? Regula::Tarif
+            : fel == QLatin1String("valuta")                 ? Regula::Valuta
+            : fel == QLatin1String("lei")                    ? Regula::Lei
+                                                             : Regula::Valoare;
+        (regula == Regula::Valuta ? l.PretValutaFT : regula == Regula::Lei ? l.PretFT : l.PretTFT) = Currency::fromDouble(pret);
+        cBLLFacturaImport::AntetPret antet;
+        antet.ID_Tarif = 1;
+        antet.Curs = cursuri.first();
+        antet.Cota = 19;
+        antet.Deviza = QStringLiteral("EUR");
+        const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretuiesteLinie(regula, l, antet);
         QVERIFY(p.Found);
+        QVERIFY(p.Refuz.isEmpty());
+        QCOMPARE(p.RegulaPret, regula);
         db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, "
-                                  "PretFT, PretTFT, TVA, Modificabil, Total, ValoareValuta) VALUES (?, ?, 'Linie', ?, ?, ?, ?, ?, 1, ?, ?)"),
+                                  "PretFT, PretTFT, TVA, Modificabil, Total, ValoareValuta, RegulaPret) "
+                                  "VALUES (?, ?, 'Linie', ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
                    {Value(f.Pk()), Value(articol), Value(cant), p.InValuta ? Value(p.PretValutaFT) : Value::null(), Value(p.PretFT),
-                    Value(p.PretTFT), Value(p.TVA), Value(p.Total), p.ValoareValuta});
+                    Value(p.PretTFT), Value(p.TVA), Value(p.Total), p.ValoareValuta,
+                    Value(cBLLFacturaImport::codRegula(p.RegulaPret))});
         if (sters)
             db.execute(QStringLiteral("DELETE FROM G_ARTMAG WHERE CODART = ?"), {Value(articol)});
         QObject form;
@@ -171,6 +196,8 @@ private slots:
         for (int c = 0; c < 4; ++c)
             got << r.valueAt(0, c).toCurrency().toString();
         QCOMPARE(got.join(QLatin1Char('|')), expected);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT RegulaPret FROM CV_Factura_Import_Detalii")).toString(),
+                 cBLLFacturaImport::codRegula(regula));
     }
 
     // No tariff line: the invoice leaves the prices to the clerk; a typed price on a public

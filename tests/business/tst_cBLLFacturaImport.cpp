@@ -499,6 +499,108 @@ private slots:
         QCOMPARE(sold(), Currency());
     }
 
+    // The notes' amounts are read as written, those in the currency multiplied by the rate once
+    // and rounded once: 164.77 EUR at 4.97654306 is 819.9849999962 lei, billed 819.98 (a double
+    // product read to eight decimals first made it 819.99). The assistance keeps the currency mark
+    // its tariff gave it: 40 lei stay 40 lei on an EUR note.
+    void noteAmountsBilledExactly_data()
+    {
+        QTest::addColumn<QString>("suma");
+        QTest::addColumn<double>("valoare");
+        QTest::addColumn<bool>("inValuta");
+        QTest::addColumn<QStringList>("linii");   // generated line (fixed article, or "art") | PretTFT
+        QTest::newRow("handling in EUR") << "manipulare" << 164.77 << true << QStringList{"3|819.98"};
+        QTest::newRow("storage in EUR") << "depozitare" << 164.77 << true << QStringList{"1|819.98"};
+        QTest::newRow("article in EUR") << "articol" << 164.77 << true << QStringList{"art|819.98"};
+        QTest::newRow("two articles in EUR") << "articole" << 82.385 << true << QStringList{"art|819.98"};
+        QTest::newRow("assistance in lei") << "asistenta" << 40.0 << false << QStringList{"7|40"};
+        QTest::newRow("assistance in EUR") << "asistenta" << 40.0 << true << QStringList{"7|199.06"};
+    }
+    void noteAmountsBilledExactly()
+    {
+        QFETCH(QString, suma);
+        QFETCH(double, valoare);
+        QFETCH(bool, inValuta);
+        QFETCH(QStringList, linii);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::facturaInValuta(f, QStringLiteral("E-1"), true, Value(4.97654306)));
+        Nota n;
+        n.deviza = Value(QStringLiteral("EUR"));
+        if (suma == QLatin1String("manipulare")) {
+            n.manipulare = valoare;
+            n.hdManipulare = inValuta;
+        } else if (suma == QLatin1String("depozitare")) {
+            n.depozitare = valoare;
+            n.hdDepozitare = inValuta;
+        } else if (suma == QLatin1String("asistenta")) {
+            n.asistenta = valoare;
+            n.hdAsistenta = inValuta;
+        } else {
+            n.articole = {{QStringLiteral("A1"), QStringLiteral("Expertiza"), valoare, inValuta}};
+            if (suma == QLatin1String("articole"))
+                n.articole.append(n.articole.first());
+        }
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(m_c, n)));
+        QCOMPARE(randuri(m_c,
+                         QStringLiteral("SELECT ID_Articol AS a, PretTFT FROM CV_Factura_Import_Detalii_FIX UNION ALL "
+                                        "SELECT 'art', PretTFT FROM CV_Factura_Import_Detalii"),
+                         {"a", "PretTFT"}),
+                 linii);
+    }
+
+    // A new VAT percent: a line of an article gone from the table keeps the VAT it had, none for
+    // an article that carried none, as a corrected rate does.
+    void vatRateChangeKeepsTheVatOfAGoneArticle()
+    {
+        m_c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DenArt, FAMART, CotaTVA) VALUES ('ZV', 'Sters', 1, 19), "
+                                   "('ZF', 'Sters scutit', 1, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("T-1")));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total, RegulaPret) VALUES (?1, 'ZV', 'Cu TVA', 1, 100, 100, 19, 1, 119, 'LEI'), "
+                                   "(?1, 'ZF', 'Scutit', 1, 100, 100, 0, 1, 100, 'LEI')"),
+                    {Value(f.Pk())});
+        m_c.execute(QStringLiteral("DELETE FROM G_ARTMAG WHERE CODART IN ('ZV', 'ZF')"));
+        QVERIFY(f.SchimbaCotaTVA(24));
+        QCOMPARE(randuri(m_c, QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii ORDER BY rowid"), {"ID_Articol", "TVA", "Total"}),
+                 (QStringList{"ZV|24|124", "ZF|0|100"}));
+    }
+
+    // A tariff saved on the invoice prices its tariff lines again by the new tariff; a price typed
+    // in lei stays as typed, and an article the new tariff lacks leaves its line's value standing.
+    void newTariffRepricesTheTariffLines()
+    {
+        m_c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (2, 'Tarif nou', 1)"));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                   "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0), ('A1', 'Expertiza', 1, 5, 0, 0, 0), "
+                                   "('A2', 'Fotocopii', 2, 3, 10, 200, 0)"));
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("T-2")));
+        using Regula = cBLLFacturaImport::Regula;
+        const auto linie = [&](Regula regula, const QString &articol, double cant, double pretFT) {
+            cBLLFacturaImport::Linie l;
+            l.ID_Articol = Value(articol);
+            l.Cant = cant;
+            l.PretFT = Currency::fromDouble(pretFT);
+            const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretuiesteLinie(regula, l, f.antetPret());
+            m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, "
+                                       "PretTFT, TVA, Modificabil, Total, RegulaPret) VALUES (?, ?, 'L', ?, ?, ?, ?, 1, ?, ?)"),
+                        {Value(f.Pk()), Value(articol), Value(cant), Value(p.PretFT), Value(p.PretTFT), Value(p.TVA), Value(p.Total),
+                         Value(cBLLFacturaImport::codRegula(p.RegulaPret))});
+        };
+        linie(Regula::Tarif, QStringLiteral("A2"), 12, 0);
+        linie(Regula::Lei, QStringLiteral("A2"), 2, 40);
+        linie(Regula::Tarif, QStringLiteral("A1"), 3, 0);
+        const QString sql = QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii ORDER BY rowid");
+        QCOMPARE(randuri(m_c, sql, {"PretTFT", "RegulaPret"}), (QStringList{"104|TARIF", "80|LEI", "15|TARIF"}));
+        RecordingPresenter boxes;
+        QObject form;
+        f.setID_Tarif(2);
+        const BllResult r = f.SalveazaAntet(&form, 19, false);
+        QVERIFY2(r, qPrintable(r.message));
+        QCOMPARE(randuri(m_c, sql, {"PretTFT", "TVA", "RegulaPret"}), (QStringList{"206|39.14|TARIF", "80|15.2|LEI", "15|2.85|VALOARE"}));
+    }
+
     // The posting of the worked example, row by row.
     void postingWritesTheNote()
     {
@@ -786,6 +888,11 @@ private slots:
         QVERIFY(s.Validata());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ?"), {Value(stornoKey)}), 2);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii_FIX WHERE ID_FacturaImport = ?"), {Value(stornoKey)}), 7);
+        // Each line with the rule that priced it, so the storno reads its lines as the invoice does.
+        const QString reguli = QStringLiteral("SELECT * FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid");
+        QCOMPARE(randuri(m_c, reguli, {"RegulaPret", "ValoareValuta"}, {Value(stornoKey)}),
+                 randuri(m_c, reguli, {"RegulaPret", "ValoareValuta"}, {Value(f.Pk())}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE RegulaPret IS NULL")), 0);
         const QStringList cols{"NRLINIE", "CONT", "DEBIT", "CREDIT", "MARCA"};
         const QString sql = QStringLiteral("SELECT * FROM KO_LINII WHERE NDI = 2 AND NRLINIE <= 3 ORDER BY NRLINIE");
         if (negru)

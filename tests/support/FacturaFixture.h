@@ -58,6 +58,7 @@ inline void societate(const Connection &c)
 struct Nota {
     double depozitare = 0, comision = 0, manipulare = 0, asistenta = 0;
     bool hdDepozitare = false, hdComision = false, hdManipulare = false;
+    bool hdAsistenta = true;                     // the assistance in the note's currency, as older notes have it
     Value deviza = Value::null();
     Value intermediar = Value::null();          // the order's ValoareIntermediar
     Value devizaIntermediar = Value::null();
@@ -86,10 +87,10 @@ inline qint32 nota(const Connection &c, const Nota &n)
     }
     const qint32 comanda = OrderFixture::comanda(c, o);
     c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie (Nr, Data, ID_Comanda, ID_Beneficiar, ID_Tarif, ID_Deviza, Depozitare, "
-                             "Comision, Manipulare, Asistenta, HDDepozitare, HDComision, HDManipulare) "
-                             "VALUES ('N', '2026-03-05', ?, 10, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             "Comision, Manipulare, Asistenta, HDDepozitare, HDComision, HDManipulare, HDAsistenta) "
+                             "VALUES ('N', '2026-03-05', ?, 10, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {Value(comanda), n.deviza, Value(n.depozitare), Value(n.comision), Value(n.manipulare), Value(n.asistenta),
-               Value(n.hdDepozitare), Value(n.hdComision), Value(n.hdManipulare)});
+               Value(n.hdDepozitare), Value(n.hdComision), Value(n.hdManipulare), Value(n.hdAsistenta)});
     const qint32 key = qint32(c.lastInsertRowId());
     for (const auto &[valoare, nr] : n.dvi)
         c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie_DVI (ID_NotaCalculatie, Valoare, NrArticole, Total) VALUES (?, ?, ?, ?)"),
