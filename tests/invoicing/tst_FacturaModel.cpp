@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <algorithm>
@@ -519,6 +520,15 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
     const T &alege(const QList<T> &list) { return list.at(alege(int(list.size()))); }
 
     DbGrid *det() const { return child<DbGrid>("grdDetalii"); }
+    // Clicks the box or option on its mark, as the clerk does: a wide one takes no click on the
+    // empty part of its row.
+    template <typename Button>
+    void bifeaza(const char *name)
+    {
+        auto *b = child<Button>(name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) / 2 + 1,
+                                                         b->height() / 2));
+    }
     // The grid's row whose cell in the column holds v, as the grid shows its rows; -1 for none.
     int randCu(DbGrid *g, const char *field, const Value &v) const
     {
@@ -542,11 +552,16 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         if (g->rowDirty())
             g->cancelRow();
     }
-    void tasteaza(int row, const char *field, const QString &text)
+    // Types the text into the cell and leaves the row. False when the cell already shows that
+    // number: the grid takes it as no edit, and the line keeps its rule (typing over a value the
+    // same unit price it shows does not price it by that price again).
+    bool tasteaza(int row, const char *field, const QString &text)
     {
-        if (!replaceInCell(det(), row, QString::fromLatin1(field), text))
-            return;
-        scrieRandul();
+        const Value are = cellValue(det(), row, QString::fromLatin1(field));
+        const bool acelasi = !are.isNull() && !are.toString().isEmpty() && std::abs(are.toDouble() - Dec::parse(text).toDouble()) < 1e-9;
+        if (replaceInCell(det(), row, QString::fromLatin1(field), text))
+            scrieRandul();
+        return !acelasi;
     }
     void alegeArticol(int row, const QString &nume)
     {
@@ -577,20 +592,20 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         pick("bCotaTVA", QString::number(m.stocat.cota));
         pick("bID_Client", QStringLiteral("Client SA"));
         if (deviza > 0) {
-            QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+            bifeaza<QCheckBox>("chkDeviza");
             m.stocat.deviza = deviza == 1 ? QStringLiteral("EUR") : QStringLiteral("USD");
             m.stocat.curs = deviza == 1 ? kCursEUR : kCursUSD;
             pick("bID_Deviza", m.stocat.deviza);
         }
         // The kind stays from the invoice shown before: it is chosen each time.
         if (!m.stocat.import) {
-            QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optExport");
             m.stocat.cota = 0;
         } else {
-            QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optImport");
         }
         if (child<QCheckBox>("CheckTAROM")->isChecked() != m.stocat.tarom)
-            child<QCheckBox>("CheckTAROM")->click();
+            bifeaza<QCheckBox>("CheckTAROM");
         m.cursAnterior = m.stocat.curs;
         m.aratat = m.stocat;
         // The client's notes, shown once the invoice is saved.
@@ -652,14 +667,35 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             out << Pas::Stornare << Pas::Validare;
             return out;
         }
-        out << Pas::LinieNoua << Pas::LinieNoua << Pas::AtaseazaNota << Pas::DetaseazaNota << Pas::SchimbaDeviza
-            << Pas::SchimbaCota << Pas::Export << Pas::Import << Pas::Tarom << Pas::Salvare << Pas::Validare << Pas::Validare
-            << Pas::Stornare;
-        if (!m.linii.isEmpty())
-            out << Pas::Cantitate << Pas::PretValuta << Pas::PretLei << Pas::Valoare << Pas::Articol << Pas::PretValuta
-                << Pas::Cantitate;
-        if (!Model::lei(m.aratat.deviza))
-            out << Pas::CorecteazaCurs << Pas::CorecteazaCurs << Pas::CursInapoi << Pas::GolesteCurs;
+        // Weighted so that each rule meets each header change many times before a posting ends
+        // the sequence: lines typed and header changes saved more often than posted.
+        const auto de = [&out](Pas p, int n) {
+            for (int i = 0; i < n; ++i)
+                out << p;
+        };
+        de(Pas::LinieNoua, 3);
+        de(Pas::AtaseazaNota, 2);
+        de(Pas::DetaseazaNota, 1);
+        de(Pas::SchimbaDeviza, 1);
+        de(Pas::SchimbaCota, 2);
+        de(Pas::Export, 1);
+        de(Pas::Import, 1);
+        de(Pas::Tarom, 1);
+        de(Pas::Salvare, 4);
+        de(Pas::Validare, 1);
+        de(Pas::Stornare, 1);
+        if (!m.linii.isEmpty()) {
+            de(Pas::Cantitate, 2);
+            de(Pas::PretValuta, 2);
+            de(Pas::PretLei, 2);
+            de(Pas::Valoare, 2);
+            de(Pas::Articol, 1);
+        }
+        if (!Model::lei(m.aratat.deviza)) {
+            de(Pas::CorecteazaCurs, 3);
+            de(Pas::CursInapoi, 2);
+            de(Pas::GolesteCurs, 1);
+        }
         return out;
     }
 
@@ -757,7 +793,10 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             if (p == Pas::Cantitate) {
                 const QString cant = alege(kCantitati);
                 descriere = QStringLiteral("line %1: quantity %2").arg(i + 1).arg(cant);
-                tasteaza(row, "Cant", cant);
+                if (!tasteaza(row, "Cant", cant)) {
+                    descriere += QStringLiteral(" (as it stands)");
+                    return false;
+                }
                 // A typed unit price stays the line's; anything else the tariff prices again.
                 const Regula regula = l.regula == Regula::PretValuta || l.regula == Regula::PretLei ? l.regula : Regula::Tarif;
                 if (regula == Regula::Tarif && m.tarifRefuzat(l.articol))
@@ -769,9 +808,8 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             if (p == Pas::PretValuta) {
                 const QString pret = alege(kPreturiValuta);
                 descriere = QStringLiteral("line %1: \"Pret Valuta\" %2").arg(i + 1).arg(pret);
-                tasteaza(row, "PretValutaFT", pret);
                 // The column is closed while the currency box is not ticked.
-                if (Model::lei(m.aratat.deviza))
+                if (!tasteaza(row, "PretValutaFT", pret) || Model::lei(m.aratat.deviza))
                     return false;
                 l.regula = Regula::PretValuta;
                 l.pret = Dec::parse(pret);
@@ -780,14 +818,20 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             if (p == Pas::PretLei) {
                 const QString pret = alege(kPreturiLei);
                 descriere = QStringLiteral("line %1: \"Pret Unitar\" %2").arg(i + 1).arg(pret);
-                tasteaza(row, "PretFT", pret);
+                if (!tasteaza(row, "PretFT", pret)) {
+                    descriere += QStringLiteral(" (as it stands)");
+                    return false;
+                }
                 l.regula = Regula::PretLei;
                 l.pret = Dec::parse(pret);
                 return false;
             }
             const QString valoare = alege(kValori);
             descriere = QStringLiteral("line %1: \"Valoare\" %2").arg(i + 1).arg(valoare);
-            tasteaza(row, "PretTFT", valoare);
+            if (!tasteaza(row, "PretTFT", valoare)) {
+                descriere += QStringLiteral(" (as it stands)");
+                return false;
+            }
             l.pretFT = *m.pret(l).pretFT;
             l.regula = Regula::Valoare;
             l.pret = Dec::parse(valoare);
@@ -795,8 +839,11 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         }
         case Pas::AtaseazaNota:
         case Pas::DetaseazaNota: {
-            const bool euro = alege(2) != 0;
             const bool ataseaza = p == Pas::AtaseazaNota;
+            // A note the step can take: attach one free, detach one on the invoice.
+            bool euro = alege(2) != 0;
+            if ((euro ? m.notaE : m.notaL) == ataseaza)
+                euro = !euro;
             const bool peFactura = euro ? m.notaE : m.notaL;
             descriere = QStringLiteral("%1 note %2").arg(ataseaza ? QStringLiteral("attach") : QStringLiteral("detach"),
                                                        euro ? QStringLiteral("EUR") : QStringLiteral("lei"));
@@ -837,17 +884,16 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             return false;
         }
         case Pas::SchimbaDeviza: {
-            auto *chk = child<QCheckBox>("chkDeviza");
             if (Model::lei(m.aratat.deviza)) {
                 const bool eur = alege(2) != 0;
                 descriere = QStringLiteral("currency ticked, %1").arg(eur ? QStringLiteral("EUR") : QStringLiteral("USD"));
-                QTest::mouseClick(chk, Qt::LeftButton);
+                bifeaza<QCheckBox>("chkDeviza");
                 m.aratat.deviza = eur ? QStringLiteral("EUR") : QStringLiteral("USD");
                 m.aratat.curs = eur ? kCursEUR : kCursUSD;
                 pick("bID_Deviza", m.aratat.deviza);
             } else if (alege(3) == 0) {
                 descriere = QStringLiteral("currency unticked");
-                QTest::mouseClick(chk, Qt::LeftButton);
+                bifeaza<QCheckBox>("chkDeviza");
                 m.aratat.deviza.clear();
                 m.aratat.curs = Dec();
             } else {
@@ -860,7 +906,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             return false;
         }
         case Pas::SchimbaCota: {
-            const int cota = alege(2) ? 19 : 9;
+            const int cota = m.aratat.cota == 19 ? 9 : 19;
             descriere = QStringLiteral("VAT %1").arg(cota);
             pick("bCotaTVA", QString::number(cota));
             if (m.aratat.import)
@@ -869,7 +915,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         }
         case Pas::Export:
             descriere = QStringLiteral("Export/Transport");
-            QTest::mouseClick(child<QRadioButton>("optExport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optExport");
             m.aratat.cota = 0;
             if (m.stocat.import) {
                 m.stocat.import = m.aratat.import = false;
@@ -881,7 +927,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             const int cota = alege(2) ? 19 : 9;
             descriere = QStringLiteral("VAT %1, Import").arg(cota);
             pick("bCotaTVA", QString::number(cota));
-            QTest::mouseClick(child<QRadioButton>("optImport"), Qt::LeftButton);
+            bifeaza<QRadioButton>("optImport");
             m.aratat.cota = cota;
             if (!m.stocat.import) {
                 m.stocat.import = m.aratat.import = true;
@@ -892,7 +938,7 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
         }
         case Pas::Tarom:
             descriere = QStringLiteral("TAROM box");
-            child<QCheckBox>("CheckTAROM")->click();
+            bifeaza<QCheckBox>("CheckTAROM");
             m.aratat.tarom = !m.aratat.tarom;
             return false;
         case Pas::Salvare:
