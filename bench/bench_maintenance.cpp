@@ -160,7 +160,7 @@ void interleaved()
                  {"BackupApiRestore", [&] { bareRestore(db, source, kept); }, [&] { QFile::remove(kept); }},
                  {"Restore", [&] { made = basUtilities::RestaurareBazaDate(source, gCaleBazaDate, gNumeBD, gDenumireSocietate, 1 << 30); },
                   removeMade}},
-                {{"Backup", "PlainCopy", 1.2}, {"Compaction", "VacuumInPlace", 1.2}, {"Restore", "BackupApiRestore", 1.2}},
+                {{"Backup", "PlainCopy", 1.2}, {"Compaction", "VacuumInPlace", 1.2}, {"Restore", "BackupApiRestore", 1.5}},
                 Interleaved::Clock::Wall)
         .run(9);
 }

@@ -254,8 +254,11 @@ void makeTheRest(sqlite3 *db, const QString &path)
 void TemplateCopy::build(const QString &source, const QString &target)
 {
     DbPtr db = openGuarded(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
-    // A file of work: discarded when anything fails, made durable when it is published.
-    exec(db.get(), QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY"), target);
+    // A file of work: discarded when anything fails, made durable when it is published; built in
+    // memory as far as it fits (its indexes sorted there too) and written once.
+    exec(db.get(), QStringLiteral("PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY; PRAGMA locking_mode=EXCLUSIVE; "
+                                  "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY"),
+         target);
     {
         // The source read-only, as a URI so that no character of its path means anything.
         QString uri = QString::fromUtf8(QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toEncoded());
@@ -265,6 +268,7 @@ void TemplateCopy::build(const QString &source, const QString &target)
         if (const int rc = sqlite3_step(attach.get()); rc != SQLITE_DONE)
             fail(db.get(), rc, source);
     }
+    exec(db.get(), QStringLiteral("PRAGMA salvare.mmap_size=1073741824"), target);
     exec(db.get(), QStringLiteral("BEGIN"), target);
     try {
         TemplateDb::runScript(db.get());
