@@ -61,7 +61,8 @@ BllResult cBLLFacturaImport::perioadaRefuz(const QString &ce, bool perioadaCuleg
 bool cBLLFacturaImport::Valida(Value &Bookmark) const
 {
     const Recordset linii = sessionConnection().query(
-        QStringLiteral("SELECT rowid, Denumire, Cant, PretFT FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
+        QStringLiteral("SELECT rowid, Denumire, Cant, PretFT, PretTFT, RegulaPret, Modificabil, PretValutaFT, ValoareValuta "
+                       "FROM CV_Factura_Import_Detalii WHERE ID_FacturaImport = ? ORDER BY rowid"),
         {Value(m_v.Pk)});
     // The line by its place in the grid and its name, the fields by the grid's captions: the
     // clerk finds what to fill in as the grid shows it.
@@ -73,7 +74,13 @@ bool cBLLFacturaImport::Valida(Value &Bookmark) const
             lipsa << QStringLiteral("Denumire");
         if (money(linii.valueAt(i, 2)) == Currency())
             lipsa << QStringLiteral("Cant");
-        if (money(linii.valueAt(i, 3)) == Currency())
+        // A line the tariff priced for its quantity (a flat fee has no unit rate) or whose value was
+        // typed is priced by its value; a line without a stored rule still needs its unit price.
+        const Value stocata = linii.valueAt(i, 5);
+        const Regula regula = regulaLiniei(stocata, linii.valueAt(i, 6), linii.valueAt(i, 7), linii.valueAt(i, 8));
+        const bool dupaValoare = !stocata.isNull() && !stocata.toString().trimmed().isEmpty()
+            && (regula == Regula::Tarif || regula == Regula::Valoare) && money(linii.valueAt(i, 4)) != Currency();
+        if (money(linii.valueAt(i, 3)) == Currency() && !dupaValoare)
             lipsa << QStringLiteral("Pret Unitar");
         if (!lipsa.isEmpty()) {
             const QString linia = faraNume ? QString::number(i + 1)

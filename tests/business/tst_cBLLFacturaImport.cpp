@@ -548,6 +548,38 @@ private slots:
                  linii);
     }
 
+    // A line is complete with its price: a unit price, or the value of a line the tariff priced for
+    // its quantity (a flat fee has no unit rate) or whose value was typed.
+    void linePriceCheckReadsTheRule_data()
+    {
+        QTest::addColumn<QString>("regula");
+        QTest::addColumn<double>("pretFT");
+        QTest::addColumn<double>("valoare");
+        QTest::addColumn<bool>("completa");
+        QTest::newRow("flat fee from the tariff") << "TARIF" << 0.0 << 250.0 << true;
+        QTest::newRow("value typed") << "VALOARE" << 0.0 << 250.0 << true;
+        QTest::newRow("lei price missing") << "LEI" << 0.0 << 250.0 << false;
+        QTest::newRow("currency price missing") << "VALUTA" << 0.0 << 0.0 << false;
+        QTest::newRow("tariff, nothing priced") << "TARIF" << 0.0 << 0.0 << false;
+        QTest::newRow("lei price") << "LEI" << 25.0 << 250.0 << true;
+    }
+    void linePriceCheckReadsTheRule()
+    {
+        QFETCH(QString, regula);
+        QFETCH(double, pretFT);
+        QFETCH(double, valoare);
+        QFETCH(bool, completa);
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("P-1")));
+        m_c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretFT, PretTFT, "
+                                   "TVA, Modificabil, Total, RegulaPret) VALUES (?, 'A1', 'Expertiza', 1, ?, ?, 0, 1, ?, ?)"),
+                    {Value(f.Pk()), Value(pretFT), Value(valoare), Value(valoare), Value(regula)});
+        RecordingPresenter boxes;
+        Value semn;
+        QCOMPARE(f.Valida(semn), completa);
+        QCOMPARE(boxes.shown.isEmpty(), completa);
+    }
+
     // A new VAT percent: a line of an article gone from the table keeps the VAT it had, none for
     // an article that carried none, as a corrected rate does.
     void vatRateChangeKeepsTheVatOfAGoneArticle()

@@ -413,11 +413,11 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             return;
         const QString text = printed(id);
-        // In lei: declarations 60, storage 35, intermediary 250,50; in EUR: service 110, primary
-        // declaration 40, assistance 25, handling 70.
+        // In lei: declarations 60, storage 35, intermediary 250,50 and the assistance 25 (its
+        // tariff's fee is in lei); in EUR: service 110, primary declaration 40, handling 70.
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("DVI Complementara\\s+3,00\\s+20,00 LEI\\s+60,00 LEI"))),
                  qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+345,50 LEI\\s+245,00 EUR"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL\\s+370,50 LEI\\s+220,00 EUR"))), qPrintable(text));
     }
 
     // The "DVI" button saves the article count and the split together: a split the tariff cannot
@@ -656,12 +656,12 @@ private slots:
                                  QStringLiteral("DVI Complementara"), QStringLiteral("Depozitare"), QStringLiteral("TOTAL")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" in ") + text));
         // Every amount says its currency, and no currency is added to another: in lei 3 x 15
-        // declarations, one day of storage 35 and the order's intermediary 250,50; in EUR the
-        // primary declaration 40, the assistance 25 (billed in the note's currency) and handling 70.
-        for (const char *suma : {"Depozitare 35,00 LEI", "Manipulare 70,00 EUR", "Asistenta 25,00 EUR",
+        // declarations, one day of storage 35, the order's intermediary 250,50 and the assistance
+        // 25 (its tariff's fee is in lei); in EUR the primary declaration 40 and handling 70.
+        for (const char *suma : {"Depozitare 35,00 LEI", "Manipulare 70,00 EUR", "Asistenta 25,00 LEI",
                                  "Manipulari anterioare 250,50 LEI", "DVI Primara 1,00 40,00 EUR 40,00 EUR"})
             QVERIFY2(text.contains(QLatin1String(suma)), suma);
-        const QRegularExpression total(QStringLiteral("TOTAL\\s+330,50 LEI\\s+135,00 EUR"));
+        const QRegularExpression total(QStringLiteral("TOTAL\\s+355,50 LEI\\s+110,00 EUR"));
         QVERIFY2(text.contains(total), qPrintable(text));
     }
 };
