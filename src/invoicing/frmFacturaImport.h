@@ -107,6 +107,7 @@ private:
     bool bFacturaNoua = true;
     bool m_quiet = false;
     bool m_fitting = false;   // the window sets the widths, not the clerk
+    std::pair<Value, Value> m_articolInainte;   // code and name before the article cell was written
 
     DbGrid *grdAntet = nullptr;
     DbGrid *grdNoteCalculatie = nullptr;

@@ -202,9 +202,14 @@ void frmFacturaImport::grdDetalii_BeforeColEdit(int col, int &cancel)
     Q_UNUSED(col);
 }
 
-void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &, int &cancel)
+void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel)
 {
     const QString field = grdDetalii->column(col).dataField().toUpper();
+    // The article the line had, for a pick the line's pricing refuses to give back.
+    if (field == QLatin1String("DENUMIRE")) {
+        m_articolInainte = {grdDetalii->column(QStringLiteral("ID_Articol")).value(), oldValue};
+        return;
+    }
     if (field != QLatin1String("CANT") && field != QLatin1String("PRETVALUTAFT") && field != QLatin1String("PRETFT")
         && field != QLatin1String("PRETTFT") && field != QLatin1String("TVA"))
         return;
@@ -389,6 +394,11 @@ void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &n
         puneSumele(pretuieste(cBLLFacturaImport::Regula::Tarif), QString());
         GetTotalFactura();
     } catch (const TvError &e) {
+        if (e.number() == DataError::WriteRefused || e.number() == DataError::Overflow) {
+            // A line that cannot be priced with the article picked keeps the article it had.
+            grdDetalii->column(QStringLiteral("ID_Articol")).setValue(m_articolInainte.first);
+            grdDetalii->column(QStringLiteral("Denumire")).setValue(m_articolInainte.second);
+        }
         if (e.number() == DataError::WriteRefused)
             MsgBoxEx(e.description(), vbExclamation);
         else if (e.number() == DataError::Overflow)

@@ -771,13 +771,11 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             Linie &l = m.linii[i];
             const int row = randLinie(i);
             if (p == Pas::Articol) {
-                // Only articles the tariff can price on this invoice: one it refuses (a tariff in
-                // EUR on an invoice in another currency) is told, but the line keeps the refused
-                // article's code beside the prices of the one it had; until that is mended the
-                // step would stop every sequence that meets it.
+                // Any article but the line's own one refused (picked again, it is no edit): one the
+                // tariff refuses on this invoice is told, and the line keeps the article it had.
                 QList<const Articol *> admise;
                 for (const Articol &a : kArticole)
-                    if (!m.tarifRefuzat(QLatin1String(a.cod)))
+                    if (!m.tarifRefuzat(QLatin1String(a.cod)) || l.articol != QLatin1String(a.cod))
                         admise << &a;
                 const Articol &a = *admise.at(alege(int(admise.size())));
                 descriere = QStringLiteral("line %1: article %2").arg(i + 1).arg(QLatin1String(a.cod));
@@ -786,6 +784,8 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
                 // The article the line has, picked again, changes nothing.
                 if (l.articol == QLatin1String(a.cod))
                     return false;
+                if (m.tarifRefuzat(QLatin1String(a.cod)))
+                    return true;
                 l.articol = QLatin1String(a.cod);
                 l.regula = Regula::Tarif;
                 return false;
