@@ -27,11 +27,10 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const QString &path)
 {
-    const QString message = FileUtil::databaseErrorText(rc, path);
-    if (!message.isEmpty())
-        throw TvError(rc & 0xff, message);
-    throw TvError(rc & 0xff, (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)))
-                                 + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    QString message = FileUtil::sqliteErrorText(rc);
+    if (message.isEmpty())
+        message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    throw TvError(rc & 0xff, message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 
 // A copy that could not be written, named by the file it was to become.

@@ -88,6 +88,22 @@ QString errorText(const QFileDevice &file)
     return errorText(file.errorString());
 }
 
+QString sqliteErrorText(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_CANTOPEN: return QStringLiteral("Fisierul nu poate fi deschis sau creat (dosarul nu exista sau poate fi doar citit)");
+    case SQLITE_READONLY: return QStringLiteral("Fisierul sau dosarul poate fi doar citit");
+    case SQLITE_PERM: case SQLITE_AUTH: return QStringLiteral("Acces interzis");
+    case SQLITE_FULL: return QStringLiteral("Nu mai este spatiu pe disc");
+    case SQLITE_IOERR: return QStringLiteral("Eroare de citire sau scriere pe disc");
+    case SQLITE_NOTADB: return QStringLiteral("Fisierul nu este o baza de date");
+    case SQLITE_CORRUPT: return QStringLiteral("Baza de date este deteriorata");
+    case SQLITE_BUSY: case SQLITE_LOCKED:
+        return QStringLiteral("Baza de date este folosita de alt utilizator; incercati din nou peste cateva momente");
+    default: return QString();
+    }
+}
+
 QString databaseErrorText(int resultCode, const QString &path, const QString &company)
 {
     const QString file = QDir::toNativeSeparators(path);

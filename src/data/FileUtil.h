@@ -21,6 +21,10 @@ QString resolvePath(const QString &path);
 QString errorText(const QString &systemText);
 QString errorText(const QFileDevice &file);
 
+// The Romanian text of a SQLite result code about a database file (cannot open, read-only, full
+// disk, I/O, not a database, busy); "" for any other code.
+QString sqliteErrorText(int resultCode);
+
 // The sentence a user is shown for a SQLite result code about a database file: what befell the
 // company (named when given, else the file) and what to do; "" for any other code.
 QString databaseErrorText(int resultCode, const QString &path, const QString &company = QString());

@@ -19,10 +19,10 @@ namespace {
 
 const QString kCompany = QStringLiteral("Firma Cinci (05)");
 
-// What a user of the company is shown when a read or a save of it fails.
+// What a user of the company is shown when a read or a save of it fails (the session logged into
+// it while it was sound).
 QString failureOf(const QString &path, const QString &operation)
 {
-    SessionDatabase::bind(path, kCompany);
     QString shown;
     try {
         if (operation == QLatin1String("read")) {
@@ -63,6 +63,7 @@ int userMain(char **argv)
 {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
         return 2;
+    SessionDatabase::bind(QString::fromLocal8Bit(argv[2]), kCompany);
     std::fputs(failureOf(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])).toUtf8().constData(), stdout);
     return 0;
 }
@@ -131,7 +132,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, operation);
         QFETCH(QString, expected);
-        const QString folder = QDir(TestSupport::tempDir()).filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u','));
+        static int cases = 0;
+        const QString folder = QDir(TestSupport::tempDir()).filePath(QStringLiteral("caz%1").arg(++cases));
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("Zelmar05.mdb"));
         QVERIFY(QFile::copy(TestSupport::makeDatabase(QStringLiteral("errortexts.mdb"),
@@ -144,6 +146,8 @@ private slots:
         ::chmod(QFile::encodeName(TestSupport::tempDir()).constData(), 0777);
         ::chmod(QFile::encodeName(path).constData(), 0666);
 
+        if (kind != QLatin1String("file") && kind != QLatin1String("folder"))
+            SessionDatabase::bind(path, kCompany);
         QString shown;
         if (kind == QLatin1String("file") || kind == QLatin1String("folder")) {
             ::chmod(QFile::encodeName(kind == QLatin1String("file") ? path : folder).constData(),
@@ -167,6 +171,8 @@ private slots:
             QCOMPARE(sqlite3_exec(db, "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = 'CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10)' WHERE name = 'KO_TER';",
                                   nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
+            // As a workstation opening it afresh (a restore reading a backup) does.
+            Connection::closeAll();
             shown = failureOf(path, operation);
         }
         QVERIFY2(shown.contains(expected), qPrintable(shown));

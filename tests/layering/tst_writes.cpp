@@ -1426,7 +1426,7 @@ private slots:
                            "app/frmMDetalii.cpp", "#include \"Impl.h\"\nvoid frmM::salveaza() { q(\"DELETE FROM KO_COTE\"); }\n"}
             << QStringList{"app/frmMDetalii.cpp | frmM::salveaza | DELETE FROM KO_COTE"};
         QTest::newRow("a call in a window area is the compiler's to refuse")
-            << QStringList{"setup/frmC.cpp", "#include <QWidget>\nvoid f() { cn.execute(sql); m_rs.update(); }\n"}
+            << QStringList{"setup/frmC.cpp", "#include <QWidget>\nvoid f() { m_rs.deleteCurrent(); rows->setWriteCheck({}); }\n"}
             << QStringList{};
         QTest::newRow("a window removing a file it was told to")
             << QStringList{"reporting/frmR.cpp", "#include <QWidget>\nvoid f() { QFile::remove(p); QSaveFile out(p); }\n"}
