@@ -80,7 +80,7 @@ private slots:
         ExchangeFixture::partner(b, 1, QStringLiteral("BETA SA"));
         // Speed only: nothing here has to survive a crash.
         b.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-        b.scalar(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+        b.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
         QRandomGenerator rng(20261212);
         int loaded = 0, merged = 0;
         for (int i = 0; i < kFiles; ++i) {

@@ -958,9 +958,14 @@ class tst_FacturaModel : public QObject, private WindowCase<frmFacturaImport> {
             const Antet &a = m.aratat, &s = m.stocat;
             if (a.deviza != s.deviza || !(a.curs == s.curs) || a.cotaEfectiva() != s.cotaEfectiva() || a.tarom != s.tarom)
                 return true;
-            for (const Linie &l : m.linii)
-                if (m.pret(l).pretFTZero || l.cant.isZero())
+            // A line needs its unit price, but a flat fee the tariff priced or a typed value stands
+            // by its value.
+            for (const Linie &l : m.linii) {
+                const Sume s = m.pret(l);
+                const bool dupaValoare = (l.regula == Regula::Tarif || l.regula == Regula::Valoare) && !s.pretTFT.isZero();
+                if ((s.pretFTZero && !dupaValoare) || l.cant.isZero())
                     return true;
+            }
             // An invoice that bills nothing is not posted.
             if (m.linii.isEmpty() && m.fixe().isEmpty() && m.generate().isEmpty())
                 return true;

@@ -1000,7 +1000,7 @@ private slots:
             QCOMPARE(about->parentWidget(), main);
             QCOMPARE(about->size(), QSize(348, 339));
             QCOMPARE(about->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Tolvanix"));
-            QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Versiune 1.0.126"));
+            QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Versiune 1.0.127"));
             QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblDescription"))->text(),
                      QStringLiteral("Program de Gestiune Comerciala pentru Comisionari Vamali"));
             QLabel *notice = about->findChild<QLabel *>(QStringLiteral("Label2"));
