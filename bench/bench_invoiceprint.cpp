@@ -134,10 +134,7 @@ void BM_InvoicePrintToPdf(benchmark::State &state)
 {
     const qint32 id = fixture();
     for (auto _ : state) {
-        QPointer<frmLstFC> dialog = frmLstFC::fromArgs({{QStringLiteral("ID_FacturaImport"), id},
-                                                        {QStringLiteral("CodClient"), 10},
-                                                        {QStringLiteral("Curs"), 4.9765},
-                                                        {QStringLiteral("DVIExplicatie"), QStringLiteral("10234")}});
+        QPointer<frmLstFC> dialog = frmLstFC::fromArgs({{QStringLiteral("ID_FacturaImport"), id}});
         dialog->findChild<QCheckBox *>(QStringLiteral("chkTiparire"))->setChecked(false);
         if (dialog->ExportPdf(pdfPath()) != 0)
             state.SkipWithError("the report was not written");
