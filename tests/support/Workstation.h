@@ -8,6 +8,7 @@
 #include <QList>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -29,10 +30,15 @@ inline QProcess *startWorkstation(QObject *owner, const QStringList &args, bool 
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else
         p->setStandardErrorFile(QProcess::nullDevice());
-    p->start(QCoreApplication::applicationFilePath(), args);
-    if (!p->waitForStarted())
-        qFatal("workstation did not start");
-    return p;
+    // A start refused by a machine short of processes or memory for a moment is tried again.
+    for (int attempt = 1;; ++attempt) {
+        p->start(QCoreApplication::applicationFilePath(), args);
+        if (p->waitForStarted())
+            return p;
+        if (attempt == 5)
+            qFatal("workstation did not start: %s", qPrintable(p->errorString()));
+        QThread::msleep(200 * attempt);
+    }
 }
 
 // Starts `count` workstations at once, the w-th with the arguments `argsOf(w)`.
