@@ -174,7 +174,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
         }
         bool inValuta = false;
         const Currency unitar = Module1::GetTarifArticol(a.ID_Tarif, articol, inValuta);
-        const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, float(l.Cant));
+        const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, l.Cant);
         p = PretDinTarif(inValuta, faraArticol, unitar, valoare, a.Curs, 0);
         break;
     }
@@ -208,8 +208,8 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
     return p;
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant,
-                                                               double curs, int cota)
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol,
+                                                               const ExactDecimal &cant, double curs, int cota)
 {
     PretLinie p;
     const Value found = sessionConnection().scalar(
@@ -219,7 +219,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
         return p;
     p.Found = true;
     const Currency unitar = Module1::GetTarifArticol(ID_Tarif, ID_Articol, p.InValuta);
-    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
+    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, cant);
     return PretDinTarif(p.InValuta, Value(ID_Articol), unitar, valoare, curs, cota);
 }
 
@@ -246,6 +246,20 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, cons
     return p;
 }
 
+namespace {
+
+// The tariff's value as older programs worked it, the quantity and its excess held in single
+// precision: what they stored is known by it, nothing is priced by it.
+Currency valoareCaSimpla(const Value &tarif, const Value &cantMax, const Value &pretStandard, double cantitate)
+{
+    float excess = float(double(float(cantitate)) - (cantMax.isNull() ? 0.0 : cantMax.toDouble()));
+    if (excess < 0)
+        excess = 0;
+    return money(pretStandard) + money(tarif) * double(excess);
+}
+
+}
+
 void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
 {
     // Each line still without its rule. A typed line is the tariff's when its stored prices are
@@ -253,8 +267,7 @@ void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
     // rate 0); a tariff changed since gives other prices, and the line keeps what they say.
     const Recordset linii = c.query(
         QStringLiteral("SELECT d.rowid, d.Modificabil, d.PretValutaFT, d.ValoareValuta, d.PretFT, d.PretTFT, f.Curs, "
-                       "t.ID_Asociere IS NOT NULL, coalesce(t.InValuta, 0), coalesce(t.Tarif, 0), "
-                       "coalesce(t.PretStandard, 0) + coalesce(t.Tarif, 0) * max(0, coalesce(d.Cant, 0) - coalesce(t.CantMax, 0)) "
+                       "t.ID_Asociere IS NOT NULL, coalesce(t.InValuta, 0), t.Tarif, t.CantMax, t.PretStandard, d.Cant "
                        "FROM CV_Factura_Import_Detalii d JOIN CV_Factura_Import f ON f.ID_FacturaImport = d.ID_FacturaImport "
                        "LEFT JOIN CV_Tarife_Articole t ON t.ID_Asociere = (SELECT a.ID_Asociere FROM CV_Tarife_Articole a "
                        "WHERE a.ID_Tarif = f.ID_Tarif AND a.ID_Articol = d.ID_Articol ORDER BY a.ID_Asociere LIMIT 1) "
@@ -265,19 +278,27 @@ void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
         Regula r = regulaLiniei(Value::null(), modificabil, linii.valueAt(i, 2), valoareValuta);
         if (r != Regula::Nota && r != Regula::Tarif && linii.valueAt(i, 7).toBool()) {
             const bool tarifInValuta = linii.valueAt(i, 8).toBool();
-            const Currency unitar = money(linii.valueAt(i, 9));
-            const Currency valoare = money(linii.valueAt(i, 10));
+            const Value tarif = linii.valueAt(i, 9);
+            const Currency unitar = money(tarif);
+            const Value cantStocata = linii.valueAt(i, 12);
+            const double cantitate = cantStocata.isNull() || isEmptyText(cantStocata) ? 0.0 : cantStocata.toDouble();
+            const Currency valoare = Module1::ValoareLinieTarif(tarif, linii.valueAt(i, 10), linii.valueAt(i, 11), cantitate);
             const Value cursStocat = linii.valueAt(i, 6);
             const double curs = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
-            // Older lines were priced at the rate cut to four decimals: either reading counts.
-            for (double rata : {curs, Currency::fromDouble(curs).toDouble()}) {
-                const PretLinie p = PretDinTarif(tarifInValuta, Value::null(), unitar, valoare, rata, 0);
-                if ((!tarifInValuta || money(linii.valueAt(i, 2)) == unitar) && p.PretFT == money(linii.valueAt(i, 4))
-                    && p.PretTFT == money(linii.valueAt(i, 5))) {
-                    r = Regula::Tarif;
-                    valoareValuta = p.ValoareValuta;
-                    break;
+            // Older lines were priced at the rate cut to four decimals, and their quantity held as a
+            // single: either reading counts, and the line keeps the tariff's exact value.
+            for (Currency pretuita : {valoare, valoareCaSimpla(tarif, linii.valueAt(i, 10), linii.valueAt(i, 11), cantitate)}) {
+                for (double rata : {curs, Currency::fromDouble(curs).toDouble()}) {
+                    const PretLinie p = PretDinTarif(tarifInValuta, Value::null(), unitar, pretuita, rata, 0);
+                    if ((!tarifInValuta || money(linii.valueAt(i, 2)) == unitar) && p.PretFT == money(linii.valueAt(i, 4))
+                        && p.PretTFT == money(linii.valueAt(i, 5))) {
+                        r = Regula::Tarif;
+                        valoareValuta = tarifInValuta ? Value(valoare) : Value::null();
+                        break;
+                    }
                 }
+                if (r == Regula::Tarif)
+                    break;
             }
         }
         c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET RegulaPret = ?, ValoareValuta = ? WHERE rowid = ?"),
@@ -285,7 +306,8 @@ void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
     }
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota)
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, const ExactDecimal &cant, Currency pretFT,
+                                                            int cota)
 {
     PretLinie p;
     p.Found = true;
@@ -296,7 +318,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     return p;
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, double cant, double curs,
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, const ExactDecimal &cant, double curs,
                                                                double pretValuta, int cota)
 {
     PretLinie p;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "ExactDecimal.h"
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
@@ -188,7 +189,7 @@ private:
     static ArticoleFixe articoleFixe(qint32 tarif);
     // Items 0 and 1: the standard price covers the weight up to CantMax, each whole kilogram above
     // it (the excess rounded halves to even) adds Tarif.
-    static Currency rataGreutate(const ArticolFix &a, float greutate, bool &InValuta);
+    static Currency rataGreutate(const ArticolFix &a, const ExactDecimal &greutate, bool &InValuta);
     static Currency valAsistenta(const ArticolFix &a, bool &InValuta);
     // Items 4 and 5: the rate and whether it is in currency.
     static Currency valDVI(const ArticolFix &a, bool &InValuta);
