@@ -372,12 +372,14 @@ public:
     static PretLinie PretDinValuta(const Value &ID_Articol, const ExactDecimal &cant, double curs, double pretValuta,
                                    int cota);
     // The structure upgrade's fill of the rule of older lines (RegulaPret empty) on the
-    // connection: generated lines are Nota; a typed line whose stored prices are what the
-    // invoice's tariff gives for its quantity (flat fees included) is Tarif, with the tariff's
-    // value in currency kept when the tariff is in one; a line with a currency price is Valuta;
-    // any other stands as its value (Valoare). Keyed on the empty rule itself, so an upgrade
-    // interrupted or failed is finished by the next. Errors reach the caller.
-    static void ValoriTarifVechi(const Connection &c);
+    // connection, read by the figures themselves: generated lines are Nota; a typed line whose
+    // stored prices are what the invoice's tariff gives for its quantity (flat fees included) is
+    // Tarif, with the tariff's value in currency kept when the tariff is in one; a value that is
+    // its unit price times the quantity is Valuta when that lei price is the currency price at the
+    // stored rate, else Lei (a lei price typed over a currency line); any other value, and figures
+    // that do not read, stand as typed (Valoare), never priced again. Keyed on the empty rule
+    // itself, so an upgrade interrupted or failed is finished by the next. Errors reach the caller.
+    TV_WRITE_ENTRY static void ValoriTarifVechi(const Connection &c);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
     // Whether typed prices recompute the line: the invoice's tariff is public (or gone).

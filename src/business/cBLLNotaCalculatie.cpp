@@ -95,6 +95,16 @@ qint16 cBLLNotaCalculatie::ZileDepozitare(const QDateTime &intrare, const QDate 
     return zile < 0 ? qint16(0) : zile;
 }
 
+void cBLLNotaCalculatie::AsistentaVeche(const Connection &c)
+{
+    // The first row of item 6 counts, as for a new note; a Null mark is lei, as there.
+    const QString item = QStringLiteral("FROM CV_Tarife_Articole_Fixe t WHERE t.ID_Tarif = CV_Nota_Calculatie.ID_Tarif "
+                                        "AND t.ID_ArticolFix = 6");
+    c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET HDAsistenta = (SELECT coalesce(t.InValuta, 0) <> 0 %1 "
+                             "ORDER BY t.ID_Asociere LIMIT 1) WHERE EXISTS (SELECT 1 %1)")
+                  .arg(item));
+}
+
 const cBLLNotaCalculatie::ArticolFix &cBLLNotaCalculatie::ArticoleFixe::item(int id) const
 {
     if (id < 0 || id > 6 || !items[id].exista)

@@ -138,6 +138,12 @@ public:
     // two date values, the entry's time of day included, and rounded halves to even.
     static qint16 ZileDepozitare(const QDateTime &intrare, const QDate &nota, double zileGratuite);
 
+    // The structure upgrade's fill of the assistance's currency mark (HDAsistenta) of notes an older
+    // program made, which took the column's default, on the connection: each note takes the mark
+    // of its own tariff's assistance (fixed item 6), as a new note does; a note whose tariff or
+    // item is gone keeps the default, billed as before. Errors reach the caller.
+    TV_WRITE_ENTRY static void AsistentaVeche(const Connection &c);
+
 private:
     // Within a write: when the note is invoiced, rolls back, says the message and returns true.
     bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
