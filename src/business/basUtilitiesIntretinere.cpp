@@ -150,7 +150,9 @@ QString SalvareSabloane(const QString &programFolder, const QString &caleBazaDat
             throw TvError(75, FileUtil::errorText(in) + QStringLiteral(": ") + QDir::toNativeSeparators(in.fileName()));
         QSaveFile out(inFolder(to, name));
         QString why;
-        if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0)
+        if (!out.open(QIODevice::WriteOnly))
+            why = SharedFolder::openFailure(out);
+        else if (out.write(in.readAll()) < 0)
             why = FileUtil::errorText(out);
         else
             why = SharedFolder::commit(out);

@@ -128,12 +128,12 @@ QString leftJournalText(const QString &path, const QString &company)
     const QString journal = file + QStringLiteral("-journal");
     const QString who = company.isEmpty() ? QStringLiteral("Baza de date %1").arg(file)
                                           : QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file);
-    return QStringLiteral("%1 nu poate fi folosita acum: programul utilizatorului %2 s-a oprit in mijlocul unei salvari "
-                          "si a lasat jurnalul %3, cu care salvarea lui oprita se desface, iar dosarul bazelor de date "
-                          "nu va lasa sa-l preluati. Nu s-a citit si nu s-a salvat nimic.\r\n"
-                          "Cereti utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita; ca "
-                          "oricare utilizator sa o poata desface, %4 si sa dea jurnalului grupul dosarului (chgrp).\r\n"
-                          "Nu stergeti jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.")
+    return QStringLiteral("%1 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei "
+                          "salvari si a lasat jurnalul %3,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor "
+                          "de date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti "
+                          "utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita;\r\nca oricare "
+                          "utilizator sa o poata desface, %4,\r\nsi sa dea jurnalului grupul dosarului (chgrp).\r\nNu "
+                          "stergeti jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.")
         .arg(who, user, journal, SharedFolder::remedy(QFileInfo(path).absolutePath()));
 }
 
@@ -147,9 +147,9 @@ QString databaseErrorText(int resultCode, const QString &path, const QString &co
         if (const QString left = leftJournalText(path, company); !left.isEmpty())
             return left;
         if (const QString owner = SharedFolder::keptBy(path); !owner.isEmpty() && !QFileInfo(path).isWritable())
-            return QStringLiteral("%1 poate fi scrisa doar de utilizatorul %2, care a facut-o: in dosarul bazelor de date, "
-                                  "care are bitul sticky, fiecare fisier ramane al celui care l-a facut. Nu s-a salvat "
-                                  "nimic.\r\nCa oricare utilizator sa o poata scrie, %3.")
+            return QStringLiteral("%1 poate fi scrisa doar de utilizatorul %2, care a facut-o:\r\nin dosarul bazelor de "
+                                  "date, care are bitul sticky, fiecare fisier ramane al celui care l-a facut.\r\nNu s-a "
+                                  "salvat nimic.\r\nCa oricare utilizator sa o poata scrie, %3")
                 .arg(who, owner, SharedFolder::remedy(QFileInfo(path).absolutePath()));
     }
     switch (resultCode & 0xff) {

@@ -208,6 +208,13 @@ QString commit(QSaveFile &file)
     return kept.isEmpty() ? why : kept;
 }
 
+QString openFailure(const QSaveFile &file)
+{
+    // QSaveFile refuses at its opening an existing file this user may not write.
+    const QString kept = othersFile(file.fileName());
+    return kept.isEmpty() ? FileUtil::errorText(file) : kept;
+}
+
 Setup setupOf(const QString &folder)
 {
 #ifdef Q_OS_UNIX
@@ -232,8 +239,8 @@ QString remedy(const QString &folder)
         group = groupName(info.st_gid);
 #endif
     const QString f = QDir::toNativeSeparators(QDir::cleanPath(folder));
-    return QStringLiteral("administratorul sa faca din dosarul %1 un dosar al unui grup al utilizatorilor programului, cu "
-                          "setgid si fara bitul sticky (chgrp -R %2 %1; chmod -R g+rwX %1; find %1 -type d -exec chmod 2770 {} +)")
+    return QStringLiteral("administratorul sa faca din dosarul %1\r\nun dosar al unui grup al utilizatorilor programului, "
+                          "cu setgid si fara bitul sticky:\r\nchgrp -R %2 %1; chmod -R g+rwX %1; find %1 -type d -exec chmod 2770 {} +")
         .arg(f, group);
 }
 
@@ -242,20 +249,21 @@ QString setupText(const QString &folder)
     QString what;
     switch (setupOf(folder)) {
     case Setup::Sticky:
-        what = QStringLiteral("are bitul sticky: in el doar cel care a facut un fisier il poate inlocui sau sterge, asa ca "
-                              "un utilizator nu poate schimba lista societatilor scrisa de altul si nu poate lucra intr-o "
-                              "societate in care programul altuia s-a oprit in mijlocul unei salvari");
+        what = QStringLiteral("are bitul sticky:\r\nin el doar cel care a facut un fisier il poate inlocui sau sterge, "
+                              "asa ca un utilizator\r\nnu poate schimba lista societatilor scrisa de altul si nu poate "
+                              "lucra intr-o societate\r\nin care programul altuia s-a oprit in mijlocul unei salvari");
         break;
     case Setup::NoSetgid:
-        what = QStringLiteral("poate fi scris si de alti utilizatori, dar nu are bitul setgid: jurnalul pe care il lasa un "
-                              "program oprit in mijlocul unei salvari ramane al grupului propriu al utilizatorului lui, asa "
-                              "ca ceilalti nu pot lucra in acea societate pana cand el porneste din nou programul");
+        what = QStringLiteral("poate fi scris si de alti utilizatori, dar nu are bitul setgid:\r\njurnalul pe care il "
+                              "lasa un program oprit in mijlocul unei salvari ramane al grupului propriu al utilizatorului "
+                              "lui,\r\nasa ca ceilalti nu pot lucra in acea societate pana cand el porneste din nou programul");
         break;
     case Setup::OneUser:
     case Setup::Group:
         return QString();
     }
-    return QStringLiteral("Dosarul bazelor de date %1 %2.\r\nCa mai multi utilizatori sa lucreze impreuna, %3.")
+    // The command ends the text: a period after it would be copied with it.
+    return QStringLiteral("Dosarul bazelor de date %1 %2.\r\nCa mai multi utilizatori sa lucreze impreuna, %3")
         .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), what, remedy(folder));
 }
 
@@ -292,9 +300,9 @@ QString othersFile(const QString &path)
     const QString owner = keptBy(path);
     if (owner.isEmpty())
         return QString();
-    return QStringLiteral("este al utilizatorului %1, iar dosarul %2 are bitul sticky, care lasa doar proprietarul unui "
-                          "fisier sa-l inlocuiasca, sa-l redenumeasca sau sa-l stearga. Cereti utilizatorului %1 sa faca "
-                          "schimbarea; ca oricare utilizator sa o poata face, %3.")
+    return QStringLiteral("este al utilizatorului %1,\r\niar dosarul %2 are bitul sticky, care lasa doar proprietarul "
+                          "unui fisier\r\nsa-l inlocuiasca, sa-l redenumeasca sau sa-l stearga.\r\nCereti utilizatorului "
+                          "%1 sa faca schimbarea; ca oricare utilizator sa o poata face,\r\n%3")
         .arg(owner, QDir::toNativeSeparators(QFileInfo(path).absolutePath()), remedy(databasesFolderOf(path)));
 }
 

@@ -26,6 +26,8 @@ void adopt(int fd, const QString &folder);
 // text of what failed, or empty. Another user's file that a sticky folder keeps its owner's is
 // told as such (othersFile).
 QString commit(QSaveFile &file);
+// Why a file written whole beside the companies could not be opened for it, told the same way.
+QString openFailure(const QSaveFile &file);
 
 // How a databases folder lets several system users work in it. Only a folder of a group with
 // setgid and without the sticky bit lets each of them take over what another left: in a sticky

@@ -72,9 +72,9 @@ bool Salvare()
     const QString inProgram = QDir(basUtilities::FolderSalvari(basUtilities::programFolder())).filePath(QStringLiteral("lst"));
     if (QDir::cleanPath(sabloane) != QDir::cleanPath(inProgram) && !spusUndeSunt) {
         spusUndeSunt = true;
-        MsgBoxEx(QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1: dosarul programului %2 nu poate "
-                                "fi scris de utilizatorul cu care ati intrat in calculator, asa ca ele se pastreaza langa "
-                                "salvarile bazelor de date.")
+        MsgBoxEx(QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1:\r\ndosarul programului %2 nu "
+                                "poate fi scris de utilizatorul cu care ati intrat in calculator,\r\nasa ca ele se pastreaza "
+                                "langa salvarile bazelor de date.")
                      .arg(QDir::toNativeSeparators(sabloane), QDir::toNativeSeparators(basUtilities::programFolder())),
                  vbInformation);
         return true;

@@ -139,17 +139,17 @@ class tst_OfficeUsers : public QObject {
     QString remedy() const
     {
         const QString f = QDir::cleanPath(m_folder);
-        return QString("administratorul sa faca din dosarul %1 un dosar al unui grup al utilizatorilor programului, cu setgid "
-                       "si fara bitul sticky (chgrp -R %2 %1; chmod -R g+rwX %1; find %1 -type d -exec chmod 2770 {} +)")
+        return QString("administratorul sa faca din dosarul %1\r\nun dosar al unui grup al utilizatorilor programului, cu "
+                       "setgid si fara bitul sticky:\r\nchgrp -R %2 %1; chmod -R g+rwX %1; find %1 -type d -exec chmod 2770 {} +")
             .arg(f, groupNameOf(kOffice));
     }
 
     // What another user is told of a file of user A that the folder's sticky bit keeps A's.
     QString keptForA(const QString &path) const
     {
-        return QString("este al utilizatorului %1, iar dosarul %2 are bitul sticky, care lasa doar proprietarul unui fisier "
-                       "sa-l inlocuiasca, sa-l redenumeasca sau sa-l stearga. Cereti utilizatorului %1 sa faca schimbarea; ca "
-                       "oricare utilizator sa o poata face, %3.")
+        return QString("este al utilizatorului %1,\r\niar dosarul %2 are bitul sticky, care lasa doar proprietarul unui "
+                       "fisier\r\nsa-l inlocuiasca, sa-l redenumeasca sau sa-l stearga.\r\nCereti utilizatorului %1 sa "
+                       "faca schimbarea; ca oricare utilizator sa o poata face,\r\n%3")
             .arg(nameOf(kUserA), QFileInfo(path).absolutePath(), remedy());
     }
 
@@ -305,13 +305,13 @@ private slots:
         QVERIFY(killedAt(kUserA, {"--killed-in-save", db}, "saving"));
         QCOMPARE(statOf(db + "-journal").uid, kUserA);
 
-        const QString told = QString("Societatea Firma A (fisierul %1) nu poate fi folosita acum: programul utilizatorului %2 "
-                                     "s-a oprit in mijlocul unei salvari si a lasat jurnalul %1-journal, cu care salvarea lui "
-                                     "oprita se desface, iar dosarul bazelor de date nu va lasa sa-l preluati. Nu s-a citit si "
-                                     "nu s-a salvat nimic.\r\nCereti utilizatorului %2 sa porneasca programul, care desface "
-                                     "singur salvarea oprita; ca oricare utilizator sa o poata desface, %3 si sa dea jurnalului "
-                                     "grupul dosarului (chgrp).\r\nNu stergeti jurnalul %1-journal: fara el societatea ramane "
-                                     "cu salvarea facuta pe jumatate.")
+        const QString told = QString("Societatea Firma A (fisierul %1) nu poate fi folosita acum:\r\nprogramul "
+                                     "utilizatorului %2 s-a oprit in mijlocul unei salvari si a lasat jurnalul %1-journal,\r\n"
+                                     "cu care salvarea lui oprita se desface, iar dosarul bazelor de date nu va lasa sa-l "
+                                     "preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti utilizatorului %2 sa "
+                                     "porneasca programul, care desface singur salvarea oprita;\r\nca oricare utilizator sa o "
+                                     "poata desface, %3,\r\nsi sa dea jurnalului grupul dosarului (chgrp).\r\nNu stergeti "
+                                     "jurnalul %1-journal: fara el societatea ramane cu salvarea facuta pe jumatate.")
                                  .arg(db, nameOf(kUserA), remedy());
         // Logged in before: its next read or save. Logging in after: the login.
         b->write("\n");
@@ -328,20 +328,25 @@ private slots:
         QVERIFY(!hasTable(db, "umplutura"));
     }
 
-    // In a sticky folder the company list is the last writer's: another user's create, rename or
-    // delete is told whose it is and what to do, and changes nothing.
-    void stickyListChangeToldByItsCause_data()
+    // In a sticky folder the company list is the last writer's, and so is the exchange file:
+    // another user's create, rename or delete of a company, or export, is told whose the file is
+    // and what to do, and changes nothing; so is one whose list only its writer may write.
+    void stickyFolderChangeToldByItsCause_data()
     {
         QTest::addColumn<QStringList>("step");
+        QTest::addColumn<int>("listMode");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("create") << QStringList{"--create", "05", "Firma C"} << "Societat.xml";
-        QTest::newRow("rename") << QStringList{"--rename", "04", "Firma B"} << "Societat.xml";
-        QTest::newRow("delete") << QStringList{"--delete", "04"} << "Zelmar04.mdb";
+        QTest::newRow("create") << QStringList{"--create", "05", "Firma C"} << 0664 << "Societat.xml";
+        QTest::newRow("create, the list its writer's alone") << QStringList{"--create", "05", "Firma C"} << 0644 << "Societat.xml";
+        QTest::newRow("rename") << QStringList{"--rename", "04", "Firma B"} << 0664 << "Societat.xml";
+        QTest::newRow("delete") << QStringList{"--delete", "04"} << 0664 << "Zelmar04.mdb";
+        QTest::newRow("export") << QStringList{"--export", "04"} << 0664 << "Export/Export.xml";
     }
 
-    void stickyListChangeToldByItsCause()
+    void stickyFolderChangeToldByItsCause()
     {
         QFETCH(QStringList, step);
+        QFETCH(int, listMode);
         QFETCH(QString, refused);
         if (!canChangeUser())
             QSKIP("workstations of other system users need root and setpriv");
@@ -349,20 +354,27 @@ private slots:
         QVERIFY(dir.isValid());
         office(dir, 01777);
         listOfA();
-        QCOMPARE(stepAs(kUserA, {"--create", m_folder, "04", "Firma A"}), QString("ok"));
+        QVERIFY(!companyOfA().isEmpty());
+        QVERIFY(::chmod(QFile::encodeName(file("Societat.xml")).constData(), mode_t(listMode)) == 0);
         const QByteArray list = CompanyListFixture::bytes(file("Societat.xml"));
-        const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray exported = CompanyListFixture::bytes(file("Export/Export.xml"));
+        // The mark a refused delete took for a moment may stay, as a logout leaves it.
+        const auto files = [this] {
+            QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+            names.removeAll(".Zelmar04.mdb.folosit");
+            return names;
+        };
+        const QStringList before = files();
 
         QStringList args = step;
         args.insert(1, m_folder);
-        const QString told = refused == "Societat.xml"
-                                 ? QString("Fisierul %1 nu poate fi scris: %2").arg(file(refused), keptForA(file(refused)))
-                                 : QString("Baza de date %1 nu poate fi stearsa: %2").arg(file(refused), keptForA(file(refused)));
+        const QString told = refused.endsWith(".mdb")
+                                 ? QString("Baza de date %1 nu poate fi stearsa: %2").arg(file(refused), keptForA(file(refused)))
+                                 : QString("Fisierul %1 nu poate fi scris: %2").arg(file(refused), keptForA(file(refused)));
         QCOMPARE(stepAs(kUserB, args), told);
         QCOMPARE(CompanyListFixture::bytes(file("Societat.xml")), list);
-        QStringList after = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
-        after.removeAll(".Zelmar04.mdb.folosit");
-        QCOMPARE(after, before);
+        QCOMPARE(CompanyListFixture::bytes(file("Export/Export.xml")), exported);
+        QCOMPARE(files(), before);
     }
 
     // Nothing made in a sticky folder is less protected than the folder: the folders made there

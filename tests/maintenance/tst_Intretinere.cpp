@@ -192,9 +192,9 @@ private slots:
             QCOMPARE(m_presenter.shown.last().buttons, int(vbInformation));
             QVERIFY(m_presenter.shown.last().extended);
             QCOMPARE(m_presenter.lastPrompt(),
-                     backup == 1 ? QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1: dosarul "
+                     backup == 1 ? QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1:\r\ndosarul "
                                                   "programului %2 nu poate fi scris de utilizatorul cu care ati intrat in "
-                                                  "calculator, asa ca ele se pastreaza langa salvarile bazelor de date.")
+                                                  "calculator,\r\nasa ca ele se pastreaza langa salvarile bazelor de date.")
                                        .arg(copies, QDir::toNativeSeparators(blocked))
                                  : QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !"));
         }
