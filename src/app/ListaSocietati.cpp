@@ -755,6 +755,10 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
                 Connection::closeFile(cale);
                 bool folosita = false;
                 singura = doarAici(cale, &folosita);
+                // A save another user's program left stopped, which this user may not roll back.
+                if (const QString lasat = FileUtil::leftJournalText(cale, aratat.denumire.toDisplayString());
+                    folosita && !lasat.isEmpty())
+                    throw Refuz{BllResult::refused(lasat + QStringLiteral("\r\nStergerea nu se poate efectua !"), vbCritical)};
                 if (folosita)
                     throw Refuz{BllResult::refused(
                         QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")

@@ -131,9 +131,9 @@ QString leftJournalText(const QString &path, const QString &company)
     return QStringLiteral("%1 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei "
                           "salvari si a lasat jurnalul %3,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor "
                           "de date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti "
-                          "utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita;\r\nca oricare "
-                          "utilizator sa o poata desface, %4,\r\nsi sa dea jurnalului grupul dosarului (chgrp).\r\nNu "
-                          "stergeti jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.")
+                          "utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti "
+                          "jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare "
+                          "utilizator sa o poata desface, %4")
         .arg(who, user, journal, SharedFolder::remedy(QFileInfo(path).absolutePath()));
 }
 

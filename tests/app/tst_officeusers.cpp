@@ -309,9 +309,9 @@ private slots:
                                      "utilizatorului %2 s-a oprit in mijlocul unei salvari si a lasat jurnalul %1-journal,\r\n"
                                      "cu care salvarea lui oprita se desface, iar dosarul bazelor de date nu va lasa sa-l "
                                      "preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti utilizatorului %2 sa "
-                                     "porneasca programul, care desface singur salvarea oprita;\r\nca oricare utilizator sa o "
-                                     "poata desface, %3,\r\nsi sa dea jurnalului grupul dosarului (chgrp).\r\nNu stergeti "
-                                     "jurnalul %1-journal: fara el societatea ramane cu salvarea facuta pe jumatate.")
+                                     "porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti jurnalul "
+                                     "%1-journal: fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare "
+                                     "utilizator sa o poata desface, %3")
                                  .arg(db, nameOf(kUserA), remedy());
         // Logged in before: its next read or save. Logging in after: the login.
         b->write("\n");
@@ -320,6 +320,9 @@ private slots:
         delete b;
         QCOMPARE(stepAs(kUserB, {"--login", m_folder, "04"}), served ? QString("ok") : told);
         QCOMPARE(QFile::exists(db + "-journal"), !served);
+        // Nor is the company deleted over it.
+        if (!served)
+            QCOMPARE(stepAs(kUserB, {"--delete", m_folder, "04"}), told + "\r\nStergerea nu se poate efectua !");
 
         // Its own user's next start rolls the stopped save back; then everyone works on.
         QCOMPARE(stepAs(kUserA, {"--start", m_folder}), QString("ok"));
