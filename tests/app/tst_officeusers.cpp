@@ -337,19 +337,20 @@ private slots:
     void stickyFolderChangeToldByItsCause_data()
     {
         QTest::addColumn<QStringList>("step");
-        QTest::addColumn<int>("listMode");
+        QTest::addColumn<int>("fileMode");
         QTest::addColumn<QString>("refused");
         QTest::newRow("create") << QStringList{"--create", "05", "Firma C"} << 0664 << "Societat.xml";
         QTest::newRow("create, the list its writer's alone") << QStringList{"--create", "05", "Firma C"} << 0644 << "Societat.xml";
         QTest::newRow("rename") << QStringList{"--rename", "04", "Firma B"} << 0664 << "Societat.xml";
         QTest::newRow("delete") << QStringList{"--delete", "04"} << 0664 << "Zelmar04.mdb";
         QTest::newRow("export") << QStringList{"--export", "04"} << 0664 << "Export/Export.xml";
+        QTest::newRow("save, the company its maker's alone") << QStringList{"--save", "04"} << 0644 << "Zelmar04.mdb";
     }
 
     void stickyFolderChangeToldByItsCause()
     {
         QFETCH(QStringList, step);
-        QFETCH(int, listMode);
+        QFETCH(int, fileMode);
         QFETCH(QString, refused);
         if (!canChangeUser())
             QSKIP("workstations of other system users need root and setpriv");
@@ -358,7 +359,7 @@ private slots:
         office(dir, 01777);
         listOfA();
         QVERIFY(!companyOfA().isEmpty());
-        QVERIFY(::chmod(QFile::encodeName(file("Societat.xml")).constData(), mode_t(listMode)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(file(refused)).constData(), mode_t(fileMode)) == 0);
         const QByteArray list = CompanyListFixture::bytes(file("Societat.xml"));
         const QByteArray exported = CompanyListFixture::bytes(file("Export/Export.xml"));
         // The mark a refused delete took for a moment may stay, as a logout leaves it.
@@ -371,9 +372,14 @@ private slots:
 
         QStringList args = step;
         args.insert(1, m_folder);
-        const QString told = refused.endsWith(".mdb")
-                                 ? QString("Baza de date %1 nu poate fi stearsa: %2").arg(file(refused), keptForA(file(refused)))
-                                 : QString("Fisierul %1 nu poate fi scris: %2").arg(file(refused), keptForA(file(refused)));
+        const QString told
+            = step.first() == "--save"   ? QString("Societatea Firma A (fisierul %1) poate fi scrisa doar de utilizatorul %2, care "
+                                                   "a facut-o:\r\nin dosarul bazelor de date, care are bitul sticky, fiecare "
+                                                   "fisier ramane al celui care l-a facut.\r\nNu s-a salvat nimic.\r\nCa oricare "
+                                                   "utilizator sa o poata scrie, %3")
+                                                .arg(file(refused), nameOf(kUserA), remedy())
+              : step.first() == "--delete" ? QString("Baza de date %1 nu poate fi stearsa: %2").arg(file(refused), keptForA(file(refused)))
+                                           : QString("Fisierul %1 nu poate fi scris: %2").arg(file(refused), keptForA(file(refused)));
         QCOMPARE(stepAs(kUserB, args), told);
         QCOMPARE(CompanyListFixture::bytes(file("Societat.xml")), list);
         QCOMPARE(CompanyListFixture::bytes(file("Export/Export.xml")), exported);
@@ -555,15 +561,9 @@ static int killedInSaveMain(char **argv)
         QThread::sleep(60);
 }
 
-// Logs into the company, says so, and at a line on its input reads and writes it: what it was told.
-static int inSessionMain(char **argv)
+// A read and a write of the session's company: what they were told, or "ok".
+static int readAndWrite()
 {
-    RecordingPresenter messages;
-    if (!CompanyLogin::logIn(arg(argv, 2), arg(argv, 3)))
-        return answer(messages.lastPrompt(), false);
-    answer("logged-in", true);
-    std::string line;
-    std::getline(std::cin, line);
     try {
         Connection cn = Connection::openConnectionString(gConnectionString);
         cn.scalar("SELECT DENUMIRE FROM KO_INFO");
@@ -572,6 +572,27 @@ static int inSessionMain(char **argv)
         return answer(e.description(), false);
     }
     return answer("ok", true);
+}
+
+// Logs into the company, says so, and at a line on its input reads and writes it.
+static int inSessionMain(char **argv)
+{
+    RecordingPresenter messages;
+    if (!CompanyLogin::logIn(arg(argv, 2), arg(argv, 3)))
+        return answer(messages.lastPrompt(), false);
+    answer("logged-in", true);
+    std::string line;
+    std::getline(std::cin, line);
+    return readAndWrite();
+}
+
+// Logs into the company and reads and writes it.
+static int saveMain(char **argv)
+{
+    RecordingPresenter messages;
+    if (!CompanyLogin::logIn(arg(argv, 2), arg(argv, 3)))
+        return answer(messages.lastPrompt(), false);
+    return readAndWrite();
 }
 
 // Logs into the company through the login window: what it was told, or "ok".
@@ -631,7 +652,7 @@ static int holdsListMain(char **argv)
 WORKSTATION_TEST_MAIN_WITH(QApplication, tst_OfficeUsers, {"--create", 5, createMain}, {"--backup", 5, backupMain},
                            {"--export", 4, exportMain}, {"--restore", 6, restoreMain}, {"--rename", 5, renameMain},
                            {"--delete", 4, deleteMain}, {"--add-in-window", 5, addInWindowMain}, {"--logged-in", 4, loggedInMain}, {"--holds-list", 3, holdsListMain},
-                           {"--killed-in-save", 3, killedInSaveMain}, {"--in-session", 4, inSessionMain}, {"--login", 4, loginMain},
+                           {"--killed-in-save", 3, killedInSaveMain}, {"--in-session", 4, inSessionMain}, {"--save", 4, saveMain}, {"--login", 4, loginMain},
                            {"--start", 3, startMain}, {"--remove", 3, removeMain}, {"--templates", 4, templatesMain})
 
 #include "tst_officeusers.moc"
