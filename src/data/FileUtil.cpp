@@ -106,17 +106,12 @@ QString sqliteErrorText(int resultCode)
     }
 }
 
-namespace {
-
-// A failure of the file itself, which a folder that keeps files for their owners may cause.
 bool fileRefused(int resultCode)
 {
     switch (resultCode & 0xff) {
     case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_AUTH: case SQLITE_IOERR: return true;
     default: return false;
     }
-}
-
 }
 
 QString leftJournalText(const QString &path, const QString &company)

@@ -29,6 +29,10 @@ QString sqliteErrorText(int resultCode);
 // company (named when given, else the file) and what to do; "" for any other code.
 QString databaseErrorText(int resultCode, const QString &path, const QString &company = QString());
 
+// Whether a SQLite result code is a refusal of the file itself (cannot open, read-only, access,
+// I/O), which a folder that keeps files for their owners may cause.
+bool fileRefused(int resultCode);
+
 // The sentence a user is shown when a save of another user stopped in the middle and left the
 // journal of the database at path, which this user may not take over (SharedFolder::
 // leftJournalUser): the company (named when given, else the file), that user and what to do; ""

@@ -305,14 +305,16 @@ private slots:
         QVERIFY(killedAt(kUserA, {"--killed-in-save", db}, "saving"));
         QCOMPARE(statOf(db + "-journal").uid, kUserA);
 
-        const QString told = QString("Societatea Firma A (fisierul %1) nu poate fi folosita acum:\r\nprogramul "
-                                     "utilizatorului %2 s-a oprit in mijlocul unei salvari si a lasat jurnalul %1-journal,\r\n"
-                                     "cu care salvarea lui oprita se desface, iar dosarul bazelor de date nu va lasa sa-l "
-                                     "preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti utilizatorului %2 sa "
-                                     "porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti jurnalul "
-                                     "%1-journal: fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare "
-                                     "utilizator sa o poata desface, %3")
-                                 .arg(db, nameOf(kUserA), remedy());
+        const auto toldOf = [&](const QString &who) {
+            return QString("%4 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei salvari "
+                           "si a lasat jurnalul %1-journal,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor de "
+                           "date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti utilizatorului %2 "
+                           "sa porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti jurnalul %1-journal: "
+                           "fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare utilizator sa o poata "
+                           "desface, %3")
+                .arg(db, nameOf(kUserA), remedy(), who);
+        };
+        const QString told = toldOf(QString("Societatea Firma A (fisierul %1)").arg(db));
         // Logged in before: its next read or save. Logging in after: the login.
         b->write("\n");
         QCOMPARE(QString::fromLocal8Bit(firstLine(b)), served ? QString("ok") : told);
@@ -320,9 +322,11 @@ private slots:
         delete b;
         QCOMPARE(stepAs(kUserB, {"--login", m_folder, "04"}), served ? QString("ok") : told);
         QCOMPARE(QFile::exists(db + "-journal"), !served);
-        // Nor is the company deleted over it.
-        if (!served)
+        // Nor is the company backed up or deleted over it.
+        if (!served) {
+            QCOMPARE(stepAs(kUserB, {"--backup", m_folder, "04", "Firma A"}), toldOf(QString("Baza de date %1").arg(db)));
             QCOMPARE(stepAs(kUserB, {"--delete", m_folder, "04"}), told + "\r\nStergerea nu se poate efectua !");
+        }
 
         // Its own user's next start rolls the stopped save back; then everyone works on.
         QCOMPARE(stepAs(kUserA, {"--start", m_folder}), QString("ok"));
