@@ -11,6 +11,7 @@
 #include "OwnerLock.h"
 #include "ReadOnlyDatabase.h"
 #include "SessionDatabase.h"
+#include "SharedFolder.h"
 #include "Session.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -349,6 +350,24 @@ void ListaSocietati::finishInterrupted(const QString &folder)
     }
 }
 
+void ListaSocietati::rollBackOwnJournal(const QString &path)
+{
+    // Where the folder keeps a journal its maker's (sticky, or without setgid), no other user can
+    // roll its stopped save back: its maker's next start does, without waiting for a login there.
+    const QByteArray journal = QFile::encodeName(path + QStringLiteral("-journal"));
+    struct stat info {};
+    if (::lstat(journal.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        // A first read plays a journal whose writer has stopped back and removes it; a writer at
+        // work holds its lock and is left to finish.
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+}
+
 bool ListaSocietati::stampIfUnstamped(const QString &path)
 {
     try {
@@ -383,8 +402,10 @@ void ListaSocietati::startUp(const QString &folder)
         for (int r = 0; r < list.recordCount(); ++r) {
             const QString fisier = fisierListat(list.valueAt(r, c), list.valueAt(r, b));
             const QString cale = fisier.isEmpty() ? QString() : FileUtil::findFile(folder, fisier);
-            if (!cale.isEmpty())
+            if (!cale.isEmpty()) {
+                rollBackOwnJournal(cale);
                 stampIfUnstamped(cale);
+            }
         }
     } catch (const std::exception &) {
     }
@@ -734,6 +755,10 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
                 Connection::closeFile(cale);
                 bool folosita = false;
                 singura = doarAici(cale, &folosita);
+                // A save another user's program left stopped, which this user may not roll back.
+                if (const QString lasat = FileUtil::leftJournalText(cale, aratat.denumire.toDisplayString());
+                    folosita && !lasat.isEmpty())
+                    throw Refuz{BllResult::refused(lasat + QStringLiteral("\r\nStergerea nu se poate efectua !"), vbCritical)};
                 if (folosita)
                     throw Refuz{BllResult::refused(
                         QStringLiteral("Baza de date %1 este folosita de alta conexiune ! Stergerea nu se poate efectua !")
@@ -752,6 +777,9 @@ BllResult ListaSocietati::sterge(const QString &folder, const Rand &aratat, Reco
                 QFile file(cale);
                 if (!file.rename(deoparte)) {
                     deoparte.clear();
+                    if (const QString kept = SharedFolder::othersFile(cale); !kept.isEmpty())
+                        throw TvError(75, QStringLiteral("Baza de date %1 nu poate fi stearsa: %2")
+                                              .arg(QDir::toNativeSeparators(cale), kept));
                     throw TvError(75, FileUtil::errorText(file) + QStringLiteral(": ") + QDir::toNativeSeparators(cale));
                 }
             }

@@ -58,9 +58,14 @@ public:
     static void finishInterrupted(const QString &folder);
     // What the login does to a databases folder before showing its list: removes the scratch files
     // of stopped programs, writes the list when there is none, finishes the interrupted writes and
-    // stamps the listed companies that have no creation stamp yet (stampIfUnstamped).
+    // rolls back the saves of this user's that stopped in the middle of a listed company
+    // (rollBackOwnJournal) and stamps the listed companies that have no creation stamp yet
+    // (stampIfUnstamped).
     // Throws TvError when the list cannot be written.
     static void startUp(const QString &folder);
+    // Rolls back the save of this user's own that stopped in the middle and left the company's
+    // journal, which in some folders no other user may take over. Never throws.
+    static void rollBackOwnJournal(const QString &path);
     // Gives a company made by an earlier version (no creation stamp) a stamp of its own, once,
     // while it holds its in-use mark alone; a company in use elsewhere is left for a later start
     // or login. True when stamped. Never throws.

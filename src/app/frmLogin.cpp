@@ -12,6 +12,7 @@
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "SessionDatabase.h"
+#include "SharedFolder.h"
 #include "StartupHooks.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -296,6 +298,7 @@ void frmLogin::SetCaleBazaDate(const QString &folder)
 
 void frmLogin::IncarcaSocietati(const QString &folder)
 {
+    tellSetup(folder);
     int line = 10;
     try {
         // The previous folder's companies never stay in view under the new folder.
@@ -332,6 +335,18 @@ void frmLogin::IncarcaSocietati(const QString &folder)
                      .arg(QString::number(ErrorReport::numberOf(e)), ErrorReport::descriptionOf(e), QString::number(line)),
                  vbCritical);
     }
+}
+
+void frmLogin::tellSetup(const QString &folder)
+{
+    // Once a run for each folder: what it causes later is told again, by its cause, where it happens.
+    static QSet<QString> told;
+    const QString key = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (told.contains(key))
+        return;
+    told.insert(key);
+    if (const QString text = SharedFolder::setupText(folder); !text.isEmpty())
+        MsgBoxEx(text, vbExclamation, QStringLiteral("Dosarul bazelor de date"));
 }
 
 QString frmLogin::currentText(const QString &field) const
@@ -485,6 +500,9 @@ QString frmLogin::refuzDeschidere(const std::exception &e)
         return QStringLiteral("Baza de date %1 a societatii %2 nu exista in dosarul bazelor de date: a fost stearsa sau mutata !\r\n"
                               "Lista societatilor a fost citita din nou.")
             .arg(gNumeBD, gDenumireSocietate);
+    // Named by the company the clerk chose, not only by its file.
+    if (const QString left = FileUtil::leftJournalText(gCaleBazaDate + gNumeBD, gDenumireSocietate); !left.isEmpty())
+        return left;
     const long number = ErrorReport::numberOf(e);
     if (number == DataError::Busy)
         return QStringLiteral("Societatea %1 este folosita la alta statie de lucru (o restaurare sau o compactare este in curs) !\r\n"

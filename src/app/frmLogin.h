@@ -47,6 +47,8 @@ private:
     void path(const QString &folder);
     void SetCaleBazaDate(const QString &folder);
     void IncarcaSocietati(const QString &folder);
+    // Tells the administrator's sentence of a folder set-up that several users cannot share.
+    static void tellSetup(const QString &folder);
     void createCompany01(const QString &folder);
     void cmdOK_Click();
     void cmdActualizare_Click();

@@ -87,7 +87,7 @@ Scriitor::Scriitor(const QString &path) : d(std::make_unique<Impl>())
 {
     d->file.setFileName(path);
     if (!d->file.open(QIODevice::WriteOnly))
-        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, FileUtil::errorText(d->file)));
+        throw TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(path, SharedFolder::openFailure(d->file)));
     d->w.setAutoFormatting(true);
     d->w.setAutoFormattingIndent(1);
     d->w.writeStartDocument(QStringLiteral("1.0"));

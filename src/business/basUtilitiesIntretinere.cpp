@@ -132,11 +132,15 @@ QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, cons
     return DatabaseCopy::copyToFirstFree(liveDatabase(caleBazaDate, numeBD), backupNames(folder, numeBD, denumireSocietate));
 }
 
-void SalvareSabloane(const QString &programFolder)
+QString SalvareSabloane(const QString &programFolder, const QString &caleBazaDate)
 {
     const QDir from(inFolder(programFolder, QStringLiteral("lst")));
     const QStringList names = from.entryList({QStringLiteral("*.ls*")}, QDir::Files, QDir::Name);
-    const QString to = inFolder(FolderSalvari(programFolder), QStringLiteral("lst"));
+    // The program's folder is the administrator's: a user who may not write it keeps the copy
+    // beside the backups of the databases folder instead.
+    QString to = inFolder(FolderSalvari(programFolder), QStringLiteral("lst"));
+    if (!SharedFolder::makePath(to) || !QFileInfo(to).isWritable())
+        to = inFolder(FolderSalvari(caleBazaDate), QStringLiteral("lst"));
     ensureFolder(to);
     if (names.isEmpty())
         throw TvError(53, QStringLiteral("Nu exista sabloane de copiat in ") + QDir::toNativeSeparators(from.path()));
@@ -146,13 +150,16 @@ void SalvareSabloane(const QString &programFolder)
             throw TvError(75, FileUtil::errorText(in) + QStringLiteral(": ") + QDir::toNativeSeparators(in.fileName()));
         QSaveFile out(inFolder(to, name));
         QString why;
-        if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0)
+        if (!out.open(QIODevice::WriteOnly))
+            why = SharedFolder::openFailure(out);
+        else if (out.write(in.readAll()) < 0)
             why = FileUtil::errorText(out);
         else
             why = SharedFolder::commit(out);
         if (!why.isEmpty())
             throw TvError(75, why + QStringLiteral(": ") + QDir::toNativeSeparators(out.fileName()));
     }
+    return to;
 }
 
 void CompactareBazaDate(const QString &path)

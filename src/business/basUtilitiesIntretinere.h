@@ -31,8 +31,10 @@ bool SalvareInainte(const QString &a, const QString &b);
 QString SalvareBazaDate(const QString &caleBazaDate, const QString &numeBD, const QString &denumireSocietate);
 
 // Copies the templates "*.ls*" of the program's folder "lst" into "Salv_Zelmar/lst" of the program's
-// folder, replacing files of the same name. No template to copy is a failure (53).
-void SalvareSabloane(const QString &programFolder);
+// folder, replacing files of the same name; where the program's folder cannot take them (a user
+// who may not write it), into "Salv_Zelmar/lst" of the databases folder. Returns the folder they
+// were copied into. No template to copy is a failure (53).
+QString SalvareSabloane(const QString &programFolder, const QString &caleBazaDate);
 
 // Compacts the database file in place; TvError 5 when a window of this program holds it, or
 // another workstation keeps it locked past the busy timeout.

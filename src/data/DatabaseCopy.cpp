@@ -27,6 +27,9 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 
 [[noreturn]] void fail(sqlite3 *db, int rc, const QString &path)
 {
+    // A save another user left stopped, which this one may not roll back, is told as such.
+    if (const QString left = FileUtil::fileRefused(rc) ? FileUtil::leftJournalText(path) : QString(); !left.isEmpty())
+        throw TvError(rc & 0xff, left);
     QString message = FileUtil::sqliteErrorText(rc);
     if (message.isEmpty())
         message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -1,5 +1,7 @@
 #include "FileUtil.h"
 
+#include "SharedFolder.h"
+
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -104,12 +106,47 @@ QString sqliteErrorText(int resultCode)
     }
 }
 
+bool fileRefused(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_PERM: case SQLITE_AUTH: case SQLITE_IOERR: return true;
+    default: return false;
+    }
+}
+
+QString leftJournalText(const QString &path, const QString &company)
+{
+    const QString user = path.isEmpty() ? QString() : SharedFolder::leftJournalUser(path);
+    if (user.isEmpty())
+        return QString();
+    const QString file = QDir::toNativeSeparators(path);
+    const QString journal = file + QStringLiteral("-journal");
+    const QString who = company.isEmpty() ? QStringLiteral("Baza de date %1").arg(file)
+                                          : QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file);
+    return QStringLiteral("%1 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei "
+                          "salvari si a lasat jurnalul %3,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor "
+                          "de date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti "
+                          "utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti "
+                          "jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare "
+                          "utilizator sa o poata desface, %4")
+        .arg(who, user, journal, SharedFolder::remedy(QFileInfo(path).absolutePath()));
+}
+
 QString databaseErrorText(int resultCode, const QString &path, const QString &company)
 {
     const QString file = QDir::toNativeSeparators(path);
     const QString who = !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
                         : file.isEmpty()   ? QStringLiteral("Baza de date")
                                            : QStringLiteral("Baza de date %1").arg(file);
+    if (fileRefused(resultCode)) {
+        if (const QString left = leftJournalText(path, company); !left.isEmpty())
+            return left;
+        if (const QString owner = SharedFolder::keptBy(path); !owner.isEmpty() && !QFileInfo(path).isWritable())
+            return QStringLiteral("%1 poate fi scrisa doar de utilizatorul %2, care a facut-o:\r\nin dosarul bazelor de "
+                                  "date, care are bitul sticky, fiecare fisier ramane al celui care l-a facut.\r\nNu s-a "
+                                  "salvat nimic.\r\nCa oricare utilizator sa o poata scrie, %3")
+                .arg(who, owner, SharedFolder::remedy(QFileInfo(path).absolutePath()));
+    }
     switch (resultCode & 0xff) {
     case SQLITE_READONLY:
         return QStringLiteral("%1 poate fi doar citita: fisierul sau dosarul lui nu poate fi scris de utilizatorul cu care "

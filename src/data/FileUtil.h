@@ -29,6 +29,16 @@ QString sqliteErrorText(int resultCode);
 // company (named when given, else the file) and what to do; "" for any other code.
 QString databaseErrorText(int resultCode, const QString &path, const QString &company = QString());
 
+// Whether a SQLite result code is a refusal of the file itself (cannot open, read-only, access,
+// I/O), which a folder that keeps files for their owners may cause.
+bool fileRefused(int resultCode);
+
+// The sentence a user is shown when a save of another user stopped in the middle and left the
+// journal of the database at path, which this user may not take over (SharedFolder::
+// leftJournalUser): the company (named when given, else the file), that user and what to do; ""
+// when no such journal is there.
+QString leftJournalText(const QString &path, const QString &company = QString());
+
 // Renames from to to unless a file holds that name: 0, or -1 with errno (EEXIST when the name is
 // taken; a file system without such a rename answers as unsupportedCall tells).
 int renameNoReplace(const char *from, const char *to);

@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,18 +72,6 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 enum class Found { Gone, Held, LeftBehind };
 
-// The system user's name, or its number where the system knows no name for it.
-QString userName(uid_t uid)
-{
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    QByteArray buffer(size > 0 ? int(size) : 16384, Qt::Uninitialized);
-    struct passwd entry {};
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(qulonglong(uid));
-}
-
 // The lock file already at path: removed when its owner is gone. Its owner holds the kernel lock
 // from before the file had its name (or, where it was made under its name, from before it wrote
 // anything into it) until it has removed the name: a lock free here is nobody's. An empty file is
@@ -123,7 +110,7 @@ Found examine(const QByteArray &path, qint64 otherComputerStaleMsecs, QString *l
         // An empty one is a maker's between its making and its lock, which it takes next.
         found = text.isEmpty() ? Found::Held : Found::LeftBehind;
         if (found == Found::LeftBehind && leftBy)
-            *leftBy = userName(info.st_uid);
+            *leftBy = SharedFolder::userName(info.st_uid);
     }
     ::close(fd);
     return found;

@@ -493,7 +493,7 @@ void XmlRowset::write(const Recordset &recordset, const QString &path, const QSt
         return TvError(kWriteFailed, QStringLiteral("Fisierul %1 nu poate fi scris: %2").arg(QDir::toNativeSeparators(path), why));
     };
     if (!file.open(QIODevice::WriteOnly))
-        throw failed(FileUtil::errorText(file));
+        throw failed(SharedFolder::openFailure(file));
     try {
         write(recordset, &file, baseTable);
     } catch (const TvError &) {

@@ -58,14 +58,27 @@ bool Salvare()
         MsgBoxEx(QStringLiteral("Salvare cu succes a bazei de date ") + gNumeBD + QStringLiteral(" in ") + QFileInfo(salvare).fileName(),
                  vbInformation);
     }
+    QString sabloane;
     try {
-        basUtilities::SalvareSabloane(basUtilities::programFolder());
+        sabloane = basUtilities::SalvareSabloane(basUtilities::programFolder(), gCaleBazaDate);
     } catch (const std::exception &e) {
         CursorForMessage normal;
         MsgBox(ErrorReport::shortText(e), vbOKOnly, QStringLiteral("Salvare"));
         return true;
     }
     CursorForMessage normal;
+    // Where they went instead of the program's folder is told the first time of the run.
+    static bool spusUndeSunt = false;
+    const QString inProgram = QDir(basUtilities::FolderSalvari(basUtilities::programFolder())).filePath(QStringLiteral("lst"));
+    if (QDir::cleanPath(sabloane) != QDir::cleanPath(inProgram) && !spusUndeSunt) {
+        spusUndeSunt = true;
+        MsgBoxEx(QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1:\r\ndosarul programului %2 nu "
+                                "poate fi scris de utilizatorul cu care ati intrat in calculator,\r\nasa ca ele se pastreaza "
+                                "langa salvarile bazelor de date.")
+                     .arg(QDir::toNativeSeparators(sabloane), QDir::toNativeSeparators(basUtilities::programFolder())),
+                 vbInformation);
+        return true;
+    }
     MsgBoxEx(QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !"), vbInformation);
     return true;
 }

@@ -28,7 +28,10 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <grp.h>
 #include <shapefil.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The start-up and the login window, offscreen, in temporary folders with their own settings.
 class tst_Login : public QObject {
@@ -694,6 +697,73 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TvError, basUtilities::ActualizareInfoBD("../Zelmar01.mdb"));
         QVERIFY_THROWS_EXCEPTION(TvError, basUtilities::ActualizareInfoBD("Lipsa.mdb"));
         QVERIFY(!QFile::exists(QDir(folder).filePath("Lipsa.mdb")));
+    }
+
+    // The login examines the databases folder once a run: a set-up whose users cannot take over
+    // what another left (a sticky folder, a folder others write without setgid) gets one sentence
+    // for the administrator naming the set-up that works; one that serves gets none.
+    void folderSetUpToldOncePerRun_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ownersGroup");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("its owner's") << 0755 << false << QString();
+        QTest::newRow("its owner's alone") << 0700 << false << QString();
+        // A group of the owner's own name and no other member, as systems give each user.
+        QTest::newRow("its owner's own group writes") << 0775 << true << QString();
+        QTest::newRow("group with setgid") << 02770 << false << QString();
+        QTest::newRow("group with setgid, others read") << 02775 << false << QString();
+        QTest::newRow("group without setgid") << 0770 << false << "setgid";
+        QTest::newRow("everyone without setgid") << 0777 << false << "setgid";
+        QTest::newRow("everyone, in the owner's own group") << 0777 << true << "setgid";
+        QTest::newRow("sticky") << 01777 << false << "sticky";
+        QTest::newRow("sticky group with setgid") << 03770 << false << "sticky";
+    }
+
+    void folderSetUpToldOncePerRun()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, ownersGroup);
+        QFETCH(QString, told);
+        if (::geteuid() != 0)
+            QSKIP("a folder of the office's group needs root");
+        const QString folder = companyFolder();
+        // root's own group is "root", with no other member.
+        const gid_t office = ownersGroup ? 0 : 65530;
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), uid_t(-1), office) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)) == 0);
+        const struct group *gr = ::getgrgid(office);
+        const QString remedy = QString("administratorul sa faca din dosarul %1\r\nun dosar al unui grup al utilizatorilor "
+                                       "programului, cu setgid si fara bitul sticky:\r\nchgrp -R %2 %1; chmod -R g+rwX %1; "
+                                       "find %1 -type d -exec chmod 2770 {} +")
+                                   .arg(folder, office == 0 ? QString("<grupul utilizatorilor>")
+                                                : gr         ? QString::fromLocal8Bit(gr->gr_name)
+                                                             : QString::number(office));
+        QString sentence;
+        if (told == "sticky")
+            sentence = QString("Dosarul bazelor de date %1 are bitul sticky:\r\nin el doar cel care a facut un fisier il "
+                               "poate inlocui sau sterge, asa ca un utilizator\r\nnu poate schimba lista societatilor scrisa "
+                               "de altul si nu poate lucra intr-o societate\r\nin care programul altuia s-a oprit in mijlocul "
+                               "unei salvari.\r\nCa mai multi utilizatori sa lucreze impreuna, %2")
+                           .arg(folder, remedy);
+        else if (told == "setgid")
+            sentence = QString("Dosarul bazelor de date %1 poate fi scris si de alti utilizatori, dar nu are bitul "
+                               "setgid:\r\njurnalul pe care il lasa un program oprit in mijlocul unei salvari ramane al "
+                               "grupului propriu al utilizatorului lui,\r\nasa ca ceilalti nu pot lucra in acea societate "
+                               "pana cand el porneste din nou programul.\r\nCa mai multi utilizatori sa lucreze impreuna, %2")
+                           .arg(folder, remedy);
+        for (int start = 1; start <= 2; ++start) {
+            m_messages.clear();
+            frmLogin dlg;
+            QCOMPARE(gridRow(dlg, 0).value(0), QString("01"));
+            if (start == 1 && !sentence.isEmpty()) {
+                QCOMPARE(prompts(m_messages), QStringList{sentence});
+                QCOMPARE(m_messages.shown.first().buttons, int(vbExclamation));
+                QCOMPARE(m_messages.shown.first().title, QString("Dosarul bazelor de date"));
+            } else {
+                QCOMPARE(prompts(m_messages), QStringList());
+            }
+        }
     }
 
     void longCompanyNamesAreShownWhole()

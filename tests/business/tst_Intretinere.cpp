@@ -211,14 +211,36 @@ private slots:
         QDir().mkpath(program + QStringLiteral("/Salv_Zelmar/lst"));
         write(program + QStringLiteral("/Salv_Zelmar/lst/Tarif.lst"), "vechi");
 
-        basUtilities::SalvareSabloane(program);
+        const QString databases = QDir(TestSupport::tempDir()).filePath(QStringLiteral("baze"));
+        QCOMPARE(basUtilities::SalvareSabloane(program, databases), program + QStringLiteral("/Salv_Zelmar/lst"));
         const QDir saved(program + QStringLiteral("/Salv_Zelmar/lst"));
         QCOMPARE(saved.entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("Alt.LSX"), QStringLiteral("Tarif.lst")}));
         QCOMPARE(bytes(saved.filePath(QStringLiteral("Tarif.lst"))), QByteArray("nou"));
 
         QFile::remove(program + QStringLiteral("/lst/Tarif.lst"));
         QFile::remove(program + QStringLiteral("/lst/Alt.LSX"));
-        QCOMPARE(errorOf([&] { basUtilities::SalvareSabloane(program); }), 53L);
+        QCOMPARE(errorOf([&] { basUtilities::SalvareSabloane(program, databases); }), 53L);
+        QVERIFY(!QFileInfo::exists(databases));
+    }
+
+    // A program's folder that cannot take the copy (another user's, or a file in the way): the
+    // templates go beside the backups of the databases folder, and nothing fails.
+    void templatesGoBesideTheBackupsWhenTheProgramFolderCannotTakeThem()
+    {
+        const QString program = QDir(TestSupport::tempDir()).filePath(QStringLiteral("program-blocat"));
+        QDir().mkpath(program + QStringLiteral("/lst"));
+        QFile tarif(program + QStringLiteral("/lst/Tarif.lst"));
+        QVERIFY(tarif.open(QIODevice::WriteOnly));
+        tarif.write("nou");
+        tarif.close();
+        QFile inTheWay(program + QStringLiteral("/Salv_Zelmar"));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+        const QString databases = QDir(TestSupport::tempDir()).filePath(QStringLiteral("baze-sabloane"));
+        QVERIFY(QDir().mkpath(databases));
+
+        QCOMPARE(basUtilities::SalvareSabloane(program, databases), databases + QStringLiteral("/Salv_Zelmar/lst"));
+        QCOMPARE(bytes(databases + QStringLiteral("/Salv_Zelmar/lst/Tarif.lst")), QByteArray("nou"));
     }
 
     void compactionShrinksAndKeepsEveryRow()

@@ -12,7 +12,8 @@
 #include <unistd.h>
 
 // What is made in a folder beside the companies takes the folder's group and gives write to
-// whoever may write the folder, whatever the maker's umask; nothing is narrowed.
+// whoever may write the folder, whatever the maker's umask, but never more than a sticky folder
+// lets others have; nothing is narrowed.
 class tst_SharedFolder : public QObject {
     Q_OBJECT
 
@@ -52,7 +53,11 @@ private slots:
         QTest::newRow("group writes, passes its group on") << 022 << 02775 << 0664 << 02775;
         QTest::newRow("group writes") << 022 << 0775 << 0664 << 0775;
         QTest::newRow("private umask, group writes") << 077 << 02770 << 0660 << 02770;
-        QTest::newRow("everyone writes") << 022 << 01777 << 0666 << 0777;
+        QTest::newRow("everyone writes") << 022 << 0777 << 0666 << 0777;
+        // A sticky folder keeps each file its maker's: nothing made in it is everyone's to write,
+        // and a folder made in it keeps the sticky bit.
+        QTest::newRow("everyone writes, sticky") << 022 << 01777 << 0664 << 01777;
+        QTest::newRow("group writes, sticky, passes its group on") << 022 << 03775 << 0664 << 03775;
         QTest::newRow("group reads only") << 022 << 0755 << 0644 << 0755;
         QTest::newRow("owner alone") << 077 << 0700 << 0600 << 0700;
     }

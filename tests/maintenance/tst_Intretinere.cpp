@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -168,6 +169,36 @@ private slots:
         QCOMPARE(QDir(basUtilities::programFolder() + QStringLiteral("/Salv_Zelmar/lst")).entryList(QDir::Files),
                  QStringList{QStringLiteral("Tarif.lst")});
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A user who may not write the program's folder: the templates go beside the backups, told
+    // once as information, never as a failure.
+    void templatesBesideTheBackupsToldOnce()
+    {
+        const QString program = basUtilities::programFolder();
+        const QString blocked = QDir(TestSupport::tempDir()).filePath(QStringLiteral("program-blocat"));
+        QDir().mkpath(blocked + QStringLiteral("/lst"));
+        QFile::copy(program + QStringLiteral("/lst/Tarif.lst"), blocked + QStringLiteral("/lst/Tarif.lst"));
+        QFile inTheWay(blocked + QStringLiteral("/Salv_Zelmar"));
+        QVERIFY(inTheWay.open(QIODevice::WriteOnly));
+        inTheWay.close();
+        basUtilities::setProgramFolder(blocked);
+        const auto back = qScopeGuard([&] { basUtilities::setProgramFolder(program); });
+        const QString copies = QDir::toNativeSeparators(backups() + QStringLiteral("/lst"));
+        for (int backup = 1; backup <= 2; ++backup) {
+            m_presenter.clear();
+            QVERIFY(MaintenanceCommands::Salvare());
+            QCOMPARE(m_presenter.shown.size(), 2);
+            QCOMPARE(m_presenter.shown.last().buttons, int(vbInformation));
+            QVERIFY(m_presenter.shown.last().extended);
+            QCOMPARE(m_presenter.lastPrompt(),
+                     backup == 1 ? QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari in %1:\r\ndosarul "
+                                                  "programului %2 nu poate fi scris de utilizatorul cu care ati intrat in "
+                                                  "calculator,\r\nasa ca ele se pastreaza langa salvarile bazelor de date.")
+                                       .arg(copies, QDir::toNativeSeparators(blocked))
+                                 : QStringLiteral("Salvare cu succes a fisierelor proiect pentru listari !"));
+        }
+        QCOMPARE(QDir(backups() + QStringLiteral("/lst")).entryList(QDir::Files), QStringList{QStringLiteral("Tarif.lst")});
     }
 
     void backupFailures()
