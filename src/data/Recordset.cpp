@@ -140,8 +140,7 @@ Value RowView::value(const QString &field) const
 std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connection, const QString &sql,
                                                      const QList<Value> &params, bool updatable)
 {
-    Statement st(connection, sql);
-    refuseWrite(st.handle());
+    Statement st(connection, sql, Statement::Reuse::Kept, Statement::Access::Read);
     st.bind(params);
     sqlite3_stmt *stmt = st.handle();
     // The first step brings a kept statement up to a schema changed meanwhile: its columns are
