@@ -923,7 +923,7 @@ bool DbGrid::deleteSelectedRows()
                 m_rsModel->cancelRow(r);
                 m_dirtyRow = -1;
             }
-            m_rsModel->removeRows(r, 1);
+            m_rsModel->deleteRows(r, 1);
         }
     } catch (const std::exception &e) {
         raiseError(DbGridError::RowNotWritten, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));

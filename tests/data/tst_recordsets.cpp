@@ -608,7 +608,14 @@ private slots:
         model.setData(model.index(row, 1), QStringLiteral("NOU"));
         model.submitRow(row);
         QCOMPARE(model.data(model.index(row, 0)).toString(), QStringLiteral("4"));
-        QVERIFY(model.removeRows(0, 1));
+        // A removal asked through the base class a view or a window holds deletes nothing; the
+        // grid's own delete does.
+        QAbstractItemModel &asked = model;
+        QVERIFY(!asked.removeRows(0, 1));
+        QVERIFY(!asked.removeRow(0));
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE Pk = 1")), QStringLiteral("1"));
+        QVERIFY(model.deleteRows(0, 1));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE Pk = 1")), QStringLiteral("0"));
 
