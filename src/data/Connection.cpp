@@ -7,6 +7,7 @@
 #include "RecordsetData.h"
 #include "SessionDatabase.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "Statement.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
@@ -83,7 +84,7 @@ QString sqliteErrorMessage(sqlite3 *db, int rc)
     const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
     const QString company = file.isEmpty() ? QString() : SessionDatabase::company(ConnectionData::keyOf(file));
     const QString message = FileUtil::databaseErrorText(kind, file, company);
-    return message.isEmpty() ? sqliteText : message;
+    return message.isEmpty() ? SqliteText::of(db ? sqlite3_extended_errcode(db) : rc, sqliteText) : message;
 }
 
 Connection Connection::open(const QString &path)

@@ -6,6 +6,7 @@
 #include "RecordsetData.h"
 #include "SessionDatabase.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -118,7 +119,7 @@ sqlite3 *ConnectionData::openHandle(const QString &path)
     if (rc != SQLITE_OK) {
         QString message = FileUtil::databaseErrorText(rc, path, SessionDatabase::company(keyOf(path)));
         if (message.isEmpty())
-            message = (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))) + QStringLiteral(": ") + path;
+            message = SqliteText::of(db, rc) + QStringLiteral(": ") + path;
         sqlite3_close_v2(db);
         throw TvError(rc & 0xff, message);
     }

@@ -11,7 +11,7 @@
 class ExactDecimal {
 public:
     constexpr ExactDecimal() = default;
-    // Not finite, or beyond 38 digits, throws TvError 6 ("Overflow").
+    // Not finite, or beyond 38 digits, throws TvError 6 (overflow).
     ExactDecimal(double value);   // NOLINT: a double or a whole number reads as its decimal
     ExactDecimal(int value) : ExactDecimal(qint64(value)) {}
     ExactDecimal(qint64 value) : m_digits(value) {}
