@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -433,6 +434,10 @@ void frmParamSoc::Form_Load()
     } catch (const std::exception &e) {
         CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
+        // An empty window whose "Salvare" could save nothing is not left behind: it closes once
+        // it stands, after the message.
+        m_loaded = false;
+        QTimer::singleShot(0, this, &QWidget::close);
     }
 }
 
@@ -681,6 +686,8 @@ Value frmParamSoc::fieldValue(const Recordset &source, const QString &column)
 void frmParamSoc::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
+    // The rows it could not read, the parameters could not be read either: asked again they
+    // would only repeat the message.
+    if (event->isAccepted() && m_loaded)
         Module1::InitParaSoc();
 }

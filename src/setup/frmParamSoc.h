@@ -98,4 +98,7 @@ private:
     UpdatableRecordset m_configurari;
     UpdatableRecordset m_docJurnal;
     QString m_tcost;
+    // False once the rows could not be read (the company's file replaced under the session): the
+    // window closes after its message, with nothing to save and no parameters to read again.
+    bool m_loaded = true;
 };
