@@ -435,10 +435,18 @@ void frmParamSoc::Form_Load()
         CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
         // An empty window whose "Salvare" could save nothing is not left behind: it closes once
-        // it stands, after the message.
+        // it stands, after the message (a window being opened stands only once its host shows it).
         m_loaded = false;
-        QTimer::singleShot(0, this, &QWidget::close);
+        if (isVisible())
+            QTimer::singleShot(0, this, &QWidget::close);
     }
+}
+
+void frmParamSoc::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 

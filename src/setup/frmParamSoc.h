@@ -30,6 +30,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     enum Tab { TabSocietate, TabExercitiu, TabConturi, TabJurnale, TabComisionari };

@@ -614,8 +614,11 @@ private slots:
         QCOMPARE(sqlite3_exec(other, "PRAGMA user_version = 4242", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(other);
 
+        // Shown as its host shows it: once made, after the events pending meanwhile.
         auto w = std::make_unique<frmParamSoc>();
+        QCoreApplication::processEvents();
         w->show();
+        QVERIFY(w->isVisible());
         QTRY_VERIFY(!w->isVisible());
         SessionDatabase::unbind();
         QCOMPARE(presenter->shown.size(), 1);
