@@ -26,15 +26,15 @@ quint8 toByte(const Value &v)
 {
     const int n = Value(v.toDouble()).toInt();
     if (n < 0 || n > 255)
-        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
+        throw TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
     return quint8(n);
 }
 
 TvError noCurrentRecord()
 {
     return TvError(DataError::NoCurrentRecord,
-                   QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                  "Requested operation requires a current record."));
+                   QStringLiteral("Nu exista un rand curent: lista este la inceput sau la sfarsit, ori randul a fost sters. "
+                                  "Operatia ceruta are nevoie de un rand curent."));
 }
 
 }

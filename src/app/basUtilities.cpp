@@ -202,8 +202,8 @@ void ActualizareInfoFisier(const QString &path)
         : cn.execute(QStringLiteral("UPDATE KO_INFO SET VERSIUNE = ?"), {Value::int16(RevizieProgram())});
     if (changed == 0)
         throw TvError(DataError::NoCurrentRecord,
-                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                     "Requested operation requires a current record."));
+                      QStringLiteral("Nu exista un rand curent: lista este la inceput sau la sfarsit, ori randul a fost sters. "
+                                     "Operatia ceruta are nevoie de un rand curent."));
     transaction.commit();
     if (rename)
         gDenumireSocietateNoua = QStringLiteral("00");

@@ -7,6 +7,7 @@
 #include "Transaction.h"
 #include "TvError.h"
 #include "Module1Denominare.h"
+#include "PasswordHash.h"
 #include "cBLLBase.h"
 
 namespace {
@@ -23,8 +24,8 @@ QString q(const QString &identifier)
 
 }
 
-TabelSetup::TabelSetup(QString tabel, QString coloanaCheie, Cheie cheie)
-    : m_tabel(std::move(tabel)), m_coloanaCheie(std::move(coloanaCheie)), m_cheie(cheie)
+TabelSetup::TabelSetup(QString tabel, QString coloanaCheie, Cheie cheie, QString listaSql)
+    : m_tabel(std::move(tabel)), m_coloanaCheie(std::move(coloanaCheie)), m_cheie(cheie), m_listaSql(std::move(listaSql))
 {
 }
 
@@ -51,7 +52,7 @@ QString TabelSetup::cheieText(const Value &cheie)
     return cheie.isNull() ? QString() : cheie.toString().toCaseFolded();
 }
 
-UpdatableRecordset TabelSetup::lista(const QString &sql, const QList<Value> &params)
+UpdatableRecordset TabelSetup::lista()
 {
     const Connection cn = session();
     // Read before the list: a row changed between the two reads is refused, never let through.
@@ -70,7 +71,7 @@ UpdatableRecordset TabelSetup::lista(const QString &sql, const QList<Value> &par
             rand.append(toate.valueAt(r, c));
         m_citite.insert(cheieText(toate.valueAt(r, coloanaCheie)), rand);
     }
-    UpdatableRecordset rs = cn.queryUpdatable(sql, params);
+    UpdatableRecordset rs = cn.queryUpdatable(m_listaSql);
     // A row the grid writes itself is refused in the same words.
     rs.setConflictMessage(refuzModificat());
     // A row the grid deletes itself: the delete's rule asked again inside its transaction (a
@@ -264,65 +265,168 @@ QString TabelSetup::refuzTipMarfaFolosit(const QString &denumire)
     return QStringLiteral("Felul de marfa ") + denumire + QStringLiteral(" este folosit in comenzi de import si nu poate fi sters !");
 }
 
-TabelSetup TabelSetup::coteTVA()
+TabelSetup::CoteTVA::CoteTVA()
+    : TabelSetup(QStringLiteral("KO_COTE"), QStringLiteral("COD"), Cheie::Maxim,
+                 QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD"))
 {
-    return TabelSetup(QStringLiteral("KO_COTE"), QStringLiteral("COD"), Cheie::Maxim);
 }
 
-TabelSetup TabelSetup::tari()
+UpdatableRecordset TabelSetup::CoteTVA::lista()
 {
-    return TabelSetup(QStringLiteral("TM_TARI"), QStringLiteral("COD_TARA"), Cheie::Baza);
+    return TabelSetup::lista();
 }
 
-TabelSetup TabelSetup::vame()
+BllResult TabelSetup::CoteTVA::adauga(const QString &cont, double procent, Value *cod)
 {
-    TabelSetup t(QStringLiteral("TM_STATIUNI"), QStringLiteral("cod_loc"), Cheie::Baza);
-    t.setUnic(QStringLiteral("den_loc"), &TabelSetup::refuzVamaExista);
-    return t;
+    return TabelSetup::adauga({{QStringLiteral("CONT"), Value(cont)}, {QStringLiteral("PROCENT"), Value(procent)}}, cod);
 }
 
-TabelSetup TabelSetup::magazii()
+BllResult TabelSetup::CoteTVA::sterge(const Recordset &lista, int rand) const
 {
-    TabelSetup t(QStringLiteral("G_MULTIMAGAZIE"), QStringLiteral("COD"), Cheie::Maxim);
-    t.setUnic(QStringLiteral("DENUMIRE"), &TabelSetup::refuzMagazieExista);
+    return TabelSetup::sterge(lista, rand);
+}
+
+TabelSetup::Tari::Tari()
+    : TabelSetup(QStringLiteral("TM_TARI"), QStringLiteral("COD_TARA"), Cheie::Baza,
+                 QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA"))
+{
+}
+
+UpdatableRecordset TabelSetup::Tari::lista()
+{
+    return TabelSetup::lista();
+}
+
+BllResult TabelSetup::Tari::adauga(const QString &denumire, const QDate &data, Value *cod)
+{
+    return TabelSetup::adauga({{QStringLiteral("DEN_TARA"), Value(denumire)}, {QStringLiteral("DATA"), Value(data)}}, cod);
+}
+
+BllResult TabelSetup::Tari::sterge(const Recordset &lista, int rand) const
+{
+    return TabelSetup::sterge(lista, rand);
+}
+
+TabelSetup::Vame::Vame()
+    : TabelSetup(QStringLiteral("TM_STATIUNI"), QStringLiteral("cod_loc"), Cheie::Baza,
+                 QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"))
+{
+    setUnic(QStringLiteral("den_loc"), &TabelSetup::refuzVamaExista);
+}
+
+UpdatableRecordset TabelSetup::Vame::lista()
+{
+    return TabelSetup::lista();
+}
+
+BllResult TabelSetup::Vame::adauga(const QString &denumire, Value *cod)
+{
+    return TabelSetup::adauga({{QStringLiteral("den_loc"), Value(denumire)}}, cod);
+}
+
+BllResult TabelSetup::Vame::sterge(const Recordset &lista, int rand) const
+{
+    return TabelSetup::sterge(lista, rand);
+}
+
+TabelSetup::Magazii::Magazii()
+    : TabelSetup(QStringLiteral("G_MULTIMAGAZIE"), QStringLiteral("COD"), Cheie::Maxim,
+                 QStringLiteral("SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY DENUMIRE"))
+{
+    setUnic(QStringLiteral("DENUMIRE"), &TabelSetup::refuzMagazieExista);
     // A document line added meanwhile by another workstation still keeps the warehouse.
-    t.setFolosit([](const Connection &cn, const Value &cod) {
+    setFolosit([](const Connection &cn, const Value &cod) {
         return cn.scalar(QStringLiteral("SELECT 1 FROM G_LDOCUM WHERE CODMAG=? LIMIT 1"), {cod}).isNull() ? QString()
                                                                                                         : refuzMagazieFolosita();
     });
-    return t;
 }
 
-TabelSetup TabelSetup::tipuriMarfa()
+UpdatableRecordset TabelSetup::Magazii::lista()
 {
-    TabelSetup t(QStringLiteral("CV_TipMarfa"), QStringLiteral("ID_TipMarfa"), Cheie::Baza);
+    return TabelSetup::lista();
+}
+
+BllResult TabelSetup::Magazii::adauga(const QString &denumire)
+{
+    return TabelSetup::adauga({{QStringLiteral("DENUMIRE"), Value(denumire)}});
+}
+
+BllResult TabelSetup::Magazii::redenumeste(const Recordset &lista, int rand, const QString &denumire) const
+{
+    return TabelSetup::modifica(lista, rand, {{QStringLiteral("DENUMIRE"), Value(denumire)}});
+}
+
+BllResult TabelSetup::Magazii::sterge(const Recordset &lista, int rand) const
+{
+    return TabelSetup::sterge(lista, rand);
+}
+
+TabelSetup::TipuriMarfa::TipuriMarfa()
+    : TabelSetup(QStringLiteral("CV_TipMarfa"), QStringLiteral("ID_TipMarfa"), Cheie::Baza,
+                 QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"))
+{
     // A kind that an import order uses stays: deleting it would hide the order from every list.
-    t.setFolosit([](const Connection &cn, const Value &id) {
+    setFolosit([](const Connection &cn, const Value &id) {
         if (cn.scalar(QStringLiteral("SELECT 1 FROM CV_Comanda_Import WHERE ID_TipMarfa=? LIMIT 1"), {id}).isNull())
             return QString();
         return refuzTipMarfaFolosit(cn.scalar(QStringLiteral("SELECT Denumire FROM CV_TipMarfa WHERE ID_TipMarfa=?"), {id}).toDisplayString());
     });
-    return t;
 }
 
-TabelSetup TabelSetup::valute()
+UpdatableRecordset TabelSetup::TipuriMarfa::lista()
 {
-    TabelSetup t(QStringLiteral("KO_VAL"), QStringLiteral("COD"), Cheie::Data);
-    t.setUnic(QStringLiteral("COD"), [](const QString &) {
+    return TabelSetup::lista();
+}
+
+TabelSetup::Valute::Valute()
+    : TabelSetup(QStringLiteral("KO_VAL"), QStringLiteral("COD"), Cheie::Data, QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"))
+{
+    setUnic(QStringLiteral("COD"), [](const QString &) {
         return QStringLiteral("Acest cod de valuta exista deja ! Adaugarea nu se poate efectua !");
     });
-    t.setFolosit([](const Connection &, const Value &cod) { return Module1::RefuzStergereValuta(cod.toString()); });
-    return t;
+    setFolosit([](const Connection &, const Value &cod) { return Module1::RefuzStergereValuta(cod.toString()); });
 }
 
-TabelSetup TabelSetup::utilizatori()
+UpdatableRecordset TabelSetup::Valute::lista()
 {
-    TabelSetup t(QStringLiteral("UTILIZATORI"), QStringLiteral("NUME"), Cheie::Data);
-    t.setUnic(QStringLiteral("NUME"), [](const QString &) {
+    return TabelSetup::lista();
+}
+
+BllResult TabelSetup::Valute::adauga(const QString &cod, const QString &titlu)
+{
+    return TabelSetup::adauga({{QStringLiteral("COD"), Value(cod)}, {QStringLiteral("TITLU"), Value(titlu)}});
+}
+
+TabelSetup::Utilizatori::Utilizatori()
+    : TabelSetup(QStringLiteral("UTILIZATORI"), QStringLiteral("NUME"), Cheie::Data,
+                 QStringLiteral("SELECT NUME, TIP FROM UTILIZATORI ORDER BY NUME"))
+{
+    setUnic(QStringLiteral("NUME"), [](const QString &) {
         return QStringLiteral("Acest nume de utilizator exista deja ! Adaugarea nu se poate efectua !");
     });
-    t.setFolosit([](const Connection &, const Value &nume) {
+    setFolosit([](const Connection &, const Value &nume) {
         return nume.toString() == QLatin1String("admin") ? QStringLiteral("Utilizatorul admin nu se poate sterge !") : QString();
     });
-    return t;
+}
+
+UpdatableRecordset TabelSetup::Utilizatori::lista()
+{
+    return TabelSetup::lista();
+}
+
+BllResult TabelSetup::Utilizatori::adauga(const QString &nume, const QString &parola, int tip)
+{
+    return TabelSetup::adauga({{QStringLiteral("NUME"), Value(nume)},
+                               {QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))},
+                               {QStringLiteral("TIP"), Value::int16(qint16(tip))}});
+}
+
+BllResult TabelSetup::Utilizatori::schimbaParola(const Recordset &lista, int rand, const QString &parola) const
+{
+    return TabelSetup::modifica(lista, rand, {{QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))}});
+}
+
+BllResult TabelSetup::Utilizatori::sterge(const Recordset &lista, int rand) const
+{
+    return TabelSetup::sterge(lista, rand);
 }

@@ -42,7 +42,7 @@ Value numberOrNull(const QString &text)
     if (text.trimmed().isEmpty())
         return Value::null();
     if (!VbMath::parseLocaleNumber(text.trimmed(), &d))
-        throw TvError(13, QStringLiteral("Type mismatch: %1").arg(text));
+        throw TvError(13, QStringLiteral("Valoare de alt tip decat cel cerut: %1").arg(text));
     return Value(d);
 }
 

@@ -23,7 +23,7 @@ const QString kStampColumn = QStringLiteral("DataValidare");
 
 TvError noSuchProperty(const QString &name)
 {
-    return TvError(438, QStringLiteral("Object doesn't support this property or method: %1").arg(name));
+    return TvError(438, QStringLiteral("Obiectul nu are proprietatea sau metoda %1").arg(name));
 }
 
 bool isEmptyText(const Value &v)
@@ -83,7 +83,7 @@ void cBLLBase::setControlReader(ControlReader reader)
 Value cBLLBase::readControl(const QObject *control, const QString &property)
 {
     if (!control)
-        throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
     const QString name = property.isEmpty() ? QStringLiteral("Text") : property;
     if (controlReader())
         return controlReader()(control, name);
@@ -167,7 +167,7 @@ void cBLLBase::bindMember(const QString &name, qint32 &member)
 {
     defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         member = isEmptyText(v) ? 0 : v.toInt();
     });
 }
@@ -176,7 +176,7 @@ void cBLLBase::bindMember(const QString &name, qint16 &member)
 {
     defineNumeric(name, [&member] { return Value::int16(member); }, [&member](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         member = isEmptyText(v) ? qint16(0) : VbMath::CInt(v.toDouble());
     });
 }
@@ -185,7 +185,7 @@ void cBLLBase::bindMember(const QString &name, float &member)
 {
     defineNumeric(name, [&member] { return Value(cBLLBase::singleAsDouble(member)); }, [&member](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         const double d = isEmptyText(v) ? 0.0 : v.toDouble();
         // Beyond a single's range is infinity (kept, so the record can refuse it), never a cast
         // out of range.
@@ -198,7 +198,7 @@ void cBLLBase::bindMember(const QString &name, double &member)
 {
     defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         member = isEmptyText(v) ? 0.0 : v.toDouble();
     });
 }
@@ -207,7 +207,7 @@ void cBLLBase::bindMember(const QString &name, Currency &member)
 {
     defineNumeric(name, [&member] { return Value(member); }, [&member](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         member = isEmptyText(v) ? Currency() : v.toCurrency();
     });
 }

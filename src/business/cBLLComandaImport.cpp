@@ -50,7 +50,7 @@ cBLLComandaImport::cBLLComandaImport() : cBLLBase(QStringLiteral("ID_Comanda"), 
     bindMember(QStringLiteral("ID_TipMarfa"), m_ID_TipMarfa);
     bindMember(QStringLiteral("ID_Beneficiar"), m_ID_Beneficiar);
     defineProperty(QStringLiteral("Pk"), [this] { return Value(m_Pk); },
-                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: Pk")); });
+                   [](const Value &) { throw TvError(383, QStringLiteral("Proprietatea Pk poate fi doar citita")); });
     bindNullableText(QStringLiteral("Nr"), m_Nr);
     bindMember(QStringLiteral("DataIntrare"), m_DataIntrare);
     bindMember(QStringLiteral("Agent"), m_Agent);
@@ -64,7 +64,7 @@ cBLLComandaImport::cBLLComandaImport() : cBLLBase(QStringLiteral("ID_Comanda"), 
     // No intermediary agent (0) is stored as Null, the table's "none".
     defineNumeric(QStringLiteral("ID_Agent"), [this] { return agentStocat(); }, [this](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         m_ID_Agent = v.isEmpty() || (v.isString() && v.toString().isEmpty()) ? 0 : v.toInt();
     });
 }

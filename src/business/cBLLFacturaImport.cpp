@@ -128,16 +128,16 @@ cBLLFacturaImport::cBLLFacturaImport() : cBLLBase(PkName(), QString())
     bindMember(QStringLiteral("Observatii"), m_v.Observatii);
     bindMember(QStringLiteral("Explicatie"), m_v.Explicatie);
     defineProperty(QStringLiteral("Pk"), [this] { return Value(m_v.Pk); },
-                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: Pk")); });
+                   [](const Value &) { throw TvError(383, QStringLiteral("Proprietatea Pk poate fi doar citita")); });
     defineProperty(QStringLiteral("PkName"), [] { return Value(PkName()); },
-                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: PkName")); });
+                   [](const Value &) { throw TvError(383, QStringLiteral("Proprietatea PkName poate fi doar citita")); });
     bindMember(QStringLiteral("ID_Client"), m_v.ID_Client);
     bindMember(QStringLiteral("ID_Deviza"), m_v.ID_Deviza);
     bindMember(QStringLiteral("Data"), m_v.Data);
     bindMember(QStringLiteral("Nr"), m_v.Nr);
     defineProperty(QStringLiteral("CotaTVA"), [this] { return Value(int(m_v.CotaTVA)); }, [this](const Value &v) {
         if (v.isNull())
-            throw TvError(94, QStringLiteral("Invalid use of Null"));
+            throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
         double number = 0;
         if (isEmptyText(v))
             number = 0;
@@ -155,7 +155,7 @@ cBLLFacturaImport::cBLLFacturaImport() : cBLLBase(PkName(), QString())
         if (v.isString()) {
             double number = 0;
             if (!VbMath::parseLocaleNumber(v.toString().trimmed(), &number))
-                throw TvError(13, QStringLiteral("Type mismatch"));
+                throw TvError(13, QStringLiteral("Valoare de alt tip decat cel cerut"));
             m_v.Curs = Value(number);
             return;
         }

@@ -276,7 +276,7 @@ public:
     // Value and VAT sums of the invoice's lines; 0 for none or after a reported failure.
     void getFacturaTotaluri(double &Valoare, double &TVA, qint32 Pk) const;
     // The VAT of a line at the percent: two decimals, halves away from zero, on the exact value.
-    // Beyond the money range throws TvError 6 ("Overflow").
+    // Beyond the money range throws TvError 6 (overflow).
     static Currency TVALinie(Currency valoare, int cota);
 
     // The rule that priced an article line last, stored on it (CV_Factura_Import_Detalii.RegulaPret)

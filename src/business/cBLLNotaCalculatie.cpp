@@ -60,7 +60,7 @@ cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
     bindNullableText(QStringLiteral("ID_Deviza"), m_v.ID_Deviza);
     bindAmount(QStringLiteral("Manipulare"), m_v.Manipulare);
     defineProperty(QStringLiteral("Pk"), [this] { return Value(m_v.Pk); },
-                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: Pk")); });
+                   [](const Value &) { throw TvError(383, QStringLiteral("Proprietatea Pk poate fi doar citita")); });
     bindMember(QStringLiteral("ID_Beneficiar"), m_v.ID_Beneficiar);
     bindMember(QStringLiteral("ID_Comanda"), m_v.ID_Comanda);
     bindMember(QStringLiteral("Nr"), m_v.Nr);
@@ -71,7 +71,7 @@ cBLLNotaCalculatie::cBLLNotaCalculatie() : cBLLBase(PkName(), QString())
     bindAmount(QStringLiteral("Comision"), m_v.Comision);
     bindAmount(QStringLiteral("ValoriPlatite"), m_v.ValoriPlatite);
     defineProperty(QStringLiteral("PkName"), [] { return Value(PkName()); },
-                   [](const Value &) { throw TvError(383, QStringLiteral("Property is read-only: PkName")); });
+                   [](const Value &) { throw TvError(383, QStringLiteral("Proprietatea PkName poate fi doar citita")); });
     bindMember(QStringLiteral("HDDepozitare"), m_v.HDDepozitare);
     bindMember(QStringLiteral("HDComision"), m_v.HDComision);
     bindMember(QStringLiteral("HDManipulare"), m_v.HDManipulare);
@@ -89,7 +89,7 @@ void cBLLNotaCalculatie::bindAmount(const QString &name, Currency &member)
 qint16 cBLLNotaCalculatie::ZileDepozitare(const QDateTime &intrare, const QDate &nota, double zileGratuite)
 {
     if (!intrare.isValid() || !nota.isValid())
-        throw TvError(94, QStringLiteral("Invalid use of Null"));
+        throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
     const double zileStocate = DateUtil::toOleDate(QDateTime(nota, QTime(0, 0))) - DateUtil::toOleDate(intrare);
     const qint16 zile = VbMath::CInt(zileStocate + 1.0 - zileGratuite);
     return zile < 0 ? qint16(0) : zile;

@@ -7,6 +7,7 @@
 #include "RecordsetData.h"
 #include "SessionDatabase.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "Statement.h"
 #include "TvError.h"
 #include "UpdatableRecordset.h"
@@ -74,14 +75,6 @@ void throwSqliteError(sqlite3 *db, int rc)
     throw TvError(code, sqliteErrorMessage(db, rc));
 }
 
-void refuseWrite(sqlite3_stmt *stmt)
-{
-    if (!sqlite3_stmt_readonly(stmt))
-        throw TvError(DataError::NotSupported,
-                      QStringLiteral("O citire nu poate modifica baza de date; comanda nu s-a executat: %1")
-                          .arg(QString::fromUtf8(sqlite3_sql(stmt))));
-}
-
 QString sqliteErrorMessage(sqlite3 *db, int rc)
 {
     const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -91,7 +84,7 @@ QString sqliteErrorMessage(sqlite3 *db, int rc)
     const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
     const QString company = file.isEmpty() ? QString() : SessionDatabase::company(ConnectionData::keyOf(file));
     const QString message = FileUtil::databaseErrorText(kind, file, company);
-    return message.isEmpty() ? sqliteText : message;
+    return message.isEmpty() ? SqliteText::of(db ? sqlite3_extended_errcode(db) : rc, sqliteText) : message;
 }
 
 Connection Connection::open(const QString &path)
@@ -247,8 +240,8 @@ UpdatableRecordset Connection::queryUpdatable(const QString &sql, const QList<Va
 
 Value Connection::scalar(const QString &sql, const QList<Value> &params) const
 {
-    Statement st(*this, sql);
-    refuseWrite(st.handle());
+    // A read only reads: write SQL handed to it goes nowhere (Statement::Access::Read).
+    Statement st(*this, sql, Statement::Reuse::Kept, Statement::Access::Read);
     st.bind(params);
     if (!st.step() || st.columnCount() == 0)
         return Value::null();

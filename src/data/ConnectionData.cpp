@@ -6,6 +6,7 @@
 #include "RecordsetData.h"
 #include "SessionDatabase.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -13,6 +14,61 @@
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// How the statement being prepared on this thread is looked at: not at all (SQLite also asks while
+// it prepares a kept statement anew, and while a pragma function runs its own PRAGMA), for what it
+// does besides what sqlite3_stmt_readonly tells, or refused at once for it: a PRAGMA that sets acts
+// while it is prepared, before any step.
+struct Preparing {
+    bool refuse = false;          // a read: whatever acts is refused while it is prepared
+    bool changesConnection = false;
+    bool refused = false;
+};
+thread_local Preparing *tPreparing = nullptr;
+
+// The pragmas that act when named bare, where every other bare one tells its value.
+bool actingPragma(const char *name)
+{
+    for (const char *acting : {"optimize", "shrink_memory", "wal_checkpoint", "incremental_vacuum"})
+        if (name && qstricmp(name, acting) == 0)
+            return true;
+    return false;
+}
+
+bool acts(int action, const char *first, const char *second)
+{
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return true;
+    case SQLITE_PRAGMA:
+        // Given a value, "PRAGMA x = y" or "PRAGMA x(y)", it sets it; a pragma read with an
+        // argument is read through its function (SELECT ... FROM pragma_table_info(?)).
+        return second || actingPragma(first);
+    case SQLITE_READ:
+        // The function of an acting pragma runs it.
+        return first && qstrnicmp(first, "pragma_", 7) == 0 && actingPragma(first + 7);
+    default:
+        return false;
+    }
+}
+
+int classify(void *, int action, const char *first, const char *second, const char *, const char *)
+{
+    if (!tPreparing || !acts(action, first, second))
+        return SQLITE_OK;
+    tPreparing->changesConnection = true;
+    if (!tPreparing->refuse)
+        return SQLITE_OK;
+    tPreparing->refused = true;
+    return SQLITE_DENY;
+}
+
+}
 
 PreparedStatement::PreparedStatement() = default;
 
@@ -63,7 +119,7 @@ sqlite3 *ConnectionData::openHandle(const QString &path)
     if (rc != SQLITE_OK) {
         QString message = FileUtil::databaseErrorText(rc, path, SessionDatabase::company(keyOf(path)));
         if (message.isEmpty())
-            message = (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))) + QStringLiteral(": ") + path;
+            message = SqliteText::of(db, rc) + QStringLiteral(": ") + path;
         sqlite3_close_v2(db);
         throw TvError(rc & 0xff, message);
     }
@@ -81,7 +137,22 @@ sqlite3 *ConnectionData::openHandle(const QString &path)
         }
     }
     SqlFunctions::registerAll(db);
+    sqlite3_set_authorizer(db, classify, nullptr);
     return db;
+}
+
+int ConnectionData::prepare(sqlite3 *db, const QByteArray &sql, unsigned flags, PreparedStatement &p, const char **tail,
+                            bool read, bool *refused)
+{
+    Preparing preparing;
+    preparing.refuse = read;
+    tPreparing = &preparing;
+    const int rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), flags, &p.stmt, tail);
+    tPreparing = nullptr;
+    p.readsOnly = rc == SQLITE_OK && p.stmt && sqlite3_stmt_readonly(p.stmt) && !preparing.changesConnection;
+    if (refused)
+        *refused = preparing.refused;
+    return rc;
 }
 
 KeptSlot *ConnectionData::takeSlot(const QString &sql)
@@ -133,8 +204,7 @@ void ConnectionData::run(const QString &sql)
     std::unique_ptr<PreparedStatement> p = slot ? std::move(slot->prepared) : nullptr;
     if (!p) {
         p = std::make_unique<PreparedStatement>();
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
+        const int rc = prepare(db, sql.toUtf8(), SQLITE_PREPARE_PERSISTENT, *p, nullptr);
         if (rc != SQLITE_OK) {
             if (slot)
                 giveBack(*slot, nullptr);

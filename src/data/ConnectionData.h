@@ -20,6 +20,10 @@ struct PreparedStatement {
     std::vector<DeclType> types;        // adoType 0: no declared type (an expression)
     std::vector<QString> names;
     std::unique_ptr<RecordsetShape> shapes[2];   // read-only, updatable
+    // Decided as it was prepared: the statement only reads. Besides writing the file, a statement
+    // may change the connection (a PRAGMA that sets, a transaction's control, ATTACH or DETACH),
+    // which SQLite still counts as read-only; such a statement is not a read either.
+    bool readsOnly = false;
     PreparedStatement();
     PreparedStatement(const PreparedStatement &) = delete;
     PreparedStatement &operator=(const PreparedStatement &) = delete;
@@ -62,6 +66,11 @@ struct ConnectionData {
     static QString keyOf(const QString &path);
     // Opens path with the program's settings into a new handle (throws TvError).
     static sqlite3 *openHandle(const QString &path);
+    // Prepares sql on db into p, deciding p.readsOnly; SQLite's result code. For a read, whatever
+    // acts while it is prepared (a PRAGMA that sets) is refused there and then: *refused is set and
+    // SQLite answers SQLITE_AUTH.
+    static int prepare(sqlite3 *db, const QByteArray &sql, unsigned flags, PreparedStatement &p, const char **tail,
+                       bool read = false, bool *refused = nullptr);
     // What a write is told when the file was deleted or replaced under its open connection.
     static QString goneText(const QString &path);
     // The slot of a text, made when new; nullptr when its statement is in use already (the

@@ -15,7 +15,7 @@ constexpr double MaxUnits = 922337203685477.0;
 
 TvError overflow()
 {
-    return TvError(DataError::Overflow, QStringLiteral("Overflow"));
+    return TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
 }
 
 }
@@ -53,7 +53,7 @@ Currency Currency::fromString(const QString &text)
     bool ok = false;
     const double v = VbMath::plainNumberLocale().toDouble(t, &ok);
     if (!ok)
-        throw TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw TvError(DataError::TypeMismatch, QStringLiteral("Valoare de alt tip decat cel cerut"));
     return fromDouble(v);
 }
 
@@ -61,7 +61,7 @@ Currency Currency::fromLocaleString(const QString &text)
 {
     double v = 0;
     if (!VbMath::parseLocaleNumber(text, &v))
-        throw TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+        throw TvError(DataError::TypeMismatch, QStringLiteral("Valoare de alt tip decat cel cerut"));
     return fromDouble(v);
 }
 

@@ -20,7 +20,7 @@ public:
     static Currency fromString(const QString &text);
     // Text in the default locale ("1.234,56" or "1234,56"); throws TvError 13 on bad text.
     static Currency fromLocaleString(const QString &text);
-    // Beyond the range of the type throws TvError 6 ("Overflow"), as fromDouble does.
+    // Beyond the range of the type throws TvError 6 (overflow), as fromDouble does.
     static Currency fromInt(qint64 units);
 
     constexpr qint64 raw() const { return m_raw; }
@@ -31,7 +31,7 @@ public:
     // Rounds to n decimals (0..4), halves to even.
     Currency rounded(int decimals) const;
 
-    // A result out of the range of the type throws TvError 6 ("Overflow").
+    // A result out of the range of the type throws TvError 6 (overflow).
     Currency operator-() const;
     Currency operator+(Currency o) const;
     Currency operator-(Currency o) const;

@@ -7,6 +7,7 @@
 #include "SessionDatabase.h"
 #include "SharedFolder.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
         throw TvError(rc & 0xff, left);
     QString message = FileUtil::sqliteErrorText(rc);
     if (message.isEmpty())
-        message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        message = SqliteText::of(db, rc);
     throw TvError(rc & 0xff, message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 

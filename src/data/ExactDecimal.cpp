@@ -15,7 +15,7 @@ constexpr int kMaxScale = 30;
 
 TvError overflow()
 {
-    return TvError(DataError::Overflow, QStringLiteral("Overflow"));
+    return TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
 }
 
 __int128 pow10(int n)
@@ -159,7 +159,7 @@ Currency ExactDecimal::toCurrency(int decimals, VbMath::RoundMode mode) const
 Currency ExactDecimal::quotient(const ExactDecimal &a, const ExactDecimal &b, int decimals, VbMath::RoundMode mode)
 {
     if (b.m_digits == 0)
-        throw TvError(DataError::DivisionByZero, QStringLiteral("Division by zero"));
+        throw TvError(DataError::DivisionByZero, QStringLiteral("Impartire la zero"));
     decimals = std::clamp(decimals, 0, 4);
     // a / b x 10^decimals = a.digits x 10^(b.scale - a.scale + decimals) / b.digits
     const int shift = b.m_scale - a.m_scale + decimals;

@@ -11,7 +11,7 @@
 class ExactDecimal {
 public:
     constexpr ExactDecimal() = default;
-    // Not finite, or beyond 38 digits, throws TvError 6 ("Overflow").
+    // Not finite, or beyond 38 digits, throws TvError 6 (overflow).
     ExactDecimal(double value);   // NOLINT: a double or a whole number reads as its decimal
     // A single is no decimal anything was stored as (519.34 is 519.34002685...): a build error.
     ExactDecimal(float value) = delete;

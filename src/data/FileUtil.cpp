@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
+#include <string.h>
+#include <vector>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <cstdio>
@@ -65,6 +70,15 @@ const FileErrorText kFileErrors[] = {
     {EMFILE, "Too many open files", "Prea multe fisiere deschise"},
     {EIO, "Input/output error", "Eroare de citire sau scriere pe disc"},
     {EXDEV, "Invalid cross-device link", "Fisierul nu poate fi mutat pe alt disc"},
+    {ENOTEMPTY, "Directory not empty", "Dosarul nu este gol"},
+    {EFBIG, "File too large", "Fisierul este prea mare"},
+    {ESTALE, "Stale file handle", "Fisierul de pe retea nu mai este valabil; deschideti-l din nou"},
+    {ETIMEDOUT, "Connection timed out", "Legatura de retea nu a raspuns la timp"},
+    {EAGAIN, "Resource temporarily unavailable", "Fisierul este ocupat acum; incercati din nou"},
+    {ENOLCK, "No locks available", "Fisierul nu poate fi blocat"},
+    {EINVAL, "Invalid argument", "Operatie nepermisa pentru acest fisier"},
+    {ENOSYS, "Function not implemented", "Operatia nu este suportata de disc"},
+    {EOPNOTSUPP, "Operation not supported", "Operatia nu este suportata de disc"},
     {0, "Destination file exists", "Fisierul destinatie exista deja"},
     {0, "Filename refers to a directory", "Numele este al unui dosar, nu al unui fisier"},
     {0, "Unknown error", "Eroare necunoscuta"},
@@ -73,21 +87,103 @@ const FileErrorText kFileErrors[] = {
 
 }
 
+namespace {
+
+// Qt's own texts of a failed copy, rename or write, with what they name (%1, %2: the captures in
+// order; a capture told in the system's words is given in Romanian too).
+struct QtFileText {
+    const char *english;
+    const char *romanian;
+    int reason;   // the capture that is a system text, 0 none
+};
+
+const QtFileText kQtFileTexts[] = {
+    {"^Existing file (.+) is not writable$", "Fisierul exista si poate fi doar citit", 0},
+    {"^Cannot create (.+) for output: (.*)$", "Fisierul %1 nu poate fi creat: %2", 2},
+    {"^Cannot open (.+) for input$", "Fisierul %1 nu poate fi deschis pentru citire", 0},
+    {"^Cannot open destination file: (.*)$", "Fisierul destinatie nu poate fi deschis: %1", 1},
+    {"^Cannot open for output: (.*)$", "Fisierul nu poate fi deschis pentru scriere: %1", 1},
+    {"^Cannot remove source file$", "Fisierul sursa nu poate fi sters", 0},
+    {"^Destination file is the same file\\.$", "Fisierul destinatie este chiar fisierul sursa", 0},
+    {"^Error while renaming: (.*)$", "Fisierul nu a putut fi redenumit: %1", 1},
+    {"^Failure to write block: (.*)$", "Fisierul nu a putut fi scris: %1", 1},
+    {"^Unable to restore from (.+): (.*)$", "Fisierul nu a putut fi refacut din %1: %2", 2},
+    {"^Will not rename sequential file using block copy$", "Fisierul nu poate fi redenumit", 0},
+    {"^No file engine available.*$", "Fisierul nu poate fi folosit", 0},
+};
+
+// The error number whose text this is, in the C library's words or the system's language; 0 none.
+int errnoOf(const QString &systemText)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    for (int e = 1; e < 200; ++e) {
+        if (c && systemText == QString::fromLocal8Bit(strerror_l(e, c)))
+            return e;
+        if (systemText == QString::fromLocal8Bit(std::strerror(e)))
+            return e;
+    }
+    return 0;
+}
+
+}
+
+QString errnoText(int error)
+{
+    for (const FileErrorText &e : kFileErrors)
+        if (e.code != 0 && e.code == error)
+            return QString::fromLatin1(e.romanian);
+    return QStringLiteral("Eroare de sistem nr. %1").arg(error);
+}
+
 QString errorText(const QString &systemText)
 {
-    if (systemText.startsWith(QLatin1String("Existing file ")) && systemText.endsWith(QLatin1String(" is not writable")))
-        return QStringLiteral("Fisierul exista si poate fi doar citit");
     for (const FileErrorText &e : kFileErrors) {
         if (systemText == QLatin1String(e.english)
             || (e.code != 0 && systemText == QString::fromLocal8Bit(std::strerror(e.code))))
             return QString::fromLatin1(e.romanian);
     }
+    static const auto compiled = [] {
+        std::vector<std::pair<QRegularExpression, const QtFileText *>> out;
+        for (const QtFileText &t : kQtFileTexts)
+            out.emplace_back(QRegularExpression(QString::fromLatin1(t.english)), &t);
+        return out;
+    }();
+    for (const auto &[english, text] : compiled) {
+        const QRegularExpressionMatch m = english.match(systemText);
+        if (!m.hasMatch())
+            continue;
+        QString out = QString::fromLatin1(text->romanian);
+        for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+            out.replace(QStringLiteral("%") + QString::number(i),
+                        i == text->reason ? errorText(m.captured(i)) : QDir::toNativeSeparators(m.captured(i)));
+        return out;
+    }
+    if (const int error = errnoOf(systemText))
+        return errnoText(error);
     return systemText;
 }
 
 QString errorText(const QFileDevice &file)
 {
-    return errorText(file.errorString());
+    // A file's text is the system's or Qt's, never the program's: one neither knows is told by
+    // the kind of the failure.
+    const QString text = errorText(file.errorString());
+    if (text != file.errorString())
+        return text;
+    switch (file.error()) {
+    case QFileDevice::ReadError: return QStringLiteral("Fisierul nu a putut fi citit");
+    case QFileDevice::WriteError: return QStringLiteral("Fisierul nu a putut fi scris");
+    case QFileDevice::ResourceError: return QStringLiteral("Nu mai este spatiu pe disc sau in memorie");
+    case QFileDevice::OpenError: return QStringLiteral("Fisierul nu poate fi deschis");
+    case QFileDevice::AbortError: return QStringLiteral("Operatia cu fisierul a fost abandonata");
+    case QFileDevice::RemoveError: return QStringLiteral("Fisierul nu poate fi sters");
+    case QFileDevice::RenameError: return QStringLiteral("Fisierul nu poate fi redenumit");
+    case QFileDevice::ResizeError: return QStringLiteral("Marimea fisierului nu poate fi schimbata");
+    case QFileDevice::PermissionsError: return QStringLiteral("Drepturile fisierului nu pot fi schimbate");
+    case QFileDevice::CopyError: return QStringLiteral("Fisierul nu poate fi copiat");
+    case QFileDevice::NoError: return text;
+    default: return QStringLiteral("Operatia cu fisierul nu a reusit");
+    }
 }
 
 QString sqliteErrorText(int resultCode)

@@ -16,10 +16,14 @@ QString findFile(const QString &folder, const QString &name);
 // A full path whose last component may differ in case: the existing file's path, or "" when none.
 QString resolvePath(const QString &path);
 
-// The Romanian text of a file operation's failure (the system's text for the common errors,
-// or Qt's own); any other text is kept as it is.
+// The Romanian text of a file operation's failure: the system's text of an error number, in the
+// C library's words or the system's language, or one of Qt's own texts, with the names they carry;
+// any other text is kept as it is.
 QString errorText(const QString &systemText);
+// As above; a text Qt's file gives no Romanian for is told by the kind of its failure.
 QString errorText(const QFileDevice &file);
+// The Romanian text of a system error number (errno).
+QString errnoText(int error);
 
 // The Romanian text of a SQLite result code about a database file (cannot open, read-only, full
 // disk, I/O, not a database, busy); "" for any other code.

@@ -134,7 +134,7 @@ QString LikeNoCase(const QString &expr)
 QString SqlNumber(const Value &value)
 {
     if (value.isNull())
-        throw TvError(DataError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        throw TvError(DataError::InvalidUseOfNull, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
     QString text = value.isNumeric() ? Value(value.toDouble()).toString() : value.toString();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     return text;

@@ -22,7 +22,7 @@ const QString kWhere = QStringLiteral("Module Module1");
 
 TvError typeMismatch()
 {
-    return TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+    return TvError(DataError::TypeMismatch, QStringLiteral("Valoare de alt tip decat cel cerut"));
 }
 
 // How Exista binds the value of a kind.
@@ -324,7 +324,7 @@ QStringList ComboItemsByName(const QString &controlName)
                 if (query->separators.isEmpty()) {
                     const Value only = rs.value(0);
                     if (only.isNull())
-                        throw TvError(DataError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+                        throw TvError(DataError::InvalidUseOfNull, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
                     items.append(only.toDisplayString());
                     continue;
                 }
@@ -470,7 +470,7 @@ bool NumerotareCereriTransfer(qint16 An)
         for (requests.moveFirst(); !requests.eof(); requests.moveNext()) {
             line = 60;
             if (number == std::numeric_limits<qint32>::max())
-                throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
+                throw TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
             ++number;
             requests.setValue(QStringLiteral("Nr"), Value(QString::number(number)));
             requests.setValue(QStringLiteral("Data"), firstOfYear);

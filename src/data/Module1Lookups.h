@@ -21,7 +21,7 @@ enum class Existence { Absent, Present, Failed };
 
 // Whether the test of the kind Tip (exact: "Magazie", "CodValuta", "UTILIZATOR", "TertiLinii", ...)
 // finds Valoare. "MAG_IN_GLINII" and "TertiLinii" take a whole number and "Data" a date; a value
-// that is not one fails (13 "Type mismatch"). An unknown kind shows
+// that is not one fails (13, a type mismatch). An unknown kind shows
 // " EROARE ! EROARE ! EROARE ! - Exista <Tip>" and fails; any other failure shows
 // "n - desc -  Exista" (after GetSetInregistrari's own message when the query cannot run).
 Existence Exista(const QString &Valoare, const QString &Tip);

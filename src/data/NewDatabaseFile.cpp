@@ -140,7 +140,7 @@ int hardLink(const char *from, const char *to)
 
 TvError systemError(int error, const QString &target)
 {
-    return TvError(75, QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
+    return TvError(75, FileUtil::errnoText(error) + QStringLiteral(": ") + QDir::toNativeSeparators(target));
 }
 
 // Where neither call exists: the name is reserved by creating it exclusively (refused when it

@@ -20,20 +20,20 @@ namespace {
 TvError noCurrentRecord()
 {
     return TvError(DataError::NoCurrentRecord,
-                   QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                  "Requested operation requires a current record."));
+                   QStringLiteral("Nu exista un rand curent: lista este la inceput sau la sfarsit, ori randul a fost sters. "
+                                  "Operatia ceruta are nevoie de un rand curent."));
 }
 
 TvError itemNotFound(const QString &what)
 {
     return TvError(DataError::ItemNotFound,
-                   QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal (%1).")
+                   QStringLiteral("Elementul cerut (dupa nume sau pozitie) nu exista in colectie (%1).")
                        .arg(what));
 }
 
 TvError notUpdatable(const QString &why)
 {
-    return TvError(DataError::NotSupported, QStringLiteral("Current Recordset does not support updating (%1).").arg(why));
+    return TvError(DataError::NotSupported, QStringLiteral("Setul de randuri nu poate fi modificat (%1).").arg(why));
 }
 
 // The row written or deleted is no longer stored as it was read: the rows' own message, or the
@@ -140,8 +140,7 @@ Value RowView::value(const QString &field) const
 std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connection, const QString &sql,
                                                      const QList<Value> &params, bool updatable)
 {
-    Statement st(connection, sql);
-    refuseWrite(st.handle());
+    Statement st(connection, sql, Statement::Reuse::Kept, Statement::Access::Read);
     st.bind(params);
     sqlite3_stmt *stmt = st.handle();
     // The first step brings a kept statement up to a schema changed meanwhile: its columns are
@@ -246,7 +245,7 @@ Recordset::Recordset(const QList<Field> &fields)
 RecordsetData &Recordset::data() const
 {
     if (!d)
-        throw TvError(DataError::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw TvError(DataError::ObjectNotSet, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
     return *d;
 }
 
@@ -463,7 +462,7 @@ void Recordset::setAbsolutePosition(int position)
 {
     const int n = viewSize();
     if (position < 1 || position > n)
-        throw TvError(DataError::OutOfRange, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."));
+        throw TvError(DataError::OutOfRange, QStringLiteral("Argumentele au alt tip, sunt in afara limitelor sau se contrazic."));
     if (position - 1 != m_pos)
         leaveRow();
     m_pos = position - 1;
@@ -882,7 +881,7 @@ void Recordset::writePendingRow(int viewRow)
     }
 
     if (rd.keyColumns.isEmpty())
-        throw notUpdatable(QStringLiteral("the key of %1 is not among the fields").arg(rd.table));
+        throw notUpdatable(QStringLiteral("cheia tabelei %1 nu este printre campuri").arg(rd.table));
     const std::vector<Value> &orig = rd.originals.at(row);
     QStringList sets, where;
     QList<Value> params, whereParams;
@@ -918,7 +917,7 @@ void Recordset::removeRow(int viewRow)
     const int row = storageRow(viewRow);
     if (rd.updatable && !rd.added.count(row)) {
         if (rd.keyColumns.isEmpty())
-            throw notUpdatable(QStringLiteral("the key of %1 is not among the fields").arg(rd.table));
+            throw notUpdatable(QStringLiteral("cheia tabelei %1 nu este printre campuri").arg(rd.table));
         const auto it = rd.originals.find(row);
         QStringList keyWhere;
         QList<Value> keyParams;

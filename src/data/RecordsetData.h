@@ -66,9 +66,6 @@ Value sqliteColumnValue(sqlite3_stmt *stmt, int column, int adoType);
 int sqliteBindValue(sqlite3_stmt *stmt, int index, const Value &value);
 // Throws the TvError for a failed SQLite call.
 [[noreturn]] void throwSqliteError(sqlite3 *db, int rc);
-// A statement given to a read (query, scalar, a recordset) that would change the database is
-// refused before it runs: only execute and the row writers write (TvError 3251).
-void refuseWrite(sqlite3_stmt *stmt);
 // The text throwSqliteError gives: for a file that cannot be read or written, the sentence naming
 // the company and what to do; else SQLite's own.
 QString sqliteErrorMessage(sqlite3 *db, int rc);

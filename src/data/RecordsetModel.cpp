@@ -197,9 +197,14 @@ void RecordsetModel::fetchMore(const QModelIndex &parent)
     ensureFetched(int(std::min<qint64>(m_rs.recordCount(), qint64(m_shown) + std::max(m_batch, m_shown))) - 1);
 }
 
-bool RecordsetModel::removeRows(int row, int count, const QModelIndex &parent)
+bool RecordsetModel::removeRows(int, int, const QModelIndex &)
 {
-    if (parent.isValid() || !m_writable || row < 0 || count <= 0 || row + count > m_shown)
+    return false;
+}
+
+bool RecordsetModel::deleteRows(int row, int count)
+{
+    if (!m_writable || row < 0 || count <= 0 || row + count > m_shown)
         return false;
     for (int i = row + count - 1; i >= row; --i) {
         m_rs.removeRow(i);

@@ -56,8 +56,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
-    // Deletes rows from the table at once (writable only).
-    TV_GRID_ROW_WRITE bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+    // Deletes rows from the table at once (writable only): the grid's delete of the rows it shows.
+    TV_GRID_ROW_WRITE bool deleteRows(int row, int count);
+    // A removal asked through the model's base class (a QAbstractItemModel* reaches every model)
+    // deletes nothing and answers false: only the grid deletes, through deleteRows.
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 signals:

@@ -14,7 +14,7 @@ namespace {
 
 TvError overflow()
 {
-    return TvError(DataError::Overflow, QStringLiteral("Overflow"));
+    return TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
 }
 
 double wholeHalfEven(double x)

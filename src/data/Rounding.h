@@ -17,7 +17,7 @@ double roundDecimal(double x, int decimals, RoundMode mode);
 // Round(x, n): halves to even. Round(0.125, 2) = 0.12, Round(2.5) = 2, Round(3.5) = 4.
 double Round(double x, int decimals = 0);
 
-// Whole-number conversions, halves to even; out of range throws TvError 6 ("Overflow").
+// Whole-number conversions, halves to even; out of range throws TvError 6 (overflow).
 qint16 CInt(double x);
 qint32 CLng(double x);
 quint8 CByte(double x);

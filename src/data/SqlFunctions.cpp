@@ -156,7 +156,7 @@ void moneySumFinal(sqlite3_context *ctx)
     if (!s || !s->any)
         return sqlite3_result_null(ctx);
     if (s->overflow)
-        return sqlite3_result_error(ctx, "Overflow", -1);
+        return sqlite3_result_error(ctx, "Numarul este prea mare", -1);
     sqlite3_result_double(ctx, Currency::fromRaw(s->raw).toDouble());
 }
 

@@ -80,12 +80,13 @@ Statement::Statement(const Connection &connection, const QString &sql) : Stateme
 {
 }
 
-Statement::Statement(const Connection &connection, const QString &sql, Reuse reuse) : m_connection(connection)
+Statement::Statement(const Connection &connection, const QString &sql, Reuse reuse, Access access) : m_connection(connection)
 {
     ConnectionData &cd = connection.data();   // throws when not open
     // Outside a transaction each statement is a unit of work of its own.
     if (cd.transactionDepth == 0)
         connection.beginWork();
+    const bool read = access == Access::Read;
     m_changesStructure = changesStructure(sql);
     if (reuse == Reuse::Kept && !m_changesStructure)
         m_slot = cd.takeSlot(sql);
@@ -93,38 +94,51 @@ Statement::Statement(const Connection &connection, const QString &sql, Reuse reu
         m_prepared = std::move(m_slot->prepared);
         if (!m_prepared) {
             try {
-                prepare(sql, true);
+                prepare(sql, true, read);
             } catch (...) {
                 ConnectionData::giveBack(*m_slot, nullptr);
                 throw;
             }
         }
     } else {
-        prepare(sql, false);
+        prepare(sql, false, read);
+    }
+    // One kept from a write that acted as it was prepared then: not run here.
+    if (read && !m_prepared->readsOnly) {
+        if (m_slot)
+            ConnectionData::giveBack(*m_slot, std::move(m_prepared));
+        throw notARead(sql);
     }
     m_stmt = m_prepared->stmt;
     ++cd.activeStatements;
 }
 
-void Statement::prepare(const QString &sql, bool persistent)
+TvError Statement::notARead(const QString &sql)
+{
+    return TvError(DataError::NotSupported,
+                   QStringLiteral("O citire nu poate modifica baza de date sau legatura cu ea; comanda nu s-a executat: %1").arg(sql));
+}
+
+void Statement::prepare(const QString &sql, bool persistent, bool read)
 {
     sqlite3 *db = m_connection.handle();
     m_prepared = std::make_unique<PreparedStatement>();
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db, text.constData(), int(text.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
-                                      &m_prepared->stmt, &tail);
+    bool refused = false;
+    const int rc = ConnectionData::prepare(db, text, persistent ? SQLITE_PREPARE_PERSISTENT : 0, *m_prepared, &tail, read, &refused);
+    if (refused)
+        throw notARead(sql);
     if (rc != SQLITE_OK)
         throwSqliteError(db, rc);
     if (!m_prepared->stmt)
         throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL este gol"));
-    if (tail) {
-        sqlite3_stmt *next = nullptr;
-        const char *rest = tail;
-        const int rc2 = sqlite3_prepare_v2(db, rest, -1, &next, &tail);
-        const bool more = rc2 != SQLITE_OK || next != nullptr;
-        sqlite3_finalize(next);
-        if (more)
+    if (tail && *tail) {
+        // Only looked at, never run: what would act as it is prepared (a PRAGMA that sets) is
+        // refused there.
+        PreparedStatement next;
+        const int rc2 = ConnectionData::prepare(db, QByteArray(tail), 0, next, nullptr, true);
+        if (rc2 != SQLITE_OK || next.stmt)
             throw TvError(SQLITE_ERROR, QStringLiteral("Textul SQL are mai multe instructiuni"));
     }
 }

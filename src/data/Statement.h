@@ -11,6 +11,7 @@ struct sqlite3_stmt;
 struct PreparedStatement;
 struct KeptSlot;
 struct DeclType;
+class TvError;
 
 // One statement with its values bound, for callers that step through a result themselves. A
 // statement is prepared once per connection and kept there: when this object goes it is reset
@@ -21,10 +22,14 @@ public:
     // Once: prepared for this object alone and finalised with it (statements that change the
     // structure are never kept).
     enum class Reuse { Kept, Once };
+    // Read: the statement of a read (query, scalar, a recordset), which only reads. One that writes
+    // or changes the connection (a PRAGMA that sets, a transaction's control, ATTACH, DETACH) is
+    // refused before it acts (TvError 3251): a PRAGMA that sets acts as it is prepared.
+    enum class Access { Any, Read };
     // Prepares one statement, or takes up the kept one (throws TvError on invalid SQL or on more
     // than one statement).
     Statement(const Connection &connection, const QString &sql);
-    Statement(const Connection &connection, const QString &sql, Reuse reuse);
+    Statement(const Connection &connection, const QString &sql, Reuse reuse, Access access = Access::Any);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -49,7 +54,8 @@ public:
     PreparedStatement &prepared() const { return *m_prepared; }
 
 private:
-    void prepare(const QString &sql, bool persistent);
+    void prepare(const QString &sql, bool persistent, bool read);
+    static TvError notARead(const QString &sql);
     Connection m_connection;
     std::unique_ptr<PreparedStatement> m_prepared;
     sqlite3_stmt *m_stmt = nullptr;

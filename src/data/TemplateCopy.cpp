@@ -4,6 +4,7 @@
 #include "DeclType.h"
 #include "FileUtil.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "TableDefinition.h"
 #include "TemplateDb.h"
 #include "TvError.h"
@@ -24,14 +25,14 @@ struct DbCloser {
 using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 
-// A failure told in the user's words where it is one of the file (a schema SQLite cannot read is a
-// damaged file, whatever its code); SQLite's own text only for what no user causes.
+// A failure told in the user's words: what befell the file where it is one of the file (a schema
+// SQLite cannot read is a damaged file, whatever its code), else what SQLite refused.
 [[noreturn]] void fail(sqlite3 *db, int rc, const QString &path)
 {
     const QString sqliteText = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
     const QString message = FileUtil::databaseErrorText(kind, path);
-    throw TvError(rc & 0xff, message.isEmpty() ? sqliteText + QStringLiteral(": ") + QDir::toNativeSeparators(path) : message);
+    throw TvError(rc & 0xff, message.isEmpty() ? SqliteText::of(db, rc) + QStringLiteral(": ") + QDir::toNativeSeparators(path) : message);
 }
 
 // SQLite's precautions for a file of unknown origin: no schema trick, and no function of ours

@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "SchemaSql.h"
 #include "SqlFunctions.h"
+#include "SqliteText.h"
 #include "TvError.h"
 
 #include <QDir>
@@ -28,14 +29,14 @@ struct StmtFinalizer {
 
 [[noreturn]] void fail(sqlite3 *db, const QString &what)
 {
-    throw TvError(kDbError, what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)));
+    throw TvError(kDbError, what + QStringLiteral(": ") + SqliteText::of(db, SQLITE_ERROR));
 }
 
 void exec(sqlite3 *db, const char *sql, const QString &what)
 {
     char *message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        const QString text = SqliteText::of(sqlite3_extended_errcode(db), QString::fromUtf8(message ? message : sqlite3_errmsg(db)));
         sqlite3_free(message);
         throw TvError(kDbError, what + QStringLiteral(": ") + text);
     }

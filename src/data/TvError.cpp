@@ -1,7 +1,14 @@
 #include "TvError.h"
 
 #include "DataError.h"
+#include "FileUtil.h"
 #include "MessagePresenter.h"
+#include "SqliteText.h"
+
+#include <QDir>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 TvError::TvError(long number, const QString &description)
     : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
@@ -27,7 +34,17 @@ QString descriptionOf(const std::exception &e)
 {
     if (auto *t = dynamic_cast<const TvError *>(&e))
         return t->description();
-    return QString::fromUtf8(e.what());
+    // The C++ library's own texts are English and speak of its insides: the clerk is told what
+    // befell the program, a file's failure by its reason.
+    if (dynamic_cast<const std::bad_alloc *>(&e))
+        return QStringLiteral("Memorie insuficienta");
+    if (auto *f = dynamic_cast<const std::filesystem::filesystem_error *>(&e)) {
+        const QString path = QDir::toNativeSeparators(QString::fromStdString(f->path1().string()));
+        return FileUtil::errnoText(f->code().value()) + (path.isEmpty() ? QString() : QStringLiteral(": ") + path);
+    }
+    if (auto *s = dynamic_cast<const std::system_error *>(&e))
+        return FileUtil::errnoText(s->code().value());
+    return QStringLiteral("Eroare interna a programului");
 }
 
 QString shortText(const std::exception &e)
@@ -37,8 +54,7 @@ QString shortText(const std::exception &e)
 
 bool isUniqueViolation(long number, const QString &description)
 {
-    // SQLite names the kind of constraint in its message: "UNIQUE constraint failed: ...".
-    return number == DataError::Constraint && description.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive);
+    return number == DataError::Constraint && SqliteText::isUnique(description);
 }
 
 bool isUniqueViolation(const std::exception &e)

@@ -63,7 +63,7 @@ void UpdatableRecordset::setConflictMessage(const QString &message)
 void UpdatableRecordset::checkChangedFieldsOnly(const QString &reason)
 {
     if (reason.trimmed().isEmpty())
-        throw TvError(DataError::OutOfRange, QStringLiteral("A recordset written by its changed fields alone must say why."));
+        throw TvError(DataError::OutOfRange, QStringLiteral("Un set de randuri scris doar pe campurile schimbate trebuie sa spuna de ce."));
     data().wholeRowCheck = false;
     data().keyOnlyReason = reason;
 }

@@ -12,12 +12,12 @@ namespace {
 
 TvError invalidNull()
 {
-    return TvError(DataError::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+    return TvError(DataError::InvalidUseOfNull, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
 }
 
 TvError typeMismatch()
 {
-    return TvError(DataError::TypeMismatch, QStringLiteral("Type mismatch"));
+    return TvError(DataError::TypeMismatch, QStringLiteral("Valoare de alt tip decat cel cerut"));
 }
 
 QString numberText(double d)
@@ -181,7 +181,7 @@ qint64 Value::toLongLong() const
         return m_v.toLongLong();
     const double d = toDouble();
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-        throw TvError(DataError::Overflow, QStringLiteral("Overflow"));
+        throw TvError(DataError::Overflow, QStringLiteral("Numarul este prea mare"));
     const double f = std::floor(d);
     const double diff = d - f;
     double r = diff < 0.5 ? f : diff > 0.5 ? f + 1 : (std::fmod(f, 2.0) == 0 ? f : f + 1);

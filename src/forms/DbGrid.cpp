@@ -315,7 +315,7 @@ QString DbGrid::captionOf(int index) const
 DbGridColumn &DbGrid::column(int index)
 {
     if (index < 0 || index >= columnCount())
-        throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: column %1").arg(index));
+        throw TvError(DataError::ItemNotFound, QStringLiteral("Coloana %1 nu exista in colectie").arg(index));
     return *m_columns[size_t(index)];
 }
 
@@ -324,7 +324,7 @@ DbGridColumn &DbGrid::column(const QString &dataField)
     for (const auto &c : m_columns)
         if (c->dataField().compare(dataField, Qt::CaseInsensitive) == 0)
             return *c;
-    throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(dataField));
+    throw TvError(DataError::ItemNotFound, QStringLiteral("Elementul %1 nu exista in colectie").arg(dataField));
 }
 
 void DbGrid::setAllowAddNew(bool allow)
@@ -455,7 +455,7 @@ Value DbGrid::cellValue(int col) const
 void DbGrid::setCellValue(int col, const Value &value)
 {
     if (!m_updatable)
-        throw TvError(DataError::NotSupported, QStringLiteral("The grid's data source cannot be changed"));
+        throw TvError(DataError::NotSupported, QStringLiteral("Sursa de date a grilei nu poate fi schimbata"));
     int r = row();
     if (m_model->isNewRowLine(r)) {
         r = m_rsModel->addRow();
@@ -463,7 +463,7 @@ void DbGrid::setCellValue(int col, const Value &value)
         moveCurrentQuietly(m_model->index(r, std::max(0, this->col())));
     }
     if (r < 0 || r >= rowCount())
-        throw TvError(DataError::NoCurrentRecord, QStringLiteral("No current record."));
+        throw TvError(DataError::NoCurrentRecord, QStringLiteral("Nu exista un rand curent."));
     m_rsModel->setData(m_rsModel->index(r, col), QVariant::fromValue(value), RecordsetModel::ValueRole);
     m_dirtyRow = r;
     if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col) {
@@ -923,7 +923,7 @@ bool DbGrid::deleteSelectedRows()
                 m_rsModel->cancelRow(r);
                 m_dirtyRow = -1;
             }
-            m_rsModel->removeRows(r, 1);
+            m_rsModel->deleteRows(r, 1);
         }
     } catch (const std::exception &e) {
         raiseError(DbGridError::RowNotWritten, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));

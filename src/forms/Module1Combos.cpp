@@ -18,7 +18,7 @@ void bindList(QComboBox *dc, const BoundListQuery &query, const QString &procedu
 {
     try {
         if (!dc)
-            throw TvError(DataError::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+            throw TvError(DataError::ObjectNotSet, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
         const Recordset rs = Connection::openConnectionString(gConnectionString).query(query.sql);
         const int shown = rs.fieldIndex(query.listField);
         const int bound = rs.fieldIndex(query.boundColumn);

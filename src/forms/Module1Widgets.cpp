@@ -27,7 +27,7 @@ void LoadDataCombo(QComboBox *combo, const std::function<Recordset()> &rows, con
 {
     try {
         if (!combo)
-            throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
         Recordset rs = rows();
         const int shown = rs.fieldIndex(listField);
         const int bound = rs.fieldIndex(boundColumn);
@@ -93,7 +93,7 @@ void ScaleGrid(QTableView *grid)
     int line = 10;
     try {
         if (!grid)
-            throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
         line = 20;
         QHeaderView *header = grid->horizontalHeader();
         QList<double> widths;

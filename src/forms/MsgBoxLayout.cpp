@@ -1,6 +1,7 @@
 #include "MsgBoxLayout.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace MsgBoxLayoutRules {
 
@@ -117,6 +118,31 @@ MsgBoxLayout computeMsgBoxLayout(const MsgBoxLayoutInput &in)
     int W = ButtonWidth;
     MsgBoxLayout out;
 
+    // The prompt keeps its own lines while the window fits the screen; one wider than the room
+    // left beside the icon is broken into lines that fit, and one still taller than the room
+    // above the buttons scrolls, so every word of it can be read.
+    const bool iconShown = (in.buttons & 0x70) != 0;
+    const int iconRoom = iconShown ? in.iconSize + M : 0;
+    int labelWidth = in.labelWidth;
+    int labelHeight = in.labelHeight;
+    int textHeight = labelHeight;
+    bool scrolls = false;
+    const int widthRoom = in.maxInnerWidth - 2 * M - iconRoom;
+    if (in.maxInnerWidth > 0 && in.wrapText && labelWidth > widthRoom && widthRoom > 0) {
+        std::tie(labelWidth, labelHeight) = in.wrapText(widthRoom);
+        textHeight = labelHeight;
+    }
+    const int heightRoom = in.maxInnerHeight - H - 3 * M;
+    if (in.maxInnerHeight > 0 && in.wrapText && labelHeight > heightRoom && heightRoom > 0) {
+        scrolls = true;
+        // Beside the scroll bar, broken again only where the two do not fit the room together.
+        const int textRoom = std::max(M, std::min(labelWidth, (widthRoom > 0 ? widthRoom : labelWidth + in.scrollBarWidth) - in.scrollBarWidth));
+        int textWidth = 0;
+        std::tie(textWidth, textHeight) = in.wrapText(textRoom);
+        labelWidth = textWidth + in.scrollBarWidth;
+        labelHeight = heightRoom;
+    }
+
     // A caption that does not fit widens every button and the pass starts again; each restart
     // makes the failing caption fit, the cap only guards against a measure that keeps changing.
     for (int pass = 0; pass < 32; ++pass) {
@@ -124,9 +150,13 @@ MsgBoxLayout computeMsgBoxLayout(const MsgBoxLayoutInput &in)
         out.restarts = pass;
         out.pictureLoads.append({OkPicture, 60});
 
-        out.iconShown = (in.buttons & 0x70) != 0;
+        out.iconShown = iconShown;
         const int iconSize = out.iconShown ? in.iconSize : 0;
-        out.innerHeight = std::max(in.labelHeight, iconSize) + H + 3 * M;
+        out.labelWidth = labelWidth;
+        out.labelHeight = labelHeight;
+        out.labelScrolls = scrolls;
+        out.textHeight = textHeight;
+        out.innerHeight = std::max(labelHeight, iconSize) + H + 3 * M;
         out.height = out.innerHeight + in.frameHeight;
         const int top = out.innerHeight - M - H;
 
@@ -160,7 +190,7 @@ MsgBoxLayout computeMsgBoxLayout(const MsgBoxLayoutInput &in)
         }
         const int n = int(out.buttons.size());
 
-        out.innerWidth = (out.iconShown ? 3 * M : 2 * M) + iconSize + in.labelWidth;
+        out.innerWidth = (out.iconShown ? 3 * M : 2 * M) + iconSize + labelWidth;
         out.innerWidth = std::max(out.innerWidth, n * W + (n - 1) * ButtonGap + 2 * M);
         out.width = out.innerWidth + in.frameWidth;
 

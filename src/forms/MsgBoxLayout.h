@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 // One command button of the program's message box, in twips.
 struct MsgBoxButton {
@@ -32,6 +33,13 @@ struct MsgBoxLayoutInput {
     int frameHeight = 0;
     int iconSize = 480;
     std::function<int(const QString &)> textWidth;   // width of a caption in twips
+    // The room the screen leaves for the window's inner size; 0: no limit. A prompt wider than
+    // its room is laid out again in lines that fit (wrapText: its size at a width, in twips); one
+    // taller than its room scrolls, beside a scroll bar of scrollBarWidth.
+    int maxInnerWidth = 0;
+    int maxInnerHeight = 0;
+    std::function<std::pair<int, int>(int width)> wrapText;
+    int scrollBarWidth = 0;
 };
 
 // The worked-out message box: outer and inner window size, icon, prompt and button row.
@@ -46,6 +54,10 @@ struct MsgBoxLayout {
     int iconTop = 0;
     int labelLeft = 0;
     int labelTop = 0;
+    int labelWidth = 0;                       // the prompt's place; its text, when it scrolls,
+    int labelHeight = 0;                      // is textHeight high beside the scroll bar
+    bool labelScrolls = false;
+    int textHeight = 0;
     QList<MsgBoxButton> buttons;
     QList<int> tabOrder;                      // button indexes, first one has the focus
     int focusIndex = 0;

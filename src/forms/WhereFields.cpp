@@ -38,7 +38,7 @@ WhereField &WhereFields::item(const QString &name)
 {
     const int i = indexOf(name);
     if (i < 0)
-        throw TvError(DataError::ItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(name));
+        throw TvError(DataError::ItemNotFound, QStringLiteral("Elementul %1 nu exista in colectie").arg(name));
     return m_fields[i];
 }
 

@@ -1,5 +1,6 @@
 #include "WidgetMessagePresenter.h"
 
+#include "MessageText.h"
 #include "MsgBoxLayout.h"
 #include "TvError.h"
 #include "WindowHost.h"
@@ -13,11 +14,16 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <memory>
 
 namespace {
 
 QString gPicturesFolder;
+
+// What a window's frame and title take beside its inner size, with a margin to the screen's edge.
+const QSize kScreenMargin(48, 96);
 
 // The window the box is centred on: the modal window on top, else the active one.
 QWidget *owner()
@@ -107,8 +113,9 @@ int WidgetMessagePresenter::presentExtended(const MessageRequest &request)
         QHash<QString, QPixmap> pictures;
         pictures.insert(QStringLiteral("OK.bmp"), loadPicture(QStringLiteral("OK.bmp")));
         dlg->setProgID(6);
-        dlg->lblMsg()->setText(request.prompt);
-        const QSize label = dlg->lblMsg()->sizeHint();
+        auto *text = static_cast<MessageText *>(dlg->lblMsg());
+        text->setText(request.prompt);
+        const QSize label = text->sizeHint();
 
         // A caption must leave room for the button's picture beside it.
         const QFontMetrics metrics(dlg->font());
@@ -121,6 +128,18 @@ int WidgetMessagePresenter::presentExtended(const MessageRequest &request)
         in.textWidth = [&metrics, pictureRoom](const QString &caption) {
             return (metrics.horizontalAdvance(caption) + pictureRoom) * MsgBoxLayoutRules::TwipsPerPixel;
         };
+        // The box fits the screen it is shown on, its frame and a margin around it included.
+        const QScreen *screen = dlg->parentWidget() ? dlg->parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            in.maxInnerWidth = std::max(0, room.width() - kScreenMargin.width()) * MsgBoxLayoutRules::TwipsPerPixel;
+            in.maxInnerHeight = std::max(0, room.height() - kScreenMargin.height()) * MsgBoxLayoutRules::TwipsPerPixel;
+        }
+        in.wrapText = [text](int width) {
+            const QSize size = text->sizeForWidth(width / MsgBoxLayoutRules::TwipsPerPixel);
+            return std::pair<int, int>(size.width() * MsgBoxLayoutRules::TwipsPerPixel, size.height() * MsgBoxLayoutRules::TwipsPerPixel);
+        };
+        in.scrollBarWidth = dlg->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * MsgBoxLayoutRules::TwipsPerPixel;
         const MsgBoxLayout layout = computeMsgBoxLayout(in);
 
         for (const MsgBoxPictureLoad &load : layout.pictureLoads) {

@@ -25,12 +25,12 @@ const char *const kTagProperty = "Tag";
 
 TvError noSuchProperty()
 {
-    return TvError(438, QStringLiteral("Object doesn't support this property or method"));
+    return TvError(438, QStringLiteral("Obiectul nu are aceasta proprietate sau metoda"));
 }
 
 TvError invalidPropertyValue()
 {
-    return TvError(380, QStringLiteral("Invalid property value"));
+    return TvError(380, QStringLiteral("Valoare nepermisa pentru proprietate"));
 }
 
 bool isEmptyText(const Value &v)
@@ -121,7 +121,7 @@ double parseNumber(const QString &text)
 {
     double d = 0;
     if (!VbMath::parseLocaleNumber(text, &d))
-        throw TvError(13, QStringLiteral("Type mismatch"));
+        throw TvError(13, QStringLiteral("Valoare de alt tip decat cel cerut"));
     return d;
 }
 
@@ -211,7 +211,7 @@ void cBoundForm::Recordset2Prop(const Recordset &recordset, QObject *oObject)
             return;
         line = 20;
         if (!oObject)
-            throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
         for (int i = 1; i < recordset.fieldCount(); ++i) {
             line = 30;
             const QString name = recordset.field(i).name;
@@ -261,7 +261,7 @@ void cBoundForm::setTag(QObject *control, const QString &tag)
 void cBoundForm::setControlProperty(QWidget *control, const QString &property, const Value &value)
 {
     if (!control)
-        throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
     const QString p = property.toLower();
     const bool isText = p == QLatin1String("text");
     try {
@@ -345,7 +345,7 @@ void cBoundForm::setControlProperty(QWidget *control, const QString &property, c
 Value cBoundForm::controlProperty(const QWidget *control, const QString &property)
 {
     if (!control)
-        throw TvError(91, QStringLiteral("Object variable or With block variable not set"));
+        throw TvError(91, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
     const QString p = property.toLower();
     const bool isText = p == QLatin1String("text");
     if (auto *date = qobject_cast<const NullableDateEdit *>(control)) {

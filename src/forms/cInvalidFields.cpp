@@ -5,7 +5,7 @@
 cInvalidField &cInvalidFields::Item(int position)
 {
     if (position < 1 || position > Count())
-        throw TvError(9, QStringLiteral("Subscript out of range"));
+        throw TvError(9, QStringLiteral("Indice in afara limitelor"));
     return m_items[position - 1];
 }
 
@@ -28,7 +28,7 @@ void cInvalidFields::Add(const cInvalidField &field)
 {
     const QString key = field.Name().toLower();
     if (m_keys.contains(key))
-        throw TvError(457, QStringLiteral("This key is already associated with an element of this collection"));
+        throw TvError(457, QStringLiteral("Cheia este deja a altui element din colectie"));
     m_keys.insert(key, int(m_items.size()));
     m_items.append(field);
 }
@@ -46,6 +46,6 @@ int cInvalidFields::indexOfKey(const QString &key) const
 {
     const auto it = m_keys.constFind(key.toLower());
     if (it == m_keys.constEnd())
-        throw TvError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw TvError(5, QStringLiteral("Apel sau argument nepermis"));
     return *it;
 }

@@ -25,7 +25,7 @@ QList<cValidate::ColumnRule> cValidate::readColumnRules() const
 {
     const Connection db = Connection::open(gCaleBazaDate + gNumeBD);
     if (m_sqlTable.trimmed().isEmpty())
-        throw TvError(5, QStringLiteral("Invalid procedure call or argument"));
+        throw TvError(5, QStringLiteral("Apel sau argument nepermis"));
     QList<ColumnRule> rules;
     for (const TableMetadata::ResultColumn &c : TableMetadata::resultColumns(db, m_sqlTable))
         rules.append({c.name, c.required, c.allowZeroLength});

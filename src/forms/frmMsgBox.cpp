@@ -1,7 +1,11 @@
 #include "frmMsgBox.h"
 
+#include "MessageText.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 
 namespace {
 
@@ -29,11 +33,8 @@ frmMsgBox::frmMsgBox(QWidget *parent)
     m_imgMsg->setGeometry(px(MsgBoxLayoutRules::Margin), px(MsgBoxLayoutRules::Margin), px(480), px(480));
     m_imgMsg->setAlignment(Qt::AlignCenter);
 
-    m_lblMsg = new QLabel(this);
+    m_lblMsg = new MessageText(this);
     m_lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    m_lblMsg->setTextFormat(Qt::PlainText);
-    m_lblMsg->setWordWrap(false);
-    m_lblMsg->setTextInteractionFlags(Qt::NoTextInteraction);
     m_lblMsg->setAutoFillBackground(true);
     m_lblMsg->move(px(MsgBoxLayoutRules::Margin), px(MsgBoxLayoutRules::Margin));
 
@@ -166,8 +167,24 @@ void frmMsgBox::applyLayout(const MsgBoxLayout &layout, const QHash<QString, QPi
     m_imgMsg->setGeometry(px(layout.iconLeft), px(layout.iconTop), px(480), px(480));
     m_imgMsg->setPixmap(pictures.value(layout.iconFile));
 
-    m_lblMsg->adjustSize();
-    m_lblMsg->move(px(layout.labelLeft), px(layout.labelTop));
+    const QRect place(px(layout.labelLeft), px(layout.labelTop), px(layout.labelWidth), px(layout.labelHeight));
+    if (layout.labelScrolls) {
+        // Taller than the screen leaves room for: the prompt scrolls in its place.
+        if (!m_scroll) {
+            m_scroll = new QScrollArea(this);
+            m_scroll->setObjectName(QStringLiteral("scrMsg"));
+            m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m_scroll->setWidget(m_lblMsg);
+            m_scroll->viewport()->setAutoFillBackground(false);
+        }
+        m_scroll->setGeometry(place);
+        m_lblMsg->resize(place.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent), px(layout.textHeight));
+        m_scroll->show();
+    } else {
+        m_lblMsg->setGeometry(place);
+    }
 
     setNButtons(int(layout.buttons.size()));
     for (int i = 0; i < layout.buttons.size(); ++i) {

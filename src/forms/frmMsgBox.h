@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The program's own message box: a white window with an icon, the prompt and a row of buttons
 // with pictures; MsgBoxEx builds one for each call.
@@ -58,7 +59,8 @@ private:
     void cmdBtn_Click(QPushButton *button);
 
     QLabel *m_imgMsg = nullptr;
-    QLabel *m_lblMsg = nullptr;
+    QLabel *m_lblMsg = nullptr;          // a MessageText
+    QScrollArea *m_scroll = nullptr;     // made only for a prompt taller than the screen's room
     QList<QPushButton *> m_cmdBtn;
     QVariant m_btnPressed;
     QVariant m_progId;

@@ -242,7 +242,7 @@ cBLLFacturaImport::Regula frmFacturaImport::regulaRandului() const
 cBLLFacturaImport::PretLinie frmFacturaImport::pretuieste(cBLLFacturaImport::Regula regula)
 {
     if (regula == cBLLFacturaImport::Regula::Tarif && oFactura.ID_Tarif() == 0)
-        throw TvError(94, QStringLiteral("Invalid use of Null"));
+        throw TvError(94, QStringLiteral("Valoare lipsa (Null) unde se cere o valoare"));
     cBLLFacturaImport::Linie l;
     l.ID_Articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
     l.Cant = number(grdDetalii->column(QStringLiteral("Cant")).value());

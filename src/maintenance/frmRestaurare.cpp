@@ -33,12 +33,10 @@ frmRestaurare::FileDialog &fileDialogHook()
     return hook;
 }
 
+// Told in the program's words, as every other window's failure is.
 void reportError(const std::exception &e, const QString &procedure, int line)
 {
-    MsgBoxEx(QStringLiteral("Error %1 (%2) in procedure %3 of Form frmRestaurare Linia: %4")
-                 .arg(ErrorReport::numberOf(e))
-                 .arg(ErrorReport::descriptionOf(e), procedure)
-                 .arg(line));
+    ErrorReport::report(e, procedure, QStringLiteral("Form frmRestaurare"), line);
 }
 
 QLineEdit *lockedBox(QWidget *parent, const QString &name)

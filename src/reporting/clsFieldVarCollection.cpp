@@ -18,7 +18,7 @@ int clsFieldVarCollection::indexOf(const QString &nume) const
 void clsFieldVarCollection::Add(const clsFieldVarDescription &item)
 {
     if (Contains(item.Nume))
-        throw TvError(DuplicateKey, QStringLiteral("This key is already associated with an element of this collection"));
+        throw TvError(DuplicateKey, QStringLiteral("Cheia este deja a altui element din colectie"));
     m_items.append(item);
 }
 
@@ -30,7 +30,7 @@ void clsFieldVarCollection::Add(const QString &nume, int tip, const Value &valoa
 const clsFieldVarDescription &clsFieldVarCollection::Item(int index) const
 {
     if (index < 0 || index >= m_items.size())
-        throw TvError(SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        throw TvError(SubscriptOutOfRange, QStringLiteral("Indice in afara limitelor"));
     return m_items[index];
 }
 
@@ -38,7 +38,7 @@ const clsFieldVarDescription &clsFieldVarCollection::Item(const QString &nume) c
 {
     const int i = indexOf(nume);
     if (i < 0)
-        throw TvError(InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+        throw TvError(InvalidArgument, QStringLiteral("Apel sau argument nepermis"));
     return m_items[i];
 }
 
@@ -46,6 +46,6 @@ void clsFieldVarCollection::Remove(const QString &nume)
 {
     const int i = indexOf(nume);
     if (i < 0)
-        throw TvError(InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+        throw TvError(InvalidArgument, QStringLiteral("Apel sau argument nepermis"));
     m_items.removeAt(i);
 }

@@ -68,7 +68,7 @@ int columnOf(const Recordset &r, const QString &name)
     const int column = r.fieldIndex(name);
     if (column < 0)
         throw TvError(DataError::ItemNotFound,
-                      QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+                      QStringLiteral("Elementul cerut (dupa nume sau pozitie) nu exista in colectie."));
     return column;
 }
 
@@ -195,7 +195,7 @@ void clsListLabel::defineVariables(bool lDesign)
         Value v = extra.Valoare;
         if (extra.ValueIsInChild) {
             if (rsChild.isNone())
-                throw TvError(DataError::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+                throw TvError(DataError::ObjectNotSet, QStringLiteral("Obiectul nu este pregatit (nu a fost initializat)"));
             v = currentValue(rsChild, columnOf(rsChild, extra.Nume));
         }
         defineVariable(extra.Nume, v, extra.Tip, lDesign);

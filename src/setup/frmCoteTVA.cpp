@@ -131,7 +131,7 @@ void frmCoteTVA::Form_Load()
 void frmCoteTVA::loadRates(qint64 currentCod)
 {
     try {
-        datPrimaryRS = m_tabel.lista(QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD"));
+        datPrimaryRS = m_tabel.lista();
         grdDataGrid->setDataSource(datPrimaryRS);
         grdDataGrid->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
         grdDataGrid->column(QStringLiteral("COD")).setLocked(true);
@@ -174,7 +174,7 @@ void frmCoteTVA::cmdAdauga_Click()
 
     Value cod;
     try {
-        const BllResult r = m_tabel.adauga({{QStringLiteral("CONT"), Value(cont)}, {QStringLiteral("PROCENT"), Value(procent)}}, &cod);
+        const BllResult r = m_tabel.adauga(cont, procent, &cod);
         if (!r) {
             MsgBoxEx(r.message, r.style);
             loadRates(-1);

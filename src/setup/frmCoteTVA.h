@@ -41,5 +41,5 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     UpdatableRecordset datPrimaryRS;
-    TabelSetup m_tabel = TabelSetup::coteTVA();
+    TabelSetup::CoteTVA m_tabel;
 };

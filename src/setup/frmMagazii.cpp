@@ -88,7 +88,7 @@ void frmMagazii::Form_Load()
 
 void frmMagazii::refresh()
 {
-    datPrimaryRS = m_tabel.lista(QStringLiteral("SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY DENUMIRE"));
+    datPrimaryRS = m_tabel.lista();
     grdDataGrid->setDataSource(datPrimaryRS);
     grdDataGrid->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
     grdDataGrid->column(QStringLiteral("DENUMIRE")).setCaption(QStringLiteral("Denumire"));
@@ -141,7 +141,7 @@ void frmMagazii::cmdAdauga_Click()
             MsgBoxEx(TabelSetup::refuzMagazieExista(name), vbCritical);
             return;
         }
-        if (const BllResult r = m_tabel.adauga({{QStringLiteral("DENUMIRE"), Value(name)}}); !r) {
+        if (const BllResult r = m_tabel.adauga(name); !r) {
             refuza(r);
             return;
         }
@@ -158,7 +158,7 @@ void frmMagazii::cmdSalvare_Click()
         return;
     try {
         // Only the warehouse the list shows: refused when it was renamed or deleted elsewhere.
-        if (const BllResult r = m_tabel.modifica(datPrimaryRS, randAles(), {{QStringLiteral("DENUMIRE"), Value(name)}}); !r) {
+        if (const BllResult r = m_tabel.redenumeste(datPrimaryRS, randAles(), name); !r) {
             refuza(r);
             return;
         }

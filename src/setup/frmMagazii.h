@@ -34,7 +34,7 @@ private:
     void refuza(const BllResult &r);
 
     Recordset datPrimaryRS;
-    TabelSetup m_tabel = TabelSetup::magazii();
+    TabelSetup::Magazii m_tabel;
     DbGrid *grdDataGrid;
     QGroupBox *fraInput;
     QLineEdit *txtNume;

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -433,7 +434,19 @@ void frmParamSoc::Form_Load()
     } catch (const std::exception &e) {
         CursorForMessage normal;
         ErrorReport::report(e, QStringLiteral("Form_Load"), kForm, line);
+        // An empty window whose "Salvare" could save nothing is not left behind: it closes once
+        // it stands, after the message (a window being opened stands only once its host shows it).
+        m_loaded = false;
+        if (isVisible())
+            QTimer::singleShot(0, this, &QWidget::close);
     }
+}
+
+void frmParamSoc::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 
@@ -681,6 +694,8 @@ Value frmParamSoc::fieldValue(const Recordset &source, const QString &column)
 void frmParamSoc::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
+    // The rows it could not read, the parameters could not be read either: asked again they
+    // would only repeat the message.
+    if (event->isAccepted() && m_loaded)
         Module1::InitParaSoc();
 }

@@ -30,6 +30,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     enum Tab { TabSocietate, TabExercitiu, TabConturi, TabJurnale, TabComisionari };
@@ -98,4 +99,7 @@ private:
     UpdatableRecordset m_configurari;
     UpdatableRecordset m_docJurnal;
     QString m_tcost;
+    // False once the rows could not be read (the company's file replaced under the session): the
+    // window closes after its message, with nothing to save and no parameters to read again.
+    bool m_loaded = true;
 };

@@ -16,12 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-const QString kSql = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
-
-}
-
 frmTari::frmTari(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTari"));
@@ -88,7 +82,7 @@ void frmTari::Form_Load()
 
 void frmTari::refresh()
 {
-    datPrimaryRS = m_tabel.lista(kSql);
+    datPrimaryRS = m_tabel.lista();
     grdTari->setDataSource(datPrimaryRS);
     grdTari->column(QStringLiteral("COD_TARA")).setCaption(QStringLiteral("Cod"));
     grdTari->column(QStringLiteral("COD_TARA")).setLocked(true);
@@ -119,7 +113,7 @@ void frmTari::cmdAdauga_Click()
         return;
     Value code;
     try {
-        const BllResult r = m_tabel.adauga({{QStringLiteral("DEN_TARA"), Value(name)}, {QStringLiteral("DATA"), Value(Clock::today())}}, &code);
+        const BllResult r = m_tabel.adauga(name, Clock::today(), &code);
         refresh();
         if (!r) {
             MsgBoxEx(r.message, r.style);

@@ -27,7 +27,7 @@ private:
     void cmdIesire_Click();
 
     UpdatableRecordset datPrimaryRS;
-    TabelSetup m_tabel = TabelSetup::tari();
+    TabelSetup::Tari m_tabel;
     DbGrid *grdTari;
     QGroupBox *fraCC;
     QLineEdit *txtTitlu;

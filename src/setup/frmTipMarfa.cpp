@@ -52,7 +52,7 @@ frmTipMarfa::~frmTipMarfa() = default;
 void frmTipMarfa::Form_Load()
 {
     try {
-        m_rs = m_tabel.lista(QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa"));
+        m_rs = m_tabel.lista();
         TDBGrid->setDataSource(m_rs);
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setCaption(QStringLiteral("Cod"));
         TDBGrid->column(QStringLiteral("ID_TipMarfa")).setLocked(true);

@@ -22,7 +22,7 @@ private:
     void cmdEXit_Click();
 
     UpdatableRecordset m_rs;
-    TabelSetup m_tabel = TabelSetup::tipuriMarfa();
+    TabelSetup::TipuriMarfa m_tabel;
     DbGrid *TDBGrid;
     QWidget *pctForm;
     QPushButton *cmdEXit;

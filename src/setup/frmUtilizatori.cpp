@@ -8,7 +8,6 @@
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Lookups.h"
-#include "PasswordHash.h"
 #include "Session.h"
 #include "TvError.h"
 #include "WindowBorder.h"
@@ -148,7 +147,7 @@ void frmUtilizatori::formLoad()
 void frmUtilizatori::requery(const QString &numeToShow)
 {
     // The password column is never read into the window.
-    m_rs = m_tabel.lista(QStringLiteral("SELECT NUME, TIP FROM UTILIZATORI ORDER BY NUME"));
+    m_rs = m_tabel.lista();
     grdDataGrid->setDataSource(m_rs);
     if (numeToShow.isEmpty())
         return;
@@ -278,9 +277,7 @@ void frmUtilizatori::AdaugaUtilizator(const QString &nume, const QString &parola
     int line = 10;
     try {
         line = 20;
-        const BllResult r = m_tabel.adauga({{QStringLiteral("NUME"), Value(nume)},
-                                            {QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))},
-                                            {QStringLiteral("TIP"), Value::int16(qint16(tip))}});
+        const BllResult r = m_tabel.adauga(nume, parola, tip);
         line = 30;
         if (!r) {
             MsgBoxEx(r.message, r.style);
@@ -333,8 +330,7 @@ void frmUtilizatori::cmdParola_Click()
             return;
         line = 20;
         // Only the user the list shows, as read: one deleted and made again elsewhere keeps its password.
-        const BllResult r = m_tabel.modifica(grdDataGrid->recordset(), grdDataGrid->row(),
-                                             {{QStringLiteral("PAROLA"), Value(PasswordHash::hash(parola))}});
+        const BllResult r = m_tabel.schimbaParola(grdDataGrid->recordset(), grdDataGrid->row(), parola);
         line = 30;
         if (!r) {
             MsgBoxEx(r.message, r.style);

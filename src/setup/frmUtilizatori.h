@@ -48,5 +48,5 @@ private:
     QPushButton *cmdIesire = nullptr;
 
     UpdatableRecordset m_rs;
-    TabelSetup m_tabel = TabelSetup::utilizatori();
+    TabelSetup::Utilizatori m_tabel;
 };

@@ -192,7 +192,7 @@ void frmValute::Form_Load()
 void frmValute::loadCurrencies(const QString &current)
 {
     try {
-        adoValute = m_tabel.lista(QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD"));
+        adoValute = m_tabel.lista();
         Module1::PastreazaMarca(adoValute);
         grdValute->setDataSource(adoValute);
         grdValute->column(QStringLiteral("COD")).setCaption(QStringLiteral("Cod"));
@@ -297,7 +297,7 @@ void frmValute::addCurrency()
 bool frmValute::AdaugaValuta(const QString &cod, const QString &titlu)
 {
     try {
-        if (const BllResult r = m_tabel.adauga({{QStringLiteral("COD"), Value(cod)}, {QStringLiteral("TITLU"), Value(titlu)}}); !r) {
+        if (const BllResult r = m_tabel.adauga(cod, titlu); !r) {
             MsgBoxEx(r.message, r.style);
             loadCurrencies(m_codValuta);
             return false;

@@ -76,5 +76,5 @@ private:
     // The days whose every rate the rates grid shows, and the most rows its query takes (0: all).
     CursValutar::Acoperire m_acoperire;
     int m_limitaCursuri = 0;
-    TabelSetup m_tabel = TabelSetup::valute();
+    TabelSetup::Valute m_tabel;
 };

@@ -84,7 +84,7 @@ void frmVama::Form_Load()
 
 void frmVama::refresh()
 {
-    m_rs = m_tabel.lista(QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI"));
+    m_rs = m_tabel.lista();
     grdVama->setDataSource(m_rs);
     grdVama->column(QStringLiteral("cod_loc")).setCaption(QStringLiteral("Cod"));
     grdVama->column(QStringLiteral("cod_loc")).setLocked(true);
@@ -132,7 +132,7 @@ void frmVama::cmdAdauga_Click()
             return;
         }
         Value code;
-        if (const BllResult r = m_tabel.adauga({{QStringLiteral("den_loc"), Value(name)}}, &code); !r) {
+        if (const BllResult r = m_tabel.adauga(name, &code); !r) {
             // Another workstation added the same name since the check.
             MsgBoxEx(r.message, vbExclamation);
             refresh();

@@ -34,7 +34,7 @@ private:
     void grdVama_Error(DbGridError &error);
 
     UpdatableRecordset m_rs;
-    TabelSetup m_tabel = TabelSetup::vame();
+    TabelSetup::Vame m_tabel;
     DbGrid *grdVama;
     QFrame *fraDenumire;
     QLineEdit *txtDenumire;

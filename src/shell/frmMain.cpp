@@ -664,10 +664,7 @@ void frmMain::mnuRestaurare_Click()
     try {
         openWindow(QStringLiteral("frmRestaurare"), OpenMode::ModalOwned);
     } catch (const std::exception &e) {
-        MsgBoxEx(QStringLiteral("Error %1 (%2) in procedure mnuRestaurare_Click of Form frmMain Linia: %3")
-                     .arg(ErrorReport::numberOf(e))
-                     .arg(ErrorReport::descriptionOf(e))
-                     .arg(10));
+        ErrorReport::report(e, QStringLiteral("mnuRestaurare_Click"), kWhere, 10);
     }
 }
 

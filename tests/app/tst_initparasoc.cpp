@@ -218,9 +218,9 @@ private slots:
         QTest::addColumn<QString>("breakSql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("VENIT abc") << "UPDATE KO_PAR SET VENIT = 'abc'"
-                                   << "Eroare 13 - Type mismatch in procedura InitParaSoc din Module Module1 Linia: 4";
+                                   << "Eroare 13 - Valoare de alt tip decat cel cerut in procedura InitParaSoc din Module Module1 Linia: 4";
         QTest::newRow("VENIT 300") << "UPDATE KO_PAR SET VENIT = 300"
-                                   << "Eroare 6 - Overflow in procedura InitParaSoc din Module Module1 Linia: 4";
+                                   << "Eroare 6 - Numarul este prea mare in procedura InitParaSoc din Module Module1 Linia: 4";
         QTest::newRow("no KO_PAR row") << "DELETE FROM KO_PAR" << "Eroare 3021 - ";
         QTest::newRow("no KO_INFO row") << "DELETE FROM KO_INFO" << "Eroare 3021 - ";
         QTest::newRow("no KO_INCHIDERI") << "DROP TABLE KO_INCHIDERI" << "Linia: 13";

@@ -422,12 +422,12 @@ void tst_upgrade::valueThatDoesNotConvert_data()
     QTest::newRow("values that break a missing unique index")
         << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
         << "TM_STATIUNI" << "den_loc"
-        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
+        << "Eroare 19 - Valoare repetata in TM_STATIUNI.den_loc: exista deja un rand cu aceeasi valoare in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
     QTest::newRow("values that break an index an older program made not unique")
         << QStringLiteral("DROP INDEX idx_TM_STATIUNI_den_loc; CREATE INDEX idx_TM_STATIUNI_den_loc ON TM_STATIUNI (den_loc);"
                           "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad');")
         << "TM_STATIUNI" << "den_loc"
-        << "Eroare 19 - UNIQUE constraint failed: TM_STATIUNI.den_loc in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
+        << "Eroare 19 - Valoare repetata in TM_STATIUNI.den_loc: exista deja un rand cu aceeasi valoare in procedura CreateIndex din Class Module clsCompareBD Linia: 1";
 }
 
 // The field stays as it was (type and values), the other fields of its table and the rest of the
@@ -503,7 +503,7 @@ void tst_upgrade::failingTableIsRolledBackAndNotStamped()
     QVERIFY(!r.extended);
     QCOMPARE(r.buttons, int(vbCritical));
     QCOMPARE(r.title, QStringLiteral("ActualizareBD"));
-    QVERIFY2(r.prompt.startsWith(QStringLiteral("19 - CHECK constraint failed")), qPrintable(r.prompt));
+    QVERIFY2(r.prompt.startsWith(QStringLiteral("19 - Valoare nepermisa: nu respecta regula")), qPrintable(r.prompt));
     QVERIFY2(r.prompt.endsWith(QStringLiteral("(KO_INCHIDERI) : Eroare in actualizarea bazei de date !")), qPrintable(r.prompt));
 
     const Connection c = db();

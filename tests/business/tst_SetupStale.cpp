@@ -1,8 +1,10 @@
 #include "CompanyFixture.h"
 #include "CursValutar.h"
+#include "MessagePresenter.h"
 #include "PasswordHash.h"
 #include "TabelSetup.h"
 #include "TestSupport.h"
+#include "TvError.h"
 #include "cBLLFacturaFamilii.h"
 
 #include <QtTest>
@@ -34,14 +36,13 @@ struct StaleCase {
     std::function<BllResult(const Connection &)> run; // A reads, B writes, A writes
 };
 
-using Valori = TabelSetup::Valori;
-
 // A reads the table's list, B (another record on the same file) changes it, A deletes or changes
-// the row of the key it listed.
-BllResult stale(TabelSetup a, const QString &sql, const Value &key, const std::function<void()> &elsewhere,
-                const std::function<BllResult(TabelSetup &, const Recordset &, int)> &write)
+// the row of the key it listed, through the record of its table.
+template <typename Tabel>
+BllResult stale(Tabel a, const Value &key, const std::function<void()> &elsewhere,
+                const std::function<BllResult(Tabel &, UpdatableRecordset &, int)> &write)
 {
-    const Recordset list = a.lista(sql);
+    UpdatableRecordset list = a.lista();
     const int row = rowOf(list, key);
     if (row < 0)
         return BllResult::done();   // the case's own mistake: fails below
@@ -50,22 +51,24 @@ BllResult stale(TabelSetup a, const QString &sql, const Value &key, const std::f
     return write(a, list, row);
 }
 
-BllResult deleteRow(TabelSetup &t, const Recordset &list, int row)
+template <typename Tabel>
+BllResult deleteRow(Tabel &t, UpdatableRecordset &list, int row)
 {
     return t.sterge(list, row);
 }
 
-std::function<BllResult(TabelSetup &, const Recordset &, int)> rename(const QString &column, const QString &value)
+// The delete of a table whose grid deletes its rows itself, through the list the record opened.
+template <typename Tabel>
+BllResult gridDeletesRow(Tabel &, UpdatableRecordset &list, int row)
 {
-    return [column, value](TabelSetup &t, const Recordset &list, int row) { return t.modifica(list, row, {{column, Value(value)}}); };
+    try {
+        list.deleteRow(row);
+    } catch (const TvError &e) {
+        return BllResult::refused(e.description(), vbExclamation);
+    }
+    return BllResult::done();
 }
 
-const QString kCote = QStringLiteral("SELECT COD, CONT, PROCENT FROM KO_COTE ORDER BY COD");
-const QString kTari = QStringLiteral("SELECT COD_TARA, DEN_TARA, DATA FROM TM_TARI ORDER BY COD_TARA");
-const QString kVame = QStringLiteral("SELECT cod_loc, den_loc FROM TM_STATIUNI");
-const QString kMagazii = QStringLiteral("SELECT COD, DENUMIRE FROM G_MULTIMAGAZIE ORDER BY DENUMIRE");
-const QString kTipuri = QStringLiteral("SELECT ID_TipMarfa, Denumire FROM CV_TipMarfa");
-const QString kValute = QStringLiteral("SELECT COD, TITLU FROM KO_VAL ORDER BY COD");
 const QString kUseri = QStringLiteral("SELECT NUME, TIP FROM UTILIZATORI ORDER BY NUME");
 
 const QList<StaleCase> &cases()
@@ -75,98 +78,106 @@ const QList<StaleCase> &cases()
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (4, '4427', 24)")); },
          [](const Connection &c) {
              // The largest code comes back: max + 1.
-             return stale(TabelSetup::coteTVA(), kCote, Value(4), [&] {
+             return stale<TabelSetup::CoteTVA>({}, Value(4), [&] {
                  c.execute(QStringLiteral("DELETE FROM KO_COTE WHERE COD = 4"));
-                 TabelSetup::coteTVA().adauga({{QStringLiteral("CONT"), Value(QStringLiteral("4427"))}, {QStringLiteral("PROCENT"), Value(9)}});
+                 TabelSetup::CoteTVA().adauga(QStringLiteral("4427"), 9, nullptr);
                  QCOMPARE(c.scalar(QStringLiteral("SELECT PROCENT FROM KO_COTE WHERE COD = 4")).toInt(), 9);
-             }, deleteRow);
+             }, deleteRow<TabelSetup::CoteTVA>);
          }},
         {"VAT rate changed elsewhere", nullptr,
          [](const Connection &c) {
-             return stale(TabelSetup::coteTVA(), kCote, Value(2), [&] { c.execute(QStringLiteral("UPDATE KO_COTE SET PROCENT = 9 WHERE COD = 2")); },
-                          deleteRow);
+             return stale<TabelSetup::CoteTVA>({}, Value(2), [&] { c.execute(QStringLiteral("UPDATE KO_COTE SET PROCENT = 9 WHERE COD = 2")); },
+                                             deleteRow<TabelSetup::CoteTVA>);
          }},
         {"country renamed elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO TM_TARI (COD_TARA, DEN_TARA) VALUES (7, 'AUSTRIA')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::tari(), kTari, Value(7),
-                          [&] { c.execute(QStringLiteral("UPDATE TM_TARI SET DEN_TARA = 'UNGARIA' WHERE COD_TARA = 7")); }, deleteRow);
+             return stale<TabelSetup::Tari>({}, Value(7),
+                          [&] { c.execute(QStringLiteral("UPDATE TM_TARI SET DEN_TARA = 'UNGARIA' WHERE COD_TARA = 7")); },
+                          deleteRow<TabelSetup::Tari>);
          }},
         {"country deleted elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO TM_TARI (COD_TARA, DEN_TARA) VALUES (7, 'AUSTRIA')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::tari(), kTari, Value(7), [&] { c.execute(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = 7")); },
-                          deleteRow);
+             return stale<TabelSetup::Tari>({}, Value(7), [&] { c.execute(QStringLiteral("DELETE FROM TM_TARI WHERE COD_TARA = 7")); },
+                                          deleteRow<TabelSetup::Tari>);
          }},
         {"customs office renamed elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO TM_STATIUNI (cod_loc, den_loc) VALUES (4, 'ARAD')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::vame(), kVame, Value(4),
-                          [&] { c.execute(QStringLiteral("UPDATE TM_STATIUNI SET den_loc = 'ORADEA' WHERE cod_loc = 4")); }, deleteRow);
+             return stale<TabelSetup::Vame>({}, Value(4),
+                          [&] { c.execute(QStringLiteral("UPDATE TM_STATIUNI SET den_loc = 'ORADEA' WHERE cod_loc = 4")); },
+                          deleteRow<TabelSetup::Vame>);
          }},
         {"warehouse renamed elsewhere, renamed again",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO G_MULTIMAGAZIE (COD, DENUMIRE) VALUES (3, 'DEPOZIT A')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::magazii(), kMagazii, Value(3),
+             return stale<TabelSetup::Magazii>({}, Value(3),
                           [&] { c.execute(QStringLiteral("UPDATE G_MULTIMAGAZIE SET DENUMIRE = 'DEPOZIT B' WHERE COD = 3")); },
-                          rename(QStringLiteral("DENUMIRE"), QStringLiteral("DEPOZIT C")));
+                          [](TabelSetup::Magazii &t, UpdatableRecordset &list, int row) {
+                              return t.redenumeste(list, row, QStringLiteral("DEPOZIT C"));
+                          });
          }},
         {"warehouse deleted, its code taken by a new one",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO G_MULTIMAGAZIE (COD, DENUMIRE) VALUES (1, 'DEPOZIT A')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::magazii(), kMagazii, Value(1), [&] {
+             return stale<TabelSetup::Magazii>({}, Value(1), [&] {
                  c.execute(QStringLiteral("DELETE FROM G_MULTIMAGAZIE WHERE COD = 1"));
-                 TabelSetup::magazii().adauga({{QStringLiteral("DENUMIRE"), Value(QStringLiteral("DEPOZIT NOU"))}});
+                 TabelSetup::Magazii().adauga(QStringLiteral("DEPOZIT NOU"));
                  QCOMPARE(c.scalar(QStringLiteral("SELECT DENUMIRE FROM G_MULTIMAGAZIE WHERE COD = 1")).toString(),
                              QStringLiteral("DEPOZIT NOU"));
-             }, deleteRow);
+             }, deleteRow<TabelSetup::Magazii>);
          }},
         {"kind of goods renamed elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO CV_TipMarfa (ID_TipMarfa, Denumire) VALUES (6, 'TEXTILE')")); },
          [](const Connection &c) {
-             return stale(TabelSetup::tipuriMarfa(), kTipuri, Value(6),
-                          [&] { c.execute(QStringLiteral("UPDATE CV_TipMarfa SET Denumire = 'FIERO' WHERE ID_TipMarfa = 6")); }, deleteRow);
+             return stale<TabelSetup::TipuriMarfa>({}, Value(6),
+                          [&] { c.execute(QStringLiteral("UPDATE CV_TipMarfa SET Denumire = 'FIERO' WHERE ID_TipMarfa = 6")); },
+                          gridDeletesRow<TabelSetup::TipuriMarfa>);
          }},
         {"currency renamed elsewhere", nullptr,
          [](const Connection &c) {
-             return stale(TabelSetup::valute(), kValute, Value(QStringLiteral("USD")),
-                          [&] { c.execute(QStringLiteral("UPDATE KO_VAL SET TITLU = 'DOLAR' WHERE COD = 'USD'")); }, deleteRow);
+             return stale<TabelSetup::Valute>({}, Value(QStringLiteral("USD")),
+                          [&] { c.execute(QStringLiteral("UPDATE KO_VAL SET TITLU = 'DOLAR' WHERE COD = 'USD'")); },
+                          gridDeletesRow<TabelSetup::Valute>);
          }},
         {"user made again elsewhere: password",
          [](const Connection &c) {
              c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ion', ?, 2)"), {Value(PasswordHash::hash(QStringLiteral("a1")))});
          },
          [](const Connection &c) {
-             return stale(TabelSetup::utilizatori(), kUseri, Value(QStringLiteral("ion")), [&] {
+             return stale<TabelSetup::Utilizatori>({}, Value(QStringLiteral("ion")), [&] {
                  c.execute(QStringLiteral("DELETE FROM UTILIZATORI WHERE NUME = 'ion'"));
                  c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ion', ?, 2)"),
                            {Value(PasswordHash::hash(QStringLiteral("b2")))});
-             }, rename(QStringLiteral("PAROLA"), PasswordHash::hash(QStringLiteral("a3"))));
+             }, [](TabelSetup::Utilizatori &t, UpdatableRecordset &list, int row) {
+                 return t.schimbaParola(list, row, QStringLiteral("a3"));
+             });
          }},
         {"user made again elsewhere: delete",
          [](const Connection &c) {
              c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ion', ?, 2)"), {Value(PasswordHash::hash(QStringLiteral("a1")))});
          },
          [](const Connection &c) {
-             return stale(TabelSetup::utilizatori(), kUseri, Value(QStringLiteral("ion")), [&] {
+             return stale<TabelSetup::Utilizatori>({}, Value(QStringLiteral("ion")), [&] {
                  c.execute(QStringLiteral("DELETE FROM UTILIZATORI WHERE NUME = 'ion'"));
                  c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ION', ?, 1)"),
                            {Value(PasswordHash::hash(QStringLiteral("b2")))});
-             }, deleteRow);
+             }, deleteRow<TabelSetup::Utilizatori>);
          }},
         {"user listed after its password was read, password changed elsewhere",
          nullptr,
          [](const Connection &c) {
              // The window's list is read a moment after the columns it hides: a user made between
              // the two reads is shown with no password read beside it.
-             TabelSetup a = TabelSetup::utilizatori();
-             a.lista(kUseri);
+             TabelSetup::Utilizatori a;
+             a.lista();
              c.execute(QStringLiteral("INSERT INTO UTILIZATORI (NUME, PAROLA, TIP) VALUES ('ion', ?, 2)"),
                        {Value(PasswordHash::hash(QStringLiteral("a1")))});
              const Recordset list = c.query(kUseri);
              c.execute(QStringLiteral("UPDATE UTILIZATORI SET PAROLA = ? WHERE NUME = 'ion'"), {Value(PasswordHash::hash(QStringLiteral("b2")))});
              markBefore();
-             return a.modifica(list, rowOf(list, Value(QStringLiteral("ion"))), {{QStringLiteral("TIP"), Value(1)}});
+             return a.schimbaParola(list, rowOf(list, Value(QStringLiteral("ion"))), QStringLiteral("c3"));
          }},
         {"day's rate written elsewhere",
          [](const Connection &c) { c.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2026-03-02', 4.9)")); },
@@ -268,14 +279,13 @@ private slots:
     void rowAddedHereIsCompared()
     {
         const Connection c = m_db.fresh();
-        TabelSetup a = TabelSetup::utilizatori();
-        a.lista(kUseri);
-        QVERIFY(a.adauga({{QStringLiteral("NUME"), Value(QStringLiteral("ion"))},
-                          {QStringLiteral("PAROLA"), Value(PasswordHash::hash(QStringLiteral("a1")))},
-                          {QStringLiteral("TIP"), Value(2)}}));
+        TabelSetup::Utilizatori a;
+        a.lista();
+        QVERIFY(a.adauga(QStringLiteral("ion"), QStringLiteral("a1"), 1));
         const Recordset list = c.query(kUseri);
-        const BllResult r = a.modifica(list, rowOf(list, Value(QStringLiteral("ion"))), {{QStringLiteral("TIP"), Value(1)}});
+        const BllResult r = a.schimbaParola(list, rowOf(list, Value(QStringLiteral("ion"))), QStringLiteral("a2"));
         QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(PasswordHash::verify(QStringLiteral("a2"), c.scalar(QStringLiteral("SELECT PAROLA FROM UTILIZATORI WHERE NUME = 'ion'")).toString()));
         const Recordset again = c.query(kUseri);
         c.execute(QStringLiteral("UPDATE UTILIZATORI SET PAROLA = ? WHERE NUME = 'ion'"), {Value(PasswordHash::hash(QStringLiteral("b2")))});
         QCOMPARE(a.sterge(again, rowOf(again, Value(QStringLiteral("ion")))).message, TabelSetup::refuzModificat());

@@ -169,7 +169,7 @@ private slots:
         const QStringList linii = randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"});
         RecordingPresenter boxes;
         QVERIFY(!(scriere == QLatin1String("cota") ? f.SchimbaCotaTVA(255) : f.AddNoteContabile()));
-        QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("Eroare 6 - Overflow in procedura ") + procedura), qPrintable(boxes.lastPrompt()));
+        QVERIFY2(boxes.lastPrompt().startsWith(QStringLiteral("Eroare 6 - Numarul este prea mare in procedura ") + procedura), qPrintable(boxes.lastPrompt()));
         QCOMPARE(randuri(m_c, liniiSql, {"ID_Articol", "PretTFT", "TVA"}), linii);
         QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import")), 19);
         QCOMPARE(f.CotaTVA(), quint8(19));

@@ -275,7 +275,7 @@ private slots:
             QVERIFY2(m.prompt.startsWith(QStringLiteral("Factura nr. f9 din %1 (alfa-Beta SRL) are liniile insumate peste "
                                                         "suma maxima admisa").arg(zi)),
                      qPrintable(m.prompt));
-            QVERIFY2(!m.prompt.contains(QStringLiteral("Overflow")), qPrintable(m.prompt));
+            QVERIFY2(!m.prompt.contains(QStringLiteral("Numarul este prea mare")), qPrintable(m.prompt));
         }
     }
 

@@ -50,12 +50,12 @@ private slots:
         QTest::newRow("MAG_IN_GLINII used") << ldoc << "MAG_IN_GLINII" << "3" << Existence::Present << "";
         QTest::newRow("MAG_IN_GLINII unused") << ldoc << "MAG_IN_GLINII" << "4" << Existence::Absent << "";
         QTest::newRow("MAG_IN_GLINII not a number")
-            << ldoc << "MAG_IN_GLINII" << "3 OR 1=1" << Existence::Failed << "13 - Type mismatch -  Exista";
+            << ldoc << "MAG_IN_GLINII" << "3 OR 1=1" << Existence::Failed << "13 - Valoare de alt tip decat cel cerut -  Exista";
         const QString linii = "INSERT INTO KO_LINII (NDI, NRLINIE, TERT) VALUES (1, 1, 7)";
         QTest::newRow("TertiLinii used") << linii << "TertiLinii" << "7" << Existence::Present << "";
         QTest::newRow("TertiLinii unused") << linii << "TertiLinii" << "8" << Existence::Absent << "";
         QTest::newRow("TertiLinii not a number")
-            << linii << "TertiLinii" << "7') OR ('1'='1" << Existence::Failed << "13 - Type mismatch -  Exista";
+            << linii << "TertiLinii" << "7') OR ('1'='1" << Existence::Failed << "13 - Valoare de alt tip decat cel cerut -  Exista";
         const QString rate = "INSERT INTO KO_VAL2 VALUES ('EUR', '2007-03-01', 3.4)";
         QTest::newRow("Data recorded") << rate << "Data" << "01.03.2007" << Existence::Present << "";
         QTest::newRow("Data not recorded") << rate << "Data" << "02.03.2007" << Existence::Absent << "";

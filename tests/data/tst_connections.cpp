@@ -99,7 +99,10 @@ private slots:
     void cleanup() { Connection::closeAll(); }
 
     // A read never writes: write SQL handed to query, scalar or an updatable recordset's read is
-    // refused before it runs, whatever its spelling, and the table stays as it was.
+    // refused before it runs, whatever its spelling, and the table stays as it was. Nor does a
+    // read change the connection, which SQLite counts as reading: a PRAGMA that sets (the CHECKs
+    // or foreign keys off, the file locked for this workstation alone), a transaction's control,
+    // ATTACH and DETACH are refused alike, and the connection keeps its settings.
     void readsRefuseWriteSql_data()
     {
         QTest::addColumn<QString>("call");
@@ -110,6 +113,26 @@ private slots:
         QTest::newRow("scalar, a delete behind a WITH") << "scalar" << "WITH x AS (SELECT 1) DELETE FROM KO_TER";
         QTest::newRow("scalar, a pragma that writes") << "scalar" << "PRAGMA user_version = 7";
         QTest::newRow("updatable read, a delete") << "queryUpdatable" << "DELETE FROM KO_TER";
+        QTest::newRow("scalar, the CHECKs off") << "scalar" << "PRAGMA ignore_check_constraints = ON";
+        QTest::newRow("query, the foreign keys off") << "query" << "PRAGMA foreign_keys = OFF";
+        QTest::newRow("scalar, the foreign keys off as a call") << "scalar" << "PRAGMA foreign_keys(0)";
+        QTest::newRow("scalar, set in the main schema") << "scalar" << "PRAGMA main.synchronous = OFF";
+        QTest::newRow("query, locked for this workstation alone") << "query" << "PRAGMA locking_mode = EXCLUSIVE";
+        QTest::newRow("updatable read, the schema writable") << "queryUpdatable" << "PRAGMA writable_schema = ON";
+        QTest::newRow("scalar, the sync off") << "scalar" << "pragma SYNCHRONOUS=off";
+        QTest::newRow("scalar, a pragma that acts") << "scalar" << "PRAGMA optimize";
+        QTest::newRow("query, a pragma function that acts") << "query" << "SELECT * FROM pragma_optimize";
+        QTest::newRow("scalar, a transaction begun") << "scalar" << "BEGIN";
+        QTest::newRow("query, a transaction begun for writing") << "query" << "BEGIN IMMEDIATE";
+        QTest::newRow("scalar, a commit") << "scalar" << "COMMIT";
+        QTest::newRow("scalar, an end") << "scalar" << "END TRANSACTION";
+        QTest::newRow("query, a rollback") << "query" << "ROLLBACK";
+        QTest::newRow("scalar, a savepoint") << "scalar" << "SAVEPOINT alta";
+        QTest::newRow("scalar, a savepoint released") << "scalar" << "RELEASE alta";
+        QTest::newRow("query, another file attached") << "query" << "ATTACH 'atasat.mdb' AS alta";
+        QTest::newRow("scalar, a file detached") << "scalar" << "DETACH DATABASE main";
+        QTest::newRow("query, a pragma behind a select") << "query" << "SELECT 1; PRAGMA foreign_keys = OFF";
+        QTest::newRow("execute, a pragma behind an update") << "execute" << "UPDATE KO_TER SET SOLD = 1; PRAGMA ignore_check_constraints = 1";
     }
 
     void readsRefuseWriteSql()
@@ -119,19 +142,56 @@ private slots:
         const QString path = makeDatabase(QStringLiteral("readsrefuse.mdb"));
         const Connection cn = Connection::open(path);
         const QString before = cn.query(QStringLiteral("SELECT group_concat(Pk || COD || ifnull(SOLD, ''), ';') FROM KO_TER")).value(0).toString();
+        const QString settings = QStringLiteral(
+            "SELECT (SELECT foreign_keys FROM pragma_foreign_keys) || ' ' || (SELECT ignore_check_constraints FROM pragma_ignore_check_constraints) "
+            "|| ' ' || (SELECT locking_mode FROM pragma_locking_mode) || ' ' || (SELECT synchronous FROM pragma_synchronous) "
+            "|| ' ' || (SELECT writable_schema FROM pragma_writable_schema) || ' ' || (SELECT count(*) FROM pragma_database_list)");
+        const QString settingsBefore = cn.scalar(settings).toString();
         try {
             if (call == QLatin1String("query"))
                 cn.query(sql);
             else if (call == QLatin1String("scalar"))
                 cn.scalar(sql);
+            else if (call == QLatin1String("execute"))
+                cn.execute(sql);
             else
                 cn.queryUpdatable(sql);
-            QFAIL("the write ran");
+            QFAIL("the statement ran");
         } catch (const TvError &e) {
-            QCOMPARE(e.number(), long(DataError::NotSupported));
+            // A second statement is refused as such, whatever it is.
+            QCOMPARE(e.number(), sql.contains(QLatin1Char(';')) ? long(SQLITE_ERROR) : long(DataError::NotSupported));
         }
         QCOMPARE(cn.query(QStringLiteral("SELECT group_concat(Pk || COD || ifnull(SOLD, ''), ';') FROM KO_TER")).value(0).toString(), before);
         QCOMPARE(cn.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+        QCOMPARE(cn.scalar(settings).toString(), settingsBefore);
+        QCOMPARE(sqlite3_get_autocommit(cn.handle()), 1);
+        QVERIFY(!QFile::exists(QStringLiteral("atasat.mdb")));
+        // A write still takes the file for a moment only: another workstation reads it after.
+        cn.execute(QStringLiteral("UPDATE KO_TER SET SOLD = 1 WHERE Pk = 2"));
+        QCOMPARE(codes(path).size(), 3);
+    }
+
+    // What only reads still reads: a pragma's value, bare or through its function, and the
+    // structure of a table.
+    void readsOfPragmasStillRead_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a bare pragma") << "PRAGMA foreign_keys" << "1";
+        QTest::newRow("a pragma function") << "SELECT foreign_keys FROM pragma_foreign_keys" << "1";
+        QTest::newRow("the check of the file") << "PRAGMA integrity_check" << "ok";
+        QTest::newRow("a table's columns") << "SELECT group_concat(name) FROM pragma_table_info('KO_TER')" << "Pk,COD,DATA,SOLD";
+        QTest::newRow("the version") << "pragma user_version" << "0";
+        QTest::newRow("a plain select") << "SELECT count(*) FROM KO_TER" << "3";
+    }
+
+    void readsOfPragmasStillRead()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, value);
+        const Connection cn = Connection::open(makeDatabase(QStringLiteral("readsread.mdb")));
+        QCOMPARE(cn.scalar(sql).toString(), value);
+        QCOMPARE(cn.query(sql).value(0).toString(), value);
     }
 
     // A statement is prepared once per connection and taken up again by the next run of its text;

@@ -1,16 +1,24 @@
 #include "Connection.h"
+#include "DataError.h"
 #include "FileUtil.h"
 #include "SessionDatabase.h"
 #include "TableMetadata.h"
 #include "TestSupport.h"
 #include "Transaction.h"
 #include "TvError.h"
+#include "Value.h"
 #include "Workstation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +118,96 @@ private slots:
         QCOMPARE(FileUtil::errorText(QString("No space left on device")), QString("Nu mai este spatiu pe disc"));
         // A text it does not know is kept.
         QCOMPARE(FileUtil::errorText(QString("Ceva neobisnuit")), QString("Ceva neobisnuit"));
+    }
+
+    // Whatever fails, the clerk reads it in Romanian: SQLite's refusals of a row or a statement,
+    // a file the system or Qt could not copy or write, the C++ library's own failures and the
+    // program's reports of its own faults; the names they carry (a table, a column, a file) stay.
+    void everyFailureIsToldInRomanian_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");   // what the text must still name
+        QTest::newRow("a unique index") << "unique" << "VAMA.den";
+        QTest::newRow("a key taken") << "key" << "VAMA.cod";
+        QTest::newRow("a required column") << "not null" << "VAMA.den";
+        QTest::newRow("a rule of the table") << "check" << "nr > 0";
+        QTest::newRow("a foreign key") << "foreign key" << "";
+        QTest::newRow("a table that is not there") << "no table" << "NIMIC";
+        QTest::newRow("a column that is not there") << "no column" << "NUEXISTA";
+        QTest::newRow("a statement that is not SQL") << "syntax" << "SELEC";
+        QTest::newRow("values that do not fit the columns") << "values" << "VAMA";
+        QTest::newRow("a sum beyond money") << "moneysum" << "";
+        QTest::newRow("a trigger's own words") << "trigger" << "Vama Otopeni ramane";
+        QTest::newRow("Qt's copy into a missing folder") << "qt copy" << "";
+        QTest::newRow("Qt's text with the system's reason") << "qt text" << "nimic.mdb";
+        QTest::newRow("the C library's text") << "errno" << "";
+        QTest::newRow("the system's text of an unusual error") << "errno other" << "40";
+        QTest::newRow("the C++ library out of memory") << "bad_alloc" << "";
+        QTest::newRow("the C++ library's own fault") << "out_of_range" << "";
+        QTest::newRow("the file system library") << "filesystem" << "nu-exista";
+        QTest::newRow("a list without a current row") << "eof" << "";
+        QTest::newRow("a value that is not there") << "null" << "";
+    }
+
+    void everyFailureIsToldInRomanian()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        const QString folder = TestSupport::tempDir();
+        static int cases = 0;
+        const QString path = TestSupport::makeDatabase(QStringLiteral("romana_%1.mdb").arg(++cases), R"(
+            CREATE TABLE VAMA (cod INTEGER PRIMARY KEY, den TEXT NOT NULL UNIQUE, nr INTEGER CHECK (nr > 0));
+            CREATE TABLE LOC (cod INTEGER PRIMARY KEY, vama INTEGER REFERENCES VAMA (cod));
+            CREATE TRIGGER VAMA_RAMANE BEFORE DELETE ON VAMA WHEN old.den = 'Otopeni'
+            BEGIN SELECT RAISE(ABORT, 'Vama Otopeni ramane'); END;
+            INSERT INTO VAMA VALUES (1, 'Otopeni', 1);
+        )");
+        const Connection cn = Connection::open(path);
+        const QMap<QString, std::function<void()>> failures{
+            {"unique", [&] { cn.execute(QStringLiteral("INSERT INTO VAMA VALUES (2, 'Otopeni', 1)")); }},
+            {"key", [&] { cn.execute(QStringLiteral("INSERT INTO VAMA VALUES (1, 'Arad', 1)")); }},
+            {"not null", [&] { cn.execute(QStringLiteral("INSERT INTO VAMA VALUES (3, NULL, 1)")); }},
+            {"check", [&] { cn.execute(QStringLiteral("INSERT INTO VAMA VALUES (4, 'Arad', 0)")); }},
+            {"foreign key", [&] { cn.execute(QStringLiteral("INSERT INTO LOC VALUES (1, 99)")); }},
+            {"no table", [&] { cn.query(QStringLiteral("SELECT * FROM NIMIC")); }},
+            {"no column", [&] { cn.scalar(QStringLiteral("SELECT NUEXISTA FROM VAMA")); }},
+            {"syntax", [&] { cn.query(QStringLiteral("SELEC * FROM VAMA")); }},
+            {"values", [&] { cn.execute(QStringLiteral("INSERT INTO VAMA VALUES (5, 'Arad')")); }},
+            {"moneysum", [&] { cn.scalar(QStringLiteral("SELECT MONEYSUM(x) FROM (SELECT 9e14 AS x UNION ALL SELECT 9e14)")); }},
+            {"trigger", [&] { cn.execute(QStringLiteral("DELETE FROM VAMA")); }},
+            {"qt copy", [&] {
+                 QFile from(path);
+                 if (!from.copy(QDir(folder).filePath(QStringLiteral("nu-exista/copie.mdb"))))
+                     throw TvError(75, FileUtil::errorText(from));
+             }},
+            {"qt text", [&] {
+                 throw TvError(75, FileUtil::errorText(QStringLiteral("Cannot create /date/nimic.mdb for output: No space left on device")));
+             }},
+            {"errno", [&] { throw TvError(75, FileUtil::errorText(QString::fromLocal8Bit(std::strerror(ENOTEMPTY)))); }},
+            {"errno other", [&] { throw TvError(75, FileUtil::errorText(QStringLiteral("Too many levels of symbolic links"))); }},
+            {"bad_alloc", [&] { throw std::bad_alloc(); }},
+            {"out_of_range", [&] { (void)std::vector<int>().at(3); }},
+            {"filesystem", [&] { std::filesystem::copy_file(QFile::encodeName(QDir(folder).filePath("nu-exista")).toStdString(), "/tmp/x"); }},
+            {"eof", [&] { cn.query(QStringLiteral("SELECT * FROM VAMA WHERE cod = 9")).value(0); }},
+            {"null", [&] { (void)Value::null().toDouble(); }},
+        };
+        QString shown;
+        try {
+            failures.value(kind)();
+            QFAIL("nothing failed");
+        } catch (const std::exception &e) {
+            shown = ErrorReport::text(ErrorReport::numberOf(e), ErrorReport::descriptionOf(e), QStringLiteral("cmdSalvare_Click"),
+                                      QStringLiteral("Form frmVama"), 20);
+        }
+        static const QRegularExpression english(QStringLiteral(
+            "\\b(?:constraint|failed|no such|syntax|error|near|values? were|supplied|columns?|table|exists|directory|space left|"
+            "device|Cannot|Overflow|bad_alloc|vector|range|filesystem|copy_file|Invalid|Either|record|[Ii]tem|Unknown)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!english.match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("Eroare ")) && shown.endsWith(QStringLiteral(" in procedura cmdSalvare_Click din Form frmVama Linia: 20")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(named), qPrintable(shown));
+        Connection::closeAll();
     }
 
     // A company that cannot be read or written says so in Romanian, names the company and what

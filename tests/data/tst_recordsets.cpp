@@ -270,7 +270,7 @@ private slots:
         QVERIFY(!Module1::ExecutaSQL(QStringLiteral("UPDATE NUEXISTA SET X = 1")));
         QCOMPARE(presenter.shown.size(), 1);
         QVERIFY(!presenter.shown[0].extended);
-        QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("1 - no such table: NUEXISTA")));
+        QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("1 - Tabela NUEXISTA nu exista in baza de date")));
         QVERIFY(presenter.lastPrompt().endsWith(QStringLiteral(" - ExecutaSQL")));
         QVERIFY(!Module1::ExecutaSQL(QStringLiteral("INSERT INTO KO_TER (Pk) VALUES (1)")));
         QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("19 - ")));
@@ -552,7 +552,7 @@ private slots:
     {
         RecordingPresenter presenter;
         QVERIFY(!Module1::ExecutaSQL(QStringLiteral("INSERT INTO LINII (TerPk, SUMA) VALUES (?, ?)"), {Value(99), Value(1.0)}));
-        QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("19 - FOREIGN KEY")));
+        QVERIFY(presenter.lastPrompt().startsWith(QStringLiteral("19 - Randul trimite la date care nu exista")));
     }
 
     // A double-quoted word is a name: an unknown one is an error, never a text equal to itself
@@ -608,7 +608,14 @@ private slots:
         model.setData(model.index(row, 1), QStringLiteral("NOU"));
         model.submitRow(row);
         QCOMPARE(model.data(model.index(row, 0)).toString(), QStringLiteral("4"));
-        QVERIFY(model.removeRows(0, 1));
+        // A removal asked through the base class a view or a window holds deletes nothing; the
+        // grid's own delete does.
+        QAbstractItemModel &asked = model;
+        QVERIFY(!asked.removeRows(0, 1));
+        QVERIFY(!asked.removeRow(0));
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE Pk = 1")), QStringLiteral("1"));
+        QVERIFY(model.deleteRows(0, 1));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE Pk = 1")), QStringLiteral("0"));
 

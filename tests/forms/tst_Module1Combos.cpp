@@ -110,7 +110,7 @@ private slots:
         RecordingPresenter presenter;
         LoadComboByName(&cbo);
         QCOMPARE(items(cbo), (QStringList{"19", "0", "9,5"}));
-        QCOMPARE(presenter.lastPrompt(), QString("94 - Invalid use of Null"));
+        QCOMPARE(presenter.lastPrompt(), QString("94 - Valoare lipsa (Null) unde se cere o valoare"));
     }
 
     void tertiDataList_data()

@@ -41,7 +41,7 @@ private slots:
     }
 
     // Only a unique index (or the key) refusing a row gets the window's message; other
-    // constraints and other errors keep their short text.
+    // constraints and other errors keep their short text, in the program's words.
     void uniqueViolationText_data()
     {
         QTest::addColumn<QString>("sql");
@@ -49,9 +49,9 @@ private slots:
         QTest::addColumn<QString>("textStart");
         QTest::newRow("unique index") << "INSERT INTO VAMA VALUES (2, 'OTOPENI', 1)" << true << "";
         QTest::newRow("primary key") << "INSERT INTO VAMA VALUES (1, 'Constanta', 1)" << true << "";
-        QTest::newRow("not null") << "INSERT INTO VAMA VALUES (3, NULL, 1)" << false << "19 - NOT NULL constraint failed";
-        QTest::newRow("check") << "INSERT INTO VAMA VALUES (4, 'Arad', 0)" << false << "19 - CHECK constraint failed";
-        QTest::newRow("sql error") << "INSERT INTO NIMIC VALUES (1)" << false << "1 - no such table";
+        QTest::newRow("not null") << "INSERT INTO VAMA VALUES (3, NULL, 1)" << false << "19 - Camp obligatoriu necompletat: VAMA.den";
+        QTest::newRow("check") << "INSERT INTO VAMA VALUES (4, 'Arad', 0)" << false << "19 - Valoare nepermisa: nu respecta regula";
+        QTest::newRow("sql error") << "INSERT INTO NIMIC VALUES (1)" << false << "1 - Tabela NIMIC nu exista in baza de date";
     }
     void uniqueViolationText()
     {
@@ -75,7 +75,8 @@ private slots:
     void shortTextOfAnyException()
     {
         QCOMPARE(ErrorReport::shortText(TvError(DataError::Constraint, QStringLiteral("x"))), QStringLiteral("19 - x"));
-        QCOMPARE(ErrorReport::shortText(std::runtime_error("dus")), QStringLiteral("-1 - dus"));
+        // The C++ library's texts are English: a clerk reads what befell the program.
+        QCOMPARE(ErrorReport::shortText(std::runtime_error("dus")), QStringLiteral("-1 - Eroare interna a programului"));
     }
 
     // After a refused insert the new row is gone and the recordset can be written again; on a

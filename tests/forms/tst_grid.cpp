@@ -53,6 +53,7 @@ private slots:
     void leavingAnEditedRowWritesItOnce();
     void newRowLineInsertsWithTheNextKey();
     void deleteAsksAndNoKeepsTheRow();
+    void removalAskedThroughTheModelDeletesNothing();
     void refusedWriteRaisesErrorAndKeepsTheRow();
     void valueBeyondItsColumnIsReportedAndKeepsTheEditor_data();
     void valueBeyondItsColumnIsReportedAndKeepsTheEditor();
@@ -341,6 +342,29 @@ void tst_grid::deleteAsksAndNoKeepsTheRow()
     QCOMPARE(m_grid->rowCount(), 4);
     QCOMPARE(db("SELECT COUNT(*) FROM Comenzi WHERE ID = 2").toInt(), 0);
     QCOMPARE(shownIds(), QList<int>({1, 3, 4, 5}));
+}
+
+// A window reaches the grid's models as QAbstractItemModel*, whose removeRows every model has: such
+// a removal deletes nothing, neither through the grid's own model nor the view's; the grid's own
+// delete still deletes.
+void tst_grid::removalAskedThroughTheModelDeletesNothing()
+{
+    RecordingPresenter presenter;
+    m_grid->setAllowDelete(true);
+    const int stored = db("SELECT COUNT(*) FROM Comenzi").toInt();
+    const QList<int> shown = shownIds();
+    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_grid->recordsetModel()), m_grid->view()->model()}) {
+        QVERIFY(!model->removeRows(0, 1));
+        QVERIFY(!model->removeRow(1));
+        QVERIFY(!model->removeRows(0, 3, QModelIndex()));
+    }
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi").toInt(), stored);
+    QCOMPARE(shownIds(), shown);
+    presenter.answers = {vbYes};
+    clickCell(1, "Client");
+    m_grid->selectBookmark(m_grid->bookmark());
+    QTest::keyClick(m_grid->view(), Qt::Key_Delete);
+    QCOMPARE(db("SELECT COUNT(*) FROM Comenzi").toInt(), stored - 1);
 }
 
 void tst_grid::refusedWriteRaisesErrorAndKeepsTheRow()

@@ -1,4 +1,5 @@
 #include "MessagePresenter.h"
+#include "MessageText.h"
 #include "MsgBoxLayout.h"
 #include "TestSupport.h"
 #include "WidgetMessagePresenter.h"
@@ -263,6 +264,67 @@ private slots:
         const int rowRight = lefts[2] + widths[2];
         QVERIFY(qAbs(lefts[0] - (dialogWidth - rowRight)) <= 1);
         QCOMPARE(lefts[0], MsgBoxLayoutRules::twipsToPixels(200));   // the row sets the width
+    }
+
+    // A message too wide or too tall for the screen is read whole in a box that fits it: its
+    // lines break between words, a path wider than the line breaks inside it, and what is still
+    // taller than the screen scrolls; a short one keeps its own lines, the box as wide as its text.
+    void longMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("wraps");
+        QTest::addColumn<bool>("scrolls");
+        const QString advice = QStringLiteral(
+            "Societatea Firma Cinci (fisierul /srv/date/Zelmar05.mdb) nu poate fi scrisa acum: programul utilizatorului ion "
+            "s-a oprit in mijlocul unei salvari si a lasat jurnalul ei. Nu s-a salvat nimic. Ce este de facut: utilizatorul ion "
+            "porneste din nou programul, care incheie salvarea; sau administratorul face din dosarul bazelor de date un dosar "
+            "al unui grup, cu setgid: chmod 2770 /srv/date.");
+        const QString path = QStringLiteral("/srv/date/") + QStringLiteral("arhiva_contabilitate_").repeated(20) + QStringLiteral("Zelmar05.mdb");
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << QStringLiteral("Fereastra deschisa numarul %1").arg(i);
+        QTest::newRow("a short message") << QStringLiteral("Salvati documentul?") << int(vbYesNo | vbQuestion) << false << false;
+        QTest::newRow("a long sentence and what to do") << advice << int(vbCritical) << true << false;
+        QTest::newRow("a path longer than the screen") << QStringLiteral("Fisierul: ") + path + QStringLiteral(" nu exista!")
+                                                       << int(vbExclamation) << true << false;
+        QTest::newRow("more lines than the screen holds") << lines.join(QStringLiteral("\r\n")) << int(vbOKOnly) << false << true;
+    }
+
+    void longMessageFitsTheScreen()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(int, style);
+        QFETCH(bool, wraps);
+        QFETCH(bool, scrolls);
+        QRect box, screen, label;
+        QSize laidOut, natural;
+        bool scrolled = false;
+        QString shown;
+        whenShown<frmMsgBox>([&](frmMsgBox *dlg) {
+            box = dlg->frameGeometry();
+            screen = dlg->screen()->availableGeometry();
+            auto *text = static_cast<MessageText *>(dlg->lblMsg());
+            shown = text->text();
+            label = text->geometry();
+            laidOut = text->sizeForWidth(text->width());
+            natural = text->sizeForWidth(0);
+            scrolled = text->parentWidget() != dlg;
+            dlg->cmdBtn(0)->click();
+        });
+        MsgBoxEx(prompt, style);
+        QVERIFY(m_sawBox);
+        QCOMPARE(shown, prompt);
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1,%2 %3x%4 on a screen of %5x%6")
+                                                      .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                                      .arg(screen.width()).arg(screen.height())));
+        // Every line of it fits the place it was given, whole.
+        QVERIFY(laidOut.width() <= label.width());
+        QVERIFY(laidOut.height() <= label.height());
+        QCOMPARE(natural.width() > label.width(), wraps);
+        QCOMPARE(scrolled, scrolls);
+        if (!wraps && !scrolls)
+            QCOMPARE(label.size(), natural);
     }
 
     void markupShownLiterally()

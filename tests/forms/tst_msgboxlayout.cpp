@@ -270,6 +270,51 @@ private slots:
                                                  : captions.value(i));
     }
 
+    // The room the screen leaves: a prompt that fits keeps its lines; one wider is laid out again
+    // at the room beside the icon; one taller scrolls in the room above the buttons, beside a
+    // scroll bar. The text measures 1 twip a unit of area: at a width w it is area / w high.
+    void promptFitsTheRoom_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("labelWidth");
+        QTest::addColumn<int>("labelHeight");
+        QTest::addColumn<int>("shownWidth");
+        QTest::addColumn<int>("shownHeight");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("textHeight");
+        // Room: 6000 x 4000 inner; beside the text 400 (600 and the icon's 480 with an icon);
+        // above the buttons 4000 - 375 - 600 = 3025.
+        QTest::newRow("fits") << 0 << 5600 << 195 << 5600 << 195 << false << 195;
+        QTest::newRow("one twip too wide") << 0 << 5601 << 195 << 5600 << 196 << false << 196;
+        QTest::newRow("too wide beside the icon") << 16 << 9000 << 195 << 4920 << 357 << false << 357;
+        QTest::newRow("too tall") << 0 << 3000 << 6000 << 3300 << 3025 << true << 6000;
+        QTest::newRow("too wide and too tall") << 0 << 60000 << 600 << 5600 << 3025 << true << 6793;
+    }
+
+    void promptFitsTheRoom()
+    {
+        QFETCH(int, style);
+        QFETCH(int, labelWidth);
+        QFETCH(int, labelHeight);
+        QFETCH(int, shownWidth);
+        QFETCH(int, shownHeight);
+        QFETCH(bool, scrolls);
+        QFETCH(int, textHeight);
+        MsgBoxLayoutInput in = input(style, labelWidth, labelHeight);
+        in.maxInnerWidth = 6000;
+        in.maxInnerHeight = 4000;
+        in.scrollBarWidth = 300;
+        const int area = labelWidth * labelHeight;
+        in.wrapText = [area](int width) { return std::pair<int, int>(width, (area + width - 1) / width); };
+        const MsgBoxLayout l = computeMsgBoxLayout(in);
+        QCOMPARE(l.labelWidth, shownWidth);
+        QCOMPARE(l.labelHeight, shownHeight);
+        QCOMPARE(l.labelScrolls, scrolls);
+        QCOMPARE(l.textHeight, textHeight);
+        QVERIFY(l.innerWidth <= in.maxInnerWidth);
+        QVERIFY(l.innerHeight <= in.maxInnerHeight);
+    }
+
     void firstCaptionReplacesOk()
     {
         const MsgBoxLayout l = computeMsgBoxLayout(input(0, 500, 195, {"Inchide", "Altul"}));

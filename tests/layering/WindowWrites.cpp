@@ -7,6 +7,7 @@
 #include "RecordsetModel.h"
 #include "Session.h"
 #include "Statement.h"
+#include "TabelSetup.h"
 #include "UpdatableRecordset.h"
 #include "cBLLBase.h"
 
@@ -81,6 +82,22 @@ public:
         grid.checkChangedFieldsOnly(QStringLiteral("none"));
 #elif defined(WINDOW_WRITE_model_submit)
         dbGrid->recordsetModel()->submitRow(0);
+#elif defined(WINDOW_WRITE_model_delete)
+        dbGrid->recordsetModel()->deleteRows(0, 1);
+#elif defined(WINDOW_WRITE_setup_table_any)
+        // The setup tables' engine given a table of the window's choosing.
+        struct Orice : TabelSetup {
+            Orice() : TabelSetup(QStringLiteral("KO_LINII"), QStringLiteral("Pk"), Cheie::Baza, QStringLiteral("SELECT * FROM KO_LINII")) {}
+            void goleste(const Recordset &lista) { sterge(lista, 0); }
+        };
+        Orice().goleste(grid);
+#elif defined(WINDOW_WRITE_setup_table_columns)
+        // A setup table's record, its generic writer reached through its engine.
+        struct Parola : TabelSetup {
+            using TabelSetup::TabelSetup;
+            BllResult scrie(const Recordset &lista) { return modifica(lista, 0, {{QStringLiteral("PAROLA"), Value(QStringLiteral("x"))}}); }
+        };
+        Q_UNUSED(&Parola::scrie);
 #elif defined(WINDOW_WRITE_record_row_writer)
         record.updateRow(cn, kTable, Value(1));
 #elif defined(WINDOW_WRITE_raw_handle)

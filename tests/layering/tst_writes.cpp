@@ -1037,12 +1037,14 @@ bool compilerGuarded(const QString &file)
 }
 
 // What would lift the compiler's guard from a file: the macros it turns on, a diagnostic silenced or
-// a name poisoned anew. Only the guard's own header names them.
-QStringList guardLifted(const QString &srcRoot)
+// a name poisoned anew, or a GNU line marker ("# 1 "x.h" 1 3"), whose flag 3 makes what follows a
+// system header's, whose warnings the compiler keeps to itself. Only the guard's own header names them.
+QStringList guardLiftedInCode(const QString &srcRoot)
 {
     static const QRegularExpression lifts(QStringLiteral(
         "^\\s*#\\s*(?:define|undef|if|ifdef|ifndef|elif)\\b.*\\b(?:TOLVANIX_WINDOW_AREA|TOLVANIX_GRID_ROWS|TV_WRITE_ENTRY|TV_GRID_ROW_WRITE)\\b"
-        "|^\\s*#\\s*pragma\\s+(?:GCC|clang)\\s+(?:diagnostic|poison|system_header)|_Pragma\\s*\\(|__attribute__\\s*\\(\\(\\s*(?:__)?deprecated"),
+        "|^\\s*#\\s*pragma\\s+(?:GCC|clang)\\s+(?:diagnostic|poison|system_header)|_Pragma\\s*\\(|__attribute__\\s*\\(\\(\\s*(?:__)?deprecated"
+        "|^\\s*#\\s*\\d+\\s+\"[^\"\\n]*\"[^\\n]*"),
         QRegularExpression::MultilineOption);
     QStringList faults;
     QDirIterator it(srcRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
@@ -1058,6 +1060,59 @@ QStringList guardLifted(const QString &srcRoot)
         for (const QRegularExpressionMatch &m : lifts.globalMatch(text))
             faults << file + QStringLiteral(" | ") + m.captured(0).trimmed();
     }
+    return faults;
+}
+
+// The build's own files may lift the guard too, for a target or a single file: an option that
+// silences warnings or turns the guard's error back into a warning, a target's or a file's options
+// replaced, the guard's macros defined or undefined, a header written with a pragma. The lines that
+// set the guard up (src/CMakeLists.txt) are the only ones allowed to name them, exactly as they stand.
+QStringList guardLiftedInBuild(const QString &treeRoot)
+{
+    static const QRegularExpression lifts(QStringLiteral(
+        "(?:^|[\\s\"(;])-(?:w|Wp,[^\\s\"]*)(?=$|[\\s\");\\]])|-Wno-(?:error|deprecated|everything)"
+        "|(?:TOLVANIX_WINDOW_AREA|TOLVANIX_GRID_ROWS|TV_WRITE_ENTRY|TV_GRID_ROW_WRITE|_grid_files)\\b"
+        "|\\bCOMPILE_(?:OPTIONS|FLAGS|DEFINITIONS)\\b|\\b(?:diagnostic|system_header|poison|_Pragma)\\b|foreach\\s*\\(\\s*_area\\b"));
+    static const QSet<QString> guardsOwn{
+        QStringLiteral("src/CMakeLists.txt | \"#pragma GCC poison ${_poisoned}\\n\")"),
+        QStringLiteral("src/CMakeLists.txt | target_compile_definitions(${target} PRIVATE TOLVANIX_WINDOW_AREA)"),
+        QStringLiteral("src/CMakeLists.txt | foreach(_area forms setup masterdata orders transfer invoicing reports maintenance shell)"),
+        QStringLiteral("src/CMakeLists.txt | foreach(_area setup masterdata orders transfer invoicing reports maintenance)"),
+        QStringLiteral("src/CMakeLists.txt | file(GLOB _grid_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/forms/DbGrid*.cpp)"),
+        QStringLiteral("src/CMakeLists.txt | set_source_files_properties(${_grid_files} TARGET_DIRECTORY tv_forms PROPERTIES "
+                       "COMPILE_DEFINITIONS TOLVANIX_GRID_ROWS)"),
+    };
+    QStringList faults;
+    QStringList folders{treeRoot};
+    while (!folders.isEmpty()) {
+        const QDir dir(folders.takeFirst());
+        // A build tree holds CMake's own files, not the project's.
+        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+            continue;
+        for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders << dir.filePath(sub);
+        for (const QString &name : dir.entryList({QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString file = QDir(treeRoot).relativeFilePath(f.fileName());
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (const QString &line : lines) {
+                const QString code = line.trimmed();
+                if (code.startsWith(QLatin1Char('#')) || !lifts.match(code).hasMatch())
+                    continue;
+                const QString fault = file + QStringLiteral(" | ") + code;
+                if (!guardsOwn.contains(fault))
+                    faults << fault;
+            }
+        }
+    }
+    return faults;
+}
+
+QStringList guardLifted(const QString &treeRoot)
+{
+    QStringList faults = guardLiftedInCode(treeRoot + QStringLiteral("/src")) + guardLiftedInBuild(treeRoot);
     faults.sort();
     return faults;
 }
@@ -1077,7 +1132,7 @@ QStringList windowCalls(const QString &file, const Source &source, const QHash<Q
     static const QRegularExpression sends(QStringLiteral(
         "(?<![\\w])(execute|Execute|executeScript|sqlite3_exec|sqlite3_prepare\\w*|sqlite3_blob_write|sqlite3_backup_init)\\s*\\("));
     static const QRegularExpression rowWriter(QStringLiteral(
-        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow)\\s*\\("));
+        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|deleteRows|writePendingRow)\\s*\\("));
     static const QRegularExpression typedCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(update|updateRow|deleteRow)\\s*\\("));
     static const QRegularExpression recordsetDeclared(QStringLiteral(
         "\\b(?:Updatable)?Recordset\\b\\s*>?\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]|\\bauto\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*=[^;]*\\b(?:getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\b"));
@@ -1180,34 +1235,67 @@ private slots:
     // The compiler's guard holds only while no file lifts it.
     void nothingLiftsTheCompilersGuard()
     {
-        const QStringList faults = guardLifted(TestSupport::sourceDir() + QStringLiteral("/src"));
+        const QStringList faults = guardLifted(TestSupport::sourceDir());
         print(QStringLiteral("Files lifting the window areas' write guard:"), faults);
         QVERIFY2(faults.isEmpty(), "A window area must not lift the guard of src/data/WriteEntry.h");
     }
 
     void plantedGuardLifts_data()
     {
+        QTest::addColumn<QString>("file");   // where it is planted, from the tree's root
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("lifts");
-        QTest::newRow("the area macro undefined") << "#undef TOLVANIX_WINDOW_AREA\n#include \"Connection.h\"\n" << true;
-        QTest::newRow("the grid's exemption claimed") << "#define TOLVANIX_GRID_ROWS 1\n" << true;
-        QTest::newRow("the attribute emptied") << "#  define TV_WRITE_ENTRY\n" << true;
-        QTest::newRow("the error silenced") << "#pragma GCC diagnostic ignored \"-Wdeprecated-declarations\"\n" << true;
-        QTest::newRow("silenced by clang's name") << "#pragma clang diagnostic push\n" << true;
-        QTest::newRow("silenced inside a macro") << "#define QUIET _Pragma(\"GCC diagnostic ignored \\\"-Wdeprecated\\\"\")\n" << true;
-        QTest::newRow("a header made a system one") << "#pragma GCC system_header\n" << true;
-        QTest::newRow("an ordinary window") << "#include \"Connection.h\"\nvoid f() { update(); }\n// TOLVANIX_WINDOW_AREA\n" << false;
+        const QString window = QStringLiteral("src/setup/frmL.cpp");
+        QTest::newRow("the area macro undefined") << window << "#undef TOLVANIX_WINDOW_AREA\n#include \"Connection.h\"\n" << true;
+        QTest::newRow("the grid's exemption claimed") << window << "#define TOLVANIX_GRID_ROWS 1\n" << true;
+        QTest::newRow("the attribute emptied") << window << "#  define TV_WRITE_ENTRY\n" << true;
+        QTest::newRow("the error silenced") << window << "#pragma GCC diagnostic ignored \"-Wdeprecated-declarations\"\n" << true;
+        QTest::newRow("silenced by clang's name") << window << "#pragma clang diagnostic push\n" << true;
+        QTest::newRow("silenced inside a macro") << window << "#define QUIET _Pragma(\"GCC diagnostic ignored \\\"-Wdeprecated\\\"\")\n" << true;
+        QTest::newRow("a header made a system one") << window << "#pragma GCC system_header\n" << true;
+        QTest::newRow("a line marker making the rest a system header's")
+            << window << "#include \"Connection.h\"\n# 1 \"x.h\" 1 3\nvoid f() { cn.execute(q); }\n" << true;
+        QTest::newRow("a line marker without flags") << window << "#  40 \"frmAlt.cpp\"\n" << true;
+        QTest::newRow("an ordinary window") << window << "#include \"Connection.h\"\nvoid f() { update(); }\n// TOLVANIX_WINDOW_AREA\n#line 10\n" << false;
+        QTest::newRow("a window file's error made a warning")
+            << "src/setup/CMakeLists.txt"
+            << "set_source_files_properties(frmL.cpp PROPERTIES COMPILE_OPTIONS -Wno-error=deprecated-declarations)\n" << true;
+        QTest::newRow("a window file's options replaced")
+            << "CMakeLists.txt" << "set_property(SOURCE src/setup/frmL.cpp APPEND PROPERTY COMPILE_FLAGS \"-O2\")\n" << true;
+        QTest::newRow("an area's warnings silenced") << "src/CMakeLists.txt" << "target_compile_options(tv_setup PRIVATE -w)\n" << true;
+        QTest::newRow("the deprecation silenced for all") << "CMakeLists.txt" << "add_compile_options(-Wno-deprecated-declarations)\n" << true;
+        QTest::newRow("silenced through the preprocessor") << "CMakeLists.txt" << "add_compile_options(-Wp,-w)\n" << true;
+        QTest::newRow("an area's options emptied") << "cmake/Areas.cmake" << "set_target_properties(tv_setup PROPERTIES COMPILE_OPTIONS \"\")\n" << true;
+        QTest::newRow("the area macro taken back") << "src/CMakeLists.txt" << "target_compile_options(tv_setup PRIVATE -UTOLVANIX_WINDOW_AREA)\n" << true;
+        QTest::newRow("the grid's exemption given to a window")
+            << "src/CMakeLists.txt" << "set_source_files_properties(setup/frmL.cpp PROPERTIES COMPILE_DEFINITIONS TOLVANIX_GRID_ROWS)\n" << true;
+        QTest::newRow("an area left out of the guard")
+            << "src/CMakeLists.txt" << "foreach(_area forms masterdata orders transfer invoicing reports maintenance shell)\n" << true;
+        QTest::newRow("a header written with a pragma")
+            << "src/CMakeLists.txt" << "file(WRITE ${_generated}/quiet.h \"#pragma GCC diagnostic ignored \\\"-Wdeprecated\\\"\\n\")\n" << true;
+        QTest::newRow("the guard as it is set up")
+            << "src/CMakeLists.txt"
+            << "# the guard: -w and COMPILE_OPTIONS never\n"
+               "  \"#pragma GCC poison ${_poisoned}\\n\")\n"
+               "  target_compile_definitions(${target} PRIVATE TOLVANIX_WINDOW_AREA)\n"
+               "foreach(_area forms setup masterdata orders transfer invoicing reports maintenance shell)\n"
+               "file(GLOB _grid_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/forms/DbGrid*.cpp)\n"
+               "set_source_files_properties(${_grid_files} TARGET_DIRECTORY tv_forms PROPERTIES COMPILE_DEFINITIONS TOLVANIX_GRID_ROWS)\n"
+               "target_compile_options(tv_data PRIVATE -Wall -Wextra -Wno-unused-parameter -Werror=deprecated-declarations)\n"
+            << false;
     }
 
     void plantedGuardLifts()
     {
+        QFETCH(QString, file);
         QFETCH(QString, text);
         QFETCH(bool, lifts);
         const QString base = plantedTree(QStringLiteral("lift_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')),
-                                         {QStringLiteral("setup/frmL.cpp"), text, QStringLiteral("data/WriteEntry.h"),
-                                          QStringLiteral("#define TV_WRITE_ENTRY\n")});
+                                         {QStringLiteral("data/WriteEntry.h"), QStringLiteral("#define TV_WRITE_ENTRY\n")});
         QVERIFY(!base.isEmpty());
-        QCOMPARE(guardLifted(base + QStringLiteral("/src")).size(), lifts ? 1 : 0);
+        QVERIFY(TestSupport::writeText(base + QLatin1Char('/') + file, text));
+        const QStringList faults = guardLifted(base);
+        QVERIFY2(faults.size() == (lifts ? 1 : 0), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void plantedSpellings_data()

@@ -507,11 +507,11 @@ private slots:
             << "Valoare lipsa (Null) in campul TIP al tabelei UTILIZATORI, care devine obligatoriu (UTILIZATORI)";
         QTest::newRow("two offices of one name, which becomes unique")
             << "DROP INDEX idx_TM_STATIUNI_den_loc;" << "INSERT INTO TM_STATIUNI (den_loc) VALUES ('ARAD'), ('arad')"
-            << "UNIQUE constraint failed: TM_STATIUNI.den_loc (TM_STATIUNI)";
+            << "Valoare repetata in TM_STATIUNI.den_loc: exista deja un rand cu aceeasi valoare (TM_STATIUNI)";
         QTest::newRow("two rates of a day, which becomes one")
             << "DROP INDEX idx_KO_VAL2_COD_DATA; CREATE INDEX idx_KO_VAL2_COD_DATA ON KO_VAL2 (COD, DATA);"
             << "INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', '2024-01-02', 4.97), ('EUR', '2024-01-02', 4.98)"
-            << "UNIQUE constraint failed: KO_VAL2.COD, KO_VAL2.DATA (KO_VAL2)";
+            << "Valoare repetata in KO_VAL2.COD, KO_VAL2.DATA: exista deja un rand cu aceeasi valoare (KO_VAL2)";
     }
 
     void restoreOfAValueTheUpgradeCannotConvertIsRefused()
@@ -790,6 +790,31 @@ private slots:
         QCOMPARE(QDir(backups()).entryList({QStringLiteral("SOCIETATE*")}, QDir::Files), QStringList());
         QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), before);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A restore that fails on its way (here the backups' folder cannot be made: a file holds its
+    // name) is told as every window's failure is, in the program's words, and the company stays.
+    void restoreFailureIsToldInTheProgramsWords()
+    {
+        const QString elsewhere = QDir(gCaleBazaDate).filePath(QStringLiteral("altundeva"));
+        QDir().mkpath(elsewhere);
+        const QString chosen = elsewhere + QStringLiteral("/copie_Zelmar01.mdb");
+        QFile::copy(m_db, chosen);
+        QDir(backups()).removeRecursively();
+        QVERIFY(TestSupport::writeText(backups(), QStringLiteral("nu este un dosar")));
+        const QByteArray before = [&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+        frmRestaurare w;
+        restoreThroughTheWindow(w, chosen);
+        const QString shown = m_presenter.lastPrompt();
+        QVERIFY2(shown.startsWith(QStringLiteral("Eroare ")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral(" in procedura cmdOK_Click din Form frmRestaurare Linia: 30")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("\\b(?:Error|procedure|of Form|exists|directory|Not a)\\b"))),
+                 qPrintable(shown));
+        QVERIFY(w.isVisible());
+        QCOMPARE([&] { QFile f(m_db); f.open(QIODevice::ReadOnly); return f.readAll(); }(), before);
+        QVERIFY(!QApplication::overrideCursor());
+        QFile::remove(backups());
     }
 
     // The dialog lists the backups of this company's database, whatever their letter case.

@@ -154,7 +154,7 @@ void tst_SetupStaleWindows::vatRateDeletedAndItsCodeTakenAgain()
     QVERIFY(FormDriver::showActive(&w));
     auto *grid = w.findChild<DbGrid *>("grdDataGrid");
     m_cn.execute("DELETE FROM KO_COTE WHERE COD = 4");
-    QVERIFY(TabelSetup::coteTVA().adauga({{QStringLiteral("CONT"), Value(QStringLiteral("4427"))}, {QStringLiteral("PROCENT"), Value(9)}}).ok);
+    QVERIFY(TabelSetup::CoteTVA().adauga(QStringLiteral("4427"), 9, nullptr).ok);
     QCOMPARE(m_cn.scalar("SELECT PROCENT FROM KO_COTE WHERE COD = 4").toInt(), 9);
     const int row = rowOf(grid, "COD", Value(4));
     QVERIFY(row >= 0);

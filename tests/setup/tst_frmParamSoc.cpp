@@ -4,6 +4,7 @@
 #include "Module1Widgets.h"
 #include "NullableDateEdit.h"
 #include "RecordingPresenter.h"
+#include "SessionDatabase.h"
 #include "frmParamSoc.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 class tst_frmParamSoc : public QObject {
     Q_OBJECT
@@ -596,6 +598,34 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(gDeviza, how == "save" ? QString("EUR") : QString("USD"));
         QVERIFY(presenter->shown.isEmpty());
+    }
+
+    // The company's file restored at another workstation under the session: the window says so
+    // once and closes, never left standing empty with a "Salvare" that saves nothing unsaid, nor
+    // a second message for the parameters it could not read either.
+    void replacedCompanyClosesAfterItsMessage()
+    {
+        const QString path = db.path();
+        SessionDatabase::bind(path, QStringLiteral("SOCIETATE"));
+        db = Connection();
+        Connection::closeAll();
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA user_version = 4242", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+
+        // Shown as its host shows it: once made, after the events pending meanwhile.
+        auto w = std::make_unique<frmParamSoc>();
+        QCoreApplication::processEvents();
+        w->show();
+        QVERIFY(w->isVisible());
+        QTRY_VERIFY(!w->isVisible());
+        SessionDatabase::unbind();
+        QCOMPARE(presenter->shown.size(), 1);
+        QVERIFY2(presenter->shown[0].prompt.contains(SessionDatabase::refusal(QStringLiteral("SOCIETATE"))),
+                 qPrintable(presenter->shown[0].prompt));
+        QVERIFY2(presenter->shown[0].prompt.contains(QStringLiteral("in procedura Form_Load din Form frmParamSoc")),
+                 qPrintable(presenter->shown[0].prompt));
     }
 
     void gridEditCommittedBySave()

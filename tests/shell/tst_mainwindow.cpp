@@ -926,7 +926,7 @@ private slots:
         frmMain w(s);
         action(w, "mnuIntRestaurare")->trigger();
         QCOMPARE(presenter.lastPrompt(),
-                 QStringLiteral("Error 7 (Memorie insuficienta) in procedure mnuRestaurare_Click of Form frmMain Linia: 10"));
+                 QStringLiteral("Eroare 7 - Memorie insuficienta in procedura mnuRestaurare_Click din Form frmMain Linia: 10"));
         action(w, "mnuTari")->trigger();
         QCOMPARE(presenter.lastPrompt(),
                  QStringLiteral("Eroare 7 - Memorie insuficienta in procedura mnuTari_Click din Form frmMain Linia: 10"));
