@@ -1077,7 +1077,8 @@ QStringList windowCalls(const QString &file, const Source &source, const QHash<Q
     static const QRegularExpression sends(QStringLiteral(
         "(?<![\\w])(execute|Execute|executeScript|sqlite3_exec|sqlite3_prepare\\w*|sqlite3_blob_write|sqlite3_backup_init)\\s*\\("));
     static const QRegularExpression rowWriter(QStringLiteral(
-        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow)\\s*\\("));
+        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow|updatePending|"
+        "setRowRule|putBack)\\s*\\("));
     static const QRegularExpression typedCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(update|updateRow|deleteRow)\\s*\\("));
     static const QRegularExpression recordsetDeclared(QStringLiteral(
         "\\b(?:Updatable)?Recordset\\b\\s*>?\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]|\\bauto\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*=[^;]*\\b(?:getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\b"));
