@@ -235,17 +235,20 @@ private slots:
     // click on the tariff marked before shows it again.
     void adaugareLeavesNoTariffMarked()
     {
+        // The second of two, newest first: "Adaugare" saves it first and stands the list on it again.
         tariff(QStringLiteral("Tarif T9"), true, QStringLiteral("ION"));
+        tariff(QStringLiteral("Tarif T8"), true, QStringLiteral("ION"), QDate(2026, 2, 1));
         RecordingPresenter presenter;
         frmTarife w;
         show(w);
         DbGrid *list = grid(w, "grdTarife");
-        choose(w, 0);
+        choose(w, 1);
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Tarif T9"));
         QVERIFY(!list->view()->selectionModel()->selectedIndexes().isEmpty());
         click(w, "cmdNou");
         QVERIFY(list->view()->selectionModel()->selectedIndexes().isEmpty());
         QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QString());
-        choose(w, 0);
+        choose(w, 1);
         QVERIFY(!list->view()->selectionModel()->selectedIndexes().isEmpty());
         QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Tarif T9"));
         QCOMPARE(grid(w, "grdArticole")->rowCount(), 2);
