@@ -168,6 +168,20 @@ private:
                                   "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A1', 'Expertiza', 1, 0, 1, 50, 1), "
                                   "('B0', 'Taxa scutita', 1, 0, 1, 40, 0)"));
     }
+    // A stored invoice in EUR at the rate, with the lines `linii` writes for its key, shown in the
+    // window: its article grid.
+    DbGrid *facturaInEuro(const QString &nr, double curs, const std::function<void(qint32)> &linii = {})
+    {
+        cBLLFacturaImport f;
+        if (!FacturaFixture::factura(f, nr))
+            return nullptr;
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = ?"), {Value(curs)});
+        if (linii)
+            linii(f.Pk());
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        return child<DbGrid>("grdDetalii");
+    }
     // Types the cells of the line the grid stands on, in order ("Cant=12;TVA=50"); "deviza=off"
     // clicks the currency box. Each cell is left with Tab, the last one of the row with Enter.
     void tasteaza(DbGrid *det, int row, const QString &pasi)
@@ -1061,12 +1075,8 @@ private slots:
         QFETCH(QString, stocat);
         QFETCH(QString, aratat);
         tarifuriInEuro();
-        cBLLFacturaImport f;
-        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F74")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
-        open();
-        select(child<DbGrid>("grdAntet"), 0);
-        DbGrid *det = child<DbGrid>("grdDetalii");
+        DbGrid *det = facturaInEuro(QStringLiteral("F74"), 5);
+        QVERIFY(det);
         pickArticle(det, 0, articol);
         msgs->clear();
         for (const QString &parte : pasi.split(QStringLiteral(";row;"))) {
@@ -1099,12 +1109,8 @@ private slots:
     {
         QFETCH(bool, bifatDinNou);
         db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', ?, 5.5)"), {Value(FacturaFixture::kData)});
-        cBLLFacturaImport f;
-        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F75")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5.5"));
-        open();
-        select(child<DbGrid>("grdAntet"), 0);
-        DbGrid *det = child<DbGrid>("grdDetalii");
+        DbGrid *det = facturaInEuro(QStringLiteral("F75"), 5.5);
+        QVERIFY(det);
         pickArticle(det, 0, QStringLiteral("Expertiza"));
         tasteaza(det, 0, QStringLiteral("Cant=1;PretValutaFT=100"));
         QVERIFY(det->updateRow());
@@ -1167,16 +1173,13 @@ private slots:
         QFETCH(QString, mesaj);
         QFETCH(bool, ramane);
         tarifuriInEuro();
-        cBLLFacturaImport f;
-        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F76")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
-        db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, PretValutaFT, "
-                                  "PretFT, PretTFT, TVA, Modificabil, Total, RegulaPret) "
-                                  "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 95, 1, 595, 'VALUTA')"),
-                   {Value(f.Pk())});
-        open();
-        select(child<DbGrid>("grdAntet"), 0);
-        DbGrid *det = child<DbGrid>("grdDetalii");
+        DbGrid *det = facturaInEuro(QStringLiteral("F76"), 5, [this](qint32 pk) {
+            db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                      "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total, RegulaPret) "
+                                      "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 95, 1, 595, 'VALUTA')"),
+                       {Value(pk)});
+        });
+        QVERIFY(det);
         pickArticle(det, 1, QStringLiteral("Taxa scutita"));
         QVERIFY(replaceInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("1")));
         QVERIFY(editor(det));
@@ -1222,11 +1225,7 @@ private slots:
         db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 21)"));
         db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
         db.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis, IsPublic) VALUES (2, 'Special', 0, 1)"));
-        cBLLFacturaImport f;
-        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F77")));
-        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = 5"));
-        open();
-        select(child<DbGrid>("grdAntet"), 0);
+        QVERIFY(facturaInEuro(QStringLiteral("F77"), 5));
         QWidget *box = camp.isEmpty() ? nullptr : child<QWidget>(camp.toLatin1().constData());
         if (auto *line = qobject_cast<QLineEdit *>(box)) {
             line->setFocus();
