@@ -291,13 +291,15 @@ struct Model {
             if (peste < Dec())
                 peste = Dec();
             const Dec valoare = a.tarif.pretStandard + a.tarif.tarif * peste;
+            // A flat fee (no unit rate) shows the fee as its price.
+            const Dec unitar = a.tarif.tarif.isZero() ? valoare : a.tarif.tarif;
             if (a.tarif.inValuta) {
-                s.pretValuta = a.tarif.tarif;
+                s.pretValuta = unitar;
                 s.pretTFT = laBan(valoare * curs);
-                s.pretFT = (curs * a.tarif.tarif).round(4, true);
+                s.pretFT = (curs * unitar).round(4, true);
             } else {
                 s.pretTFT = laBan(valoare);
-                s.pretFT = a.tarif.tarif;
+                s.pretFT = unitar;
             }
             break;
         }

@@ -34,6 +34,7 @@ public:
         grid.setValue(0, rs.value(0));
         grid.cancelUpdate();
         dbGrid->updateRow();
+        dbGrid->prepareRowWrite();
 #elif defined(WINDOW_WRITE_statement_variable)
         const QString sql = QStringLiteral("DELETE FROM ") + kTable;
         Statement st(cn, sql);
@@ -98,6 +99,12 @@ public:
             BllResult scrie(const Recordset &lista) { return modifica(lista, 0, {{QStringLiteral("PAROLA"), Value(QStringLiteral("x"))}}); }
         };
         Q_UNUSED(&Parola::scrie);
+#elif defined(WINDOW_WRITE_pending_rows)
+        grid.updatePending();
+#elif defined(WINDOW_WRITE_row_rule)
+        grid.setRowRule({QStringLiteral("PretFT")}, [](RowChange &) {});
+#elif defined(WINDOW_WRITE_model_put_back)
+        dbGrid->recordsetModel()->putBack(0, {Value(0)});
 #elif defined(WINDOW_WRITE_record_row_writer)
         record.updateRow(cn, kTable, Value(1));
 #elif defined(WINDOW_WRITE_raw_handle)
