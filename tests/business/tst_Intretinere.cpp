@@ -7,6 +7,7 @@
 #include "ReadOnlyDatabase.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "SessionDatabase.h"
 #include "SmallDisk.h"
 #include "TableDefinition.h"
 #include "TemplateDb.h"
@@ -285,6 +286,54 @@ private slots:
         QCOMPARE(QFileInfo(before).fileName(), QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_15.00.mdb"));
         QCOMPARE(MaintenanceFixture::signature(before), changed);
         QCOMPARE(MaintenanceFixture::signature(saved), backedUp);
+    }
+
+    // Every step that writes new content into the company's file keeps the company's creation
+    // stamp in it (the file is the same company's, whatever the content came from): a compaction,
+    // a restore of its own backup, of another company's backup the user agreed to, and of an older
+    // one brought to the program's structure. A restore gives the content a restore stamp of its
+    // own, unlike the one it replaced.
+    void companyKeepsItsCreationStamp_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("a compaction") << "compact";
+        QTest::newRow("a restore of its own backup") << "own";
+        QTest::newRow("a restore of another company's backup") << "other";
+        QTest::newRow("a restore of an older backup, upgraded") << "older";
+    }
+
+    void companyKeepsItsCreationStamp()
+    {
+        QFETCH(QString, step);
+        const int revision = templateRevision();
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 20);
+        QVERIFY(SessionDatabase::stampCreation(db));
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        if (step == QLatin1String("other"))
+            tamper(saved, "UPDATE KO_INFO SET DENUMIRE = 'ALTA FIRMA'; PRAGMA application_id = 4242");
+        if (step == QLatin1String("older"))
+            tamper(saved, "UPDATE KO_INFO SET VERSIUNE = 125");
+        MaintenanceFixture::fill(db, 3);
+        Connection::closeAll();
+        const qint64 before = SessionDatabase::identityOf(db);
+        Connection::closeAll();
+        QVERIFY((before >> 32) != 0);
+
+        if (step == QLatin1String("compact")) {
+            basUtilities::CompactareBazaDate(db);
+        } else {
+            basUtilities::OptiuniRestaurare optiuni = stampingUpgrade(revision);
+            if (step == QLatin1String("other"))
+                optiuni.altaSocietate = QStringLiteral("ALTA FIRMA");
+            basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, revision, optiuni);
+            QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 20);
+        }
+        Connection::closeAll();
+        const qint64 after = SessionDatabase::identityOf(db);
+        Connection::closeAll();
+        QCOMPARE(after >> 32, before >> 32);
+        QCOMPARE((after & 0xffffffffLL) != (before & 0xffffffffLL), step != QLatin1String("compact"));
     }
 
     // Compaction and restore write into the company's file: it stays the same file, and a
