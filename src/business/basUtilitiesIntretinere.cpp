@@ -337,6 +337,13 @@ bool aceeasiSocietate(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A refusal of one of the backup's values, whose text names it (table, column, value).
+bool valoareRefuzata(const TvError &e)
+{
+    return e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull || e.number() == DataError::Constraint
+           || e.number() == DataError::Overflow;
+}
+
 }
 
 BllResult VerificareRestaurare(const QString &source, const QString &livePath, int revizieProgram)
@@ -408,11 +415,9 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                     // value it cannot convert, named as the upgrade names it.
                     if (e.number() == 61 || e.number() == 75)
                         throw;
-                    const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
-                                         || e.number() == DataError::Constraint;
                     throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 nu poate fi adus la structura programului si nu poate fi restaurat!")
                                                        .arg(QDir::toNativeSeparators(source))
-                                                   + (valoare ? QStringLiteral("\r\n") + e.description() : QString()));
+                                                   + (valoareRefuzata(e) ? QStringLiteral("\r\n") + e.description() : QString()));
                 }
             }
         }
@@ -428,9 +433,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
         } catch (const TvError &e) {
             if (e.number() == 61 || e.number() == 75)
                 throw;
-            const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
-                                 || e.number() == DataError::Constraint;
-            if (!valoare)
+            if (!valoareRefuzata(e))
                 throw TvError(kNotAllowed, nuEsteAProgramului(source).message);
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 are date pe care programul nu le primeste si nu poate fi restaurat!\r\n%2")
                                            .arg(QDir::toNativeSeparators(source), e.description()));
