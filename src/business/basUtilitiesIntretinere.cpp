@@ -325,11 +325,17 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
     return BllResult::done();
 }
 
-// The company a database's KO_INFO names, trimmed; empty when it names none.
-QString societateDin(const QString &file)
+// The company a database's KO_INFO names, trimmed; empty when it names none. Of the live company,
+// the journal a stopped restore or compaction left is rolled back first, as every connection does.
+QString societateDin(const QString &file, ReadOnlyDatabase::Journal journal = ReadOnlyDatabase::Journal::Leave)
 {
-    ReadOnlyDatabase db(file);
+    ReadOnlyDatabase db(file, journal);
     return db.scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toString().trimmed();
+}
+
+QString societateCurenta(const QString &live)
+{
+    return societateDin(live, ReadOnlyDatabase::Journal::RollBack);
 }
 
 bool aceeasiSocietate(const QString &a, const QString &b)
@@ -356,7 +362,7 @@ BllResult VerificareRestaurare(const QString &source, const QString &livePath, i
 QString IntrebareAltaSocietate(const QString &source, const QString &livePath, QString *altaSocietate)
 {
     const QString salvare = societateDin(source);
-    const QString curenta = societateDin(livePath);
+    const QString curenta = societateCurenta(livePath);
     if (salvare.isEmpty() || aceeasiSocietate(salvare, curenta))
         return QString();
     if (altaSocietate)
@@ -396,7 +402,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
         if (const BllResult check = verificaContinut(copy, source, revizieProgram); !check)
             throw TvError(kNotAllowed, check.message);
         const QString salvare = societateDin(copy);
-        if (!salvare.isEmpty() && !aceeasiSocietate(salvare, societateDin(live))
+        if (!salvare.isEmpty() && !aceeasiSocietate(salvare, societateCurenta(live))
             && !aceeasiSocietate(salvare, optiuni.altaSocietate))
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\" si nu poate fi restaurat!")
                                            .arg(QDir::toNativeSeparators(source), salvare));

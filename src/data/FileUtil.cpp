@@ -104,12 +104,29 @@ QString sqliteErrorText(int resultCode)
     }
 }
 
-QString databaseErrorText(int resultCode, const QString &path, const QString &company)
+namespace {
+
+// The company named when known, else its file.
+QString whoseDatabase(const QString &path, const QString &company)
 {
     const QString file = QDir::toNativeSeparators(path);
-    const QString who = !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
-                        : file.isEmpty()   ? QStringLiteral("Baza de date")
-                                           : QStringLiteral("Baza de date %1").arg(file);
+    return !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
+           : file.isEmpty()   ? QStringLiteral("Baza de date")
+                              : QStringLiteral("Baza de date %1").arg(file);
+}
+
+}
+
+QString databaseErrorText(int resultCode, const QString &path, const QString &company)
+{
+    const QString who = whoseDatabase(path, company);
+    // Only a connection that may not write meets the journal of a write left unfinished: it cannot
+    // undo that write, and nothing can be read before it is undone.
+    if (resultCode == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("%1 are o scriere neterminata: un program s-a oprit in mijlocul unei salvari, iar jurnalul "
+                              "ei a ramas langa fisier. Nu s-a citit si nu s-a salvat nimic. Scrierea neterminata se anuleaza "
+                              "la prima deschidere a societatii de catre un utilizator care o poate scrie (de exemplu cel al "
+                              "carui program s-a oprit); apoi incercati din nou.").arg(who);
     switch (resultCode & 0xff) {
     case SQLITE_READONLY:
         return QStringLiteral("%1 poate fi doar citita: fisierul sau dosarul lui nu poate fi scris de utilizatorul cu care "
@@ -141,6 +158,13 @@ QString databaseErrorText(int resultCode, const QString &path, const QString &co
                               "cereti celorlalti utilizatori ai societatii sa iasa din program.").arg(who);
     default: return QString();
     }
+}
+
+QString keyCounterText(const QString &table, const QString &path, const QString &company)
+{
+    return QStringLiteral("%1 nu mai poate primi randuri noi in tabela %2: contorul cheilor ei a ajuns la cea mai mare "
+                          "valoare posibila (discul nu este plin). Nu s-a salvat nimic. Cereti ajutorul administratorului.")
+        .arg(whoseDatabase(path, company), table);
 }
 
 int renameNoReplace(const char *from, const char *to)

@@ -26,8 +26,13 @@ QString errorText(const QFileDevice &file);
 QString sqliteErrorText(int resultCode);
 
 // The sentence a user is shown for a SQLite result code about a database file: what befell the
-// company (named when given, else the file) and what to do; "" for any other code.
+// company (named when given, else the file) and what to do; "" for any other code. Given the
+// extended code, a read refused for the journal of a write left unfinished is told as that, not
+// as the user's rights.
 QString databaseErrorText(int resultCode, const QString &path, const QString &company = QString());
+// What a user is told when a table's key counter has reached its end (SQLite then answers as for
+// a full disk): the company, the table, and that the disk is not the cause.
+QString keyCounterText(const QString &table, const QString &path, const QString &company = QString());
 
 // Renames from to to unless a file holds that name: 0, or -1 with errno (EEXIST when the name is
 // taken; a file system without such a rename answers as unsupportedCall tells).
