@@ -606,7 +606,8 @@ ListaSocietati::IdentitateBD identitateLa(const QString &path, sqlite3 *db)
             }
             sqlite3_finalize(st1);
         } else {
-            ReadOnlyDatabase rd(path);
+            // Read as the delete's connection reads it: a journal left by a stopped write is undone.
+            ReadOnlyDatabase rd(path, ReadOnlyDatabase::Journal::RollBack);
             id.stamp = rd.scalar(QStringLiteral("SELECT application_id FROM pragma_application_id")).toLongLong();
             id.denumire = rd.scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toDisplayString();
         }

@@ -332,16 +332,29 @@ BllResult verificaContinut(const QString &file, const QString &source, int reviz
     return BllResult::done();
 }
 
-// The company a database's KO_INFO names, trimmed; empty when it names none.
-QString societateDin(const QString &file)
+// The company a database's KO_INFO names, trimmed; empty when it names none. Of the live company,
+// the journal a stopped restore or compaction left is rolled back first, as every connection does.
+QString societateDin(const QString &file, ReadOnlyDatabase::Journal journal = ReadOnlyDatabase::Journal::Leave)
 {
-    ReadOnlyDatabase db(file);
+    ReadOnlyDatabase db(file, journal);
     return db.scalar(QStringLiteral("SELECT DENUMIRE FROM KO_INFO")).toString().trimmed();
+}
+
+QString societateCurenta(const QString &live)
+{
+    return societateDin(live, ReadOnlyDatabase::Journal::RollBack);
 }
 
 bool aceeasiSocietate(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A refusal of one of the backup's values, whose text names it (table, column, value).
+bool valoareRefuzata(const TvError &e)
+{
+    return e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull || e.number() == DataError::Constraint
+           || e.number() == DataError::Overflow;
 }
 
 }
@@ -356,7 +369,7 @@ BllResult VerificareRestaurare(const QString &source, const QString &livePath, i
 QString IntrebareAltaSocietate(const QString &source, const QString &livePath, QString *altaSocietate)
 {
     const QString salvare = societateDin(source);
-    const QString curenta = societateDin(livePath);
+    const QString curenta = societateCurenta(livePath);
     if (salvare.isEmpty() || aceeasiSocietate(salvare, curenta))
         return QString();
     if (altaSocietate)
@@ -396,7 +409,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
         if (const BllResult check = verificaContinut(copy, source, revizieProgram); !check)
             throw TvError(kNotAllowed, check.message);
         const QString salvare = societateDin(copy);
-        if (!salvare.isEmpty() && !aceeasiSocietate(salvare, societateDin(live))
+        if (!salvare.isEmpty() && !aceeasiSocietate(salvare, societateCurenta(live))
             && !aceeasiSocietate(salvare, optiuni.altaSocietate))
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 este o salvare a societatii \"%2\" si nu poate fi restaurat!")
                                            .arg(QDir::toNativeSeparators(source), salvare));
@@ -415,11 +428,9 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
                     // value it cannot convert, named as the upgrade names it.
                     if (e.number() == 61 || e.number() == 75)
                         throw;
-                    const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
-                                         || e.number() == DataError::Constraint;
                     throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 nu poate fi adus la structura programului si nu poate fi restaurat!")
                                                        .arg(QDir::toNativeSeparators(source))
-                                                   + (valoare ? QStringLiteral("\r\n") + e.description() : QString()));
+                                                   + (valoareRefuzata(e) ? QStringLiteral("\r\n") + e.description() : QString()));
                 }
             }
         }
@@ -435,9 +446,7 @@ QString RestaurareBazaDate(const QString &source, const QString &caleBazaDate, c
         } catch (const TvError &e) {
             if (e.number() == 61 || e.number() == 75)
                 throw;
-            const bool valoare = e.number() == DataError::TypeMismatch || e.number() == DataError::InvalidUseOfNull
-                                 || e.number() == DataError::Constraint;
-            if (!valoare)
+            if (!valoareRefuzata(e))
                 throw TvError(kNotAllowed, nuEsteAProgramului(source).message);
             throw TvError(kNotAllowed, QStringLiteral("Fisierul: %1 are date pe care programul nu le primeste si nu poate fi restaurat!\r\n%2")
                                            .arg(QDir::toNativeSeparators(source), e.description()));

@@ -75,14 +75,38 @@ void throwSqliteError(sqlite3 *db, int rc)
     throw TvError(code, sqliteErrorMessage(db, rc));
 }
 
+namespace {
+
+// The table whose key counter has reached SQLite's end, where SQLite answers as for a full disk.
+QString fullKeyCounter(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    QString table;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_sequence WHERE seq >= 9223372036854775807 LIMIT 1", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return table;
+}
+
+}
+
 QString sqliteErrorMessage(sqlite3 *db, int rc)
 {
     const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
     const QString file = QString::fromUtf8(name ? name : "");
     const QString sqliteText = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    // A schema SQLite cannot read is a damaged file, whatever code it came with.
-    const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
+    // A schema SQLite cannot read is a damaged file, whatever code it came with; the extended code
+    // tells a read-only connection's refusal for a journal apart.
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT
+                     : (extended & 0xff) == (rc & 0xff)                                ? extended
+                                                                                        : rc;
     const QString company = file.isEmpty() ? QString() : SessionDatabase::company(ConnectionData::keyOf(file));
+    if (db && (rc & 0xff) == SQLITE_FULL) {
+        if (const QString table = fullKeyCounter(db); !table.isEmpty())
+            return FileUtil::keyCounterText(table, file, company);
+    }
     const QString message = FileUtil::databaseErrorText(kind, file, company);
     return message.isEmpty() ? SqliteText::of(db ? sqlite3_extended_errcode(db) : rc, sqliteText) : message;
 }

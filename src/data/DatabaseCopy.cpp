@@ -396,8 +396,6 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
     // The backup's first step would write a copy without a page as an empty database.
     if (pageCount(src.get(), source) <= 0)
         throw TvError(DataError::CantOpen, QStringLiteral("Fisierul nu este o baza de date: ") + QDir::toNativeSeparators(source));
-    // The restored content is another database for every workstation that read the old one.
-    SessionDatabase::stampRestore(src.get());
     Patience patience;
     DbPtr to = openLive(live, patience);
     QString saved;
@@ -428,6 +426,8 @@ QString DatabaseCopy::restoreFrom(const QString &own, const QString &live, const
                 liveBytes(to.get(), live, current, current);
             }
             raiseKeyCounters(current, src.get(), source);
+            // The company's marks, read under the lock.
+            SessionDatabase::stampRestore(src.get(), to.get());
             rc = sqlite3_backup_step(backup.get(), -1);
         }
         // Unfinished, the backup rolls the live file back and lets it go.

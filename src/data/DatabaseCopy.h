@@ -36,7 +36,8 @@ public:
     // the first free of those names, under the same lock, so the copy holds everything the
     // restore overwrites; returns that copy's name. Each table's key counter ends as the larger of
     // the live database's and the source's, so no key is handed out twice. The restored content
-    // gets a new identity (SessionDatabase): a session logged into the old content is refused
+    // keeps the company's creation stamp and gets a new restore stamp (SessionDatabase): a
+    // session logged into the old content is refused
     // from then on, the one restoring goes on with the new. TvError 5 as for
     // compact. Its work copies are made in workFolder (the live file's folder when empty) and
     // removed on every path.

@@ -202,6 +202,19 @@ QString sqliteErrorText(int resultCode)
     }
 }
 
+namespace {
+
+// The company named when known, else its file.
+QString whoseDatabase(const QString &path, const QString &company)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    return !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
+           : file.isEmpty()   ? QStringLiteral("Baza de date")
+                              : QStringLiteral("Baza de date %1").arg(file);
+}
+
+}
+
 bool fileRefused(int resultCode)
 {
     switch (resultCode & 0xff) {
@@ -215,10 +228,9 @@ QString leftJournalText(const QString &path, const QString &company)
     const QString user = path.isEmpty() ? QString() : SharedFolder::leftJournalUser(path);
     if (user.isEmpty())
         return QString();
-    const QString file = QDir::toNativeSeparators(path);
-    const QString journal = file + QStringLiteral("-journal");
-    const QString who = company.isEmpty() ? QStringLiteral("Baza de date %1").arg(file)
-                                          : QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file);
+    const QString journal = QDir::toNativeSeparators(path) + QStringLiteral("-journal");
+    const QString who = company.isEmpty() ? QStringLiteral("Baza de date %1").arg(QDir::toNativeSeparators(path))
+                                          : whoseDatabase(path, company);
     return QStringLiteral("%1 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei "
                           "salvari si a lasat jurnalul %3,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor "
                           "de date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti "
@@ -230,13 +242,19 @@ QString leftJournalText(const QString &path, const QString &company)
 
 QString databaseErrorText(int resultCode, const QString &path, const QString &company)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    const QString who = !company.isEmpty() ? QStringLiteral("Societatea %1 (fisierul %2)").arg(company, file)
-                        : file.isEmpty()   ? QStringLiteral("Baza de date")
-                                           : QStringLiteral("Baza de date %1").arg(file);
+    const QString who = whoseDatabase(path, company);
     if (fileRefused(resultCode)) {
         if (const QString left = leftJournalText(path, company); !left.isEmpty())
             return left;
+    }
+    // Only a connection that may not write meets the journal of a write left unfinished: it cannot
+    // undo that write, and nothing can be read before it is undone.
+    if (resultCode == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("%1 are o scriere neterminata: un program s-a oprit in mijlocul unei salvari, iar jurnalul "
+                              "ei a ramas langa fisier. Nu s-a citit si nu s-a salvat nimic. Scrierea neterminata se anuleaza "
+                              "la prima deschidere a societatii de catre un utilizator care o poate scrie (de exemplu cel al "
+                              "carui program s-a oprit); apoi incercati din nou.").arg(who);
+    if (fileRefused(resultCode)) {
         if (const QString owner = SharedFolder::keptBy(path); !owner.isEmpty() && !QFileInfo(path).isWritable())
             return QStringLiteral("%1 poate fi scrisa doar de utilizatorul %2, care a facut-o:\r\nin dosarul bazelor de "
                                   "date, care are bitul sticky, fiecare fisier ramane al celui care l-a facut.\r\nNu s-a "
@@ -274,6 +292,13 @@ QString databaseErrorText(int resultCode, const QString &path, const QString &co
                               "cereti celorlalti utilizatori ai societatii sa iasa din program.").arg(who);
     default: return QString();
     }
+}
+
+QString keyCounterText(const QString &table, const QString &path, const QString &company)
+{
+    return QStringLiteral("%1 nu mai poate primi randuri noi in tabela %2: contorul cheilor ei a ajuns la cea mai mare "
+                          "valoare posibila (discul nu este plin). Nu s-a salvat nimic. Cereti ajutorul administratorului.")
+        .arg(whoseDatabase(path, company), table);
 }
 
 int renameNoReplace(const char *from, const char *to)

@@ -30,8 +30,13 @@ QString errnoText(int error);
 QString sqliteErrorText(int resultCode);
 
 // The sentence a user is shown for a SQLite result code about a database file: what befell the
-// company (named when given, else the file) and what to do; "" for any other code.
+// company (named when given, else the file) and what to do; "" for any other code. Given the
+// extended code, a read refused for the journal of a write left unfinished is told as that, not
+// as the user's rights.
 QString databaseErrorText(int resultCode, const QString &path, const QString &company = QString());
+// What a user is told when a table's key counter has reached its end (SQLite then answers as for
+// a full disk): the company, the table, and that the disk is not the cause.
+QString keyCounterText(const QString &table, const QString &path, const QString &company = QString());
 
 // Whether a SQLite result code is a refusal of the file itself (cannot open, read-only, access,
 // I/O), which a folder that keeps files for their owners may cause.

@@ -328,6 +328,8 @@ bool publishNoReplace(const QString &file, const QString &target)
 {
     if (taken(target) || !publish(file, target))
         return false;
+    // A reservation an earlier publish of the file left unwritten is nobody's now.
+    forgetReservation(file);
     syncFolder(QFileInfo(target).absolutePath());
     return true;
 }
@@ -348,7 +350,7 @@ bool finishReservedPublish(const QString &file, const QString &target)
 void forgetReservation(const QString &file)
 {
     const QString text = privateReservation(file);
-    if (reservationOf(text) == QFileInfo(file).fileName())
+    if (reservationOf(text) == QFileInfo(file).fileName() || emptyFile(text))
         QFile::remove(text);
 }
 
@@ -371,6 +373,22 @@ bool claimedByLive(const QDir &dir, const QString &own, const QString &target)
             return true;
     }
     return false;
+}
+
+// A private reservation its publisher stopped before writing (an empty file): the file it was
+// for is in its name. It goes once that publisher no longer runs (a scratch file's owner), or, for
+// a file that is no scratch file (a new company's), once that file is gone.
+void removeUnwrittenReservation(const QDir &dir, const QString &name)
+{
+    const QString file = name.mid(1).chopped(kPrivate.size());
+    if (!scratchName().match(file).hasMatch()) {
+        if (!file.isEmpty() && !QFileInfo::exists(dir.filePath(file)))
+            QFile::remove(dir.filePath(name));
+        return;
+    }
+    const std::unique_ptr<OwnerLock> owner = ownerLock(dir.filePath(file));
+    if (owner && emptyFile(dir.filePath(name)))
+        QFile::remove(dir.filePath(name));
 }
 
 // A private reservation whose publisher no longer runs goes, with the claim it left empty; one of
@@ -408,6 +426,10 @@ void removeLeftovers(const QString &folder)
         }
         if (name.endsWith(kPrivate) && !reservationOf(dir.filePath(name)).isEmpty()) {
             removePrivateReservation(dir, name);
+            continue;
+        }
+        if (name.startsWith(QLatin1Char('.')) && name.endsWith(kPrivate) && emptyFile(dir.filePath(name))) {
+            removeUnwrittenReservation(dir, name);
             continue;
         }
         if (scratchName().match(name).hasMatch())

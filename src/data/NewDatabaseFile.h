@@ -29,7 +29,8 @@ bool publishNoReplace(const QString &file, const QString &target);
 // target is any other file. The caller makes sure the publisher no longer runs.
 bool finishReservedPublish(const QString &file, const QString &target);
 
-// Removes the private reservation a stopped publish of file left (file is going away).
+// Removes the private reservation a stopped publish of file left, written or not (file is going
+// away, or has its name).
 void forgetReservation(const QString &file);
 
 // Runs use on a file of work in folder: a scratch name made from name (a list of the folder's
@@ -38,9 +39,9 @@ void forgetReservation(const QString &file);
 void withWorkFile(const QString &folder, const QString &name, const std::function<void(const QString &path)> &use);
 
 // Removes from the folder the scratch files (with their journals and lock files) whose writer no
-// longer runs, the names they had reserved (a claim left empty among them) and the lock files of
-// its programs that ended before publishing them; the scratch files of running programs are
-// kept. Never throws.
+// longer runs, the names they had reserved (a claim left empty among them, and a private
+// reservation left before its text was written) and the lock files of its programs that ended
+// before publishing them; the scratch files of running programs are kept. Never throws.
 void removeLeftovers(const QString &folder);
 
 // The file system's calls that publish a file without replacing one, each returning 0 or -1 with

@@ -13,20 +13,25 @@ void ReadOnlyDatabase::Closer::operator()(sqlite3 *db) const
     sqlite3_close_v2(db);
 }
 
-ReadOnlyDatabase::ReadOnlyDatabase(const QString &path)
+ReadOnlyDatabase::ReadOnlyDatabase(const QString &path, Journal journal)
     : m_path(QFileInfo(path).absoluteFilePath())
 {
     // A file in WAL mode gets its index files made beside it even when read: they go with it.
     m_walBefore = QFileInfo::exists(m_path + QStringLiteral("-wal"));
     m_shmBefore = QFileInfo::exists(m_path + QStringLiteral("-shm"));
+    const bool rollBack = journal == Journal::RollBack && QFileInfo(m_path).isWritable();
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &raw, rollBack ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                                   nullptr);
     m_db.reset(raw);
     if (rc != SQLITE_OK)
         throwSqliteError(raw, rc);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 5000);
     SqlFunctions::disableQuotedStrings(raw);
+    // The rollback of a journal is SQLite's own, at the first read; no statement writes.
+    if (rollBack)
+        sqlite3_exec(raw, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
 }
 
 ReadOnlyDatabase::~ReadOnlyDatabase()

@@ -9,13 +9,21 @@
 
 struct sqlite3;
 
-// A database file looked at without being changed: opened read-only on its own, apart from the
-// shared connections and without their settings, so no journal mode is switched and no journal
-// beside it is rolled into it. Meant for a file that is not the program's database yet (a backup
-// about to be restored). Failures throw TvError.
+// A database file looked at without being changed: opened on its own, apart from the shared
+// connections and without their settings, so no journal mode is switched and, unless asked (a
+// company's own file), no journal beside it is rolled into it. Meant for a file that is not the
+// program's database yet (a backup about to be restored), or a company's file read apart from the
+// session. Failures throw TvError.
 class ReadOnlyDatabase {
 public:
-    explicit ReadOnlyDatabase(const QString &path);
+    // What becomes of a journal a write left unfinished beside the file. A file that is not the
+    // program's database yet leaves it (hotJournal tells it). A company's own file is opened as each
+    // connection of the program opens it, so the write is rolled back first, where this user may
+    // write the file: the journal of a restore or compaction that was stopped is no reason to refuse
+    // a look. Nothing else is ever written through it.
+    enum class Journal { Leave, RollBack };
+
+    explicit ReadOnlyDatabase(const QString &path, Journal journal = Journal::Leave);
     ~ReadOnlyDatabase();
     ReadOnlyDatabase(const ReadOnlyDatabase &) = delete;
     ReadOnlyDatabase &operator=(const ReadOnlyDatabase &) = delete;

@@ -133,13 +133,15 @@ QString refusal(const QString &company)
         .arg(company);
 }
 
-void stampRestore(sqlite3 *copy)
+void stampRestore(sqlite3 *copy, sqlite3 *live)
 {
+    const qint64 now = identityInFile(live);
     const qint64 old = readIdentity(copy) & 0xffffffffLL;
     qint64 stamp = old;
-    while (stamp == old)
+    while (stamp == old || stamp == (now & 0xffffffffLL))
         stamp = QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max());
-    const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(stamp);
+    // The file stays the company's: its creation stamp goes with the content, whatever the backup held.
+    const QByteArray sql = "PRAGMA application_id = " + QByteArray::number(now >> 32) + "; PRAGMA user_version = " + QByteArray::number(stamp);
     if (const int rc = sqlite3_exec(copy, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
         throwSqliteError(copy, rc);
 }

@@ -50,9 +50,10 @@ QString company(const QString &key);
 // What a read or write of the session is told when its file is another company's database now.
 QString refusal(const QString &company);
 
-// Gives the restore's own copy a new identity before it is written into the live database: the
+// Gives the restore's own copy the identity it takes in the live database, whose lock the restore
+// holds: the company's creation stamp, read from live, and a restore stamp of its own, so the
 // restored content is another file for every workstation that read the old one.
-void stampRestore(sqlite3 *copy);
+void stampRestore(sqlite3 *copy, sqlite3 *live);
 // This program restored the session's own file (path): the session goes on with the restored
 // content, of the identity db now holds. Never throws.
 void restoredHere(const QString &path, sqlite3 *db);

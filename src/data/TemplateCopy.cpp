@@ -1,6 +1,7 @@
 #include "TemplateCopy.h"
 
 #include "DataError.h"
+#include "DateUtil.h"
 #include "DeclType.h"
 #include "FileUtil.h"
 #include "SqlFunctions.h"
@@ -93,12 +94,56 @@ bool isNumber(const ColumnInfo &column)
     }
 }
 
+bool isDate(const ColumnInfo &column)
+{
+    const int type = DeclType::parse(column.declaredType).adoType;
+    return type == AdoType::Date || type == AdoType::DBDate || type == AdoType::DBTimeStamp;
+}
+
+// Whether text is a date as the program writes it and reads it back: 'YYYY-MM-DD' of a day the
+// calendar has, alone or with a time of day (' ' or 'T', "HH:MM", seconds, their fractions).
+bool storedDate(const char *t, int n)
+{
+    if (n < 10 || !DateUtil::dateFromIso10(t, 10).isValid())
+        return false;
+    if (n == 10)
+        return true;
+    const auto number = [t](int at) { return t[at] >= '0' && t[at] <= '9' && t[at + 1] >= '0' && t[at + 1] <= '9' ? (t[at] - '0') * 10 + t[at + 1] - '0' : 99; };
+    if (n < 16 || (t[10] != ' ' && t[10] != 'T') || t[13] != ':' || number(11) > 23 || number(14) > 59)
+        return false;
+    if (n == 16)
+        return true;
+    if (n < 19 || t[16] != ':' || number(17) > 59)
+        return false;
+    if (n == 19)
+        return true;
+    if (n == 20 || t[19] != '.')
+        return false;
+    return std::all_of(t + 20, t + n, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// notADate(value): 1 when the value is neither Null nor a date (storedDate). A number is none:
+// every period and sort compares the column as text.
+void notADate(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    const bool date = type == SQLITE_NULL
+                      || (type == SQLITE_TEXT
+                          && storedDate(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0])));
+    sqlite3_result_int(context, date ? 0 : 1);
+}
+
 // What a value its column does not take is, as SQL over the column: stored after the template's
-// column has converted it (a number written as text is a number by then).
+// column has converted it (a number written as text is a number by then). SQLite sorts numbers
+// before text and text before blobs, so one comparison tells a value's kind: far cheaper than
+// typeof(), over every value of the company.
 QString unfit(const ColumnInfo &column)
 {
-    return isNumber(column) ? QStringLiteral("typeof(%1) NOT IN ('integer', 'real', 'null')").arg(SqlIdent::quote(column.name))
-                            : QStringLiteral("typeof(%1) = 'blob'").arg(SqlIdent::quote(column.name));
+    const QString c = SqlIdent::quote(column.name);
+    if (isDate(column))
+        return QStringLiteral("notADate(%1)").arg(c);
+    return isNumber(column) ? QStringLiteral("%1 >= ''").arg(c)     // text, or a blob
+                            : QStringLiteral("%1 >= x''").arg(c);   // a blob
 }
 
 // The tables and columns SQLite names in a constraint's message ("T.a, T.b"), as "a, b".
@@ -159,6 +204,9 @@ void checkValues(sqlite3 *db, const TableInfo &table, const QStringList &copied,
                               path);
         if (sqlite3_step(bad.get()) != SQLITE_ROW)
             continue;
+        if (isDate(*columns.at(i)))
+            throw TvError(DataError::TypeMismatch, QStringLiteral("Tabela %1, coloana %2: valoarea \"%3\" nu este o data calendaristica.")
+                                                      .arg(table.name, columns.at(i)->name, columnText(bad.get(), 0).left(40)));
         if (isNumber(*columns.at(i)))
             throw TvError(DataError::TypeMismatch, QStringLiteral("Tabela %1, coloana %2: valoarea \"%3\" nu este un numar.")
                                                       .arg(table.name, columns.at(i)->name, columnText(bad.get(), 0).left(40)));
@@ -235,6 +283,21 @@ void carryKeyCounters(sqlite3 *db, const QString &path)
     }
 }
 
+// A key counter a key cannot follow: the program's keys are Longs, so a table whose counter (or
+// largest key: the rows' own keys raised it as they came in) is beyond one would hand out no key
+// a record can take, and at SQLite's own end none at all.
+void refuseCountersBeyondAKey(sqlite3 *db, const QString &path)
+{
+    constexpr sqlite3_int64 kLargestKey = 2147483647;
+    StmtPtr beyond = prepare(db, QStringLiteral("SELECT name, CAST(seq AS TEXT) FROM main.sqlite_sequence WHERE seq > ?1 LIMIT 1"), path);
+    sqlite3_bind_int64(beyond.get(), 1, kLargestKey);
+    if (sqlite3_step(beyond.get()) == SQLITE_ROW)
+        throw TvError(DataError::Overflow, QStringLiteral("Tabela %1: contorul cheilor este %2, peste cea mai mare cheie pe care o primeste "
+                                                          "programul (%3).")
+                                               .arg(columnText(beyond.get(), 0), columnText(beyond.get(), 1))
+                                               .arg(kLargestKey));
+}
+
 // The template's indexes, views and triggers, made once the rows are in: a unique index the
 // rows break is named.
 void makeTheRest(sqlite3 *db, const QString &path)
@@ -276,6 +339,9 @@ void TemplateCopy::build(const QString &source, const QString &target)
             fail(db.get(), rc, source);
     }
     exec(db.get(), QStringLiteral("PRAGMA salvare.mmap_size=1073741824"), target);
+    // The check's own function: for statements of ours only, never for a view or trigger.
+    sqlite3_create_function_v2(db.get(), "notADate", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, notADate, nullptr,
+                               nullptr, nullptr);
     exec(db.get(), QStringLiteral("BEGIN"), target);
     try {
         TemplateDb::runScript(db.get());
@@ -290,6 +356,7 @@ void TemplateCopy::build(const QString &source, const QString &target)
         for (const TableInfo &table : TemplateDb::schema().tables)
             copyTable(db.get(), table, source);
         carryKeyCounters(db.get(), source);
+        refuseCountersBeyondAKey(db.get(), target);
         makeTheRest(db.get(), target);
         exec(db.get(), QStringLiteral("COMMIT"), target);
     } catch (...) {

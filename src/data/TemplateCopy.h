@@ -11,10 +11,11 @@ class TemplateCopy {
 public:
     // Builds target (a new file) from source, which is only read. A table source lacks keeps the
     // template's first rows, a column it lacks the template's default; each table's key counter
-    // is at least source's. A value its column does not take (text in a number column, none in a
-    // column that needs one, rows a key or a unique index of the template refuses) throws TvError
-    // DataError::TypeMismatch, InvalidUseOfNull or Constraint, its text naming table and column;
-    // a source SQLite cannot read throws its TvError.
+    // is at least source's. A value its column does not take (text in a number column, anything
+    // but a date in a date column, none in a column that needs one, rows a key or a unique index
+    // of the template refuses) throws TvError DataError::TypeMismatch, InvalidUseOfNull or
+    // Constraint, its text naming table and column; a key counter beyond what a key takes throws
+    // DataError::Overflow naming the table; a source SQLite cannot read throws its TvError.
     static void build(const QString &source, const QString &target);
 
     // Removes from the database at path every trigger, view and index made by a statement, so that

@@ -114,7 +114,48 @@ private slots:
             Connection::closeAll();
         }
     }
+
+    // A company whose file a workstation left in the middle of a write (killed, its journal beside
+    // the file) is shown in the list as its file holds it, the write undone, as the step then reads
+    // it: its delete and rename go on, never refused as a company replaced elsewhere.
+    void companyLeftInTheMiddleOfAWrite_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("delete") << "delete";
+        QTest::newRow("rename") << "rename";
+    }
+
+    void companyLeftInTheMiddleOfAWrite()
+    {
+        QFETCH(QString, op);
+        const QString folder = newFolder(++m_counter);
+        QVERIFY(run("create", folder, "D1", "Firma D1").ok);
+        Connection::closeAll();
+        const QString db = folder + ListaSocietati::numeFisier("D1");
+        QProcess *half = startWorkstation(this, {"--half", db}, true);
+        QVERIFY(half->waitForReadyRead(30000));
+        QCOMPARE(half->readLine().trimmed(), QByteArray("mid"));
+        QVERIFY(killWorkstation(half));
+        delete half;
+        QVERIFY(QFile::exists(db + "-journal"));
+
+        const BllResult result = run(op, folder, "D1", "Numele nou");
+        QVERIFY2(result.ok, qPrintable(result.message));
+        if (op == "delete")
+            QVERIFY(!QFile::exists(db));
+        else
+            QCOMPARE(shown(folder, "D1").denumire.toString(), QString("Numele nou"));
+        QVERIFY(!QFile::exists(db + "-journal"));
+        QVERIFY(disagreement(folder).isEmpty());
+    }
 };
+
+// A workstation stopped in the middle of adding partners to the database it is given.
+static int halfMain(char **argv)
+{
+    return stopInTheMiddleOfAWrite(argv[2], "INSERT INTO KO_TER (COD, NUME, TIP) WITH RECURSIVE r(i) AS (SELECT 1000 UNION ALL "
+                                            "SELECT i + 1 FROM r WHERE i < 3000) SELECT i, printf('%040d', i), 'C' FROM r");
+}
 
 // A workstation doing one step on the folder; "go" before it starts, "done" once it has ended.
 static int workstationMain(char **argv)
@@ -144,6 +185,6 @@ static int workstationMain(char **argv)
 }
 
 WORKSTATION_TEST_MAIN(tst_CompanyKills, {"--create", 5, workstationMain}, {"--delete", 5, workstationMain},
-                      {"--rename", 5, workstationMain})
+                      {"--rename", 5, workstationMain}, {"--half", 3, halfMain})
 
 #include "tst_companykills.moc"

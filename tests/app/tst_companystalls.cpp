@@ -111,12 +111,15 @@ private slots:
 
     // On a share with neither a rename that refuses an existing name nor hard links, a create (or
     // the start's publish of a listed company's database) killed at each step of its publish: its
-    // claim on the name made, before the claim holds its text; the claim holding it, before the
-    // database goes over it. The next start gives the database its name, whole.
+    // private reservation made, before its text is written; its claim on the name made, before
+    // the claim holds its text; the claim holding it, before the database goes over it. The next
+    // start gives the database its name, whole, and leaves no reservation behind.
     void publishKilledOnAShareLosesNoCompany_data()
     {
         QTest::addColumn<QString>("who");
         QTest::addColumn<QString>("step");
+        QTest::newRow("a create, at its private reservation") << "create" << "private";
+        QTest::newRow("the start's publish, at its private reservation") << "start" << "private";
         QTest::newRow("a create, at the claim") << "create" << "claim";
         QTest::newRow("a create, at the database") << "create" << "database";
         QTest::newRow("the start's publish, at the claim") << "start" << "claim";
@@ -245,17 +248,22 @@ int createsMain(char **argv)
 }
 
 // A create of company 05 ("create") or a start finishing it ("start") on a share without links,
-// killed at the rename that puts the claim's text ("claim") or the database ("database") in place.
+// killed at the write of its private reservation's text ("private") or at the rename that puts the
+// claim's text ("claim") or the database ("database") in place.
 int publishKilledOnShareMain(char **argv)
 {
     TestSupport::isolate();
     const RefusingShare share;
     const bool claim = qstrcmp(argv[4], "claim") == 0;
-    CallTraps::arm({TrapCall::Rename,
-                    [claim](const QByteArray &from, const QByteArray &to) {
-                        return endsWith(to, "/Zelmar05.mdb") && endsWith(from, "~nou") != claim;
-                    },
-                    TrapAction::Kill});
+    if (qstrcmp(argv[4], "private") == 0)
+        CallTraps::arm({TrapCall::Write, [](const QByteArray &path, const QByteArray &) { return endsWith(path, "~nou.rezervare"); },
+                        TrapAction::Kill});
+    else
+        CallTraps::arm({TrapCall::Rename,
+                        [claim](const QByteArray &from, const QByteArray &to) {
+                            return endsWith(to, "/Zelmar05.mdb") && endsWith(from, "~nou") != claim;
+                        },
+                        TrapAction::Kill});
     const QString folder = QString::fromLocal8Bit(argv[2]);
     if (qstrcmp(argv[3], "start") == 0)
         ListaSocietati::startUp(folder);

@@ -7,6 +7,7 @@
 #include "ReadOnlyDatabase.h"
 #include "RecordingPresenter.h"
 #include "Session.h"
+#include "SessionDatabase.h"
 #include "SmallDisk.h"
 #include "TableDefinition.h"
 #include "TemplateDb.h"
@@ -307,6 +308,54 @@ private slots:
         QCOMPARE(QFileInfo(before).fileName(), QStringLiteral("SOCIETATE_Zelmar01_05.07.2007_15.00.mdb"));
         QCOMPARE(MaintenanceFixture::signature(before), changed);
         QCOMPARE(MaintenanceFixture::signature(saved), backedUp);
+    }
+
+    // Every step that writes new content into the company's file keeps the company's creation
+    // stamp in it (the file is the same company's, whatever the content came from): a compaction,
+    // a restore of its own backup, of another company's backup the user agreed to, and of an older
+    // one brought to the program's structure. A restore gives the content a restore stamp of its
+    // own, unlike the one it replaced.
+    void companyKeepsItsCreationStamp_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("a compaction") << "compact";
+        QTest::newRow("a restore of its own backup") << "own";
+        QTest::newRow("a restore of another company's backup") << "other";
+        QTest::newRow("a restore of an older backup, upgraded") << "older";
+    }
+
+    void companyKeepsItsCreationStamp()
+    {
+        QFETCH(QString, step);
+        const int revision = templateRevision();
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 20);
+        QVERIFY(SessionDatabase::stampCreation(db));
+        const QString saved = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        if (step == QLatin1String("other"))
+            tamper(saved, "UPDATE KO_INFO SET DENUMIRE = 'ALTA FIRMA'; PRAGMA application_id = 4242");
+        if (step == QLatin1String("older"))
+            tamper(saved, "UPDATE KO_INFO SET VERSIUNE = 125");
+        MaintenanceFixture::fill(db, 3);
+        Connection::closeAll();
+        const qint64 before = SessionDatabase::identityOf(db);
+        Connection::closeAll();
+        QVERIFY((before >> 32) != 0);
+
+        if (step == QLatin1String("compact")) {
+            basUtilities::CompactareBazaDate(db);
+        } else {
+            basUtilities::OptiuniRestaurare optiuni = stampingUpgrade(revision);
+            if (step == QLatin1String("other"))
+                optiuni.altaSocietate = QStringLiteral("ALTA FIRMA");
+            basUtilities::RestaurareBazaDate(saved, gCaleBazaDate, gNumeBD, gDenumireSocietate, revision, optiuni);
+            QCOMPARE(Connection::open(db).scalar(QStringLiteral("SELECT count(*) FROM CV_Comanda_Import")).toInt(), 20);
+        }
+        Connection::closeAll();
+        const qint64 after = SessionDatabase::identityOf(db);
+        Connection::closeAll();
+        QCOMPARE(after >> 32, before >> 32);
+        QCOMPARE((after & 0xffffffffLL) != (before & 0xffffffffLL), step != QLatin1String("compact"));
     }
 
     // Compaction and restore write into the company's file: it stays the same file, and a
@@ -884,6 +933,41 @@ private slots:
             row("text in a ledger line's debit")
                 << QByteArray("UPDATE KO_LINII SET DEBIT = 'o suta' WHERE NDI = 3") << older
                 << date + QStringLiteral("Tabela KO_LINII, coloana DEBIT: valoarea \"o suta\" nu este un numar.");
+            row("a binary value in a partner's name")
+                << QByteArray("UPDATE KO_TER SET NUME = x'00ff' WHERE COD = 1") << older
+                << date + QStringLiteral("Tabela KO_TER, coloana NUME: o valoare binara, unde programul asteapta un text.");
+            row("a binary value in an invoice line's total")
+                << QByteArray("UPDATE CV_Factura_Import_Detalii SET Total = x'00ff' WHERE ID_FacturaImport = 2") << older
+                << date + QStringLiteral("Tabela CV_Factura_Import_Detalii, coloana Total: valoarea \"\" nu este un numar.");
+            row("text that is no date in the parameters' DataIC")
+                << QByteArray("UPDATE KO_PAR SET DataIC = 'ieri'") << older
+                << date + QStringLiteral("Tabela KO_PAR, coloana DataIC: valoarea \"ieri\" nu este o data calendaristica.");
+            row("text that is no date in a ledger line's DATAINR")
+                << QByteArray("UPDATE KO_LINII SET DATAINR = 'ieri' WHERE NDI = 3") << older
+                << date + QStringLiteral("Tabela KO_LINII, coloana DATAINR: valoarea \"ieri\" nu este o data calendaristica.");
+            row("a number in the parameters' DataSC")
+                << QByteArray("UPDATE KO_PAR SET DataSC = 12.5") << older
+                << date + QStringLiteral("Tabela KO_PAR, coloana DataSC: valoarea \"12.5\" nu este o data calendaristica.");
+            row("a day no month has in an invoice's date")
+                << QByteArray("UPDATE CV_Factura_Import SET Data = '2007-02-30' WHERE ID_FacturaImport = 2") << older
+                << date + QStringLiteral("Tabela CV_Factura_Import, coloana Data: valoarea \"2007-02-30\" nu este o data calendaristica.");
+            row("an hour no day has in an order's DataValidare")
+                << QByteArray("UPDATE CV_Comanda_Import SET DataValidare = '2005-06-01 25:00:00' WHERE ID_Comanda = 4") << older
+                << date + QStringLiteral("Tabela CV_Comanda_Import, coloana DataValidare: valoarea \"2005-06-01 25:00:00\" nu este o data calendaristica.");
+            row("dates and times in every form the program reads back")
+                << QByteArray("UPDATE KO_PAR SET DataIC = '2007-01-01T08:30', DataSC = '2007-12-31 23:59:59.125', DataIN = '2007-01-01', "
+                              "DataSN = NULL")
+                << older << QString();
+            row("a key counter beyond what a key can take")
+                << QByteArray("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'CV_Comanda_Import'") << older
+                << date + QStringLiteral("Tabela CV_Comanda_Import: contorul cheilor este 9223372036854775807, peste cea mai mare cheie pe "
+                                         "care o primeste programul (2147483647).");
+            row("a key beyond what a key can take")
+                << QByteArray("UPDATE CV_Comanda_Import SET ID_Comanda = 2147483648 WHERE ID_Comanda = 10") << older
+                << date + QStringLiteral("Tabela CV_Comanda_Import: contorul cheilor este 2147483648, peste cea mai mare cheie pe "
+                                         "care o primeste programul (2147483647).");
+            row("a key counter at the largest key")
+                << QByteArray("UPDATE sqlite_sequence SET seq = 2147483647 WHERE name = 'CV_Comanda_Import'") << older << QString();
             row("a required column left empty once its NOT NULL is dropped")
                 << QByteArray("UPDATE sqlite_master SET sql = replace(sql, 'ID_FacturaImport INTEGER NOT NULL', 'ID_FacturaImport INTEGER') "
                               "WHERE name = 'CV_Factura_Import_Detalii'; PRAGMA writable_schema = RESET; "

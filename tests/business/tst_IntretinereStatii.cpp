@@ -1,3 +1,4 @@
+#include "CallTraps.h"
 #include "Clock.h"
 #include "CompanyFixture.h"
 #include "Connection.h"
@@ -440,6 +441,51 @@ private slots:
         QVERIFY(killedEarly > 10);
     }
 
+    // A compaction or a restore killed as it commits, its journal still beside the company's file
+    // (hot: its pages are in the file, its old ones in the journal). The next restore, reached
+    // without a login, reads the company's name as any connection does, rolling the unfinished
+    // write back, and restores; nothing tells the user the file may only be read.
+    void restoreAfterAStoppedWriteRollsItBack_data()
+    {
+        QTest::addColumn<QString>("stopped");
+        QTest::newRow("a compaction") << "compact";
+        QTest::newRow("a restore") << "restore";
+    }
+
+    void restoreAfterAStoppedWriteRollsItBack()
+    {
+        QFETCH(QString, stopped);
+        const QString db = MaintenanceFixture::freshFolder(m_template);
+        MaintenanceFixture::fill(db, 300);
+        const QString backup = basUtilities::SalvareBazaDate(gCaleBazaDate, gNumeBD, gDenumireSocietate);
+        Connection::open(db).execute(QStringLiteral("DELETE FROM CV_Comanda_Import WHERE ID_Comanda % 2 = 0"));
+        MaintenanceFixture::fill(db, 7);
+        const QString other = QDir(gCaleBazaDate).filePath(QStringLiteral("Salv_Zelmar/b_Zelmar01_alta.mdb"));
+        QVERIFY(QFile::copy(backup, other));
+        MaintenanceFixture::fill(other, 11);
+        Connection::closeAll();
+        const QString before = MaintenanceFixture::signature(db);
+
+        QStringList args{QStringLiteral("--stopped-at-commit"), db, stopped};
+        if (stopped == QLatin1String("restore"))
+            args << other;
+        QProcess *p = start(args);
+        QVERIFY(workstationEnded(p, 60000));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit);
+        delete p;
+        QVERIFY(QFile::exists(db + QStringLiteral("-journal")));
+
+        QString altaSocietate;
+        QCOMPARE(basUtilities::IntrebareAltaSocietate(backup, db, &altaSocietate), QString());
+        const QString saved = basUtilities::RestaurareBazaDate(backup, gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+        QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));
+        QCOMPARE(MaintenanceFixture::signature(db), MaintenanceFixture::signature(backup));
+        // What the restore replaced was the content before the stopped write, rolled back whole.
+        QCOMPARE(MaintenanceFixture::signature(saved), before);
+        QCOMPARE(Connection::open(db).scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        Connection::closeAll();
+    }
+
     // A restore killed while it holds its own copy of the backup: the company file is whole and as
     // it was, the copy lies beside the backups under a name no list of backups shows, and the next
     // restore removes it.
@@ -531,14 +577,7 @@ int writerMain(char **argv)
 // journal beside it when it is killed.
 int halfMain(char **argv)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(argv[2], &db);
-    sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE CV_Comanda_Import SET Valoare = Valoare + 1, Expeditor = 'jumatate'",
-                 nullptr, nullptr, nullptr);
-    say(QStringLiteral("mid"));
-    std::string line;
-    std::getline(std::cin, line);
-    return 0;
+    return stopInTheMiddleOfAWrite(argv[2], "UPDATE CV_Comanda_Import SET Valoare = Valoare + 1, Expeditor = 'jumatate'");
 }
 
 // Holds a read open on the company file for as many milliseconds as told, as a long report does.
@@ -682,7 +721,24 @@ int restoreHeldMain(char **argv)
     return 0;
 }
 
-WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--restore-held", 4, restoreHeldMain}, {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
+// Compacts the company, or restores the backup it is given into it, killed as the write commits:
+// at the removal of the company's journal.
+int stoppedAtCommitMain(char **argv)
+{
+    const QString db = QString::fromLocal8Bit(argv[2]);
+    session(db);
+    const QByteArray journal = "/" + QFile::encodeName(gNumeBD) + "-journal";
+    CallTraps::arm({TrapCall::Unlink, [journal](const QByteArray &path, const QByteArray &) { return path.endsWith(journal); },
+                    TrapAction::Kill});
+    if (qstrcmp(argv[3], "compact") == 0)
+        basUtilities::CompactareBazaDate(db);
+    else
+        basUtilities::RestaurareBazaDate(QString::fromLocal8Bit(argv[4]), gCaleBazaDate, gNumeBD, gDenumireSocietate, 9999);
+    return 0;
+}
+
+WORKSTATION_TEST_MAIN(tst_IntretinereStatii, {"--restore-held", 4, restoreHeldMain}, {"--stopped-at-commit", 4, stoppedAtCommitMain},
+                      {"--writer", 3, writerMain}, {"--markers", 4, markersMain},
                       {"--postings", 3, postingsMain}, {"--backups", 4, backupsMain}, {"--maintain", 4, maintainMain}, {"--half", 3, halfMain},
                       {"--long-reader", 4, longReaderMain}, {"--reads", 3, readsMain})
 

@@ -65,14 +65,28 @@ int holderMain(char **argv)
         QThread::msleep(100);
 }
 
+// A workstation killed in the middle of a save of partners.
+int halfMain(char **argv)
+{
+    return stopInTheMiddleOfAWrite(argv[2], "INSERT INTO KO_TER (COD) WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r "
+                                            "WHERE i < 3000) SELECT printf('%010d', i) FROM r");
+}
+
 // A workstation of a user who may only read the file or its folder: as root the file modes bind
 // no one, so it runs as "nobody" then.
 int userMain(char **argv)
 {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
         return 2;
-    SessionDatabase::bind(QString::fromLocal8Bit(argv[2]), kCompany);
-    std::fputs(failureOf(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])).toUtf8().constData(), stdout);
+    QString shown;
+    try {
+        SessionDatabase::bind(QString::fromLocal8Bit(argv[2]), kCompany);
+    } catch (const TvError &e) {
+        shown = e.description();
+    }
+    if (shown.isEmpty())
+        shown = failureOf(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    std::fputs(shown.toUtf8().constData(), stdout);
     return 0;
 }
 
@@ -223,6 +237,11 @@ private slots:
         QTest::newRow("locked mid-commit, save") << "locked" << "save" << "nu si-a terminat scrierea";
         QTest::newRow("malformed schema, read") << "malformed" << "read" << "este deteriorata";
         QTest::newRow("malformed schema, its structure read") << "malformed" << "structure" << "este deteriorata";
+        QTest::newRow("a write left unfinished, read by a user who may only read") << "unfinished" << "read"
+                                                                                  << "are o scriere neterminata";
+        QTest::newRow("a write left unfinished, its structure looked at") << "unfinished" << "structure"
+                                                                         << "are o scriere neterminata";
+        QTest::newRow("a key counter at its end, save") << "counter" << "save" << "contorul cheilor ei a ajuns";
     }
 
     void databaseFailuresNameTheCompany()
@@ -235,7 +254,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("Zelmar05.mdb"));
         QVERIFY(QFile::copy(TestSupport::makeDatabase(QStringLiteral("errortexts.mdb"),
-                                                      "CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY, COD TEXT(10));"
+                                                      "CREATE TABLE KO_TER (Pk INTEGER PRIMARY KEY AUTOINCREMENT, COD TEXT(10));"
                                                       "INSERT INTO KO_TER VALUES (1, 'A1');"),
                             path));
         // Every user reaches the folder; the case takes away what it tries.
@@ -244,10 +263,39 @@ private slots:
         ::chmod(QFile::encodeName(TestSupport::tempDir()).constData(), 0777);
         ::chmod(QFile::encodeName(path).constData(), 0666);
 
-        if (kind != QLatin1String("file") && kind != QLatin1String("folder"))
+        if (kind != QLatin1String("file") && kind != QLatin1String("folder") && kind != QLatin1String("unfinished"))
             SessionDatabase::bind(path, kCompany);
         QString shown;
-        if (kind == QLatin1String("file") || kind == QLatin1String("folder")) {
+        if (kind == QLatin1String("unfinished")) {
+            // A workstation killed in the middle of a save: its pages in the file, the old ones in
+            // the journal beside it, which only a user who may write the file can undo.
+            QProcess *half = startWorkstation(this, {QStringLiteral("--half"), path}, true);
+            QVERIFY(half->waitForReadyRead(30000));
+            QCOMPARE(half->readLine().trimmed(), QByteArray("mid"));
+            QVERIFY(killWorkstation(half));
+            delete half;
+            QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+            ::chmod(QFile::encodeName(path).constData(), 0444);
+            if (operation == QLatin1String("structure")) {
+                shown = failureOf(path, operation);
+            } else {
+                QProcess *user = startWorkstation(this, {QStringLiteral("--user"), path, operation}, true);
+                QVERIFY(workstationEnded(user, 60000));
+                QCOMPARE(user->exitCode(), 0);
+                shown = QString::fromUtf8(user->readAllStandardOutput());
+                delete user;
+            }
+            QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+        } else if (kind == QLatin1String("counter")) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'KO_TER'", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+            shown = failureOf(path, operation);
+            QVERIFY2(!shown.contains(QLatin1String("spatiu pe disc")), qPrintable(shown));
+            QVERIFY2(shown.contains(QLatin1String("KO_TER")), qPrintable(shown));
+        } else if (kind == QLatin1String("file") || kind == QLatin1String("folder")) {
             ::chmod(QFile::encodeName(kind == QLatin1String("file") ? path : folder).constData(),
                     kind == QLatin1String("file") ? 0444 : 0555);
             QProcess *user = startWorkstation(this, {QStringLiteral("--user"), path, operation}, true);
@@ -274,7 +322,9 @@ private slots:
             shown = failureOf(path, operation);
         }
         QVERIFY2(shown.contains(expected), qPrintable(shown));
-        QVERIFY2(shown.contains(kCompany) || operation == QLatin1String("structure"), qPrintable(shown));
+        // A read-only user's connection is refused as it opens, before a session names the company
+        // (the login puts the company's name before the text).
+        QVERIFY2(shown.contains(kCompany) || operation == QLatin1String("structure") || kind == QLatin1String("unfinished"), qPrintable(shown));
         QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
         static const QRegularExpression english(QStringLiteral(
             "readonly|read-only|database is locked|malformed|attempt to|unable to|disk I/O|not a database|database schema|locked"));
@@ -282,5 +332,5 @@ private slots:
     }
 };
 
-WORKSTATION_TEST_MAIN(tst_ErrorTexts, {"--holder", 3, holderMain}, {"--user", 4, userMain})
+WORKSTATION_TEST_MAIN(tst_ErrorTexts, {"--holder", 3, holderMain}, {"--user", 4, userMain}, {"--half", 3, halfMain})
 #include "tst_errortexts.moc"

@@ -192,12 +192,14 @@ private slots:
     }
 
     // On a share without links or a rename that never replaces, a publisher killed at each step of
-    // its publish (its claim on the name made, before the claim holds its text; the claim holding
-    // it, before the file goes over it): the next clean-up leaves no empty file under the name
-    // (a backup listed for good) and nothing of the publish, and the name is free again.
+    // its publish (its private reservation made, before its text is written; its claim on the
+    // name made, before the claim holds its text; the claim holding it, before the file goes over
+    // it): the next clean-up leaves no empty file under the name (a backup listed for good), no
+    // hidden empty file beside it, nothing of the publish, and the name is free again.
     void publisherKilledOnAShareLeavesNoEmptyFile_data()
     {
         QTest::addColumn<QString>("step");
+        QTest::newRow("the private reservation before its text") << "private";
         QTest::newRow("the claim before its text") << "claim";
         QTest::newRow("the reservation before the file") << "reservation";
     }
@@ -212,7 +214,9 @@ private slots:
         QVERIFY(workstationEnded(p));
         QCOMPARE(p->exitStatus(), QProcess::CrashExit);
         delete p;
-        QVERIFY(QFile::exists(folder + "Copie2.mdb"));
+        QCOMPARE(QFile::exists(folder + "Copie2.mdb"), step != "private");
+        if (step == "private")
+            QCOMPARE(QDir(folder).entryList({"*.rezervare"}, QDir::Files | QDir::Hidden).size(), 1);
 
         NewDatabaseFile::removeLeftovers(folder);
         QCOMPARE(entriesOf(folder), QStringList{"Copie1.mdb"});
@@ -283,17 +287,21 @@ static int stalledWriterMain(char **argv)
     return writerMain(argv);
 }
 
-// Publishes "Copie<n>.mdb" on a share without links, killed at the rename of the step named.
+// Publishes "Copie<n>.mdb" on a share without links, killed at the write of its private
+// reservation's text or at the rename of the step named.
 static int killedPublisherMain(char **argv)
 {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const bool claim = qstrcmp(argv[3], "claim") == 0;
     const RefusingShare share;
-    CallTraps::arm({TrapCall::Rename,
-                    [claim](const QByteArray &from, const QByteArray &to) {
-                        return to.endsWith("/Copie2.mdb") && (claim ? !from.endsWith(".scratch") : from.endsWith(".scratch"));
-                    },
-                    TrapAction::Kill});
+    if (qstrcmp(argv[3], "private") == 0)
+        CallTraps::arm({TrapCall::Write, [](const QByteArray &path, const QByteArray &) { return path.endsWith(".rezervare"); }, TrapAction::Kill});
+    else
+        CallTraps::arm({TrapCall::Rename,
+                        [claim](const QByteArray &from, const QByteArray &to) {
+                            return to.endsWith("/Copie2.mdb") && (claim ? !from.endsWith(".scratch") : from.endsWith(".scratch"));
+                        },
+                        TrapAction::Kill});
     NewDatabaseFile::writeFirstFree([&](int n) { return n <= 3 ? folder + QStringLiteral("Copie%1.mdb").arg(n) : QString(); },
                                     [](const QString &scratch) {
                                         QFile f(scratch);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A workstation that stalls, dies or fails at a known point of its work: the first file call of a
-// kind whose path (and second path, for a rename or a link) a trap accepts stops the process
+// kind (a write: to a file whose path the trap accepts) whose path (and second path, for a rename
+// or a link) a trap accepts stops the process
 // (SIGSTOP, as a loaded computer or a share that answers late stalls it), kills it (SIGKILL) or
 // fails with an error; a trap that is not `once` fails every such call (a share without the call). The test program defines the calls itself, so the program's own code and Qt's reach them
 // before the C library's. Include this header in one file of a test program only.
@@ -19,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-enum class TrapCall { Flock, Rename, Link, Unlink };
+enum class TrapCall { Flock, Rename, Link, Unlink, Write };
 enum class TrapAction { Stop, Kill, Fail };
 
 struct CallTrap {
@@ -62,6 +63,15 @@ inline bool pass(TrapCall call, const char *path, const char *to = nullptr)
         return true;
     }
     return true;
+}
+
+// Whether a trap of that kind is set: a write looks its file's path up only then.
+inline bool armedFor(TrapCall call)
+{
+    for (const CallTrap &trap : armed())
+        if (trap.call == call)
+            return true;
+    return false;
 }
 
 inline QByteArray pathOf(int fd)
@@ -136,6 +146,14 @@ int unlink(const char *path) noexcept
     if (!CallTraps::armed().empty() && !CallTraps::pass(TrapCall::Unlink, path))
         return -1;
     return CallTraps::real<int (*)(const char *)>("unlink")(path);
+}
+
+ssize_t write(int fd, const void *buf, size_t n)
+{
+    static const auto next = CallTraps::real<ssize_t (*)(int, const void *, size_t)>("write");
+    if (!CallTraps::armed().empty() && CallTraps::armedFor(TrapCall::Write) && !CallTraps::pass(TrapCall::Write, CallTraps::pathOf(fd).constData()))
+        return -1;
+    return next(fd, buf, n);
 }
 
 }

@@ -11,11 +11,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <optional>
 #include <vector>
+
+#include <sqlite3.h>
 
 // Starts this test program again as another workstation with the arguments its main() reads; its
 // messages (standard error) are dropped unless `showMessages`, and its standard output too unless
@@ -107,6 +110,21 @@ inline bool killWorkstationAtWork(QProcess *p, const std::function<bool()> &work
     if (thenMsecs > 0)
         QTest::qWait(thenMsecs);
     return killWorkstation(p);
+}
+
+// A workstation stopped in the middle of a write to the database at path: `sql` runs in an open
+// transaction with so small a page cache that its pages reach the file, the old ones its journal;
+// it says "mid" and waits to be killed, which leaves that journal beside the file.
+inline int stopInTheMiddleOfAWrite(const char *path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (sqlite3_exec(db, (QByteArray("PRAGMA cache_size = 2; BEGIN; ") + sql).constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    std::fputs("mid\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::msleep(100);
 }
 
 // A part this test program plays when started as a workstation: the flag its first argument is,
