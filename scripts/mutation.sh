@@ -82,6 +82,14 @@ plant untick-zeroes-currency-price src/invoicing/frmFacturaImportLinii.cpp \
     'grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!on);' \
     'grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!on); if (!on && grdDetalii->rowCount() > 0 && !grdDetalii->isNewRowLine()) grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(0));' \
     'unticking "Deviza" writes 0 into the "Pret Valuta" of the line the grid stands on'
+plant save-writes-row-first src/invoicing/frmFacturaImport.cpp \
+    'void frmFacturaImport::cmdSalvare_Click()
+{' \
+    'void frmFacturaImport::cmdSalvare_Click()
+{
+    if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+        return;' \
+    "\"Salvare\" writes the grid's row before the header's checks, which may refuse"
 plant quantity-in-single-precision src/business/Module1Tarife.cpp \
     'const ExactDecimal &Cantitate)
 {' \
