@@ -97,7 +97,7 @@ void BM_GetTarifCantitate(benchmark::State &state)
     for (auto _ : state) {
         qint64 sink = 0;
         for (int i = 0; i < kLookups; ++i)
-            sink += Module1::GetTarifCantitate(1 + i % kTariffs, list[i % list.size()], float(i % 25) + 0.5f).raw();
+            sink += Module1::GetTarifCantitate(1 + i % kTariffs, list[i % list.size()], double(i % 25) + 0.5).raw();
         benchmark::DoNotOptimize(sink);
     }
     state.SetItemsProcessed(state.iterations() * kLookups);

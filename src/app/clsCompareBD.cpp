@@ -5,8 +5,10 @@
 #include "MessagePresenter.h"
 #include "Session.h"
 #include "Statement.h"
+#include "StructureRevisions.h"
 #include "TemplateDb.h"
 #include "cBLLFacturaImport.h"
+#include "cBLLNotaCalculatie.h"
 #include "Transaction.h"
 
 #include <QDate>
@@ -196,6 +198,7 @@ void clsCompareBD::ComparaBazeDate()
     } release{this, referencePath};
 
     RebuildPragmas pragmas(m_db);
+    m_versiune = versiuneStampilata();
     m_refSchema = TableMetadata::read(m_ref.handle());
     m_dbSchema = TableMetadata::read(m_db.handle());
     m_refRules = readRules(m_ref);
@@ -218,6 +221,7 @@ void clsCompareBD::ComparaBazeDate()
         runStep(table, [this, table] { fillFromTemplate(table); });
     runStep(QStringLiteral("KO_PAR"), [this] { repairAssistanceName(); });
     runStep(QStringLiteral("CV_Factura_Import_Detalii"), [this] { fillTariffValues(); });
+    runStep(QStringLiteral("CV_Nota_Calculatie"), [this] { fillAssistanceMarks(); });
     if (m_firstError)
         throw *m_firstError;
 }
@@ -280,6 +284,35 @@ void clsCompareBD::fillTariffValues()
     if (!lines || !lines->column(QStringLiteral("RegulaPret")) || !lines->column(QStringLiteral("ValoareValuta")))
         return;
     cBLLFacturaImport::ValoriTarifVechi(m_db);
+}
+
+void clsCompareBD::fillAssistanceMarks()
+{
+    // Keyed on the stamp, which moves only once a whole upgrade is done: a file whose structure
+    // lacked the mark is filled, again by the next upgrade when this one stops; the notes of a
+    // file that always had it keep the marks their program gave them.
+    const QString table = QStringLiteral("CV_Nota_Calculatie");
+    const QString column = QStringLiteral("HDAsistenta");
+    if (StructureRevisions::alwaysHad(m_versiune, table, column))
+        return;
+    const DatabaseSchema now = TableMetadata::read(m_db.handle());
+    const TableInfo *notes = now.table(table);
+    if (!notes || !notes->column(column) || !now.table(QStringLiteral("CV_Tarife_Articole_Fixe")))
+        return;
+    cBLLNotaCalculatie::AsistentaVeche(m_db);
+}
+
+std::optional<int> clsCompareBD::versiuneStampilata() const
+{
+    // No stamp to read (no KO_INFO, no row, Null): older than every revision.
+    try {
+        const Value v = m_db.scalar(QStringLiteral("SELECT VERSIUNE FROM KO_INFO LIMIT 1"));
+        if (v.isNull() || v.isEmpty())
+            return std::nullopt;
+        return v.toInt();
+    } catch (const TvError &) {
+        return std::nullopt;
+    }
 }
 
 // One table's changes commit together or not at all; a failure is kept and the next table goes

@@ -72,6 +72,11 @@ private:
     // prices show (a line the tariff priced in a currency its value in it back, flat fees too),
     // so a corrected rate prices them as the rule says; retried while a line has none.
     void fillTariffValues();
+    // Notes of a file whose structure lacked the assistance's currency mark (stamped before it,
+    // or not at all) take it from their tariff; retried until an upgrade has stamped the file.
+    void fillAssistanceMarks();
+    // KO_INFO.VERSIUNE as the upgrade found it; none when it is missing or unreadable.
+    std::optional<int> versiuneStampilata() const;
     void ensureRulesTable();
     void syncRule(const QString &referenceTable, const QString &referenceField, const QString &companyTable,
                   const QString &companyField);
@@ -91,6 +96,7 @@ private:
     QHash<QString, Rule> m_dbRules;
     bool m_dbHasRules = false;
     bool m_refuseUnconverted = false;
+    std::optional<int> m_versiune;
     std::optional<TvError> m_firstError;
     // What a step reports (a value that does not convert, an index its rows break), shown once the
     // step's transaction has ended.

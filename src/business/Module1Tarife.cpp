@@ -38,19 +38,24 @@ Currency GetTarifArticol(qint32 ID_Tarif, const QString &ID_Articol, bool &InVal
     return tarif;
 }
 
-Currency GetTarifCantitate(qint32 ID_Tarif, const QString &ID_Articol, float Cantitate)
+Currency GetTarifCantitate(qint32 ID_Tarif, const QString &ID_Articol, const ExactDecimal &Cantitate)
 {
     Statement st(Connection::openConnectionString(gConnectionString),
                  QStringLiteral("SELECT Tarif, CantMax, PretStandard FROM CV_Tarife_Articole WHERE ID_Tarif=? AND ID_Articol=?"
                                 " ORDER BY ID_Asociere LIMIT 1"),
                  Statement::Reuse::Kept);
     firstLine(st, ID_Tarif, ID_Articol);
-    const Value cantMax = st.column(1);
-    // The excess is held in single precision, as the quantity is; it is not rounded to whole units.
-    float excess = float(double(Cantitate) - (cantMax.isNull() ? 0.0 : cantMax.toDouble()));
-    if (excess < 0)
-        excess = 0;
-    return currencyOrZero(st.column(2)) + currencyOrZero(st.column(0)) * double(excess);
+    return ValoareLinieTarif(st.column(0), st.column(1), st.column(2), Cantitate);
+}
+
+Currency ValoareLinieTarif(const Value &Tarif, const Value &CantMax, const Value &PretStandard, const ExactDecimal &Cantitate)
+{
+    // CantMax is a double column: read by its shortest text, as it was typed.
+    ExactDecimal excess = Cantitate - (CantMax.isNull() ? ExactDecimal() : ExactDecimal(CantMax.toDouble()));
+    if (excess.isNegative())
+        excess = ExactDecimal();
+    return (ExactDecimal(currencyOrZero(PretStandard)) + ExactDecimal(currencyOrZero(Tarif)) * excess)
+        .toCurrency(4, VbMath::RoundMode::HalfEven);
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Currency.h"
+#include "ExactDecimal.h"
+#include "Value.h"
 
 #include <QString>
 
@@ -12,9 +14,13 @@ namespace Module1 {
 // The line's unit rate Tarif (Null as 0); InValuta receives the line's flag (Null as false).
 Currency GetTarifArticol(qint32 ID_Tarif, const QString &ID_Articol, bool &InValuta);
 
-// The line's value for the quantity: PretStandard + Tarif x max(0, Cantitate - CantMax), the excess
-// kept fractional as a single-precision number, Null columns as 0, rounded to four decimals
-// halves to even.
-Currency GetTarifCantitate(qint32 ID_Tarif, const QString &ID_Articol, float Cantitate);
+// The line's value for the quantity (ValoareLinieTarif of its stored line). The quantity is the
+// exact decimal it is stored or typed as; a single-precision one does not build.
+Currency GetTarifCantitate(qint32 ID_Tarif, const QString &ID_Articol, const ExactDecimal &Cantitate);
+
+// The value of a tariff line as stored for the quantity: PretStandard + Tarif x max(0, Cantitate -
+// CantMax), the excess kept fractional, Null columns as 0, worked exactly and rounded once to four
+// decimals halves to even.
+Currency ValoareLinieTarif(const Value &Tarif, const Value &CantMax, const Value &PretStandard, const ExactDecimal &Cantitate);
 
 }

@@ -2,6 +2,7 @@
 
 #include "BllResult.h"
 #include "Currency.h"
+#include "ExactDecimal.h"
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
@@ -319,7 +320,8 @@ public:
     // What a line holds for its pricing: as stored, with the clerk's typed value in its place.
     struct Linie {
         Value ID_Articol;
-        double Cant = 0;
+        // The quantity as the exact decimal it is stored or typed as (a single does not build).
+        ExactDecimal Cant;
         Currency PretValutaFT;
         Currency PretFT;
         Currency PretTFT;
@@ -356,25 +358,28 @@ public:
     // Prices quantity cant of the article in the tariff: a tariff line in currency is turned
     // into lei at curs; the value to the ban (halves away from zero), VAT at cota unless the
     // article carries none. Errors reach the caller.
-    static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant, double curs, int cota);
+    static PretLinie PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, const ExactDecimal &cant, double curs, int cota);
     // The tariff's part of PreteazaLinie: its unit rate and its value for the quantity (in the
     // currency when inValuta) priced at curs. A line without article takes cota, as ArticolAreTVA says.
     static PretLinie PretDinTarif(bool inValuta, const Value &ID_Articol, Currency unitar, Currency valoare, double curs, int cota);
     // A line whose unit price was typed, on a public tariff: value cant x price (two decimals,
     // halves away from zero) and its VAT as above.
-    static PretLinie PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota);
+    static PretLinie PretManual(const Value &ID_Articol, const ExactDecimal &cant, Currency pretFT, int cota);
     // A unit price typed in the invoice's currency, before the line takes it: the lei price is
     // curs x pretValuta (two decimals, halves away from zero), the value cant x that price (the
     // same), its
     // VAT at cota unless the article carries none, and the total. Rounding as the amounts shown.
-    static PretLinie PretDinValuta(const Value &ID_Articol, double cant, double curs, double pretValuta, int cota);
+    static PretLinie PretDinValuta(const Value &ID_Articol, const ExactDecimal &cant, double curs, double pretValuta,
+                                   int cota);
     // The structure upgrade's fill of the rule of older lines (RegulaPret empty) on the
-    // connection: generated lines are Nota; a typed line whose stored prices are what the
-    // invoice's tariff gives for its quantity (flat fees included) is Tarif, with the tariff's
-    // value in currency kept when the tariff is in one; a line with a currency price is Valuta;
-    // any other stands as its value (Valoare). Keyed on the empty rule itself, so an upgrade
-    // interrupted or failed is finished by the next. Errors reach the caller.
-    static void ValoriTarifVechi(const Connection &c);
+    // connection, read by the figures themselves: generated lines are Nota; a typed line whose
+    // stored prices are what the invoice's tariff gives for its quantity (flat fees included) is
+    // Tarif, with the tariff's value in currency kept when the tariff is in one; a value that is
+    // its unit price times the quantity is Valuta when that lei price is the currency price at the
+    // stored rate, else Lei (a lei price typed over a currency line); any other value, and figures
+    // that do not read, stand as typed (Valoare), never priced again. Keyed on the empty rule
+    // itself, so an upgrade interrupted or failed is finished by the next. Errors reach the caller.
+    TV_WRITE_ENTRY static void ValoriTarifVechi(const Connection &c);
     // False when the article has no VAT (G_ARTMAG.CotaTVA 0); a line without article has VAT.
     static bool ArticolAreTVA(const Value &ID_Articol);
     // Whether typed prices recompute the line: the invoice's tariff is public (or gone).

@@ -174,7 +174,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
         }
         bool inValuta = false;
         const Currency unitar = Module1::GetTarifArticol(a.ID_Tarif, articol, inValuta);
-        const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, float(l.Cant));
+        const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, l.Cant);
         p = PretDinTarif(inValuta, faraArticol, unitar, valoare, a.Curs, 0);
         break;
     }
@@ -208,8 +208,8 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
     return p;
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol, double cant,
-                                                               double curs, int cota)
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, const QString &ID_Articol,
+                                                               const ExactDecimal &cant, double curs, int cota)
 {
     PretLinie p;
     const Value found = sessionConnection().scalar(
@@ -219,7 +219,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PreteazaLinie(qint32 ID_Tarif, c
         return p;
     p.Found = true;
     const Currency unitar = Module1::GetTarifArticol(ID_Tarif, ID_Articol, p.InValuta);
-    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, float(cant));
+    const Currency valoare = Module1::GetTarifCantitate(ID_Tarif, ID_Articol, cant);
     return PretDinTarif(p.InValuta, Value(ID_Articol), unitar, valoare, curs, cota);
 }
 
@@ -246,38 +246,106 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinTarif(bool inValuta, cons
     return p;
 }
 
+namespace {
+
+// The tariff's value as older programs worked it, the quantity and its excess held in single
+// precision: what they stored is known by it, nothing is priced by it.
+Currency valoareCaSimpla(const Value &tarif, const Value &cantMax, const Value &pretStandard, double cantitate)
+{
+    float excess = float(double(float(cantitate)) - (cantMax.isNull() ? 0.0 : cantMax.toDouble()));
+    if (excess < 0)
+        excess = 0;
+    return money(pretStandard) + money(tarif) * double(excess);
+}
+
+// The rule an older typed line's prices show, the tariff's aside: a currency price (its lei price
+// the currency price at one reading of the stored rate), a lei price, or a value that is neither.
+cBLLFacturaImport::Regula regulaDupaPreturi(Currency pretValuta, Currency pretFT, Currency pretTFT, const ExactDecimal &cant,
+                                            const QList<double> &rate)
+{
+    using Regula = cBLLFacturaImport::Regula;
+    // The value as a program of this office stored a unit price times the quantity: kept to four
+    // decimals, or to the ban halves to even (as older programs rounded) or away from zero.
+    const auto inmultit = [&](Currency pret) {
+        try {
+            const ExactDecimal produs = ExactDecimal(pret) * cant;
+            return pretTFT == produs.toCurrency(4, VbMath::RoundMode::HalfEven)
+                || pretTFT == produs.toCurrency(2, VbMath::RoundMode::HalfEven) || pretTFT == laBan(produs);
+        } catch (const TvError &) {
+            return false;   // beyond the money range: no price of this line
+        }
+    };
+    if (!inmultit(pretFT))
+        return Regula::Valoare;
+    // A currency price whose lei price is its price at the stored rate (none: 0) is the currency's;
+    // a lei price that is not is the clerk's own, billed as typed.
+    if (pretValuta != Currency())
+        for (double rata : rate)
+            if (pretFT == laBan(ExactDecimal(rata) * pretValuta))
+                return Regula::Valuta;
+    return Regula::Lei;
+}
+
+// The rule of older typed line i of `linii` (ValoriTarifVechi's query) by its figures: the
+// tariff's (its value in currency into valoareValuta when the tariff is in one), else as its
+// prices show. Figures that do not read throw.
+cBLLFacturaImport::Regula regulaDupaCifre(const Recordset &linii, int i, Value &valoareValuta)
+{
+    const Value cursStocat = linii.valueAt(i, 6);
+    const double curs = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
+    // Older lines were priced at the rate cut to four decimals: either reading counts.
+    const QList<double> rate{curs, Currency::fromDouble(curs).toDouble()};
+    const Value cantStocata = linii.valueAt(i, 7);
+    const ExactDecimal cant = cantStocata.isNull() || isEmptyText(cantStocata) ? ExactDecimal() : ExactDecimal(cantStocata.toDouble());
+    const Currency pretValuta = money(linii.valueAt(i, 2));
+    const Currency pretFT = money(linii.valueAt(i, 4));
+    const Currency pretTFT = money(linii.valueAt(i, 5));
+    if (linii.valueAt(i, 8).toBool()) {
+        const bool tarifInValuta = linii.valueAt(i, 9).toBool();
+        const Value tarif = linii.valueAt(i, 10);
+        const Currency unitar = money(tarif);
+        const Currency valoare = Module1::ValoareLinieTarif(tarif, linii.valueAt(i, 11), linii.valueAt(i, 12), cant);
+        const double cantitate = cantStocata.isNull() || isEmptyText(cantStocata) ? 0.0 : cantStocata.toDouble();
+        for (Currency pretuita : {valoare, valoareCaSimpla(tarif, linii.valueAt(i, 11), linii.valueAt(i, 12), cantitate)}) {
+            for (double rata : rate) {
+                const cBLLFacturaImport::PretLinie p =
+                    cBLLFacturaImport::PretDinTarif(tarifInValuta, Value::null(), unitar, pretuita, rata, 0);
+                if ((!tarifInValuta || pretValuta == unitar) && p.PretFT == pretFT && p.PretTFT == pretTFT) {
+                    // Known for the tariff's, it keeps the tariff's exact value from here on.
+                    valoareValuta = tarifInValuta ? Value(valoare) : Value::null();
+                    return cBLLFacturaImport::Regula::Tarif;
+                }
+            }
+        }
+    }
+    return regulaDupaPreturi(pretValuta, pretFT, pretTFT, cant, rate);
+}
+
+}
+
 void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
 {
-    // Each line still without its rule. A typed line is the tariff's when its stored prices are
-    // what the tariff gives for its quantity at the invoice's rate (a flat fee too: its unit
-    // rate 0); a tariff changed since gives other prices, and the line keeps what they say.
+    // Each line still without its rule, read by what its stored figures are. A typed line is the
+    // tariff's when its prices are what the tariff gives for its quantity at the invoice's rate (a
+    // flat fee too: its unit rate 0); a tariff changed since gives other prices, and the line is
+    // read by the prices alone.
     const Recordset linii = c.query(
-        QStringLiteral("SELECT d.rowid, d.Modificabil, d.PretValutaFT, d.ValoareValuta, d.PretFT, d.PretTFT, f.Curs, "
-                       "t.ID_Asociere IS NOT NULL, coalesce(t.InValuta, 0), coalesce(t.Tarif, 0), "
-                       "coalesce(t.PretStandard, 0) + coalesce(t.Tarif, 0) * max(0, coalesce(d.Cant, 0) - coalesce(t.CantMax, 0)) "
+        QStringLiteral("SELECT d.rowid, d.Modificabil, d.PretValutaFT, d.ValoareValuta, d.PretFT, d.PretTFT, f.Curs, d.Cant, "
+                       "t.ID_Asociere IS NOT NULL, coalesce(t.InValuta, 0), t.Tarif, t.CantMax, t.PretStandard "
                        "FROM CV_Factura_Import_Detalii d JOIN CV_Factura_Import f ON f.ID_FacturaImport = d.ID_FacturaImport "
                        "LEFT JOIN CV_Tarife_Articole t ON t.ID_Asociere = (SELECT a.ID_Asociere FROM CV_Tarife_Articole a "
                        "WHERE a.ID_Tarif = f.ID_Tarif AND a.ID_Articol = d.ID_Articol ORDER BY a.ID_Asociere LIMIT 1) "
                        "WHERE trim(coalesce(d.RegulaPret, '')) = ''"));
     for (int i = 0; i < linii.recordCount(); ++i) {
-        const Value modificabil = linii.valueAt(i, 1);
         Value valoareValuta = linii.valueAt(i, 3);
-        Regula r = regulaLiniei(Value::null(), modificabil, linii.valueAt(i, 2), valoareValuta);
-        if (r != Regula::Nota && r != Regula::Tarif && linii.valueAt(i, 7).toBool()) {
-            const bool tarifInValuta = linii.valueAt(i, 8).toBool();
-            const Currency unitar = money(linii.valueAt(i, 9));
-            const Currency valoare = money(linii.valueAt(i, 10));
-            const Value cursStocat = linii.valueAt(i, 6);
-            const double curs = cursStocat.isNull() || isEmptyText(cursStocat) ? 0.0 : cursStocat.toDouble();
-            // Older lines were priced at the rate cut to four decimals: either reading counts.
-            for (double rata : {curs, Currency::fromDouble(curs).toDouble()}) {
-                const PretLinie p = PretDinTarif(tarifInValuta, Value::null(), unitar, valoare, rata, 0);
-                if ((!tarifInValuta || money(linii.valueAt(i, 2)) == unitar) && p.PretFT == money(linii.valueAt(i, 4))
-                    && p.PretTFT == money(linii.valueAt(i, 5))) {
-                    r = Regula::Tarif;
-                    valoareValuta = p.ValoareValuta;
-                    break;
-                }
+        // A generated line, or one whose tariff's value in currency an older upgrade kept, says it.
+        Regula r = regulaLiniei(Value::null(), linii.valueAt(i, 1), Value::null(), valoareValuta);
+        if (r == Regula::Valoare) {
+            try {
+                r = regulaDupaCifre(linii, i, valoareValuta);
+            } catch (const TvError &) {
+                r = Regula::Valoare;   // figures no price reads: the line stands as typed
+                valoareValuta = linii.valueAt(i, 3);
             }
         }
         c.execute(QStringLiteral("UPDATE CV_Factura_Import_Detalii SET RegulaPret = ?, ValoareValuta = ? WHERE rowid = ?"),
@@ -285,7 +353,8 @@ void cBLLFacturaImport::ValoriTarifVechi(const Connection &c)
     }
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, double cant, Currency pretFT, int cota)
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Articol, const ExactDecimal &cant, Currency pretFT,
+                                                            int cota)
 {
     PretLinie p;
     p.Found = true;
@@ -296,7 +365,7 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretManual(const Value &ID_Artic
     return p;
 }
 
-cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, double cant, double curs,
+cBLLFacturaImport::PretLinie cBLLFacturaImport::PretDinValuta(const Value &ID_Articol, const ExactDecimal &cant, double curs,
                                                                double pretValuta, int cota)
 {
     PretLinie p;

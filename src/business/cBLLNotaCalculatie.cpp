@@ -95,6 +95,16 @@ qint16 cBLLNotaCalculatie::ZileDepozitare(const QDateTime &intrare, const QDate 
     return zile < 0 ? qint16(0) : zile;
 }
 
+void cBLLNotaCalculatie::AsistentaVeche(const Connection &c)
+{
+    // The first row of item 6 counts, as for a new note; a Null mark is lei, as there.
+    const QString item = QStringLiteral("FROM CV_Tarife_Articole_Fixe t WHERE t.ID_Tarif = CV_Nota_Calculatie.ID_Tarif "
+                                        "AND t.ID_ArticolFix = 6");
+    c.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET HDAsistenta = (SELECT coalesce(t.InValuta, 0) <> 0 %1 "
+                             "ORDER BY t.ID_Asociere LIMIT 1) WHERE EXISTS (SELECT 1 %1)")
+                  .arg(item));
+}
+
 const cBLLNotaCalculatie::ArticolFix &cBLLNotaCalculatie::ArticoleFixe::item(int id) const
 {
     if (id < 0 || id > 6 || !items[id].exista)
@@ -124,12 +134,13 @@ cBLLNotaCalculatie::ArticoleFixe cBLLNotaCalculatie::articoleFixe(qint32 tarif)
     return fixe;
 }
 
-Currency cBLLNotaCalculatie::rataGreutate(const ArticolFix &a, float greutate, bool &InValuta)
+Currency cBLLNotaCalculatie::rataGreutate(const ArticolFix &a, const ExactDecimal &greutate, bool &InValuta)
 {
-    // CantMax has no default: a Null stops the pricing.
-    double excedent = VbMath::Round(singleAsDouble(greutate) - a.CantMax.toDouble());
-    if (excedent < 0)
-        excedent = 0;
+    // CantMax has no default: a Null stops the pricing. The excess is rounded on its exact
+    // decimals: 11.6 kg over 0.1 is 11.5, a true half (11.499999999999998 as doubles).
+    Currency excedent = (greutate - ExactDecimal(a.CantMax.toDouble())).toCurrency(0, VbMath::RoundMode::HalfEven);
+    if (excedent < Currency())
+        excedent = Currency();
     InValuta = Nz(a.InValuta, Value(false)).toBool();
     return Nz(a.PretStandard, Value(0)).toCurrency() + Nz(a.Tarif, Value(0)).toCurrency() * excedent;
 }
@@ -267,12 +278,14 @@ bool cBLLNotaCalculatie::AddFromComanda(qint32 PkComanda, const QDate &dtData, b
                                         {Value(PkComanda)});
         const qint16 zile = ZileDepozitare(intrare.isNull() ? QDateTime() : intrare.toDateTime(), dtData,
                                            Nz(fixe.item(3).CantMax, Value(0)).toDouble());
+        // The order's weight is a single: read by its shortest text, as it was typed.
+        const ExactDecimal greutate(singleAsDouble(comanda.Greutate()));
         bool inValuta = false;
-        const Currency rataDepozitare = rataGreutate(fixe.item(0), comanda.Greutate(), inValuta);
+        const Currency rataDepozitare = rataGreutate(fixe.item(0), greutate, inValuta);
         m_v.Depozitare = (rataDepozitare * double(zile)).rounded(2);
         m_v.HDDepozitare = inValuta;
         line = 60;
-        m_v.Manipulare = rataGreutate(fixe.item(1), comanda.Greutate(), inValuta).rounded(2);
+        m_v.Manipulare = rataGreutate(fixe.item(1), greutate, inValuta).rounded(2);
         m_v.HDManipulare = inValuta;
         line = 70;
         m_v.Comision = Currency();

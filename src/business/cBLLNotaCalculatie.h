@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Currency.h"
+#include "ExactDecimal.h"
 #include "Recordset.h"
 #include "UpdatableRecordset.h"
 #include "Value.h"
@@ -137,6 +138,12 @@ public:
     // two date values, the entry's time of day included, and rounded halves to even.
     static qint16 ZileDepozitare(const QDateTime &intrare, const QDate &nota, double zileGratuite);
 
+    // The structure upgrade's fill of the assistance's currency mark (HDAsistenta) of notes an older
+    // program made, which took the column's default, on the connection: each note takes the mark
+    // of its own tariff's assistance (fixed item 6), as a new note does; a note whose tariff or
+    // item is gone keeps the default, billed as before. Errors reach the caller.
+    TV_WRITE_ENTRY static void AsistentaVeche(const Connection &c);
+
 private:
     // Within a write: when the note is invoiced, rolls back, says the message and returns true.
     bool inchisaRefuz(Transaction &t, const QString &message, int style) const;
@@ -188,7 +195,7 @@ private:
     static ArticoleFixe articoleFixe(qint32 tarif);
     // Items 0 and 1: the standard price covers the weight up to CantMax, each whole kilogram above
     // it (the excess rounded halves to even) adds Tarif.
-    static Currency rataGreutate(const ArticolFix &a, float greutate, bool &InValuta);
+    static Currency rataGreutate(const ArticolFix &a, const ExactDecimal &greutate, bool &InValuta);
     static Currency valAsistenta(const ArticolFix &a, bool &InValuta);
     // Items 4 and 5: the rate and whether it is in currency.
     static Currency valDVI(const ArticolFix &a, bool &InValuta);

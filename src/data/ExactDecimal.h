@@ -13,6 +13,8 @@ public:
     constexpr ExactDecimal() = default;
     // Not finite, or beyond 38 digits, throws TvError 6 ("Overflow").
     ExactDecimal(double value);   // NOLINT: a double or a whole number reads as its decimal
+    // A single is no decimal anything was stored as (519.34 is 519.34002685...): a build error.
+    ExactDecimal(float value) = delete;
     ExactDecimal(int value) : ExactDecimal(qint64(value)) {}
     ExactDecimal(qint64 value) : m_digits(value) {}
     ExactDecimal(Currency value) : m_digits(value.raw()), m_scale(4) {}
@@ -20,6 +22,7 @@ public:
     ExactDecimal operator+(const ExactDecimal &o) const;
     ExactDecimal operator-(const ExactDecimal &o) const;
     ExactDecimal operator*(const ExactDecimal &o) const;
+    bool isNegative() const { return m_digits < 0; }
 
     // Rounded once to 0..4 decimals; beyond the range of money throws TvError 6.
     Currency toCurrency(int decimals, VbMath::RoundMode mode) const;

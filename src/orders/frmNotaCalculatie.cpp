@@ -781,7 +781,7 @@ void frmNotaCalculatie::grdArticole_AfterColUpdate(int col)
                 return;
             try {
                 valoare.setValue(Value(Module1::GetTarifCantitate(tarif(), articol.toString(),
-                                                                  float(cant.isNull() ? 0 : cant.toDouble()))));
+                                                                  cant.isNull() ? 0.0 : cant.toDouble())));
             } catch (const TvError &e) {
                 if (e.number() != 3021)
                     throw;

@@ -9,12 +9,14 @@
 #include "data/TableMetadata.h"
 #include "data/TemplateDb.h"
 #include "data/TvError.h"
+#include "business/cBLLFacturaImport.h"
 
 #include "RecordingPresenter.h"
 #include "TestSupport.h"
 #include "Workstation.h"
 
 #include <QApplication>
+#include <QObject>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -174,6 +176,37 @@ void verifyMatchesTemplate(const DatabaseSchema &company, const DatabaseSchema &
         QVERIFY2(company.view(v.name), qPrintable(v.name));
 }
 
+// An invoice in EUR at 4.9753 with a line of each kind an older program left (see
+// olderLinesAndNotesGetWhatTheirFiguresSay), written with the columns every structure had, and
+// three notes in EUR; the first and the last note on the invoice.
+void olderInvoiceAndNotes(const Connection &c)
+{
+    c.execute(QStringLiteral("INSERT INTO KO_TER (COD, NUME, TIP) VALUES (10, 'Client SA', 'C')"));
+    c.execute(QStringLiteral("INSERT INTO G_ARTMAG (CODART, DenArt, CotaTVA) VALUES ('A1', 'Expertiza', 19), "
+                             "('A2', 'Fotocopii', 19), ('A4', 'Taxe', 19), ('A5', 'Forfetar', 19)"));
+    c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'T', 1), (2, 'T2', 1)"));
+    c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, InValuta) "
+                             "VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A4', 'Taxe', 1, 1.2345, 0, 0, 1), "
+                             "('A1', 'Expertiza', 1, 2, 0, 0, 0), ('A5', 'Forfetar', 1, 0, 1, 50, 1)"));
+    // The assistance (fixed item 6): 60 lei in tariff 1, 12 EUR in tariff 2.
+    c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole_Fixe (ID_ArticolFix, Denumire, ID_Tarif, Tarif, CantMax, "
+                             "PretStandard, InValuta) VALUES (6, 'Asistenta', 1, 60, 0, 0, 0), (6, 'Asistenta', 2, 12, 0, 0, 1)"));
+    c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Client, ID_Deviza, Curs, "
+                             "ID_Tarif, CotaTVA, IsImport) VALUES (1, 'F1', '2026-03-10', '2026-04-10', 10, 'EUR', 4.9753, 1, 0, 0)"));
+    c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
+                             "PretTFT, TVA, Modificabil) VALUES (1, 'A2', 12, 2, 9.9506, 268.67, 0, 1), "
+                             "(1, 'A4', 1000, 1.2345, 6.142, 6142.01, 0, 1), (1, 'A5', 1, 0, 0, 248.77, 0, 1), "
+                             "(1, 'A1', 3, NULL, 2, 6, 0, 1), (1, 'A2', 12, 2, 9.95, 119.4, 0, 1), "
+                             "(1, 'A2', 12, 2, 25, 300, 0, 1), (1, 'A2', 12, 2, 9.95, 150, 0, 1), "
+                             "(1, 'A1', 3, NULL, 7, 21, 0, 1), (1, 'A1', 3, NULL, 7, 25, 0, 1), "
+                             "(1, 'A1', 1, NULL, 0.125, 0.12, 0, 1), (1, 'A2', 12, 2, 9.9506, 268.67, 0, 0)"));
+    // Notes in EUR of tariffs 1, 2 and 9 (gone); the first and the last on the invoice.
+    c.execute(QStringLiteral("INSERT INTO CV_Nota_Calculatie (ID_NotaCalculatie, Nr, Data, ID_Beneficiar, ID_Tarif, ID_Deviza, "
+                             "Asistenta) VALUES (1, '1', '2026-03-05', 10, 1, 'EUR', 60), (2, '2', '2026-03-05', 10, 2, 'EUR', 12), "
+                             "(3, '3', '2026-03-05', 10, 9, 'EUR', 7)"));
+    c.execute(QStringLiteral("INSERT INTO CV_Factura_Note_Calculatie (ID_Factura, ID_NotaCalculatie) VALUES (1, 1), (1, 3)"));
+}
+
 }
 
 // The version check at login and the structure upgrade against the template.
@@ -209,8 +242,8 @@ private slots:
     void interruptedUpgrade();
     void repairsWhatOlderProgramsLeft_data();
     void repairsWhatOlderProgramsLeft();
-    void typedLinesKeepTheTariffsValue_data();
-    void typedLinesKeepTheTariffsValue();
+    void olderLinesAndNotesGetWhatTheirFiguresSay_data();
+    void olderLinesAndNotesGetWhatTheirFiguresSay();
     void indexesAndTriggersDefinedOtherwiseTakeTheTemplates();
 };
 
@@ -762,45 +795,93 @@ void tst_upgrade::repairsWhatOlderProgramsLeft()
     QCOMPARE(dumpDatabase(db()), dump);
 }
 
-// Invoice lines of a structure that did not keep what priced them get the rule their prices show:
-// those the invoice's tariff priced in currency get its value back (12 pieces at 50 EUR up to 10
-// and 2 EUR above are 54 EUR; 1000 at 1.2345 EUR are 1234.5; a flat fee of 50 EUR, its unit rate
-// 0), at the rate 4.9753 the window priced them at; a unit price typed in the currency is VALUTA,
-// a line in lei the tariff priced TARIF, a generated line NOTA. The fill is keyed on the lines
-// still without a rule, so an upgrade stopped after the columns were added is finished by the next.
-void tst_upgrade::typedLinesKeepTheTariffsValue_data()
+// Invoice lines and notes of a structure that did not keep what priced them get what their own
+// figures show. Lines: those the invoice's tariff priced in currency get its value back (12
+// pieces at 50 EUR up to 10 and 2 EUR above are 54 EUR; 1000 at 1.2345 EUR are 1234.5; a flat fee
+// of 50 EUR, its unit rate 0) at the rate 4.9753 the window priced them at, a line in lei the
+// tariff priced is TARIF; a unit price typed in the currency, its lei price the currency price at
+// that rate, is VALUTA; a lei price typed over a currency line (2 EUR are 9.95 lei, the clerk
+// typed 25) or over a lei one is LEI, also as an older program rounded it (0.125 to 0.12); a value
+// that is neither price x quantity nor the tariff's is VALOARE; a generated line is NOTA. Notes:
+// the assistance's currency mark of each note's own tariff (60 lei: not in currency; 12 EUR: in
+// it), a note whose tariff is gone keeping the old one (in currency), as the template's default
+// gives it to the notes of the last row. Then a rate corrected to 5.1
+// prices again only what is in the currency: the lei price stays 300, the 60 lei assistance 60.
+// The fill is keyed on the lines without a rule and on the stamp, so an upgrade stopped after the
+// columns were added is finished by the next; the notes of a file stamped with the mark keep the
+// marks their program gave them (a tariff may have changed its assistance's currency since).
+void tst_upgrade::olderLinesAndNotesGetWhatTheirFiguresSay_data()
 {
     QTest::addColumn<QString>("older");
-    QTest::newRow("columns added") << "UPDATE KO_INFO SET VERSIUNE = 125; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN "
-                                      "ValoareValuta; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN RegulaPret;";
-    QTest::newRow("upgrade stopped after the columns") << "UPDATE KO_INFO SET VERSIUNE = 126;";
+    QTest::addColumn<QString>("marks");
+    QTest::addColumn<QString>("asistenta");
+    QTest::addColumn<bool>("killedAt");
+    const QString s125 = QStringLiteral("UPDATE KO_INFO SET VERSIUNE = 125; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN "
+                                        "ValoareValuta; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN RegulaPret; "
+                                        "ALTER TABLE CV_Nota_Calculatie DROP COLUMN HDAsistenta;");
+    QTest::newRow("structure 125") << s125 << "0|1|1" << "95.7" << false;
+    QTest::newRow("structure 126") << "UPDATE KO_INFO SET VERSIUNE = 126; ALTER TABLE CV_Factura_Import_Detalii DROP COLUMN "
+                                      "RegulaPret; ALTER TABLE CV_Nota_Calculatie DROP COLUMN HDAsistenta;"
+                                   << "0|1|1" << "95.7" << false;
+    QTest::newRow("upgrade stopped after the columns") << "UPDATE KO_INFO SET VERSIUNE = 126;" << "0|1|1" << "95.7" << false;
+    QTest::newRow("structure 125, the first upgrade killed") << s125 << "0|1|1" << "95.7" << true;
+    QTest::newRow("stamped with the mark, upgrade forced") << "" << "1|1|1" << "341.7" << false;
 }
 
-void tst_upgrade::typedLinesKeepTheTariffsValue()
+void tst_upgrade::olderLinesAndNotesGetWhatTheirFiguresSay()
 {
     QFETCH(QString, older);
+    QFETCH(QString, marks);
+    QFETCH(QString, asistenta);
+    QFETCH(bool, killedAt);
     makeCompany(older);
-    {
+    olderInvoiceAndNotes(db());
+    Connection::closeAll();
+    if (killedAt) {
+        // A first upgrade killed once the notes have the column, before any fill.
+        QProcess victim;
+        victim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        victim.start(QCoreApplication::applicationFilePath(), {"--victim", gCaleBazaDate, "CV_Nota_Calculatie", "committed"});
+        QVERIFY(victim.waitForFinished(120000));
+        QCOMPARE(victim.exitStatus(), QProcess::CrashExit);
         const Connection c = db();
-        c.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, IsPublic) VALUES (1, 'T', 1)"));
-        c.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, InValuta) "
-                                 "VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A4', 'Taxe', 1, 1.2345, 0, 0, 1), "
-                                 "('A1', 'Expertiza', 1, 2, 0, 0, 0), ('A5', 'Forfetar', 1, 0, 1, 50, 1)"));
-        c.execute(QStringLiteral("INSERT INTO CV_Factura_Import (ID_FacturaImport, Nr, Data, DataScadenta, ID_Deviza, Curs, ID_Tarif) "
-                                 "VALUES (1, 'F1', '2026-03-10', '2026-04-10', 'EUR', 4.9753, 1)"));
-        c.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Cant, PretValutaFT, PretFT, "
-                                 "PretTFT, Modificabil) VALUES (1, 'A2', 12, 2, 9.9506, 268.67, 1), (1, 'A4', 1000, 1.2345, 6.142, "
-                                 "6142.01, 1), (1, 'A2', 12, 2, 9.95, 119.4, 1), (1, 'A1', 3, NULL, 2, 6, 1), "
-                                 "(1, 'A2', 12, 2, 9.9506, 268.67, 0), (1, 'A5', 1, 0, 0, 248.77, 1)"));
+        QCOMPARE(integrity(c), QStringLiteral("ok"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) || ' ' || sum(HDAsistenta) FROM CV_Nota_Calculatie")).toString(),
+                 QStringLiteral("3 3"));
+        QCOMPARE(versiune(c), 125);
+        Connection::closeAll();
     }
     RecordingPresenter presenter;
-    Connection::closeAll();
-    upgradeWithoutReports(presenter, false);
+    upgradeWithoutReports(presenter, true);
+    if (QTest::currentTestFailed())
+        return;
+    const QString typed = QStringLiteral("SELECT group_concat(v, '|') FROM (SELECT %1 AS v FROM CV_Factura_Import_Detalii "
+                                         "WHERE Modificabil ORDER BY rowid)");
     const Connection c = db();
-    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(ifnull(ValoareValuta, '-') || ' ' || RegulaPret, '|') FROM "
-                                     "(SELECT ValoareValuta, RegulaPret FROM CV_Factura_Import_Detalii ORDER BY rowid)"))
-                 .toString(),
-             QStringLiteral("54 TARIF|1234.5 TARIF|- VALUTA|- TARIF|- NOTA|50 TARIF"));
+    QCOMPARE(c.scalar(typed.arg("ifnull(ValoareValuta, '-') || ' ' || RegulaPret")).toString(),
+             QStringLiteral("54 TARIF|1234.5 TARIF|50 TARIF|- TARIF|- VALUTA|- LEI|- VALOARE|- LEI|- VALOARE|- LEI"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT RegulaPret FROM CV_Factura_Import_Detalii WHERE NOT Modificabil")).toString(),
+             QStringLiteral("NOTA"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT group_concat(HDAsistenta, '|') FROM (SELECT HDAsistenta FROM CV_Nota_Calculatie "
+                                     "ORDER BY ID_NotaCalculatie)")).toString(),
+             marks);
+
+    // The rate corrected at the invoice's header, as its window saves it.
+    gDeviza = QStringLiteral("EUR");
+    gUserName = QStringLiteral("ION");
+    gDenAsistenta = QStringLiteral("Asistenta");
+    cBLLFacturaImport f;
+    f.GetFactura(1);
+    f.setCurs(Value(5.1));
+    QObject form;
+    const BllResult saved = f.SalveazaAntet(&form, 0, false);
+    QVERIFY2(saved, qPrintable(saved.message));
+    QVERIFY2(presenter.shown.size() == 2, qPrintable(presenter.lastPrompt()));
+    QCOMPARE(c.scalar(typed.arg("PretTFT")).toString(),
+             QStringLiteral("275.4|6295.95|255.0|6.0|122.4|300.0|150.0|21.0|25.0|0.12"));
+    // The assistance of the notes: 60 lei (60 EUR where the mark says so) and 7 EUR at 5.1.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT PretTFT FROM CV_Factura_Import_Detalii_FIX WHERE ID_Articol = 7")).toString(),
+             asistenta);
 }
 
 // An index and a trigger of the template's names that an older program defined otherwise (the

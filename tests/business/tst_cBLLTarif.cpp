@@ -63,36 +63,38 @@ private slots:
         QTest::addColumn<Value>("tarif");
         QTest::addColumn<Value>("cantMax");
         QTest::addColumn<Value>("pret");
-        QTest::addColumn<float>("cantitate");
+        QTest::addColumn<double>("cantitate");
         QTest::addColumn<QString>("expected");
         const Value null = Value::null();
-        QTest::newRow("below CantMax") << Value(5) << Value(10) << Value(100) << 4.0f << "100";
-        QTest::newRow("at CantMax") << Value(5) << Value(10) << Value(100) << 10.0f << "100";
-        QTest::newRow("above CantMax") << Value(5) << Value(10) << Value(100) << 20.0f << "150";
-        QTest::newRow("fractional excess") << Value(5) << Value(10) << Value(100) << 10.5f << "102.5";
-        QTest::newRow("negative quantity") << Value(5) << Value(10) << Value(100) << -3.0f << "100";
-        QTest::newRow("plain unit price") << Value(2.5) << Value(0) << Value(0) << 4.0f << "10";
-        QTest::newRow("all zero") << Value(0) << Value(0) << Value(0) << 1000.0f << "0";
-        QTest::newRow("Null Tarif") << null << Value(10) << Value(100) << 20.0f << "100";
-        QTest::newRow("Null CantMax") << Value(5) << null << Value(100) << 3.0f << "115";
-        QTest::newRow("Null PretStandard") << Value(5) << Value(10) << null << 20.0f << "50";
-        QTest::newRow("all Null") << null << null << null << 7.0f << "0";
-        // The excess is held in single precision: 0.3f - 0.1 is 0.2000000119... in double, which the
-        // single rounds to 0.2000000179, so 10000 x it is 2000.0002 (2000.0001 in double).
-        QTest::newRow("single-precision excess") << Value(10000) << Value(0.1) << Value(0) << 0.3f << "2000.0002";
-        QTest::newRow("half up to even") << Value(0.0003) << Value(10) << Value(0) << 10.5f << "0.0002";
-        QTest::newRow("half down to even") << Value(0.0005) << Value(10) << Value(0) << 10.5f << "0.0002";
-        QTest::newRow("half to zero") << Value(0.0001) << Value(10) << Value(0) << 10.5f << "0";
-        QTest::newRow("above a half") << Value(0.0007) << Value(10) << Value(0) << 10.5f << "0.0004";
+        QTest::newRow("below CantMax") << Value(5) << Value(10) << Value(100) << 4.0 << "100";
+        QTest::newRow("at CantMax") << Value(5) << Value(10) << Value(100) << 10.0 << "100";
+        QTest::newRow("above CantMax") << Value(5) << Value(10) << Value(100) << 20.0 << "150";
+        QTest::newRow("fractional excess") << Value(5) << Value(10) << Value(100) << 10.5 << "102.5";
+        QTest::newRow("negative quantity") << Value(5) << Value(10) << Value(100) << -3.0 << "100";
+        QTest::newRow("plain unit price") << Value(2.5) << Value(0) << Value(0) << 4.0 << "10";
+        QTest::newRow("all zero") << Value(0) << Value(0) << Value(0) << 1000.0 << "0";
+        QTest::newRow("Null Tarif") << null << Value(10) << Value(100) << 20.0 << "100";
+        QTest::newRow("Null CantMax") << Value(5) << null << Value(100) << 3.0 << "115";
+        QTest::newRow("Null PretStandard") << Value(5) << Value(10) << null << 20.0 << "50";
+        QTest::newRow("all Null") << null << null << null << 7.0 << "0";
+        // The quantity and the excess are the decimals stored: 0.3 - 0.1 is 0.2, never a single's
+        // 0.2000000179 (2000.0002), and 519.34 x 2 is 1038.68, never 519.34002685... x 2 (1038.6801).
+        QTest::newRow("exact excess") << Value(10000) << Value(0.1) << Value(0) << 0.3 << "2000";
+        QTest::newRow("two decimals a single misses") << Value(2) << Value(0) << Value(0) << 519.34 << "1038.68";
+        QTest::newRow("an excess a single misses") << Value(2) << Value(10) << Value(100) << 519.34 << "1118.68";
+        QTest::newRow("half up to even") << Value(0.0003) << Value(10) << Value(0) << 10.5 << "0.0002";
+        QTest::newRow("half down to even") << Value(0.0005) << Value(10) << Value(0) << 10.5 << "0.0002";
+        QTest::newRow("half to zero") << Value(0.0001) << Value(10) << Value(0) << 10.5 << "0";
+        QTest::newRow("above a half") << Value(0.0007) << Value(10) << Value(0) << 10.5 << "0.0004";
         // 4.9765 x 1.5 is 7.46475, a true half (7.4647499999999996 as a double product).
-        QTest::newRow("a half the double misses") << Value(4.9765) << Value(10) << Value(0) << 11.5f << "7.4648";
+        QTest::newRow("a half the double misses") << Value(4.9765) << Value(10) << Value(0) << 11.5 << "7.4648";
     }
     void lineValueRule()
     {
         QFETCH(Value, tarif);
         QFETCH(Value, cantMax);
         QFETCH(Value, pret);
-        QFETCH(float, cantitate);
+        QFETCH(double, cantitate);
         QFETCH(QString, expected);
         const Connection c = m_db.fresh();
         line(c, tarif, cantMax, pret);
@@ -125,7 +127,7 @@ private slots:
         bool inValuta = true;
         for (const auto &[tariff, code] : {std::pair{1, "B2"}, std::pair{2, "A1"}}) {
             try {
-                Module1::GetTarifCantitate(tariff, QString::fromLatin1(code), 1.0f);
+                Module1::GetTarifCantitate(tariff, QString::fromLatin1(code), 1);
                 QFAIL("a missing line must fail");
             } catch (const TvError &e) {
                 QCOMPARE(e.number(), 3021L);
@@ -192,7 +194,7 @@ private slots:
         QCOMPARE(lines.recordCount(), 2);
         QCOMPARE(lines.value(1).toString(), QStringLiteral("Vamuire"));
         QCOMPARE(lines.value(5).toBool(), false);
-        QCOMPARE(Module1::GetTarifCantitate(t.ID(), QStringLiteral("A2"), 50.0f), Currency());
+        QCOMPARE(Module1::GetTarifCantitate(t.ID(), QStringLiteral("A2"), 50), Currency());
         Clock::reset();
     }
 
@@ -404,7 +406,7 @@ private slots:
         lines.setValue(QStringLiteral("PretStandard"), Value(100));
         lines.update();
         QCOMPARE(count(c, QStringLiteral("SELECT Tarif FROM CV_Tarife_Articole_Fixe WHERE ID_ArticolFix=6")), 25);
-        QCOMPARE(Module1::GetTarifCantitate(t.ID(), QStringLiteral("A1"), 1.0f), Currency::fromInt(100));
+        QCOMPARE(Module1::GetTarifCantitate(t.ID(), QStringLiteral("A1"), 1), Currency::fromInt(100));
     }
 
     // The line recordsets answer to the tariff's lock at each write, also when the tariff was

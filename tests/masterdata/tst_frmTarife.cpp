@@ -103,7 +103,7 @@ private slots:
         // A price typed in the grid is written when the row is left, and prices the line.
         QVERIFY(GridDriver::replaceInCell(lines, 0, QStringLiteral("PretStandard"), QStringLiteral("150,5")));
         QTest::keyClick(GridDriver::editor(lines), Qt::Key_Down);
-        QCOMPARE(Module1::GetTarifCantitate(id, QStringLiteral("A1"), 1.0f), Currency::fromString(QStringLiteral("150.5")));
+        QCOMPARE(Module1::GetTarifCantitate(id, QStringLiteral("A1"), 1), Currency::fromString(QStringLiteral("150.5")));
         QCOMPARE(presenter.shown.size(), 0);
     }
 

@@ -293,6 +293,10 @@ private slots:
         QTest::keyClicks(editor(g), "15");
         QTest::keyClick(editor(g), Qt::Key_Tab);
         QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 110.0);
+        // The quantity as typed: 100 + 2 x 509,34, never a single's 509,34002685... (1118,6801).
+        replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("519,34"));
+        QTest::keyClick(editor(g), Qt::Key_Tab);
+        QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toCurrency(), Currency::fromString(QStringLiteral("1118.68")));
         replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("5"));
         QTest::keyClick(editor(g), Qt::Key_Tab);
         QCOMPARE(g->column(QStringLiteral("PretTotal")).value().toDouble(), 100.0);
