@@ -525,6 +525,8 @@ UpdatableRecordset cBLLFacturaImport::GetDetalii() const
         if (stornoPe(cn, pk))
             throw TvError(DataError::WriteRefused, kStornoCopie);
     });
+    // Every change of a line is priced here, at the header as loaded: the line is written only on it.
+    rs.setRowRule(ColoanePret(), [antet = antetPret()](RowChange &rand) { PretuiesteRand(rand, antet); });
     return rs;
 }
 

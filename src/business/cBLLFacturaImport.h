@@ -113,8 +113,9 @@ public:
     // The article lines with rowid, written back as the grid edits them, each write in a
     // transaction that refuses it (TvError 3027 with the message) unless the invoice still stands
     // as this object loaded or last wrote it, is not posted and is not a storno; a row is written
-    // or deleted only as it was read (a reused rowid refuses with TvError 3197). Errors reach the
-    // caller.
+    // or deleted only as it was read (a reused rowid refuses with TvError 3197). Their rule
+    // (PretuiesteRand, at the header as this object holds it) prices every change of a row: the
+    // priced columns (ColoanePret) are set by it alone. Errors reach the caller.
     UpdatableRecordset GetDetalii() const;
     // The refusal of a write over another workstation's change to the invoice since it was opened.
     static QString MesajSchimbata();
@@ -160,8 +161,11 @@ public:
     // rate while the notes or the lines hold amounts in a currency. A
     // refusal rolls the whole of it back and comes back for the caller to show; it and a failure
     // leave the database and the object as they were. Errors reach the caller, the transaction
-    // already rolled back.
-    BllResult SalveazaAntet(const QObject *form, int cota, bool tarom);
+    // already rolled back. linii: the lines a grid shows (GetDetalii), whose pending rows are
+    // written first in the same transaction, so a refused save writes no line either (a row
+    // refused as changed elsewhere refuses the save with its message); after the save, refused or
+    // not, they are to be read again.
+    BllResult SalveazaAntet(const QObject *form, int cota, bool tarom, UpdatableRecordset *linii = nullptr);
     // The TAROM rule of the save: the generated line named like the intermediary's text (any
     // case) gets VAT 0 when bifat, else its VAT at the invoice's stored percent; one transaction,
     // refused for an invoice no longer as loaded here.
@@ -225,6 +229,19 @@ public:
     // factura inainte de listare"). Nothing shown; a box that does not read throws. The print
     // itself reads the stored invoice by its key, as every print does.
     BllResult RefuzTiparire(const QObject *form, bool import, bool tarom) const;
+    // The same refusal before any other command that takes the invoice as stored (inainteDe, the
+    // command: "validare"), asked before the line being typed is written: a command refused so
+    // writes nothing.
+    BllResult RefuzAntetAratat(const QObject *form, bool import, bool tarom, const QString &inainteDe) const;
+    // Closing the window of a stored invoice whose header shows a field that decides its money
+    // (VAT percent, rate, currency, client, tariff) otherwise than this object holds it: the
+    // question to ask ("Cursul valutar nu a fost salvat. Inchideti fereastra fara el?") and the
+    // field (its property name); no question when every one is as held.
+    struct Nesalvat {
+        QString Intrebare;
+        QString Camp;
+    };
+    Nesalvat NesalvatLaInchidere(const QObject *form, bool import, bool tarom) const;
     // The print data of the invoice Pk. rstAntet, one row: NumFac, CodCli, BATVA1 (VAT percent),
     // DataFac, Curs, Id_Deviza, IsImport, then DataScadenta, Observatii, IsStorno, Valuta (the
     // currency code, Null for lei) and, for a storno
@@ -320,6 +337,8 @@ public:
     // What a line holds for its pricing: as stored, with the clerk's typed value in its place.
     struct Linie {
         Value ID_Articol;
+        // Its name as the grid shows it, for a refusal to name it (the code when it has none).
+        Value Denumire;
         // The quantity as the exact decimal it is stored or typed as (a single does not build).
         ExactDecimal Cant;
         Currency PretValutaFT;
@@ -352,6 +371,16 @@ public:
     // The rule a quantity typed on a line of rule `regula` prices it by: a typed unit price stays
     // the line's and is multiplied again, anything else is priced by the tariff.
     static Regula regulaCantitate(Regula regula);
+    // The columns of an article line that its pricing alone sets: prices, value, VAT, total, the
+    // rule and the value in currency. A window never sets them.
+    static const QStringList &ColoanePret();
+    // The rule of the lines' rows: a change of a line's quantity, currency price, lei price,
+    // value or article is priced by PretuiesteLinie with the rule the change gives (the
+    // quantity by regulaCantitate; nothing while the line has no article), a typed VAT takes its
+    // total with it, and a priced column set otherwise is refused. A line that cannot be priced so
+    // throws TvError 3027 with the reason (the change is then refused and the line keeps what it
+    // had); beyond the money range TvError 6.
+    static void PretuiesteRand(RowChange &rand, const AntetPret &antet);
 
     // The building blocks of PretuiesteLinie, one per kind of line.
 
@@ -422,6 +451,15 @@ private:
     // The first header field the window shows otherwise than it is stored, refused in its words,
     // asking to save the invoice before what is refused (inainteDe: "validare", "listare").
     static BllResult antetNesalvat(const Valori &aratat, const Valori &stocat, const QString &inainteDe);
+    // The header fields shown otherwise than stored, in the order the window shows them: the
+    // property, the words for it changed and not saved, and for a field that decides the money the
+    // question before the window closes without it (null for the others).
+    struct CampNesalvat {
+        const char *camp;
+        const char *schimbat;
+        const char *intrebare;
+    };
+    static QList<CampNesalvat> campuriNesalvate(const Valori &aratat, const Valori &stocat);
     // The refusal of a posting or storno of the invoice as this object holds it (a stored one, read
     // inside the write's transaction): its month closed (ce says what is refused), or with
     // perioadaCulegere its date outside the data-entry period. Nothing shown.
@@ -455,6 +493,9 @@ private:
     // shown, errors reach the caller.
     BllResult schimbaCota(Transaction &t, int cota, int &line);
     BllResult regulaTAROM(Transaction &t, bool bifat);
+    // The pending rows of the lines a grid shows, written inside the caller's transaction; their
+    // refusals come back.
+    static BllResult scrieRanduri(UpdatableRecordset &linii);
     // The rule's VAT on the stored lines, at the stored header's percent (none for Export/Transport).
     void aplicaTAROM(const Connection &c, bool bifat) const;
     // The box stored as IsTAROM and its rule applied, after a regeneration in t.

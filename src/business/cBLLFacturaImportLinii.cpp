@@ -3,6 +3,7 @@
 
 #include "CotaTVA.h"
 #include "CursValutar.h"
+#include "DataError.h"
 #include "MessagePresenter.h"
 #include "Transaction.h"
 #include "TvError.h"
@@ -420,7 +421,7 @@ BllResult cBLLFacturaImport::schimbaCota(Transaction &t, int cota, int &line)
     return BllResult::done();
 }
 
-BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom)
+BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool tarom, UpdatableRecordset *linii)
 {
     const Valori inainte = m_v;
     const Value cheie = rememberedKey();
@@ -433,7 +434,11 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
         Transaction t;
         int line = 10;
         BllResult r;
-        if (cota != m_v.CotaTVA)
+        // The line being typed first, priced at the header as loaded: the header's changes below
+        // then take it with the others.
+        if (linii)
+            r = scrieRanduri(*linii);
+        if (r && cota != m_v.CotaTVA)
             r = schimbaCota(t, cota, line);
         // The rate and tariff the lines are priced at now, before the header takes those typed.
         const AntetStocat vechi = antetStocat(t.connection());
@@ -465,6 +470,19 @@ BllResult cBLLFacturaImport::SalveazaAntet(const QObject *form, int cota, bool t
         return r;
     } catch (...) {
         inapoi();
+        throw;
+    }
+}
+
+BllResult cBLLFacturaImport::scrieRanduri(UpdatableRecordset &linii)
+{
+    try {
+        linii.updatePending();
+        return BllResult::done();
+    } catch (const TvError &e) {
+        // The rows' own refusals (posted, changed or deleted elsewhere) are the save's.
+        if (e.number() == DataError::WriteRefused || e.number() == DataError::UpdateConflict)
+            return refuz(e.description());
         throw;
     }
 }
@@ -554,7 +572,7 @@ BllResult cBLLFacturaImport::repretuieste(Transaction &t, const AntetStocat &vec
         const Recordset linii = cn.query(
             QStringLiteral("SELECT d.rowid, d.Cant, d.PretValutaFT, d.ValoareValuta, d.ID_Articol, "
                            "EXISTS (SELECT 1 FROM G_ARTMAG a WHERE a.CODART = d.ID_Articol), d.TVA, d.PretTFT, d.PretFT, "
-                           "d.RegulaPret, d.Modificabil FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? "
+                           "d.RegulaPret, d.Modificabil, d.Denumire FROM CV_Factura_Import_Detalii d WHERE d.ID_FacturaImport = ? "
                            "AND (d.Modificabil IS NULL OR d.Modificabil)"),
             {Value(m_v.Pk)});
         for (int i = 0; i < linii.recordCount(); ++i) {
@@ -565,6 +583,7 @@ BllResult cBLLFacturaImport::repretuieste(Transaction &t, const AntetStocat &vec
                 continue;
             Linie l;
             l.ID_Articol = linii.valueAt(i, 4);
+            l.Denumire = linii.valueAt(i, 11);
             const Value cant = linii.valueAt(i, 1);
             l.Cant = cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble();
             l.PretValutaFT = money(linii.valueAt(i, 2));

@@ -191,7 +191,7 @@ bool cBLLFacturaImport::AddNoteContabile(const QObject *form, bool import, bool 
     return valideaza(&aratat);
 }
 
-BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &stocat, const QString &inainteDe)
+QList<cBLLFacturaImport::CampNesalvat> cBLLFacturaImport::campuriNesalvate(const Valori &aratat, const Valori &stocat)
 {
     const auto text = [](const QString &v) { return v.trimmed(); };
     const auto curs = [](const Value &v) { return Value(v.isNull() || isEmptyText(v) ? 0.0 : v.toDouble()).toDisplayString(); };
@@ -201,26 +201,56 @@ BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &s
     // A client or tariff its list no longer offers (a closed tariff) leaves its box empty: no
     // other one is shown.
     const auto cod = [](qint32 aratat, qint32 stocat) { return aratat != 0 && aratat != stocat; };
+    // The fields that decide the invoice's money also ask before the window closes without them.
     const struct {
         bool schimbat;
-        const char *ce;
+        CampNesalvat camp;
     } campuri[] = {
-        {text(aratat.Nr) != text(stocat.Nr), "Numarul facturii a fost schimbat si nu a fost salvat"},
-        {aratat.Data != stocat.Data, "Data facturii a fost schimbata si nu a fost salvata"},
-        {aratat.DataScadenta != stocat.DataScadenta, "Data scadenta a fost schimbata si nu a fost salvata"},
-        {cod(aratat.ID_Client, stocat.ID_Client), "Clientul a fost schimbat si nu a fost salvat"},
-        {cod(aratat.ID_Tarif, stocat.ID_Tarif), "Tariful a fost schimbat si nu a fost salvat"},
-        {deviza(aratat.ID_Deviza) != deviza(stocat.ID_Deviza), "Deviza a fost schimbata si nu a fost salvata"},
-        {curs(aratat.Curs) != curs(stocat.Curs), "Cursul valutar a fost schimbat si nu a fost salvat"},
-        {aratat.IsImport != stocat.IsImport, "Tipul facturii (Import sau Export/Transport) a fost schimbat si nu a fost salvat"},
-        {cota(aratat) != cota(stocat), "Cota TVA a fost schimbata si nu a fost salvata"},
-        {text(aratat.Observatii) != text(stocat.Observatii), "Observatiile au fost schimbate si nu au fost salvate"},
-        {aratat.IsTAROM != stocat.IsTAROM, "Bifa TAROM a fost schimbata si nu a fost salvata"},
+        {text(aratat.Nr) != text(stocat.Nr), {"Nr", "Numarul facturii a fost schimbat si nu a fost salvat", nullptr}},
+        {aratat.Data != stocat.Data, {"Data", "Data facturii a fost schimbata si nu a fost salvata", nullptr}},
+        {aratat.DataScadenta != stocat.DataScadenta, {"DataScadenta", "Data scadenta a fost schimbata si nu a fost salvata", nullptr}},
+        {cod(aratat.ID_Client, stocat.ID_Client),
+         {"ID_Client", "Clientul a fost schimbat si nu a fost salvat", "Clientul ales nu a fost salvat. Inchideti fereastra fara el?"}},
+        {cod(aratat.ID_Tarif, stocat.ID_Tarif),
+         {"ID_Tarif", "Tariful a fost schimbat si nu a fost salvat", "Tariful ales nu a fost salvat. Inchideti fereastra fara el?"}},
+        {deviza(aratat.ID_Deviza) != deviza(stocat.ID_Deviza),
+         {"ID_Deviza", "Deviza a fost schimbata si nu a fost salvata", "Deviza aleasa nu a fost salvata. Inchideti fereastra fara ea?"}},
+        {curs(aratat.Curs) != curs(stocat.Curs),
+         {"Curs", "Cursul valutar a fost schimbat si nu a fost salvat", "Cursul valutar nu a fost salvat. Inchideti fereastra fara el?"}},
+        {aratat.IsImport != stocat.IsImport,
+         {"IsImport", "Tipul facturii (Import sau Export/Transport) a fost schimbat si nu a fost salvat", nullptr}},
+        {cota(aratat) != cota(stocat),
+         {"CotaTVA", "Cota TVA a fost schimbata si nu a fost salvata", "Cota TVA aleasa nu a fost salvata. Inchideti fereastra fara ea?"}},
+        {text(aratat.Observatii) != text(stocat.Observatii), {"Observatii", "Observatiile au fost schimbate si nu au fost salvate", nullptr}},
+        {aratat.IsTAROM != stocat.IsTAROM, {"IsTAROM", "Bifa TAROM a fost schimbata si nu a fost salvata", nullptr}},
     };
+    QList<CampNesalvat> schimbate;
     for (const auto &c : campuri)
         if (c.schimbat)
-            return refuz(QLatin1String(c.ce) + QStringLiteral(": salvati factura inainte de ") + inainteDe);
+            schimbate.append(c.camp);
+    return schimbate;
+}
+
+BllResult cBLLFacturaImport::antetNesalvat(const Valori &aratat, const Valori &stocat, const QString &inainteDe)
+{
+    for (const CampNesalvat &c : campuriNesalvate(aratat, stocat))
+        return refuz(QLatin1String(c.schimbat) + QStringLiteral(": salvati factura inainte de ") + inainteDe);
     return BllResult::done();
+}
+
+cBLLFacturaImport::Nesalvat cBLLFacturaImport::NesalvatLaInchidere(const QObject *form, bool import, bool tarom) const
+{
+    Valori aratat;
+    try {
+        aratat = antetAratat(form, import, tarom);
+    } catch (const std::exception &) {
+        // A box that does not read (letters for the rate) holds what cannot be saved either.
+        return {QStringLiteral("Antetul facturii nu a fost salvat. Inchideti fereastra fara el?"), QString()};
+    }
+    for (const CampNesalvat &c : campuriNesalvate(aratat, m_v))
+        if (c.intrebare)
+            return {QLatin1String(c.intrebare), QLatin1String(c.camp)};
+    return {};
 }
 
 bool cBLLFacturaImport::valideaza(const Valori *aratat)

@@ -147,7 +147,8 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
                 regula = Regula::Valoare;
                 break;
             }
-            p = PretDinTarif(true, faraArticol, l.PretValutaFT, money(l.ValoareValuta), a.Curs, 0);
+            const Currency valoare = money(l.ValoareValuta);
+            p = PretDinTarif(true, faraArticol, l.PretValutaFT == Currency() ? valoare : l.PretValutaFT, valoare, a.Curs, 0);
             break;
         }
         const QString articol = l.ID_Articol.isNull() ? QString() : l.ID_Articol.toString();
@@ -167,15 +168,18 @@ cBLLFacturaImport::PretLinie cBLLFacturaImport::PretuiesteLinie(Regula regula, c
         const QString devizaTarif = Lei::esteLei(Value(gDeviza)) ? QString() : gDeviza.trimmed().toUpper();
         if (tarifInValuta && !devizaTarif.isEmpty() && a.Deviza != devizaTarif) {
             PretLinie refuz;
+            // The article as the grid shows it.
+            const QString nume = l.Denumire.isNull() ? QString() : l.Denumire.toString().trimmed();
             refuz.Refuz = QStringLiteral("Tariful are pretul articolului %1 in %2, iar factura este in %3: linia nu poate fi "
                                          "pretuita din tarif")
-                              .arg(articol, devizaTarif, a.Deviza.isEmpty() ? QStringLiteral("LEI") : a.Deviza);
+                              .arg(nume.isEmpty() ? articol : nume, devizaTarif, a.Deviza.isEmpty() ? QStringLiteral("LEI") : a.Deviza);
             return refuz;
         }
         bool inValuta = false;
         const Currency unitar = Module1::GetTarifArticol(a.ID_Tarif, articol, inValuta);
         const Currency valoare = Module1::GetTarifCantitate(a.ID_Tarif, articol, l.Cant);
-        p = PretDinTarif(inValuta, faraArticol, unitar, valoare, a.Curs, 0);
+        // A flat fee has no unit rate: its price is the fee itself, in the currency and in lei.
+        p = PretDinTarif(inValuta, faraArticol, unitar == Currency() ? valoare : unitar, valoare, a.Curs, 0);
         break;
     }
     case Regula::Valuta:

@@ -110,6 +110,11 @@ cBLLFacturaImport::TotaluriTiparire cBLLFacturaImport::getTotaluriTiparire(const
 
 BllResult cBLLFacturaImport::RefuzTiparire(const QObject *form, bool import, bool tarom) const
 {
+    return RefuzAntetAratat(form, import, tarom, QStringLiteral("listare"));
+}
+
+BllResult cBLLFacturaImport::RefuzAntetAratat(const QObject *form, bool import, bool tarom, const QString &inainteDe) const
+{
     const Valori aratat = antetAratat(form, import, tarom);
     const Connection c = sessionConnection();
     if (storedRow(c, kTable, Value(m_v.Pk)).isEmpty())
@@ -118,7 +123,7 @@ BllResult cBLLFacturaImport::RefuzTiparire(const QObject *form, bool import, boo
         return r;
     cBLLFacturaImport stocata;
     stocata.GetFactura(m_v.Pk);
-    return antetNesalvat(aratat, stocata.m_v, QStringLiteral("listare"));
+    return antetNesalvat(aratat, stocata.m_v, inainteDe);
 }
 
 double cBLLFacturaImport::getCursTiparire(const Recordset &rstAntet)

@@ -397,7 +397,7 @@ QList<Value> cBLLNotaCalculatie::scrieAntet(const Connection &cn)
     return storedRow(cn, kTable, Value(m_v.Pk));
 }
 
-bool cBLLNotaCalculatie::Update()
+bool cBLLNotaCalculatie::Update(const QList<UpdatableRecordset *> &randuri)
 {
     int line = 10;
     try {
@@ -406,6 +406,11 @@ bool cBLLNotaCalculatie::Update()
         Transaction t;
         if (inchisaRefuz(t, kNotaInchisa, vbExclamation) || schimbataRefuz(t))
             return false;
+        line = 15;
+        // The rows being typed go with the header, or neither does.
+        for (UpdatableRecordset *r : randuri)
+            if (r && !r->isNone())
+                r->updatePending();
         line = 20;
         const QList<Value> saved = scrieAntet(t.connection());
         line = 30;
@@ -572,13 +577,19 @@ UpdatableRecordset cBLLNotaCalculatie::randuri(const QString &table) const
 
 UpdatableRecordset cBLLNotaCalculatie::GetDVI() const
 {
-    return randuri(QStringLiteral("CV_Nota_Calculatie_DVI"));
+    UpdatableRecordset rs = randuri(QStringLiteral("CV_Nota_Calculatie_DVI"));
+    rs.setRowRule(ColoanePretDVI(), [](RowChange &rand) { PretuiesteDVI(rand); });
+    return rs;
 }
 
 UpdatableRecordset cBLLNotaCalculatie::GetArticole() const
 {
     try {
-        return randuri(QStringLiteral("CV_Nota_Calculatie_Articole"));
+        UpdatableRecordset rs = randuri(QStringLiteral("CV_Nota_Calculatie_Articole"));
+        // Priced under the tariff the note is stored under: its rows are written only while it
+        // stands as loaded.
+        rs.setRowRule(ColoanePretServiciu(), [tarif = m_v.ID_Tarif](RowChange &rand) { PretuiesteServiciu(rand, tarif); });
+        return rs;
     } catch (const std::exception &e) {
         ErrorReport::report(e, QStringLiteral("GetArticole"), kWhere, 10);
         return UpdatableRecordset();

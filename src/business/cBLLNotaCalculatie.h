@@ -82,15 +82,32 @@ public:
     bool Delete();
     // Writes the properties into the note Pk, stamping the session user and now; refuses an
     // invoiced note ("Nota de calculatie este inchisa"); false without a message for no note.
-    bool Update();
+    // randuri: the note's rows a grid shows (GetDVI, GetArticole), whose pending rows are written
+    // first in the same transaction, so a refused save writes no row either; after the save,
+    // refused or not, they are to be read again.
+    bool Update(const QList<UpdatableRecordset *> &randuri = {});
     // The window's bound controls into the properties; bDepozitare and bComision read their text
     // as a number typed in the locale. A failing control is reported and the others still read.
     void Controls2Prop(const QObject *form) override;
     // The note's declaration and article rows with their rowid, written back as a grid edits them;
     // a write once an invoice gathers the note is refused inside its transaction (ErrNotaInchisa).
     // GetDVI's errors reach the caller; GetArticole reports its own and gives none.
+    // Their rows' rules price every change of a row, whoever makes it (see the rules below).
     UpdatableRecordset GetDVI() const;
     UpdatableRecordset GetArticole() const;
+    // The columns of a service line (Pret, PretTotal, HDDeviza) and of a declaration row
+    // (Valoare, Total) that their rule sets: the clerk may type them, a window's code never sets them.
+    static const QStringList &ColoanePretServiciu();
+    static const QStringList &ColoanePretDVI();
+    // The rule of a service line under the tariff: a service picked takes its unit price and its
+    // currency mark from the tariff (none when the tariff does not price it: it is typed by hand),
+    // a quantity the tariff's value for it (the price times the quantity for a service the tariff
+    // does not price), a typed price the price times the quantity.
+    static void PretuiesteServiciu(RowChange &rand, qint32 ID_Tarif);
+    // The rule of a declaration row: a typed value per article gives the total, value x articles.
+    static void PretuiesteDVI(RowChange &rand);
+    // Whether the tariff has a price for the article.
+    static bool ArePretInTarif(qint32 ID_Tarif, const QString &ID_Articol);
     // Replaces the note's declaration rows by the split of NrArticoleDVI: one primary row of one
     // article, then complementary rows of up to three, priced by fixed items 4 and 5. Refuses no
     // tariff and an invoiced note. All or nothing: on failure the old rows stay.

@@ -137,6 +137,24 @@ Value RowView::value(const QString &field) const
     return m_d->cell(m_row, *it);
 }
 
+QString RowChange::field() const
+{
+    return m_d->fields[m_column].name;
+}
+
+Value RowChange::value(const QString &field) const
+{
+    return RowView(m_d, m_row).value(field);
+}
+
+void RowChange::set(const QString &field, const Value &value)
+{
+    const auto it = m_d->byName.constFind(field.toLower());
+    if (it == m_d->byName.constEnd() || !m_d->ruled[size_t(*it)])
+        throw itemNotFound(field);
+    m_d->setCell(m_row, *it, value);
+}
+
 std::shared_ptr<RecordsetData> RecordsetLoader::load(const Connection &connection, const QString &sql,
                                                      const QList<Value> &params, bool updatable)
 {
@@ -516,10 +534,53 @@ void Recordset::setValue(int column, const Value &value)
     const RecordsetData &rd = data();
     if (column < 0 || column >= rd.columns)
         throw itemNotFound(QString::number(column));
-    const int row = currentRow();
+    change(currentRow(), column, value, false);
+}
+
+void Recordset::change(int row, int column, const Value &value, bool held)
+{
+    RecordsetData &rd = data();
+    const bool pending = rd.originals.count(row) > 0;
+    const bool wasHeld = rd.held.count(row) > 0;
+    std::vector<Value> before;
+    if (rd.rule) {
+        before.resize(size_t(rd.columns));
+        for (int c = 0; c < rd.columns; ++c)
+            before[size_t(c)] = rd.cell(row, c);
+    }
     markEdit(row);
-    d->held.erase(row);
-    d->setCell(row, column, value);
+    if (!rd.updatable || !held)
+        rd.held.erase(row);
+    else
+        rd.held.insert(row);
+    rd.setCell(row, column, value);
+    if (!rd.rule)
+        return;
+    try {
+        RowChange ch(&rd, row, column);
+        rd.rule(ch);
+    } catch (...) {
+        for (int c = 0; c < rd.columns; ++c)
+            rd.setCell(row, c, before[size_t(c)]);
+        if (!pending)
+            rd.originals.erase(row);
+        if (wasHeld)
+            rd.held.insert(row);
+        else
+            rd.held.erase(row);
+        throw;
+    }
+}
+
+bool Recordset::isRuled(int column) const
+{
+    const RecordsetData &rd = data();
+    return column >= 0 && size_t(column) < rd.ruled.size() && rd.ruled[size_t(column)];
+}
+
+bool Recordset::hasRowRule() const
+{
+    return bool(data().rule);
 }
 
 void Recordset::setValue(const QString &field, const Value &value)
@@ -575,11 +636,15 @@ void Recordset::setValueAt(int viewRow, int column, const Value &value)
     const RecordsetData &rd = data();
     if (column < 0 || column >= rd.columns)
         throw itemNotFound(QString::number(column));
+    change(storageRow(viewRow), column, value, true);
+}
+
+void Recordset::putBackRow(int viewRow, const QList<Value> &values)
+{
+    RecordsetData &rd = data();
     const int row = storageRow(viewRow);
-    markEdit(row);
-    if (d->updatable)
-        d->held.insert(row);
-    d->setCell(row, column, value);
+    for (int c = 0; c < std::min(int(values.size()), rd.columns); ++c)
+        rd.setCell(row, c, values[c]);
 }
 
 int Recordset::bookmarkAt(int viewRow) const

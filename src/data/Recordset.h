@@ -48,12 +48,32 @@ public:
     Value operator[](const QString &field) const { return value(field); }
 private:
     friend class Recordset;
+    friend class RowChange;
     RowView(const RecordsetData *d, int row) : m_d(d), m_row(row) {}
     const RecordsetData *m_d;
     int m_row;
 };
 
 using RowPredicate = std::function<bool(const RowView &)>;
+
+// A change of one cell of a row, as the rule of its recordset sees it
+// (UpdatableRecordset::setRowRule): the field set, the row's values, and the fields the rule sets
+// from them.
+class RowChange {
+public:
+    QString field() const;
+    Value value(const QString &field) const;
+    // Only a field the rule was given (TvError 3265 for another).
+    void set(const QString &field, const Value &value);
+private:
+    friend class Recordset;
+    RowChange(RecordsetData *d, int row, int column) : m_d(d), m_row(row), m_column(column) {}
+    RecordsetData *m_d;
+    int m_row;
+    int m_column;
+};
+
+using RowRule = std::function<void(RowChange &)>;
 
 // A result set held in memory: fields, rows of Values and a cursor. Copies are cheap and share
 // the rows; each copy has its own cursor, filter and sort (copying is Clone). A default-made
@@ -100,7 +120,8 @@ public:
     Value operator[](const QString &field) const { return value(field); }
     Value operator[](int column) const { return value(column); }
     // Changes the current row in memory. On an UpdatableRecordset the change is pending until
-    // update() (or a move away from the row, which updates it first).
+    // update() (or a move away from the row, which updates it first). A recordset with a row rule
+    // runs it on the row after the change; when the rule throws, the row is as it was before.
     void setValue(int column, const Value &value);
     void setValue(const QString &field, const Value &value);
     // Adds a row at the end in memory (a disconnected recordset; see UpdatableRecordset::addNew
@@ -114,6 +135,9 @@ public:
     void setValueAt(int viewRow, int column, const Value &value);
     int bookmarkAt(int viewRow) const;
     int viewRowOfBookmark(int bookmark) const;   // -1 when not in the view
+    // Whether the rows' rule sets the column (UpdatableRecordset::setRowRule): a window does not.
+    bool isRuled(int column) const;
+    bool hasRowRule() const;
 
     // Find: searches from the current row (or the next one with skipCurrent) in the direction;
     // on success the cursor stands on the row and true is returned, else it stands at EOF
@@ -161,6 +185,11 @@ protected:
     void writePendingRow(int viewRow);
     void removeRow(int viewRow);
     void cancelRow(int viewRow);
+    // The row's cells put back as they were before a change that a handler then refused, without
+    // the rule: they were what the rule had made of them.
+    void putBackRow(int viewRow, const QList<Value> &values);
+    // A cell of a storage row set, and the rule run on the row; the row as it was when it throws.
+    void change(int row, int column, const Value &value, bool held);
     bool rowPending(int viewRow) const;
     int addRowAtEnd();
     std::vector<int> &ownView();

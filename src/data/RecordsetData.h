@@ -43,6 +43,9 @@ struct RecordsetData {
     QString keyOnlyReason;
     // The refusal of a row changed, replaced or deleted since it was read; "" for the default one.
     QString conflictMessage;
+    // Run on a row after each change of one of its cells; it alone sets the ruled columns.
+    RowRule rule;
+    std::vector<char> ruled;            // per column
 
     void indexNames();
     static QHash<QString, int> nameIndex(const QList<Field> &fields);

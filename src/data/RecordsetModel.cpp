@@ -158,8 +158,18 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     Value v = value.metaType() == QMetaType::fromType<Value>() ? value.value<Value>() : Value::fromVariant(value);
     m_rs.setValueAt(index.row(), index.column(), v);
-    emit dataChanged(index, index);
+    // The rows' rule may have set other cells of the row.
+    if (m_rs.hasRowRule())
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    else
+        emit dataChanged(index, index);
     return true;
+}
+
+void RecordsetModel::putBack(int row, const QList<Value> &values)
+{
+    m_rs.putBackRow(row, values);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

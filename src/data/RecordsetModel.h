@@ -45,6 +45,9 @@ public:
     TV_GRID_ROW_WRITE void currentRowChanged(int current, int previous);
     // Forgets the pending change of a row (an added row disappears).
     void cancelRow(int row);
+    // Puts the row's cells back as they were before a typed change a handler then refused,
+    // without the rows' rule (only the grid, which took the values).
+    TV_GRID_ROW_WRITE void putBack(int row, const QList<Value> &values);
     // Adds an empty row at the end (writable only); returns its row. It is inserted at submit.
     int addRow();
 

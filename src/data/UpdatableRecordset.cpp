@@ -19,6 +19,13 @@ void UpdatableRecordset::updateRow(int viewRow)
     writeRow(viewRow);
 }
 
+void UpdatableRecordset::updatePending()
+{
+    for (int v = 0; v < recordCount(); ++v)
+        if (rowPending(v))
+            writeRow(v);
+}
+
 void UpdatableRecordset::cancelUpdate()
 {
     if (!bof() && !eof())
@@ -53,6 +60,22 @@ void UpdatableRecordset::setWriteCheck(std::function<void(const Connection &)> c
 void UpdatableRecordset::setDeleteCheck(std::function<void(const Connection &, const QList<Value> &)> check)
 {
     data().deleteCheck = std::move(check);
+}
+
+void UpdatableRecordset::setRowRule(const QStringList &ruled, RowRule rule)
+{
+    RecordsetData &rd = data();
+    std::vector<char> columns(size_t(rd.columns), 0);
+    for (const QString &field : ruled) {
+        const int c = fieldIndex(field);
+        if (c < 0)
+            throw TvError(DataError::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                                  "requested name or ordinal (%1).")
+                                                       .arg(field));
+        columns[size_t(c)] = 1;
+    }
+    rd.ruled = std::move(columns);
+    rd.rule = std::move(rule);
 }
 
 void UpdatableRecordset::setConflictMessage(const QString &message)

@@ -25,6 +25,10 @@ public:
     TV_WRITE_ENTRY void update();
     // Writes a pending change of a row by view position (used by the grid model).
     TV_WRITE_ENTRY void updateRow(int viewRow);
+    // Writes every row with a pending change or addition, each as update() does (a record writes
+    // a grid's row inside the transaction of the document's own save). A row written in a
+    // transaction later rolled back is no longer pending here: the rows are to be read again.
+    TV_WRITE_ENTRY void updatePending();
     // Forgets the pending change of the current row (an added row disappears).
     void cancelUpdate();
     // Forgets a pending addition or change after a failed write, never throwing: the row that
@@ -40,6 +44,12 @@ public:
     TV_WRITE_ENTRY void setWriteCheck(std::function<void(const Connection &)> check);
     // The same for every row deleted, given the values of the row's key fields.
     TV_WRITE_ENTRY void setDeleteCheck(std::function<void(const Connection &, const QList<Value> &key)> check);
+    // The record's rule over its rows: after a cell of a row is set, by whatever hand (the clerk
+    // typing in a grid, a record's code), `rule` runs on the row and sets the fields `ruled` names
+    // from what the row then holds (a line's price from its quantity); when it throws, the row is
+    // as it was and the change is refused. Only the rule sets a ruled field: the grid hands the
+    // clerk's typing into one to it, and refuses a window's code that sets one.
+    TV_WRITE_ENTRY void setRowRule(const QStringList &ruled, RowRule rule);
     // The text of the conflict refusal (TvError 3197): the document's own "changed elsewhere"
     // message, so every grid over these rows says it.
     TV_WRITE_ENTRY void setConflictMessage(const QString &message);

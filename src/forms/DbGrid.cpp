@@ -28,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -464,6 +465,10 @@ void DbGrid::setCellValue(int col, const Value &value)
     }
     if (r < 0 || r >= rowCount())
         throw TvError(DataError::NoCurrentRecord, QStringLiteral("No current record."));
+    // What the rows' rule sets follows from the row; a window's code does not set it.
+    if (m_rsModel->recordset().isRuled(col))
+        throw TvError(DataError::WriteRefused, QStringLiteral("Coloana %1 se calculeaza din linie: fereastra nu o scrie")
+                                                   .arg(column(col).caption()));
     m_rsModel->setData(m_rsModel->index(r, col), QVariant::fromValue(value), RecordsetModel::ValueRole);
     m_dirtyRow = r;
     if (m_editor && m_editIndex.row() == r && m_editIndex.column() == col) {
@@ -729,6 +734,12 @@ DbGrid::Commit DbGrid::writeEditor(QWidget *editor, Pick &pick)
     const int dirtyBefore = m_dirtyRow;
     Value written;
     bool taken = false;
+    // Under a rule the typed value moves other cells of the row: all of them go back together.
+    const bool ruled = m_rsModel->recordset().hasRowRule();
+    QList<Value> row;
+    if (ruled)
+        for (int k = 0; k < m_rsModel->columnCount(); ++k)
+            row.append(m_rsModel->value(r, k));
     try {
         bool ok = false;
         const Value newValue = readable ? parseCell(c, text, &ok) : Value(text);
@@ -759,14 +770,19 @@ DbGrid::Commit DbGrid::writeEditor(QWidget *editor, Pick &pick)
         m_checkCol = -1;
         if (taken) {
             QScopedValueRollback still(m_internalMove, true);
-            if (dirtyBefore == r)
-                m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(written), RecordsetModel::ValueRole);
-            else
+            if (dirtyBefore != r)
                 m_rsModel->cancelRow(r);
+            else if (ruled)
+                m_rsModel->putBack(r, row);
+            else
+                m_rsModel->setData(m_rsModel->index(r, c), QVariant::fromValue(written), RecordsetModel::ValueRole);
             m_dirtyRow = dirtyBefore;
             m_editStartText = startText;
         }
-        raiseError(DbGridError::TypeMismatch, ErrorReport::numberOf(e), ErrorReport::descriptionOf(e));
+        // An amount the typed value makes too large for money names the value and its column.
+        const long number = ErrorReport::numberOf(e);
+        raiseError(DbGridError::TypeMismatch, number,
+                   number == DataError::Overflow ? valoareRefuzata(text, column(c).caption()) : ErrorReport::descriptionOf(e));
         return Commit::KeepEditing;
     }
     return Commit::Written;
@@ -837,6 +853,30 @@ bool DbGrid::updateRow()
     if (!commitEdit())
         return false;
     return leaveRow(m_dirtyRow);
+}
+
+void DbGrid::clearMark()
+{
+    {
+        const QSignalBlocker quiet(m_view->selectionModel());
+        m_view->selectionModel()->clearSelection();
+    }
+    m_view->viewport()->update();
+}
+
+bool DbGrid::prepareRowWrite()
+{
+    if (!commitEdit())
+        return false;
+    if (m_dirtyRow < 0)
+        return true;
+    if (m_dirtyIsNew && rowUntouched(m_dirtyRow)) {
+        cancelRow();
+        return true;
+    }
+    int cancel = 0;
+    emit beforeUpdate(cancel);
+    return cancel == 0;
 }
 
 void DbGrid::cancelRow()

@@ -67,6 +67,9 @@ public:
     QList<int> selBookmarks() const;
     void selectBookmark(int bookmark);
     void clearSelBookmarks();
+    // The grid marks none of its rows (a list whose window shows a new, unsaved record), without
+    // an event; a click on a row, that one included, marks it and raises SelChange as ever.
+    void clearMark();
     // The current row has values not written yet.
     bool rowDirty() const { return m_dirtyRow >= 0; }
 
@@ -75,6 +78,11 @@ public:
     // Writes the current row's pending change through the recordset (BeforeUpdate first); false
     // when refused or when the write failed (the row keeps its values).
     bool updateRow();
+    // Makes the row being typed ready for its record to write it within the document's own save:
+    // the cell's edit finished, a new row nothing was typed into given up, BeforeUpdate asked.
+    // False when the edit or BeforeUpdate refused. Nothing is written here; once the record has
+    // written the row the grid is to be bound again.
+    bool prepareRowWrite();
     // Forgets the pending change of the current row (a new row disappears).
     void cancelRow();
     // Deletes the selected rows (or the current one) after BeforeDelete and the confirmation.

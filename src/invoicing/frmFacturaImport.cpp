@@ -119,28 +119,24 @@ void frmFacturaImport::resizeEvent(QResizeEvent *event)
         scaleGrids();
 }
 
-// A rate chosen and not saved is asked about, as a line not written is: the lines keep the stored
-// rate until "Salvare" reprices them.
+// A field that decides the invoice's money (VAT percent, rate, currency, client, tariff) chosen
+// and not saved is asked about, as a line not written is: the invoice keeps what is stored.
 void frmFacturaImport::closeEvent(QCloseEvent *event)
 {
-    if (cotaNesalvata()
-        && MsgBoxEx(QStringLiteral("Cota TVA aleasa nu a fost salvata. Inchideti fereastra fara ea?"),
-                    vbYesNo | vbQuestion | vbDefaultButton2)
-            != vbYes) {
-        event->ignore();
-        bCotaTVA->setFocus();
-        return;
+    try {
+        if (!bFacturaNoua && oFactura.Pk() > 0) {
+            const cBLLFacturaImport::Nesalvat n = oFactura.NesalvatLaInchidere(this, optImport->isChecked(), CheckTAROM->isChecked());
+            if (!n.Intrebare.isEmpty() && MsgBoxEx(n.Intrebare, vbYesNo | vbQuestion | vbDefaultButton2) != vbYes) {
+                event->ignore();
+                if (QWidget *camp = findChild<QWidget *>(QStringLiteral("b") + n.Camp))
+                    camp->setFocus();
+                return;
+            }
+        }
+    } catch (const std::exception &e) {
+        report(e, "Form_Unload", 10);
     }
     QWidget::closeEvent(event);
-}
-
-bool frmFacturaImport::cotaNesalvata() const
-{
-    if (bFacturaNoua || oFactura.Pk() <= 0 || !oFactura.IsImport() || bCotaTVA->currentText().trimmed().isEmpty())
-        return false;
-    bool ok = false;
-    const int cota = bCotaTVA->currentText().trimmed().toInt(&ok);
-    return !ok || cota != int(oFactura.CotaTVA());
 }
 
 void frmFacturaImport::buildLayout()
@@ -320,8 +316,12 @@ void frmFacturaImport::bindFacturi()
 {
     QScopedValueRollback<bool> quiet(m_quiet, true);
     m_facturi = oFactura.getFacturi();
+    const bool aratata = !bFacturaNoua && oFactura.Pk() > 0;
     arataLista(grdAntet, m_facturi, {{"Nr", "Nr Factura", ""}, {"Data", "Data", ""}}, cBLLFacturaImport::PkName(),
-               oFactura.Pk() > 0 ? Value(oFactura.Pk()) : Value::null());
+               aratata ? Value(oFactura.Pk()) : Value::null());
+    // A new invoice is none of the listed ones: the list marks none.
+    if (!aratata && grdAntet->columnCount() > 0)
+        grdAntet->clearMark();
 }
 
 void frmFacturaImport::bindNote(qint32 idNota)
@@ -436,9 +436,10 @@ void frmFacturaImport::cmdSalvare_Click()
         return;
     int line = 10;
     try {
-        // The lines are the grid's to write, as when the clerk leaves the row: a line typed and
-        // saved without leaving its cell is written whatever the header's checks say below.
-        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+        // A line typed and saved without leaving its cell goes with the header: finished and
+        // checked as a line here, written in the header's own transaction below, or not at all
+        // when a check of the header refuses the save.
+        if (!rsDetalii.isNone() && !grdDetalii->prepareRowWrite())
             return;
         const QDate data = bData->date();
         if (!Module1::InPerioadaCulegere(data)) {
@@ -474,7 +475,15 @@ void frmFacturaImport::cmdSalvare_Click()
                 return;
             }
             line = 50;
-            const BllResult salvata = oFactura.SalveazaAntet(this, cota, CheckTAROM->isChecked());
+            BllResult salvata;
+            try {
+                salvata = oFactura.SalveazaAntet(this, cota, CheckTAROM->isChecked(), rsDetalii.isNone() ? nullptr : &rsDetalii);
+            } catch (const std::exception &e) {
+                // Rolled back, the line the grid held with it: the invoice is shown as stored.
+                report(e, "cmdSalvare_Click", line);
+                reincarcaFactura();
+                return;
+            }
             line = 60;
             if (!salvata) {
                 refuza(salvata);
@@ -549,8 +558,9 @@ void frmFacturaImport::cmdValidare_Click()
         return;
     int line = 10;
     try {
-        // A line still in its cell is the grid's to write first, as at the save.
-        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+        // The cell being typed is finished into its line; the line is written below, once the
+        // header's checks let the validation go on, so that a refused validation writes nothing.
+        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
         if (oFactura.Pk() <= 0 || bFacturaNoua) {
             // An invoice never saved has nothing to post.
@@ -564,6 +574,10 @@ void frmFacturaImport::cmdValidare_Click()
             return;
         }
         if (lunaInchisa(bData->date()))
+            return;
+        line = 15;
+        // The posting asks the same again in its own transaction.
+        if (!caStocata(QStringLiteral("validare")))
             return;
         line = 20;
         Value bookmark;
@@ -594,14 +608,26 @@ void frmFacturaImport::cmdValidare_Click()
     }
 }
 
+bool frmFacturaImport::caStocata(const QString &inainteDe)
+{
+    const BllResult r = oFactura.RefuzAntetAratat(this, optImport->isChecked(), CheckTAROM->isChecked(), inainteDe);
+    if (!r) {
+        MsgBoxEx(r.message, r.style, r.title);
+        if (oFactura.Invechita())
+            reincarcaFactura();
+        return false;
+    }
+    return rsDetalii.isNone() || grdDetalii->updateRow();
+}
+
 void frmFacturaImport::cmdTiparire_Click()
 {
     if (m_checks->refused())
         return;
     int line = 10;
     try {
-        // A line still in its cell is the grid's to write first, as at the validation.
-        if (!rsDetalii.isNone() && !grdDetalii->updateRow())
+        // The cell being typed is finished into its line, written once the print may go out.
+        if (!rsDetalii.isNone() && !grdDetalii->commitEdit())
             return;
         if (bFacturaNoua || oFactura.Pk() <= 0 || isEmpty(Module1::comboBoundValue(bID_Client))) {
             MsgBoxEx(QStringLiteral("Va rog selectati o factura pentru listat"));
@@ -610,13 +636,8 @@ void frmFacturaImport::cmdTiparire_Click()
         line = 20;
         // The print states what is stored; it goes out only while that is what the window shows,
         // refused as the validation refuses.
-        const BllResult r = oFactura.RefuzTiparire(this, optImport->isChecked(), CheckTAROM->isChecked());
-        if (!r) {
-            MsgBoxEx(r.message, r.style, r.title);
-            if (oFactura.Invechita())
-                reincarcaFactura();
+        if (!caStocata(QStringLiteral("listare")))
             return;
-        }
         line = 30;
         WindowHost::open(QStringLiteral("frmLstFC"), {{QStringLiteral("ID_FacturaImport"), oFactura.Pk()}}, OpenMode::NewChild);
     } catch (const std::exception &e) {

@@ -52,8 +52,6 @@ private:
     void refuza(const BllResult &r);
     // The rate of the box, or its refusal (shown) with the invoice's stored rate shown again.
     bool cotaAleasa(int &cota);
-    // A rate chosen in the box that the stored invoice does not have yet.
-    bool cotaNesalvata() const;
     void grdNoteCalculatie_SelChange();
     void bID_Client_Click();
     void bID_Deviza_Click();
@@ -67,6 +65,11 @@ private:
     void bindNote(qint32 idNota = 0);
     void setGridsEnabled(bool notes, bool fixe, bool detalii);
     bool lunaInchisa(const QDate &d);
+    // Before a command that takes the invoice as stored (inainteDe: "validare", "listare"): the
+    // header shown must be the one stored, else the command is refused (told, nothing written);
+    // then the line still in its cell is the grid's to write, as the command reads the lines
+    // stored. False when refused or the line was not written.
+    bool caStocata(const QString &inainteDe);
     // Switches the kind through the record; a failure leaves kind and rate as they were.
     void schimbaTip(bool import);
 
@@ -75,19 +78,11 @@ private:
     void bindLinii();
     void unbindLinii();
     void scaleGrids();
-    // Opens or closes the currency price of the lines with the invoice's currency box.
+    // Opens or closes the typing of the lines' currency price with the invoice's currency box.
     void liniiInValuta(bool on);
     void GetTotalFactura();
-    int cotaLinie() const;
-    // The rule the row the grid stands on was priced by.
-    cBLLFacturaImport::Regula regulaRandului() const;
-    // The row priced by that one rule (cBLLFacturaImport::PretuiesteLinie); a refusal is thrown
-    // as TvError WriteRefused with its message.
-    cBLLFacturaImport::PretLinie pretuieste(cBLLFacturaImport::Regula regula);
     // The line the grid stands on came from a note: only the note's regeneration changes it.
     bool linieDinNota() const;
-    // A priced line into its cells, all but the one being typed (tastat, a field name).
-    void puneSumele(const cBLLFacturaImport::PretLinie &p, const QString &tastat);
     void grdDetalii_BeforeColEdit(int col, int &cancel);
     void grdDetalii_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
     void grdDetalii_AfterColUpdate(int col);

@@ -50,6 +50,9 @@ void frmFacturaImport::cmdFacturaNoua_Click()
         chkDeviza->setChecked(false);
         chkDeviza_Click();
         unbindLinii();
+        // The list marks none of its invoices while a new one is typed.
+        if (grdAntet->columnCount() > 0)
+            grdAntet->clearMark();
     } catch (const std::exception &e) {
         report(e, "cmdFacturaNoua_Click", line);
     }

@@ -20,7 +20,6 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
-#include <optional>
 
 // The invoice's line grids: the fixed lines the notes generate and the article lines the clerk
 // types, their article picker, their pricing and the invoice's totals under them.
@@ -49,11 +48,6 @@ QString typed(const Value &v)
 
 // A line without its article bills nothing the ledger can credit: it is asked for, as on the note.
 const QString kCompletatiArticolul = QStringLiteral("Va rog completati articolul in lista de articole");
-
-Currency money(const Value &v)
-{
-    return Currency::fromDouble(number(v));
-}
 
 // A line generated from a note says so in its Modificabil cell; a typed or new line does not.
 bool dinNota(const Value &modificabil)
@@ -157,18 +151,14 @@ void frmFacturaImport::unbindLinii()
     grdDetalii->setDataSource(Recordset());
 }
 
-// Without a currency no line carries a currency price: the column closes and the line the grid
-// stands on loses the one it had.
+// The currency price is typed only on an invoice in a currency. Unticking the box changes no
+// line: a line priced in the currency keeps its price, and the header's save refuses to take the
+// currency away from under it.
 void frmFacturaImport::liniiInValuta(bool on)
 {
     if (rsDetalii.isNone() || grdDetalii->columnCount() == 0)
         return;
     grdDetalii->column(QStringLiteral("PretValutaFT")).setLocked(!on);
-    if (!on && grdDetalii->rowCount() > 0 && !grdDetalii->isNewRowLine()) {
-        const Value was = grdDetalii->column(QStringLiteral("PretValutaFT")).value();
-        if (!isEmpty(was) && number(was) != 0)
-            grdDetalii->column(QStringLiteral("PretValutaFT")).setValue(Value(0));
-    }
 }
 
 void frmFacturaImport::GetTotalFactura()
@@ -220,100 +210,18 @@ void frmFacturaImport::grdDetalii_BeforeColUpdate(int col, const Value &oldValue
     }
 }
 
-// The rate of a typed line: the invoice's as stored, none on an Export/Transport invoice. A rate
-// chosen in the box reprices the lines when "Salvare" stores it.
-int frmFacturaImport::cotaLinie() const
-{
-    return oFactura.IsImport() ? int(oFactura.CotaTVA()) : 0;
-}
-
-cBLLFacturaImport::Regula frmFacturaImport::regulaRandului() const
-{
-    return cBLLFacturaImport::regulaLiniei(current(grdDetalii, QStringLiteral("RegulaPret")),
-                                           current(grdDetalii, QStringLiteral("Modificabil")),
-                                           current(grdDetalii, QStringLiteral("PretValutaFT")),
-                                           current(grdDetalii, QStringLiteral("ValoareValuta")));
-}
-
-// The row priced by the rule the edit gives, the tariff and the rate as stored (a tariff or
-// rate chosen in the header counts once "Salvare" stores it: the line is written only on the
-// invoice as loaded). A line that cannot be priced so is refused with the reason: the grid takes
-// the typed value back and the line keeps what it had.
-cBLLFacturaImport::PretLinie frmFacturaImport::pretuieste(cBLLFacturaImport::Regula regula)
-{
-    if (regula == cBLLFacturaImport::Regula::Tarif && oFactura.ID_Tarif() == 0)
-        throw TvError(94, QStringLiteral("Invalid use of Null"));
-    cBLLFacturaImport::Linie l;
-    l.ID_Articol = grdDetalii->column(QStringLiteral("ID_Articol")).value();
-    l.Cant = number(grdDetalii->column(QStringLiteral("Cant")).value());
-    l.PretValutaFT = money(grdDetalii->column(QStringLiteral("PretValutaFT")).value());
-    l.PretFT = money(grdDetalii->column(QStringLiteral("PretFT")).value());
-    l.PretTFT = money(grdDetalii->column(QStringLiteral("PretTFT")).value());
-    l.ValoareValuta = grdDetalii->column(QStringLiteral("ValoareValuta")).value();
-    const cBLLFacturaImport::PretLinie p = cBLLFacturaImport::PretuiesteLinie(regula, l, oFactura.antetPret());
-    if (!p.Refuz.isEmpty())
-        throw TvError(DataError::WriteRefused, p.Refuz);
-    return p;
-}
-
-// A priced line's amounts and its rule into the row's cells, all but the one being typed.
-void frmFacturaImport::puneSumele(const cBLLFacturaImport::PretLinie &p, const QString &tastat)
-{
-    const auto pune = [&](const char *field, const Value &v) {
-        if (tastat.compare(QLatin1String(field), Qt::CaseInsensitive) != 0)
-            grdDetalii->column(QString::fromLatin1(field)).setValue(v);
-    };
-    pune("PretValutaFT", p.InValuta ? Value(p.PretValutaFT) : Value::null());
-    pune("PretFT", Value(p.PretFT));
-    pune("PretTFT", Value(p.PretTFT));
-    pune("TVA", Value(p.TVA));
-    pune("Total", Value(p.Total));
-    // What priced the line, for a corrected rate or a new tariff to price it again the same way.
-    pune("ValoareValuta", p.ValoareValuta);
-    pune("RegulaPret", Value(cBLLFacturaImport::codRegula(p.RegulaPret)));
-}
-
-// The line is priced whole before any cell takes a value: an amount the money type cannot hold
-// or a line the tariff cannot price on this invoice refuses the typed value with its message (the
-// grid takes the value back and keeps the editor), and the line keeps what it had.
+// The row's rule (cBLLFacturaImport::PretuiesteRand) priced the line as the cell took the
+// typed value, or refused the value with its reason and the grid took it back: the window only
+// asks for a missing article and shows the totals.
 void frmFacturaImport::grdDetalii_AfterColUpdate(int col)
 {
     int line = 10;
     try {
-        using Regula = cBLLFacturaImport::Regula;
-        const QString field = grdDetalii->column(col).dataField().toUpper();
-        std::optional<Regula> regula;
-        if (field == QLatin1String("CANT")) {
-            line = 20;
-            if (isEmpty(grdDetalii->column(QStringLiteral("ID_Articol")).value()))
-                MsgBoxEx(kCompletatiArticolul, vbInformation);
-            else
-                regula = cBLLFacturaImport::regulaCantitate(regulaRandului());
-        } else if (field == QLatin1String("PRETVALUTAFT")) {
-            regula = Regula::Valuta;
-        } else if (field == QLatin1String("PRETFT")) {
-            regula = Regula::Lei;
-        } else if (field == QLatin1String("PRETTFT")) {
-            regula = Regula::Valoare;
-        }
-        line = 40;
-        if (regula)
-            puneSumele(pretuieste(*regula), grdDetalii->column(col).dataField());
-        else
-            grdDetalii->column(QStringLiteral("Total"))
-                .setValue(Value(money(grdDetalii->column(QStringLiteral("PretTFT")).value())
-                                + money(grdDetalii->column(QStringLiteral("TVA")).value())));
-        line = 50;
+        if (grdDetalii->column(col).dataField().compare(QLatin1String("Cant"), Qt::CaseInsensitive) == 0
+            && isEmpty(grdDetalii->column(QStringLiteral("ID_Articol")).value()))
+            MsgBoxEx(kCompletatiArticolul, vbInformation);
+        line = 20;
         GetTotalFactura();
-    } catch (const TvError &e) {
-        if (e.number() == DataError::WriteRefused)
-            throw;
-        if (e.number() != DataError::Overflow) {
-            report(e, "grdDetalii_AfterColUpdate", line);
-            return;
-        }
-        DbGridColumn &c = grdDetalii->column(col);
-        throw TvError(DataError::Overflow, DbGrid::valoareRefuzata(typed(c.value()), c.caption()));
     } catch (const std::exception &e) {
         report(e, "grdDetalii_AfterColUpdate", line);
     }
@@ -384,19 +292,17 @@ void frmFacturaImport::cboID_Articol_RowPicked(const Value &code, const Value &n
         MsgBoxEx(QStringLiteral("Trebuie sa selectati un articol"), vbExclamation);
         return;
     }
-    grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
-    grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
     Q_UNUSED(name);
-    // A quantity typed before the article prices the line now by the tariff, as one typed after it does.
     try {
-        if (isEmpty(grdDetalii->column(QStringLiteral("Cant")).value()))
-            return;
-        puneSumele(pretuieste(cBLLFacturaImport::Regula::Tarif), QString());
+        grdDetalii->column(QStringLiteral("Modificabil")).setValue(Value(true));
+        // A quantity typed before the article is priced now by the tariff (the row's rule), as one
+        // typed after it is.
+        grdDetalii->column(QStringLiteral("ID_Articol")).setValue(code);
         GetTotalFactura();
     } catch (const TvError &e) {
         if (e.number() == DataError::WriteRefused || e.number() == DataError::Overflow) {
-            // A line that cannot be priced with the article picked keeps the article it had.
-            grdDetalii->column(QStringLiteral("ID_Articol")).setValue(m_articolInainte.first);
+            // A line that cannot be priced with the article picked keeps the article it had (its
+            // code the rule kept, its name as it was).
             grdDetalii->column(QStringLiteral("Denumire")).setValue(m_articolInainte.second);
         }
         if (e.number() == DataError::WriteRefused)

@@ -402,6 +402,8 @@ void frmTarife::showEmptyHeader()
     chkPublic->setChecked(false);
     for (QWidget *w : std::initializer_list<QWidget *>{frmTarifAntet, cmdSalvare, cmdSterge})
         w->setEnabled(true);
+    // The list marks no tariff: none is the one the header now shows.
+    grdTarife->clearMark();
     ListGrids::rememberHeader(this);
 }
 

@@ -10,7 +10,6 @@
 #include "MessagePresenter.h"
 #include "Module1.h"
 #include "Module1Denominare.h"
-#include "Module1Tarife.h"
 #include "Module1Widgets.h"
 #include "Rounding.h"
 #include "NullableDateEdit.h"
@@ -227,7 +226,9 @@ QWidget *frmNotaCalculatie::buildNoteTab()
            bValoriPlatite, chkHDValoriPlatite);
     amount(6, QStringLiteral("Asistenta"), QStringLiteral("bAsistenta"), QStringLiteral("chkAsistenta"), bAsistenta, chkAsistenta);
     amount(7, QStringLiteral("Comision"), QStringLiteral("bComision"), QStringLiteral("chkHDComision"), bComision, chkHDComision);
+    // These two only show a mark the note took from its order and its tariff.
     chkHDValoriPlatite->setEnabled(false);
+    chkAsistenta->setEnabled(false);
     for (QLineEdit *info : {bValoriPlatite, bAsistenta, bComision})
         info->setStyleSheet(QStringLiteral("background-color: %1;").arg(kInfoBackground.name()));
     bHDManipulare = flagBox(frmNota, QStringLiteral("bHDManipulare"));
@@ -268,14 +269,12 @@ QWidget *frmNotaCalculatie::buildNoteTab()
     connect(cmdGenDVI, &QPushButton::clicked, this, &frmNotaCalculatie::cmdGenDVI_Click);
     connect(cboArt, &DbDropDown::rowPicked, this, &frmNotaCalculatie::cboArt_RowPicked);
     connect(grdArticole, &DbGrid::beforeColUpdate, this, &frmNotaCalculatie::grdArticole_BeforeColUpdate);
-    connect(grdArticole, &DbGrid::afterColUpdate, this, &frmNotaCalculatie::grdArticole_AfterColUpdate);
     connect(grdArticole, &DbGrid::beforeUpdate, this, &frmNotaCalculatie::grdArticole_BeforeUpdate);
     connect(grdArticole, &DbGrid::error, this, &frmNotaCalculatie::grdArticole_Error);
     connect(grdArticole, &DbGrid::gotFocus, this, [this] { grdArticole->setEnabled(m_nota.Pk() > 0); });
     connect(grdArticole, &DbGrid::click, this, [this] { grdArticole->postMsg(kClickMsg); });
     connect(grdArticole, &DbGrid::postEvent, this, &frmNotaCalculatie::grdArticole_PostEvent);
     connect(grdDVI, &DbGrid::beforeColUpdate, this, &frmNotaCalculatie::grdDVI_BeforeColUpdate);
-    connect(grdDVI, &DbGrid::afterColUpdate, this, &frmNotaCalculatie::grdDVI_AfterColUpdate);
     connect(grdDVI, &DbGrid::error, this, [this](DbGridError &error) { randRefuzat(error); });
     return tab;
 }
@@ -448,9 +447,6 @@ void frmNotaCalculatie::arataNota(const Value &id)
         frmNota->setEnabled(!closed);
         lblNota->setVisible(closed);
     }
-    double asistenta = 0;
-    chkAsistenta->setChecked(!bAsistenta->text().isEmpty()
-                             && !(VbMath::parseLocaleNumber(bAsistenta->text(), &asistenta) && asistenta == 0));
     if (id.isNull())
         return;
     applyPriceLock();
@@ -491,6 +487,7 @@ void frmNotaCalculatie::golesteNota()
     if (cBound)
         cBound->Bound(true);
     txtNrComanda->clear();
+    chkAsistenta->setChecked(false);
     m_dvi = m_nota.GetDVI();
     grdDVI->setDataSource(m_dvi);
     m_articole = m_nota.GetArticole();
@@ -548,6 +545,11 @@ void frmNotaCalculatie::Init(qint32 Pk)
     dtpDataDVI->setDate(comanda.DataDVI());
     Module1::setComboBoundValue(txtID_Agent, Value(comanda.ID_Agent()));
     setChecksFromFlags();
+    bindGrids();
+}
+
+void frmNotaCalculatie::bindGrids()
+{
     m_dvi = m_nota.GetDVI();
     grdDVI->setDataSource(m_dvi);
     showColumns(grdDVI, {{"TipDVI", "DVI", ""}, {"NrArticole", "Nr Articole", ""}, {"Valoare", "Valoare", "Standard"},
@@ -568,6 +570,9 @@ void frmNotaCalculatie::setChecksFromFlags()
     chkHDDepozitare->setChecked(m_nota.HDDepozitare());
     chkHDValoriPlatite->setChecked(m_nota.HDValoriPlatite());
     chkHDComision->setChecked(m_nota.HDComision());
+    // The assistance fee's currency as the note stores it, the one its print, the invoice and the
+    // ledger bill it in.
+    chkAsistenta->setChecked(m_nota.HDAsistenta());
 }
 
 void frmNotaCalculatie::EmptyComanda()
@@ -620,16 +625,6 @@ void frmNotaCalculatie::SSTab_Click()
     cmdSave->setVisible(!list);
 }
 
-qint32 frmNotaCalculatie::tarif() const
-{
-    // A stored note's service lines are priced from the tariff it is stored under (its rows are
-    // written only while it stands as loaded); the box's choice counts for a note not saved yet.
-    if (m_nota.Pk() > 0 && m_nota.ID_Tarif() != 0)
-        return m_nota.ID_Tarif();
-    const Value v = Module1::comboBoundValue(cboIDTarif);
-    return v.isNull() ? m_nota.ID_Tarif() : v.toInt();
-}
-
 bool frmNotaCalculatie::articoleRowCheck()
 {
     if (m_nota.Pk() > 0)
@@ -650,7 +645,9 @@ void frmNotaCalculatie::cmdSave_Click()
             reincarcaNota();
             return;
         }
-        if (!m_dvi.isNone() && !grdDVI->updateRow())
+        // The rows being typed are finished and checked here, and written with the header in its
+        // own transaction below: a save the header's checks refuse writes no row either.
+        if (!m_dvi.isNone() && !grdDVI->prepareRowWrite())
             return;
         line = 20;
         if (!articoleRowCheck())
@@ -669,7 +666,7 @@ void frmNotaCalculatie::cmdSave_Click()
                 grdArticole->setFocus();
                 return;
             }
-            if (!grdArticole->updateRow())
+            if (!grdArticole->prepareRowWrite())
                 return;
         }
         line = 40;
@@ -679,12 +676,18 @@ void frmNotaCalculatie::cmdSave_Click()
             return;
         }
         line = 50;
+        const bool randuri = grdDVI->rowDirty() || grdArticole->rowDirty();
         m_nota.Controls2Prop(this);
-        if (!m_nota.Update()) {
+        if (!m_nota.Update({&m_dvi, &m_articole})) {
             reincarcaNota();
             return;
         }
         m_nota.getNotaCalculatie(m_nota.Pk(), m_noteRow);
+        // The rows written with the header are read again as stored.
+        if (randuri) {
+            bindGrids();
+            applyPriceLock();
+        }
         line = 60;
         InitGrid();
         ListGrids::rememberHeader(this);
@@ -739,16 +742,13 @@ void frmNotaCalculatie::cboArt_RowPicked(const Value &code, const Value &)
     if (isEmptyValue(code))
         return;
     try {
+        // The row's rule takes the service's price and currency mark from the note's tariff.
         grdArticole->column(QStringLiteral("ID_Articol")).setValue(code);
-        bool inValuta = false;
-        const Currency pret = Module1::GetTarifArticol(tarif(), code.toString(), inValuta);
-        grdArticole->column(QStringLiteral("HDDeviza")).setValue(Value(inValuta));
-        grdArticole->column(QStringLiteral("Pret")).setValue(Value(pret));
-    } catch (const TvError &e) {
-        if (e.number() != 3021)
-            throw;
         // The article has no line in the note's tariff: it is billed at a price typed by hand.
-        MsgBoxEx(QStringLiteral("Articolul nu are pret in tariful notei"), vbInformation);
+        if (!cBLLNotaCalculatie::ArePretInTarif(m_nota.ID_Tarif(), code.toString()))
+            MsgBoxEx(QStringLiteral("Articolul nu are pret in tariful notei"), vbInformation);
+    } catch (const std::exception &e) {
+        ErrorReport::report(e, QStringLiteral("cboArt_RowPicked"), kWhere, 10);
     }
 }
 
@@ -762,37 +762,6 @@ void frmNotaCalculatie::grdArticole_BeforeColUpdate(int col, const Value &, int 
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica"), vbInformation);
     cancel = 1;
-}
-
-void frmNotaCalculatie::grdArticole_AfterColUpdate(int col)
-{
-    try {
-        const QString field = grdArticole->column(col).dataField().toUpper();
-        const Value cant = grdArticole->column(QStringLiteral("Cant")).value();
-        DbGridColumn &valoare = grdArticole->column(QStringLiteral("PretTotal"));
-        const auto pretOriCant = [&] {
-            const Value pret = grdArticole->column(QStringLiteral("Pret")).value();
-            valoare.setValue(Value((pret.isNull() ? Currency() : pret.toCurrency()) * (cant.isNull() ? 0 : cant.toDouble())));
-        };
-        if (field == QLatin1String("CANT")) {
-            const Value articol = grdArticole->column(QStringLiteral("ID_Articol")).value();
-            // No service yet: nothing to price until one is picked.
-            if (isEmptyValue(articol))
-                return;
-            try {
-                valoare.setValue(Value(Module1::GetTarifCantitate(tarif(), articol.toString(),
-                                                                  cant.isNull() ? 0.0 : cant.toDouble())));
-            } catch (const TvError &e) {
-                if (e.number() != 3021)
-                    throw;
-                pretOriCant();   // a service the tariff does not price is billed at its typed price
-            }
-        } else if (field == QLatin1String("PRET")) {
-            pretOriCant();
-        }
-    } catch (const std::exception &e) {
-        ErrorReport::report(e, QStringLiteral("grdArticole_AfterColUpdate"), kWhere, 10);
-    }
 }
 
 void frmNotaCalculatie::grdArticole_BeforeUpdate(int &cancel)
@@ -838,16 +807,6 @@ void frmNotaCalculatie::grdDVI_BeforeColUpdate(int col, const Value &, int &canc
         return;
     MsgBoxEx(QStringLiteral("Trebuie sa introduceti o valoare numerica!"), vbInformation);
     cancel = 1;
-}
-
-void frmNotaCalculatie::grdDVI_AfterColUpdate(int col)
-{
-    if (grdDVI->column(col).dataField().compare(QLatin1String("Valoare"), Qt::CaseInsensitive) != 0)
-        return;
-    const Value valoare = grdDVI->column(QStringLiteral("Valoare")).value();
-    const Value nr = grdDVI->column(QStringLiteral("NrArticole")).value();
-    grdDVI->column(QStringLiteral("Total"))
-        .setValue(Value((valoare.isNull() ? Currency() : valoare.toCurrency()) * (nr.isNull() ? 0 : nr.toDouble())));
 }
 
 void frmNotaCalculatie::cmdGenDVI_Click()

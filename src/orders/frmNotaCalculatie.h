@@ -53,6 +53,8 @@ private:
     // Whether the note is stored as the window loaded it: not invoiced, changed or deleted since.
     bool notaCaIncarcata() const;
     void Init(qint32 Pk);
+    // The declaration and service grids on the note's rows as stored.
+    void bindGrids();
     void EmptyComanda();
     void LoadCombos();
     void setChecksFromFlags();
@@ -62,12 +64,10 @@ private:
     void cmdSterge_Click();
     void cmdPrint_Click();
     void watchValues();
-    qint32 tarif() const;
     // The service grid's row check: false (after saying why) when no note is loaded.
     bool articoleRowCheck();
     void cboArt_RowPicked(const Value &code, const Value &name);
     void grdArticole_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
-    void grdArticole_AfterColUpdate(int col);
     void grdArticole_BeforeUpdate(int &cancel);
     void grdArticole_Error(DbGridError &error);
     // A row write of either grid refused because the note is no longer as shown (invoiced,
@@ -75,7 +75,6 @@ private:
     bool randRefuzat(DbGridError &error);
     void grdArticole_PostEvent(int msgId);
     void grdDVI_BeforeColUpdate(int col, const Value &oldValue, int &cancel);
-    void grdDVI_AfterColUpdate(int col);
     void cmdGenDVI_Click();
     void closeWindow();
 

@@ -125,9 +125,9 @@ private slots:
                                                    << "51|153|0|153";
         QTest::newRow("tariff line, article gone") << "ZZ" << "tarif" << 12.0 << 0.0 << QList<double>{5, 5.1} << true
                                                    << "10.2|275.4|52.33|327.73";
-        // A flat fee of 50 EUR (its unit rate 0) is the tariff's too.
+        // A flat fee of 50 EUR (its unit rate 0) is the tariff's too, its price the fee itself.
         QTest::newRow("flat fee in currency") << "A5" << "tarif" << 1.0 << 0.0 << QList<double>{5, 5.1} << false
-                                              << "0|255|48.45|303.45";
+                                              << "255|255|48.45|303.45";
         // The rate read with all its decimals, as a typed price and the print read it: 1234.5 EUR at
         // 4.97654321 is 6143.5376 lei, never 6143.49 from a rate cut to 4.9765.
         QTest::newRow("tariff at eight decimals") << "A4" << "tarif" << 1000.0 << 0.0 << QList<double>{4.97654321} << false

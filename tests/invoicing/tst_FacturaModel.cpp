@@ -391,14 +391,16 @@ struct Model {
         case Regula::Tarif: {
             const TarifArticol &t = tarif(l.articol);
             const Dec valoare = t.valoare(l.cant);
+            // A flat fee (no unit rate) shows the fee as its price.
+            const Dec unitar = t.fix() ? valoare : t.tarif;
             if (t.inValuta) {
-                s.pretValuta = t.tarif;
+                s.pretValuta = unitar;
                 s.valoareValuta = valoare;
                 s.pretTFT = laBan(valoare * curs);
-                s.pretFT = (curs * t.tarif).round(4, true);
+                s.pretFT = (curs * unitar).round(4, true);
             } else {
                 s.pretTFT = laBan(valoare);
-                s.pretFT = t.tarif;
+                s.pretFT = unitar;
             }
             break;
         }

@@ -782,9 +782,10 @@ private slots:
     }
 
     // A line typed and saved without leaving its cell, the save pressed by a click while the
-    // editor is open, reaches the table even when the header's checks refuse the save: here the
-    // invoice's 19 % is no longer among the offered rates, so the VAT box stands empty.
-    void lineInItsCellWrittenWhateverTheHeader()
+    // editor is open, goes with the header: refused by the header's checks (here the invoice's
+    // 19 % is no longer among the offered rates, so the VAT box stands empty), nothing is written,
+    // the line stays in the grid as typed; saved, the line is written with the header.
+    void lineInItsCellGoesWithTheHeader()
     {
         db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
                                   "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 100, 0)"));
@@ -814,15 +815,19 @@ private slots:
         msgs->clear();
         click("cmdSalvare");
         QCOMPARE(msgs->lastPrompt(), QStringLiteral("Trebuie sa completati campurile : [Cota Tva], "));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
-                                      "AND PretTFT = 100 AND Modificabil = 1 AND ID_FacturaImport = %1").arg(f.Pk())), 1);
-        QVERIFY(!det->rowDirty());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);
+        QVERIFY(det->rowDirty());
+        QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 100.0);
 
-        // Saved at its own rate, the invoice keeps it; a new invoice is offered the list only.
+        // Saved at its own rate, the invoice keeps it and the line is written with it; a new
+        // invoice is offered the list only.
         pick("bCotaTVA", QStringLiteral("19"));
         msgs->clear();
         click("cmdSalvare");
         QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii WHERE ID_Articol = 'A2' AND Cant = 4 "
+                                      "AND PretTFT = 100 AND Modificabil = 1 AND ID_FacturaImport = %1").arg(f.Pk())), 1);
+        QVERIFY(!det->rowDirty());
         QCOMPARE(count(QStringLiteral("SELECT CotaTVA FROM CV_Factura_Import WHERE ID_FacturaImport = %1").arg(f.Pk())), 19);
         click("cmdFacturaNoua");
         QCOMPARE(cota->findText(QStringLiteral("19")), -1);
@@ -1026,8 +1031,9 @@ private slots:
         QVERIFY(replaceInCell(det, 0, QStringLiteral("Cant"), QStringLiteral("12")));
         msgs->clear();
         QTest::keyClick(editor(det), Qt::Key_Tab);
-        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Tariful are pretul articolului A2 in EUR, iar factura este in USD: linia nu poate "
-                                                     "fi pretuita din tarif"));
+        // The article named as the grid shows it.
+        QCOMPARE(msgs->lastPrompt(), QStringLiteral("Tariful are pretul articolului Fotocopii in EUR, iar factura este in USD: linia "
+                                                     "nu poate fi pretuita din tarif"));
         QVERIFY(editor(det));
         QCOMPARE(det->column(QStringLiteral("PretTFT")).value().toDouble(), 0.0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CV_Factura_Import_Detalii")), 0);

@@ -33,6 +33,7 @@ public:
         grid.setValue(0, rs.value(0));
         grid.cancelUpdate();
         dbGrid->updateRow();
+        dbGrid->prepareRowWrite();
 #elif defined(WINDOW_WRITE_statement_variable)
         const QString sql = QStringLiteral("DELETE FROM ") + kTable;
         Statement st(cn, sql);
@@ -81,6 +82,12 @@ public:
         grid.checkChangedFieldsOnly(QStringLiteral("none"));
 #elif defined(WINDOW_WRITE_model_submit)
         dbGrid->recordsetModel()->submitRow(0);
+#elif defined(WINDOW_WRITE_pending_rows)
+        grid.updatePending();
+#elif defined(WINDOW_WRITE_row_rule)
+        grid.setRowRule({QStringLiteral("PretFT")}, [](RowChange &) {});
+#elif defined(WINDOW_WRITE_model_put_back)
+        dbGrid->recordsetModel()->putBack(0, {Value(0)});
 #elif defined(WINDOW_WRITE_record_row_writer)
         record.updateRow(cn, kTable, Value(1));
 #elif defined(WINDOW_WRITE_raw_handle)

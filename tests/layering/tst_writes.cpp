@@ -1077,7 +1077,8 @@ QStringList windowCalls(const QString &file, const Source &source, const QHash<Q
     static const QRegularExpression sends(QStringLiteral(
         "(?<![\\w])(execute|Execute|executeScript|sqlite3_exec|sqlite3_prepare\\w*|sqlite3_blob_write|sqlite3_backup_init)\\s*\\("));
     static const QRegularExpression rowWriter(QStringLiteral(
-        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow)\\s*\\("));
+        "(?:\\.|->)\\s*(deleteCurrent|addNew|setWriteCheck|setDeleteCheck|checkChangedFieldsOnly|submitRow|writePendingRow|updatePending|"
+        "setRowRule|putBack)\\s*\\("));
     static const QRegularExpression typedCall(QStringLiteral("\\b([A-Za-z_]\\w*)\\s*(?:\\.|->)\\s*(update|updateRow|deleteRow)\\s*\\("));
     static const QRegularExpression recordsetDeclared(QStringLiteral(
         "\\b(?:Updatable)?Recordset\\b\\s*>?\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*[;,)({=]|\\bauto\\s*[&*]?\\s*([A-Za-z_]\\w*)\\s*=[^;]*\\b(?:getUpdatableRecordset|queryUpdatable|GetSetInregistrari)\\b"));
@@ -1133,6 +1134,78 @@ QStringList windowWrites(const QString &srcRoot)
     return faults;
 }
 
+// The columns the records' row rules set (UpdatableRecordset::setRowRule): the string literals of
+// the list each rule is given, written in place or returned by the function it names.
+QSet<QString> ruledColumns(const QHash<QString, Source> &sources)
+{
+    static const QRegularExpression rule(QStringLiteral("\\bsetRowRule\\s*\\("));
+    static const QRegularExpression named(QStringLiteral("^(?:\\w+::)*(\\w+)\\s*\\(\\s*\\)$"));
+    const auto literalsIn = [](const Source &source, qsizetype from, qsizetype to) {
+        QSet<QString> out;
+        for (const Literal &l : source.literals)
+            if (l.at >= from && l.at < to)
+                out.insert(l.text.toLower());
+        return out;
+    };
+    QSet<QString> functions;  // the lists' functions, by their bare name
+    QSet<QString> columns;
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        const QString &code = it.value().code;
+        for (const QRegularExpressionMatch &m : rule.globalMatch(code)) {
+            // The first argument: up to its comma (the rule after it may hold whole statements).
+            const qsizetype at = m.capturedEnd();
+            qsizetype end = at;
+            for (int depth = 0; end < code.size(); ++end) {
+                const QChar ch = code.at(end);
+                if (ch == QLatin1Char('(') || ch == QLatin1Char('{') || ch == QLatin1Char('['))
+                    ++depth;
+                else if ((ch == QLatin1Char(')') || ch == QLatin1Char('}') || ch == QLatin1Char(']')) && depth-- == 0)
+                    break;
+                else if (ch == QLatin1Char(',') && depth == 0)
+                    break;
+            }
+            const QString first = code.mid(at, end - at).simplified();
+            const QSet<QString> here = literalsIn(it.value(), at, end);
+            columns += here;
+            if (const QRegularExpressionMatch f = named.match(first); here.isEmpty() && f.hasMatch())
+                functions.insert(f.captured(1));
+        }
+    }
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+        for (const Segment &s : segmentsOf(it.value().code))
+            if (s.inFunction && functions.contains(s.scope.section(QStringLiteral("::"), -1)))
+                columns += literalsIn(it.value(), s.start, s.end + 1);
+    return columns;
+}
+
+// A window's code that sets a cell its record's rule sets: a call that writes a cell (setValue,
+// setValueAt, setData, setCellValue) in a statement that names such a column. Only the rule sets
+// one; the grid refuses the others at run time in whatever spelling.
+QStringList windowRuledWrites(const QString &srcRoot)
+{
+    static const QRegularExpression cellWrite(QStringLiteral("(?:\\.|->)\\s*(setValue|setValueAt|setData|setCellValue)\\s*\\("));
+    const Found found = writesIn(srcRoot);
+    const QSet<QString> windows = windowFiles(found.sources);
+    const QSet<QString> ruled = ruledColumns(found.sources);
+    QStringList faults;
+    for (auto it = found.sources.cbegin(); it != found.sources.cend(); ++it) {
+        if (!windows.contains(it.key()) && !kWindowAreas.contains(it.key().section(QLatin1Char('/'), 0, 0)))
+            continue;
+        const Source &source = it.value();
+        for (const Segment &s : segmentsOf(source.code)) {
+            const QString statement = source.code.mid(s.start, s.end - s.start);
+            if (!statement.contains(cellWrite))
+                continue;
+            for (const Literal &l : source.literals)
+                if (l.at >= s.start && l.at < s.end && ruled.contains(l.text.toLower()))
+                    faults << keyOf(it.key(), s.scope, QStringLiteral("sets ") + l.text);
+        }
+    }
+    faults.sort();
+    faults.removeDuplicates();
+    return faults;
+}
+
 void print(const QString &title, const QStringList &lines)
 {
     if (lines.isEmpty())
@@ -1174,6 +1247,62 @@ private slots:
         const QStringList faults = windowWrites(TestSupport::sourceDir() + QStringLiteral("/src"));
         print(QStringLiteral("Writes sent from window files:"), faults);
         QVERIFY2(faults.isEmpty(), "A window writes: move the write into a record of src/business");
+    }
+
+    // The columns a record's row rule sets (a line's prices, value, VAT, rule, currency) are set
+    // by that rule alone: no window names one in a cell it sets.
+    void windowsSetNoRuledCell()
+    {
+        const QString src = TestSupport::sourceDir() + QStringLiteral("/src");
+        const QSet<QString> ruled = ruledColumns(writesIn(src).sources);
+        for (const char *c : {"pretvalutaft", "pretft", "prettft", "tva", "total", "regulapret", "valoarevaluta", "pret", "prettotal",
+                              "hddeviza", "valoare"})
+            QVERIFY2(ruled.contains(QLatin1String(c)), c);
+        const QStringList faults = windowRuledWrites(src);
+        print(QStringLiteral("Cells a record's rule sets, set by a window:"), faults);
+        QVERIFY2(faults.isEmpty(), "A window sets a priced cell: the record's row rule prices the line");
+    }
+
+    void plantedRuledCells_data()
+    {
+        QTest::addColumn<QStringList>("files");  // path, text, path, text...
+        QTest::addColumn<QStringList>("faults");
+        const QStringList record{"business/cBLLF.cpp",
+                                 "const QStringList &cBLLF::Coloane() { static const QStringList c = {QStringLiteral(\"PretFT\"), "
+                                 "QStringLiteral(\"TVA\")}; return c; }\n"
+                                 "UpdatableRecordset cBLLF::linii() { rs.setRowRule(Coloane(), [](RowChange &r) {}); "
+                                 "rs2.setRowRule({QStringLiteral(\"Total\")}, [](RowChange &) {}); return rs; }\n"};
+        QTest::newRow("a window zeroing a price")
+            << record + QStringList{"invoicing/frmF.cpp",
+                                    "void frmF::deviza() {\n grid->column(QStringLiteral(\"PretFT\")).setValue(Value(0));\n}\n"}
+            << QStringList{"invoicing/frmF.cpp | frmF::deviza | sets PretFT"};
+        QTest::newRow("through the recordset, the total of an inline list")
+            << record + QStringList{"orders/frmN.cpp", "void frmN::f() { m_rs.setValue(QStringLiteral(\"total\"), v); }\n"}
+            << QStringList{"orders/frmN.cpp | frmN::f | sets total"};
+        QTest::newRow("a dialog outside the areas, through the model")
+            << record + QStringList{"reporting/frmR.h", "#include <QDialog>\nclass frmR : public QDialog {};\n", "reporting/frmR.cpp",
+                                    "#include \"frmR.h\"\nvoid frmR::f() { model->setData(index(QStringLiteral(\"TVA\")), v); }\n"}
+            << QStringList{"reporting/frmR.cpp | frmR::f | sets TVA"};
+        QTest::newRow("reading a priced cell, setting another")
+            << record + QStringList{"invoicing/frmG.cpp",
+                                    "void frmG::f() {\n const Value v = grid->column(QStringLiteral(\"PretFT\")).value();\n"
+                                    " grid->column(QStringLiteral(\"ID_Articol\")).setValue(v);\n}\n"}
+            << QStringList{};
+        QTest::newRow("the record itself") << record << QStringList{};
+        QTest::newRow("a rule whose body holds statements")
+            << QStringList{"business/cBLLG.cpp", "const QStringList &cBLLG::Coloane() { return {QStringLiteral(\"Valoare\")}; }\n"
+                                                 "void cBLLG::f() { rs.setRowRule(cBLLG::Coloane(), [](RowChange &r) { r.set(x, y); g(); }); }\n",
+                           "transfer/frmT.cpp", "void frmT::f() { grid->column(QStringLiteral(\"Valoare\")).setValue(v); }\n"}
+            << QStringList{"transfer/frmT.cpp | frmT::f | sets Valoare"};
+    }
+
+    void plantedRuledCells()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, faults);
+        const QString base = plantedTree(QStringLiteral("ruled_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')), files);
+        QVERIFY(!base.isEmpty());
+        QCOMPARE(windowRuledWrites(base + QStringLiteral("/src")), faults);
     }
 
     // One planted source: what the scan finds in it ("function | what"), whatever the spelling.
