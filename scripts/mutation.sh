@@ -56,8 +56,8 @@ plant quantity-reprices-currency-price src/business/cBLLFacturaImportPret.cpp \
     'a quantity typed on a line with a currency price prices it from the tariff'
 plant currency-change-skips-flat-fees src/business/cBLLFacturaImportLinii.cpp \
     '"AND %1)") .arg(cBLLFacturaImport::sqlInValuta(QStringLiteral("d"))),' \
-    '"AND coalesce(d.PretValutaFT, 0) <> 0)"),' \
-    "the refusal of a new currency misses a flat fee in the currency (its unit rate 0)"
+    '"AND %1 AND NOT (upper(trim(d.RegulaPret)) = '"'TARIF'"' AND d.PretValutaFT = d.ValoareValuta))").arg(cBLLFacturaImport::sqlInValuta(QStringLiteral("d"))),' \
+    "the refusal of a new currency misses a tariff line billed at its whole value in the currency (a flat fee)"
 plant emptied-rate-sees-only-currency-prices src/business/cBLLFacturaImportLinii.cpp \
     '.arg(lei("f.ID_Deviza"), cBLLFacturaImport::sqlInValuta(QStringLiteral("d"))),' \
     ".arg(lei(\"f.ID_Deviza\"), QStringLiteral(\"upper(trim(d.RegulaPret)) = 'VALUTA'\")),"  \
@@ -90,13 +90,14 @@ plant save-writes-row-first src/invoicing/frmFacturaImport.cpp \
     if (!rsDetalii.isNone() && !grdDetalii->updateRow())
         return;' \
     "\"Salvare\" writes the grid's row before the header's checks, which may refuse"
-plant quantity-in-single-precision src/business/Module1Tarife.cpp \
-    'const ExactDecimal &Cantitate)
-{' \
-    'const ExactDecimal &CantitateExacta)
-{
-    const ExactDecimal Cantitate(double(float(CantitateExacta.toDouble())));' \
-    "a tariff line's quantity held in single precision"
+plant typed-quantity-in-single-precision src/business/cBLLFacturaImportRanduri.cpp \
+    'l.Cant = blank(cant) ? 0.0 : cant.toDouble();' \
+    'l.Cant = blank(cant) ? 0.0 : double(float(cant.toDouble()));' \
+    "a quantity typed on a line held in single precision before the tariff prices it"
+plant stored-quantity-in-single-precision src/business/cBLLFacturaImportLinii.cpp \
+    'l.Cant = cant.isNull() || isEmptyText(cant) ? 0.0 : cant.toDouble();' \
+    'l.Cant = cant.isNull() || isEmptyText(cant) ? 0.0 : double(float(cant.toDouble()));' \
+    "a line's stored quantity read in single precision when a new tariff prices it again"
 
 field() {
     local IFS=$'\x1f' parts
