@@ -25,9 +25,9 @@ public:
     TV_WRITE_ENTRY void update();
     // Writes a pending change of a row by view position (used by the grid model).
     TV_WRITE_ENTRY void updateRow(int viewRow);
-    // Writes every row with a pending change or addition, each as update() does (a record writes
-    // a grid's row inside the transaction of the document's own save). A row written in a
-    // transaction later rolled back is no longer pending here: the rows are to be read again.
+    // Writes every row of this handle's view with a pending change or addition, each as update()
+    // does (a record writes a grid's row inside the transaction of the document's own save). A row
+    // written in a transaction later rolled back is no longer pending here: read the rows again.
     TV_WRITE_ENTRY void updatePending();
     // Forgets the pending change of the current row (an added row disappears).
     void cancelUpdate();

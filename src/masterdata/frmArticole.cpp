@@ -377,7 +377,8 @@ void frmArticole::CurataCampuri()
     txtUM->setText(um);
     txtTVA->setText(tva);
     setArticleMode(QString());
-    txtCod->setFocus();
+    txtCod->setFocus();    // The list marks none of its rows: none is the one being typed.
+    TDBGrid1->clearMark();
 }
 
 ArticolDetaliu frmArticole::detaliu() const

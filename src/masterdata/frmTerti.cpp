@@ -250,7 +250,8 @@ void frmTerti::buildDetail(QWidget *tab)
         if (i >= 0)
             txtFields[2]->setText(cboTip->itemText(i).left(1));
     });
-    txtFields[2]->setText(QStringLiteral("C"));
+    txtFields[2]->setText(QStringLiteral("C"));    // The list marks none of its rows: none is the one being typed.
+    TDBGrid1->clearMark();
 }
 
 void frmTerti::Form_Load()

@@ -647,6 +647,74 @@ private slots:
         QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT COUNT(*) FROM KO_TER WHERE NR = 8")), QStringLiteral("1"));
     }
 
+    // A row rule sets what follows from a row after each change of one of its cells, by any
+    // handle: the cursor, a position, a grid's model. Refused, the change leaves the row as it was,
+    // not pending when it was not; the rule sets only the fields it was given.
+    void rowRuleFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("how");       // cursor, position, model
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("row");       // NR/SOLD/DENUMIRE after it, "" when refused
+        for (const char *how : {"cursor", "position", "model"}) {
+            QTest::addRow("%s: a number doubled", how) << how << "NR" << 5 << "5/10/Alfa";
+            QTest::addRow("%s: another field leaves it", how) << how << "COD" << 7 << "3/10.5/Alfa";
+            QTest::addRow("%s: refused by the rule", how) << how << "NR" << -1 << "";
+            QTest::addRow("%s: a field not its own", how) << how << "NR" << 99 << "";
+        }
+    }
+    void rowRuleFollowsEveryChange()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, field);
+        QFETCH(int, value);
+        QFETCH(QString, row);
+        UpdatableRecordset rs = Module1::getUpdatableRecordset(QStringLiteral("SELECT Pk, COD, DENUMIRE, SOLD, NR FROM KO_TER ORDER BY Pk"));
+        rs.setRowRule({QStringLiteral("SOLD")}, [](RowChange &r) {
+            if (r.field() != QLatin1String("NR"))
+                return;
+            const int nr = r.value(QStringLiteral("NR")).toInt();
+            if (nr < 0)
+                throw TvError(DataError::WriteRefused, QStringLiteral("negativ"));
+            r.set(QStringLiteral("SOLD"), Value(nr * 2));
+            if (nr == 99)
+                r.set(QStringLiteral("DENUMIRE"), Value(QStringLiteral("altul")));
+        });
+        QVERIFY(rs.isRuled(rs.fieldIndex(QStringLiteral("SOLD"))));
+        QVERIFY(!rs.isRuled(rs.fieldIndex(QStringLiteral("NR"))));
+        RecordsetModel model;
+        model.setRecordset(rs);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const int c = rs.fieldIndex(field);
+        const auto change = [&] {
+            if (how == QLatin1String("cursor"))
+                rs.setValue(field, Value(value));
+            else if (how == QLatin1String("position"))
+                rs.setValueAt(0, c, Value(value));
+            else
+                model.setData(model.index(0, c), value);
+        };
+        if (row.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(TvError, change());
+            QVERIFY(!rs.isRowPending(0));
+            row = QStringLiteral("3/10.5/Alfa");
+        } else {
+            change();
+            QVERIFY(rs.isRowPending(0));
+            if (how == QLatin1String("model")) {
+                // The whole row is shown again: the rule may have moved any cell of it.
+                QCOMPARE(changed.count(), 1);
+                QCOMPARE(changed.at(0).at(1).value<QModelIndex>().column(), model.columnCount() - 1);
+            }
+        }
+        const auto shown = [&] {
+            return QStringLiteral("%1/%2/%3").arg(rs.valueAt(0, 4).toString(), rs.valueAt(0, 3).toString(), rs.valueAt(0, 2).toString());
+        };
+        QCOMPARE(shown(), row);
+        rs.updatePending();
+        QCOMPARE(Module1::GetScalar(QStringLiteral("SELECT NR || '/' || SOLD || '/' || DENUMIRE FROM KO_TER WHERE Pk = 1")), row);
+    }
+
     void propertyExists()
     {
         QObject o;

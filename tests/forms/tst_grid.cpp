@@ -1,4 +1,6 @@
 #include "Connection.h"
+#include "Currency.h"
+#include "DataError.h"
 #include "DbDropDown.h"
 #include "DatePicker.h"
 #include "DbGrid.h"
@@ -48,6 +50,9 @@ private slots:
     void cancelInBeforeColUpdateKeepsTheEdit();
     void cancelInBeforeUpdateWritesNothing();
     void lockedColumnRefusesTypingButTakesCodeValues();
+    void ruledCellsFollowTheRowsRuleAlone();
+    void rowMadeReadyIsLeftForItsRecord();
+    void listMarksNoRowUntilClicked();
     void cellWithoutEditorOpensNoneQuietly_data();
     void cellWithoutEditorOpensNoneQuietly();
     void leavingAnEditedRowWritesItOnce();
@@ -234,6 +239,102 @@ void tst_grid::lockedColumnRefusesTypingButTakesCodeValues()
     QVERIFY(m_grid->rowDirty());
     QVERIFY(m_grid->updateRow());
     QCOMPARE(db("SELECT Valoare FROM Comenzi WHERE ID = 2").toDouble(), 12.5);
+}
+
+// A column its recordset's rule sets takes its value from the rule alone: a window's code that
+// sets it is refused; the clerk's typing, there or in another column, goes to the rule, whose
+// refusal keeps the editor with the row as it was; a handler failing after a typed value puts the
+// whole row back, the cells the rule moved included.
+void tst_grid::ruledCellsFollowTheRowsRuleAlone()
+{
+    RecordingPresenter msgs;
+    UpdatableRecordset rs = m_cn.queryUpdatable("SELECT * FROM Comenzi");
+    rs.setRowRule({QStringLiteral("Valoare")}, [](RowChange &r) {
+        if (r.field() != QLatin1String("Cant"))
+            return;
+        const double cant = r.value(QStringLiteral("Cant")).toDouble();
+        if (cant > 100)
+            throw TvError(DataError::WriteRefused, QStringLiteral("Prea mult"));
+        r.set(QStringLiteral("Valoare"), Value(Currency::fromDouble(cant * 10)));
+    });
+    m_grid->setDataSource(rs);
+    const auto cellOf = [&](const char *field) { return m_grid->recordsetModel()->value(1, m_grid->column(field).index()).toDouble(); };
+    typeInCell(1, "Cant", "4");
+    QVERIFY(m_grid->commitEdit());
+    QCOMPARE(cellOf("Valoare"), 40.0);
+    QCOMPARE(cell(1, "Valoare").data().toString(), m_grid->column("Valoare").format(Value(40)));
+
+    QVERIFY_THROWS_EXCEPTION(TvError, m_grid->column("Valoare").setValue(Value(0)));
+    QCOMPARE(cellOf("Valoare"), 40.0);
+
+    msgs.clear();
+    typeInCell(1, "Cant", "200");
+    QVERIFY(!m_grid->commitEdit());
+    QCOMPARE(msgs.lastPrompt(), QStringLiteral("Prea mult"));
+    QVERIFY(editor());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCOMPARE(cellOf("Cant"), 4.0);
+    QCOMPARE(cellOf("Valoare"), 40.0);
+
+    // The clerk may type the ruled column itself; the rule keeps it.
+    typeInCell(1, "Valoare", "33");
+    QVERIFY(m_grid->commitEdit());
+    QCOMPARE(cellOf("Valoare"), 33.0);
+
+    const auto fails = connect(m_grid.get(), &DbGrid::afterColUpdate, this, [](int) { throw TvError(5, QStringLiteral("ocupat")); });
+    typeInCell(1, "Cant", "6");
+    QVERIFY(!m_grid->commitEdit());
+    disconnect(fails);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QCOMPARE(cellOf("Cant"), 4.0);
+    QCOMPARE(cellOf("Valoare"), 33.0);
+    QVERIFY(m_grid->updateRow());
+    QCOMPARE(db("SELECT Cant || '/' || Valoare FROM Comenzi WHERE ID = 2").toString(), QStringLiteral("4.0/33"));
+}
+
+// A row made ready for its record is finished and asked about as when it is left, and not
+// written; a new row nothing was typed into is given up.
+void tst_grid::rowMadeReadyIsLeftForItsRecord()
+{
+    int asked = 0;
+    bool refuse = true;
+    connect(m_grid.get(), &DbGrid::beforeUpdate, this, [&](int &cancel) {
+        ++asked;
+        cancel = refuse;
+    });
+    QVERIFY(m_grid->prepareRowWrite());
+    QCOMPARE(asked, 0);
+    typeInCell(0, "Client", "Zeta");
+    QVERIFY(!m_grid->prepareRowWrite());
+    QCOMPARE(asked, 1);
+    QVERIFY(!editor());
+    refuse = false;
+    QVERIFY(m_grid->prepareRowWrite());
+    QCOMPARE(asked, 2);
+    QVERIFY(m_grid->rowDirty());
+    QCOMPARE(db("SELECT Client FROM Comenzi WHERE ID = 1").toString(), QStringLiteral("beta"));
+    m_grid->cancelRow();
+    clickCell(m_grid->rowCount(), "Client");
+    QTest::keyClick(m_grid->view(), Qt::Key_F2);
+    QVERIFY(m_grid->prepareRowWrite());
+    QVERIFY(!m_grid->rowDirty());
+    QCOMPARE(db("SELECT count(*) FROM Comenzi").toInt(), 5);
+}
+
+// A list beside a new record marks none of its rows and says nothing of it; a click on the row
+// it stood on marks it again and is told.
+void tst_grid::listMarksNoRowUntilClicked()
+{
+    m_grid->setSelectRows(true);
+    clickCell(2, "Client");
+    QVERIFY(!m_grid->selBookmarks().isEmpty());
+    QSignalSpy sel(m_grid.get(), &DbGrid::selChange);
+    m_grid->clearMark();
+    QCOMPARE(sel.count(), 0);
+    QVERIFY(m_grid->view()->selectionModel()->selectedIndexes().isEmpty());
+    clickCell(2, "Client");
+    QVERIFY(sel.count() > 0);
+    QVERIFY(!m_grid->view()->selectionModel()->selectedIndexes().isEmpty());
 }
 
 // A cell that takes no editor opens none, and nothing is printed (no warning on the clerk's

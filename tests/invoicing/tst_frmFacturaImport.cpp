@@ -160,6 +160,43 @@ private:
         QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {}, combo->view()->visualRect(item).center());
     }
 
+    // Tariff lines for the paths of the tests: Fotocopii 50 EUR up to 10 pieces and 2 EUR each above,
+    // Expertiza a flat fee of 50 EUR, the VAT-free tax a flat fee of 40 lei.
+    void tarifuriInEuro()
+    {
+        db.execute(QStringLiteral("INSERT INTO CV_Tarife_Articole (ID_Articol, Denumire, ID_Tarif, Tarif, CantMax, PretStandard, "
+                                  "InValuta) VALUES ('A2', 'Fotocopii', 1, 2, 10, 50, 1), ('A1', 'Expertiza', 1, 0, 1, 50, 1), "
+                                  "('B0', 'Taxa scutita', 1, 0, 1, 40, 0)"));
+    }
+    // A stored invoice in EUR at the rate, with the lines `linii` writes for its key, shown in the
+    // window: its article grid.
+    DbGrid *facturaInEuro(const QString &nr, double curs, const std::function<void(qint32)> &linii = {})
+    {
+        cBLLFacturaImport f;
+        if (!FacturaFixture::factura(f, nr))
+            return nullptr;
+        db.execute(QStringLiteral("UPDATE CV_Factura_Import SET ID_Deviza = 'EUR', Curs = ?"), {Value(curs)});
+        if (linii)
+            linii(f.Pk());
+        open();
+        select(child<DbGrid>("grdAntet"), 0);
+        return child<DbGrid>("grdDetalii");
+    }
+    // Types the cells of the line the grid stands on, in order ("Cant=12;TVA=50"); "deviza=off"
+    // clicks the currency box. Each cell is left with Tab, the last one of the row with Enter.
+    void tasteaza(DbGrid *det, int row, const QString &pasi)
+    {
+        for (const QString &pas : pasi.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList camp = pas.split(QLatin1Char('='));
+            if (camp[0] == QLatin1String("deviza")) {
+                QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+                continue;
+            }
+            QVERIFY2(replaceInCell(det, row, camp[0], camp[1]), qPrintable(pas));
+            QTest::keyClick(editor(det), camp[0] == QLatin1String("Explicatie") ? Qt::Key_Return : Qt::Key_Tab);
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1010,6 +1047,228 @@ private slots:
         click("cmdSalvare");
         QCOMPARE(msgs->lastPrompt(), refuz);
         QCOMPARE(storedRows(linie), dupa);
+    }
+
+    // Every path that changes a line leaves its pricing to the line's rule: the window sets no
+    // price, value, VAT, rule or currency amount itself (the grid would refuse it with a message).
+    // On an EUR invoice at 5 (VAT 19): the stored line and its two prices as the grid shows them.
+    void everyPathLeavesThePricingToTheRule_data()
+    {
+        QTest::addColumn<QString>("articol");
+        QTest::addColumn<QString>("pasi");
+        QTest::addColumn<QString>("stocat");   // PretValutaFT PretFT PretTFT TVA Total RegulaPret
+        QTest::addColumn<QString>("aratat");   // "Pret Valuta" | "Pret Unitar"
+        QTest::newRow("quantity on a tariff line") << "Fotocopii" << "Cant=12" << "2 10 270 51.3 321.3 TARIF" << "2,00|10,00";
+        QTest::newRow("flat fee in EUR") << "Expertiza" << "Cant=1" << "50 250 250 47.5 297.5 TARIF" << "50,00|250,00";
+        QTest::newRow("flat fee in lei") << "Taxa scutita" << "Cant=1" << "- 40 40 0 40 TARIF" << "|40,00";
+        QTest::newRow("VAT typed") << "Fotocopii" << "Cant=12;TVA=50" << "2 10 270 50 320 TARIF" << "2,00|10,00";
+        QTest::newRow("remark typed") << "Fotocopii" << "Cant=12;Explicatie=urgent" << "2 10 270 51.3 321.3 TARIF" << "2,00|10,00";
+        QTest::newRow("currency box unticked") << "Fotocopii" << "Cant=1;PretValutaFT=100;deviza=off" << "100 500 500 95 595 VALUTA"
+                                               << "100,00|500,00";
+        QTest::newRow("currency box unticked on a written line") << "Expertiza" << "Cant=2;PretValutaFT=100;row;deviza=off"
+                                                                 << "100 500 1000 190 1190 VALUTA" << "100,00|500,00";
+    }
+    void everyPathLeavesThePricingToTheRule()
+    {
+        QFETCH(QString, articol);
+        QFETCH(QString, pasi);
+        QFETCH(QString, stocat);
+        QFETCH(QString, aratat);
+        tarifuriInEuro();
+        DbGrid *det = facturaInEuro(QStringLiteral("F74"), 5);
+        QVERIFY(det);
+        pickArticle(det, 0, articol);
+        msgs->clear();
+        for (const QString &parte : pasi.split(QStringLiteral(";row;"))) {
+            tasteaza(det, 0, parte);
+            if (parte != pasi.split(QStringLiteral(";row;")).constLast())
+                QVERIFY(det->updateRow());
+        }
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        const auto arata = [det](const char *field) {
+            return det->column(QLatin1String(field)).format(cellValue(det, 0, QLatin1String(field)));
+        };
+        QCOMPARE(arata("PretValutaFT") + QLatin1Char('|') + arata("PretFT"), aratat);
+        QVERIFY(det->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows("SELECT ifnull(PretValutaFT, '-'), PretFT, PretTFT, TVA, Total, RegulaPret FROM CV_Factura_Import_Detalii"),
+                 stocat);
+    }
+
+    // Unticking "Deviza" changes no line: a line priced at 100 EUR keeps its price and its rule.
+    // Saved so, the header is refused (a line is billed in EUR) and shown again as stored; ticked
+    // again with the same currency and rate, it is saved. Either way a corrected rate then bills
+    // the 100 EUR at it.
+    void currencyBoxLeavesTheLinesPrice_data()
+    {
+        QTest::addColumn<bool>("bifatDinNou");
+        QTest::newRow("unticked") << false;
+        QTest::newRow("unticked and ticked again") << true;
+    }
+    void currencyBoxLeavesTheLinesPrice()
+    {
+        QFETCH(bool, bifatDinNou);
+        db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('EUR', ?, 5.5)"), {Value(FacturaFixture::kData)});
+        DbGrid *det = facturaInEuro(QStringLiteral("F75"), 5.5);
+        QVERIFY(det);
+        pickArticle(det, 0, QStringLiteral("Expertiza"));
+        tasteaza(det, 0, QStringLiteral("Cant=1;PretValutaFT=100"));
+        QVERIFY(det->updateRow());
+        const char *linie = "SELECT PretValutaFT, PretTFT, RegulaPret FROM CV_Factura_Import_Detalii";
+        QCOMPARE(storedRows(linie), QStringLiteral("100 550 VALUTA"));
+
+        auto *deviza = child<QCheckBox>("chkDeviza");
+        QTest::mouseClick(deviza, Qt::LeftButton);
+        QVERIFY(!deviza->isChecked());
+        QCOMPARE(det->column(QStringLiteral("PretValutaFT")).value().toDouble(), 100.0);
+        QVERIFY(!det->rowDirty());
+        msgs->clear();
+        if (bifatDinNou) {
+            QTest::mouseClick(deviza, Qt::LeftButton);
+            pick("bID_Deviza", QStringLiteral("EUR"));
+            QCOMPARE(child<QLineEdit>("bCurs")->text(), QStringLiteral("5,5"));
+            click("cmdSalvare");
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        } else {
+            click("cmdSalvare");
+            QCOMPARE(msgs->lastPrompt(), QStringLiteral("Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: EUR"));
+            QCOMPARE(child<QComboBox>("bID_Deviza")->currentText(), QStringLiteral("EUR"));
+            QCOMPARE(child<QLineEdit>("bCurs")->text(), QStringLiteral("5,5"));
+        }
+        QCOMPARE(storedRows(linie), QStringLiteral("100 550 VALUTA"));
+        QCOMPARE(storedRows("SELECT ID_Deviza, Curs FROM CV_Factura_Import"), QStringLiteral("EUR 5.5"));
+
+        auto *curs = child<QLineEdit>("bCurs");
+        curs->setFocus();
+        FormDriver::retype(curs, QStringLiteral("6"));
+        msgs->clear();
+        click("cmdSalvare");
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(storedRows(linie), QStringLiteral("100 600 VALUTA"));
+    }
+
+    // A command that the header's checks refuse writes nothing, the line still in its cell
+    // included: refused by the window's checks, the line stays typed in the grid; refused by the
+    // record (in its transaction, where the line would have been written first), the invoice is
+    // shown again as stored.
+    void refusedCommandWritesNoLine_data()
+    {
+        QTest::addColumn<QString>("comanda");
+        QTest::addColumn<QString>("schimbare");
+        QTest::addColumn<QString>("mesaj");
+        QTest::addColumn<bool>("ramane");   // the line still typed in the grid
+        const QString rate = QStringLiteral("Cursul valutar a fost schimbat si nu a fost salvat: salvati factura inainte de ");
+        QTest::newRow("Salvare, the VAT box emptied") << "cmdSalvare" << "cota" << "Trebuie sa completati campurile : [Cota Tva], "
+                                                      << true;
+        QTest::newRow("Salvare, the currency taken off a line in EUR")
+            << "cmdSalvare" << "deviza" << "Deviza de pe factura nu este aceeasi cu cea de pe liniile cu pret in valuta: EUR" << false;
+        QTest::newRow("Salvare, changed at another workstation") << "cmdSalvare" << "alta statie" << kSchimbata << false;
+        QTest::newRow("Validare, the rate not saved") << "cmdValidare" << "curs" << rate + QStringLiteral("validare") << true;
+        QTest::newRow("Listare, the rate not saved") << "cmdTiparire" << "curs" << rate + QStringLiteral("listare") << true;
+    }
+    void refusedCommandWritesNoLine()
+    {
+        QFETCH(QString, comanda);
+        QFETCH(QString, schimbare);
+        QFETCH(QString, mesaj);
+        QFETCH(bool, ramane);
+        tarifuriInEuro();
+        DbGrid *det = facturaInEuro(QStringLiteral("F76"), 5, [this](qint32 pk) {
+            db.execute(QStringLiteral("INSERT INTO CV_Factura_Import_Detalii (ID_FacturaImport, ID_Articol, Denumire, Cant, "
+                                      "PretValutaFT, PretFT, PretTFT, TVA, Modificabil, Total, RegulaPret) "
+                                      "VALUES (?, 'A1', 'Expertiza', 1, 100, 500, 500, 95, 1, 595, 'VALUTA')"),
+                       {Value(pk)});
+        });
+        QVERIFY(det);
+        pickArticle(det, 1, QStringLiteral("Taxa scutita"));
+        QVERIFY(replaceInCell(det, 1, QStringLiteral("Cant"), QStringLiteral("1")));
+        QVERIFY(editor(det));
+        if (schimbare == QLatin1String("cota"))
+            child<QComboBox>("bCotaTVA")->setCurrentIndex(-1);
+        else if (schimbare == QLatin1String("deviza"))
+            QTest::mouseClick(child<QCheckBox>("chkDeviza"), Qt::LeftButton);
+        else if (schimbare == QLatin1String("alta statie"))
+            db.execute(QStringLiteral("UPDATE CV_Factura_Import SET Observatii = 'Statia B'"));
+        else
+            FormDriver::retype(child<QLineEdit>("bCurs"), QStringLiteral("5,1"));
+        const QString inainte = storedRows("SELECT ID_Articol, PretTFT FROM CV_Factura_Import_Detalii ORDER BY rowid");
+        QCOMPARE(inainte, QStringLiteral("A1 500"));
+        msgs->clear();
+        click(comanda.toLatin1().constData());
+        QCOMPARE(msgs->lastPrompt(), mesaj);
+        QCOMPARE(storedRows("SELECT ID_Articol, PretTFT FROM CV_Factura_Import_Detalii ORDER BY rowid"), inainte);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM KO_LINII")), 0);
+        QCOMPARE(det->rowCount(), ramane ? 2 : 1);
+    }
+
+    // Closing a stored invoice with a field that decides its money chosen and not saved asks
+    // first, naming it; "Nu" keeps the window open on that field. Other fields, or none changed,
+    // close it at once.
+    void closingAsksForAnUnsavedMoneyField_data()
+    {
+        QTest::addColumn<QString>("camp");
+        QTest::addColumn<QString>("valoare");
+        QTest::addColumn<QString>("intrebare");   // "" when the window closes without one
+        QTest::newRow("VAT percent") << "bCotaTVA" << "21" << "Cota TVA aleasa nu a fost salvata. Inchideti fereastra fara ea?";
+        QTest::newRow("rate") << "bCurs" << "5,1" << "Cursul valutar nu a fost salvat. Inchideti fereastra fara el?";
+        QTest::newRow("currency") << "bID_Deviza" << "USD" << "Deviza aleasa nu a fost salvata. Inchideti fereastra fara ea?";
+        QTest::newRow("client") << "bID_Client" << "Agent SRL" << "Clientul ales nu a fost salvat. Inchideti fereastra fara el?";
+        QTest::newRow("tariff") << "bID_Tarif" << "Special" << "Tariful ales nu a fost salvat. Inchideti fereastra fara el?";
+        QTest::newRow("remarks") << "bObservatii" << "altele" << "";
+        QTest::newRow("nothing") << "" << "" << "";
+    }
+    void closingAsksForAnUnsavedMoneyField()
+    {
+        QFETCH(QString, camp);
+        QFETCH(QString, valoare);
+        QFETCH(QString, intrebare);
+        db.execute(QStringLiteral("INSERT INTO KO_COTE (COD, CONT, PROCENT) VALUES (10, '4427', 21)"));
+        db.execute(QStringLiteral("INSERT INTO KO_VAL2 (COD, DATA, CURS) VALUES ('USD', ?, 4.2)"), {Value(FacturaFixture::kData)});
+        db.execute(QStringLiteral("INSERT INTO CV_TARIF (ID_Tarif, Observatii, Inchis, IsPublic) VALUES (2, 'Special', 0, 1)"));
+        QVERIFY(facturaInEuro(QStringLiteral("F77"), 5));
+        QWidget *box = camp.isEmpty() ? nullptr : child<QWidget>(camp.toLatin1().constData());
+        if (auto *line = qobject_cast<QLineEdit *>(box)) {
+            line->setFocus();
+            FormDriver::retype(line, valoare);
+        } else if (box) {
+            pick(camp.toLatin1().constData(), valoare);
+        }
+        child<QPushButton>("cmdClose")->setFocus();
+        msgs->clear();
+        msgs->answers = {vbNo};
+        if (intrebare.isEmpty()) {
+            QVERIFY(form->close());
+            QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+            return;
+        }
+        QVERIFY(!form->close());
+        QCOMPARE(msgs->lastPrompt(), intrebare);
+        QVERIFY(form->isVisible());
+        QCOMPARE(QApplication::focusWidget(), box);
+        msgs->clear();
+        msgs->answers = {vbYes};
+        QVERIFY(form->close());
+        QCOMPARE(msgs->lastPrompt(), intrebare);
+    }
+
+    // A new invoice is none of the listed ones: after "Creare" the list marks none; a click on the
+    // invoice marked before shows it again.
+    void newInvoiceLeavesNoInvoiceMarked()
+    {
+        cBLLFacturaImport f;
+        QVERIFY(FacturaFixture::factura(f, QStringLiteral("F78")));
+        open();
+        DbGrid *list = child<DbGrid>("grdAntet");
+        const auto marcate = [list] { return list->view()->selectionModel()->selectedIndexes().size(); };
+        clickCell(list, 0, QStringLiteral("Nr"));
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F78"));
+        QVERIFY(marcate() > 0);
+        click("cmdFacturaNoua");
+        QCOMPARE(marcate(), 0);
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QString());
+        clickCell(list, 0, QStringLiteral("Nr"));
+        QCOMPARE(child<QLineEdit>("bNr")->text(), QStringLiteral("F78"));
+        QVERIFY(marcate() > 0);
     }
 
     // A tariff line in the company's currency is not priced on an invoice in another: the

@@ -109,6 +109,24 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM G_ARTMAG").toInt(), 1);
     }
 
+    // "Adaugare" empties the detail for a new article: the list then marks none (none is the one
+    // typed); a click on the article marked before shows it again.
+    void adaugareLeavesNoArticleMarked()
+    {
+        db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM) VALUES ('B', 'Beta', 1, 'KG'), ('A', 'Alfa', 2, 'BUC')");
+        open();
+        const auto marcate = [this] { return grid()->view()->selectionModel()->selectedIndexes().size(); };
+        clickRow(1);
+        QCOMPARE(box(0)->text(), QStringLiteral("B"));
+        QVERIFY(marcate() > 0);
+        click("cmdAdauga");
+        QCOMPARE(box(0)->text(), QString());
+        QCOMPARE(marcate(), 0);
+        clickRow(1);
+        QCOMPARE(box(0)->text(), QStringLiteral("B"));
+        QVERIFY(marcate() > 0);
+    }
+
     void showingAnArticleResetsEveryDetailField()
     {
         db.execute("INSERT INTO G_ARTMAG (CODART, DENART, FAMART, UM, COTATVA, DenAltaLimba, PROVENIENTA, Tarif1)"

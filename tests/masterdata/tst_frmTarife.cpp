@@ -231,6 +231,30 @@ private slots:
         QCOMPARE(presenter.shown.size(), 0);
     }
 
+    // Under the empty header of "Adaugare" the list marks no tariff: none is the one shown. A
+    // click on the tariff marked before shows it again.
+    void adaugareLeavesNoTariffMarked()
+    {
+        // The second of two, newest first: "Adaugare" saves it first and stands the list on it again.
+        tariff(QStringLiteral("Tarif T9"), true, QStringLiteral("ION"));
+        tariff(QStringLiteral("Tarif T8"), true, QStringLiteral("ION"), QDate(2026, 2, 1));
+        RecordingPresenter presenter;
+        frmTarife w;
+        show(w);
+        DbGrid *list = grid(w, "grdTarife");
+        choose(w, 1);
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Tarif T9"));
+        QVERIFY(!list->view()->selectionModel()->selectedIndexes().isEmpty());
+        click(w, "cmdNou");
+        QVERIFY(list->view()->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QString());
+        choose(w, 1);
+        QVERIFY(!list->view()->selectionModel()->selectedIndexes().isEmpty());
+        QCOMPARE(TestSupport::child<QLineEdit>(&w, "bObservatii")->text(), QStringLiteral("Tarif T9"));
+        QCOMPARE(grid(w, "grdArticole")->rowCount(), 2);
+        QCOMPARE(presenter.shown.size(), 0);
+    }
+
     // A rate or a price is shown with every decimal it has, the rate with three at least.
     void pricesShownWithTheirDecimals_data()
     {

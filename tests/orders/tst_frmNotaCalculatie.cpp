@@ -310,6 +310,115 @@ private slots:
                  QStringLiteral("%1/SRV1/15").arg(id));
     }
 
+    // Every path that changes a service line or a declaration row leaves its prices to the row's
+    // rule: the window sets none itself (the grid would refuse it with a message). The stored rows
+    // of the note of an order of 4 declared articles, its services under the tariff (Transport,
+    // SRV1: 100 up to 10, 2 a piece beyond, in EUR).
+    void everyPathLeavesThePricingToTheRule_data()
+    {
+        QTest::addColumn<QString>("pasi");      // grid:field=value, in order
+        QTest::addColumn<QString>("servicii");  // Articol Cant Pret PretTotal HDDeviza
+        QTest::addColumn<QString>("dvi");
+        const QString dvi = QStringLiteral("1x40=40 3x15=45");
+        QTest::newRow("service picked, then its quantity") << "s:pick;s:Cant=15" << "Transport 15.0 2 110 1" << dvi;
+        QTest::newRow("price typed") << "s:pick;s:Cant=5;s:Pret=3" << "Transport 5.0 3 15 1" << dvi;
+        QTest::newRow("value typed") << "s:pick;s:Cant=5;s:PretTotal=99" << "Transport 5.0 2 99 1" << dvi;
+        QTest::newRow("declaration value typed") << "d:Valoare=20" << "" << "1x40=40 3x20=60";
+        QTest::newRow("declaration count typed") << "d:NrArticole=2" << "" << "1x40=40 2x15=45";
+    }
+    void everyPathLeavesThePricingToTheRule()
+    {
+        QFETCH(QString, pasi);
+        QFETCH(QString, servicii);
+        QFETCH(QString, dvi);
+        const qint32 id = newNote(10, QStringLiteral("1"), 4);
+        open(id);
+        DbGrid *g = child<DbGrid>("grdArticole");
+        DbGrid *d = child<DbGrid>("grdDVI");
+        msgs->clear();
+        for (const QString &pas : pasi.split(QLatin1Char(';'))) {
+            DbGrid *grid = pas.startsWith(QLatin1String("s:")) ? g : d;
+            const QStringList camp = pas.mid(2).split(QLatin1Char('='));
+            if (camp[0] == QLatin1String("pick")) {
+                pickService(g, 0, 1);
+                continue;
+            }
+            QVERIFY2(replaceInCell(grid, grid == g ? 0 : 1, camp[0], camp[1]), qPrintable(pas));
+            QTest::keyClick(editor(grid), Qt::Key_Tab);
+        }
+        QVERIFY(g->updateRow());
+        QVERIFY(d->updateRow());
+        QVERIFY2(msgs->shown.isEmpty(), qPrintable(msgs->lastPrompt()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT ifnull(group_concat(Articol || ' ' || Cant || ' ' || Pret || ' ' || PretTotal || ' ' "
+                                          "|| HDDeviza, '|'), '') FROM CV_Nota_Calculatie_Articole")).toString(),
+                 servicii);
+        QCOMPARE(dviRows(), dvi);
+    }
+
+    // A save that the note's checks refuse writes nothing, the rows still being typed included:
+    // a changed article count (the window's check) leaves them typed in their grids; the note
+    // changed at another workstation (the record's check, in its transaction) shows it as stored.
+    void refusedSaveWritesNoRow_data()
+    {
+        QTest::addColumn<QString>("refuz");
+        QTest::addColumn<QString>("mesaj");   // "" any: the record words it
+        QTest::newRow("article count changed") << "articole"
+                                               << "Ati schimbat Nr Articole DVI, Va rog mai intai apasati butonul DVI si apoi salvati";
+        QTest::newRow("changed at another workstation") << "alta statie" << "";
+    }
+    void refusedSaveWritesNoRow()
+    {
+        QFETCH(QString, refuz);
+        QFETCH(QString, mesaj);
+        const qint32 id = newNote(10, QStringLiteral("1"), 4);
+        open(id);
+        DbGrid *d = child<DbGrid>("grdDVI");
+        QVERIFY(replaceInCell(d, 1, QStringLiteral("Valoare"), QStringLiteral("20")));
+        QTest::keyClick(editor(d), Qt::Key_Tab);
+        DbGrid *g = child<DbGrid>("grdArticole");
+        pickService(g, 0, 1);
+        QVERIFY(replaceInCell(g, 0, QStringLiteral("Cant"), QStringLiteral("15")));
+        if (refuz == QLatin1String("articole"))
+            type("bNrArticoleDVI", "5");
+        else
+            db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Manipulare = 90 WHERE ID_NotaCalculatie = ?"), {Value(id)});
+        msgs->clear();
+        click("cmdSave");
+        QCOMPARE(msgs->shown.size(), 1);
+        if (!mesaj.isEmpty())
+            QCOMPARE(msgs->lastPrompt(), mesaj);
+        QCOMPARE(dviRows(), QStringLiteral("1x40=40 3x15=45"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM CV_Nota_Calculatie_Articole")).toInt(), 0);
+    }
+
+    // The "In Valuta" box beside the assistance shows the currency the note stores for the fee,
+    // the one its print, the invoice and the ledger bill it in, whatever the amount; it only shows.
+    void assistanceBoxShowsTheStoredMark_data()
+    {
+        QTest::addColumn<double>("asistenta");
+        QTest::addColumn<bool>("inValuta");
+        QTest::newRow("40 in lei") << 40.0 << false;
+        QTest::newRow("40 in the currency") << 40.0 << true;
+        QTest::newRow("none, in the currency") << 0.0 << true;
+        QTest::newRow("none, in lei") << 0.0 << false;
+    }
+    void assistanceBoxShowsTheStoredMark()
+    {
+        QFETCH(double, asistenta);
+        QFETCH(bool, inValuta);
+        const qint32 id = newNote();
+        const qint32 alta = newNote(10, QStringLiteral("2"));
+        db.execute(QStringLiteral("UPDATE CV_Nota_Calculatie SET Asistenta = ?, HDAsistenta = ID_NotaCalculatie = ?"),
+                   {Value(asistenta), Value(inValuta ? id : alta)});
+        open(id);
+        auto *box = child<QCheckBox>("chkAsistenta");
+        QCOMPARE(box->isChecked(), inValuta);
+        QVERIFY(!box->isEnabled());
+        // Another note shown in the same window shows its own.
+        form->LoadNotaCalculatie(alta);
+        QCOMPARE(box->isChecked(), !inValuta);
+    }
+
     // The "DVI" button: it asks for the article count, saves the header, splits the articles over
     // declarations and shows them; answering No to replacing them keeps everything. A changed
     // declaration value recomputes its total.
