@@ -15,7 +15,8 @@
 #include <string>
 
 // The tariff-line value asked for 100,000 typed quantities, against the same bound query stepped
-// by hand on a statement prepared once; the ratio of the two is printed at the end.
+// by hand on a statement prepared once, after the same check that the file was not replaced; the
+// ratio of the two is printed at the end.
 namespace {
 
 constexpr int kLookups = 100000;
@@ -70,6 +71,11 @@ void BM_RawBoundQuery(benchmark::State &state)
     for (auto _ : state) {
         double sink = 0;
         for (int i = 0; i < kLookups; ++i) {
+            // Every read of the program first asks whether the file was replaced under it (one stat).
+            int moved = 0;
+            sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+            if (moved)
+                break;
             sqlite3_bind_int(stmt, 1, 1 + i % kTariffs);
             const std::string &c = utf8[size_t(i) % utf8.size()];
             sqlite3_bind_text(stmt, 2, c.data(), int(c.size()), SQLITE_STATIC);

@@ -216,7 +216,7 @@ void clsCompareBD::ComparaBazeDate()
         if (!existsInSchema(QString(), view.name))
             runStep(view.name, [&] { CreateMissing(view.name, QStringLiteral("QUERY")); });
     }
-    for (const QString table : {QStringLiteral("CV_Articole_Fixe"), QStringLiteral("CV_Factura_Articole_Fixe"),
+    for (const QString &table : {QStringLiteral("CV_Articole_Fixe"), QStringLiteral("CV_Factura_Articole_Fixe"),
                                 QStringLiteral("CV_ArticoleFixeConturi")})
         runStep(table, [this, table] { fillFromTemplate(table); });
     runStep(QStringLiteral("KO_PAR"), [this] { repairAssistanceName(); });

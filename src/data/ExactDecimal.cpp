@@ -88,6 +88,35 @@ qint64 toRaw(__int128 units, int decimals)
 
 ExactDecimal::ExactDecimal(double value)
 {
+    // Money, quantities and most rates have at most four decimals. When the value at four decimals
+    // reads back as the same double, that decimal is its shortest text: two decimals of four places
+    // lie 0,0001 apart, far wider than a double's step below 10^11, so no shorter one reads the same.
+    if (std::fabs(value) < 1e11) {
+        const double units = std::nearbyint(value * 10000.0);
+        if (units / 10000.0 == value) {
+            qint64 digits = qint64(units);
+            int scale = 4;
+            while (scale > 0 && digits % 10 == 0) {
+                digits /= 10;
+                --scale;
+            }
+            m_digits = digits;
+            m_scale = scale;
+            return;
+        }
+    }
+    readShortestText(value);
+}
+
+ExactDecimal ExactDecimal::fromShortestText(double value)
+{
+    ExactDecimal r;
+    r.readShortestText(value);
+    return r;
+}
+
+void ExactDecimal::readShortestText(double value)
+{
     if (!std::isfinite(value))
         throw overflow();
     if (value == 0)

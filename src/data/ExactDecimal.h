@@ -19,10 +19,15 @@ public:
     ExactDecimal(qint64 value) : m_digits(value) {}
     ExactDecimal(Currency value) : m_digits(value.raw()), m_scale(4) {}
 
+    // The double read through its shortest text, whatever its decimals: what the constructor
+    // gives, without its shortcut for values of up to four decimals.
+    static ExactDecimal fromShortestText(double value);
+
     ExactDecimal operator+(const ExactDecimal &o) const;
     ExactDecimal operator-(const ExactDecimal &o) const;
     ExactDecimal operator*(const ExactDecimal &o) const;
     bool isNegative() const { return m_digits < 0; }
+    bool isZero() const { return m_digits == 0; }
 
     // Rounded once to 0..4 decimals; beyond the range of money throws TvError 6.
     Currency toCurrency(int decimals, VbMath::RoundMode mode) const;
@@ -30,6 +35,8 @@ public:
     static Currency quotient(const ExactDecimal &a, const ExactDecimal &b, int decimals, VbMath::RoundMode mode);
 
 private:
+    void readShortestText(double value);
+
     // The value is m_digits / 10^m_scale, m_scale >= 0.
     __int128 m_digits = 0;
     int m_scale = 0;

@@ -127,7 +127,8 @@ private slots:
         int done = 0, busy = 0;
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; (timer.elapsed() < 2500 || done < 6) && i < 60; ++i) {
+        // Until a restore got through too: on a loaded machine the first ones may all meet a writer.
+        for (int i = 0; (timer.elapsed() < 2500 || done < 6 || overwritten.isEmpty()) && i < 90; ++i) {
             QTest::qWait(QRandomGenerator::global()->bounded(100));
             try {
                 if (i % 3 == 0)

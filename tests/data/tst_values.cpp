@@ -9,9 +9,11 @@
 #include "TvError.h"
 #include "Value.h"
 
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QtTest>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -250,6 +252,33 @@ private slots:
         QFETCH(QString, got);
         QFETCH(QString, expected);
         QCOMPARE(got, expected);
+    }
+
+    // A double read by the shortcut for four decimals is the decimal its shortest text says: the
+    // same as the general reading for every kind of value, both sides of the shortcut's edges.
+    void shortcutReadsTheShortestText()
+    {
+        QRandomGenerator rng(20261214);
+        std::vector<double> values{0.0, -0.0, 0.1, 0.2, 0.3, 519.34, 4.9753, 4.97654321, 1.00005, 0.00005, 1e-5,
+                                   99999999999.9999, 100000000000.0, 1e11 - 0.5, 1e11 + 0.5, 123456789.1235, -2.5,
+                                   9007199254740993.0, 1e-300, 5e-324, 0.1 + 0.2};
+        for (int i = 0; i < 200000; ++i) {
+            const int decimals = rng.bounded(7);
+            const double scale = std::pow(10.0, decimals);
+            const double whole = double(rng.bounded(2000000000)) * (rng.bounded(2) ? 1 : -1) * std::pow(10.0, rng.bounded(4));
+            values.push_back(whole / scale);
+            values.push_back(whole / scale + double(rng.generateDouble()) * 1e-6);
+            quint64 bits = rng.generate64();
+            double any = 0;
+            std::memcpy(&any, &bits, sizeof any);
+            if (std::isfinite(any) && std::fabs(any) < 1e30)
+                values.push_back(any);
+        }
+        for (const double v : values) {
+            const ExactDecimal difference = ExactDecimal(v) - ExactDecimal::fromShortestText(v);
+            if (!difference.isZero())
+                QFAIL(qPrintable(QStringLiteral("%1 is read as another decimal").arg(v, 0, 'g', 17)));
+        }
     }
 
     void exactArithmeticOverflows()

@@ -1086,8 +1086,10 @@ QStringList guardLiftedInBuild(const QString &treeRoot)
     QStringList folders{treeRoot};
     while (!folders.isEmpty()) {
         const QDir dir(folders.takeFirst());
-        // A build tree holds CMake's own files, not the project's.
-        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+        // A build tree holds CMake's own files, not the project's; a copy of the project below it
+        // (the mutation run's) is a tree of its own.
+        if (dir.exists(QStringLiteral("CMakeCache.txt"))
+            || (dir.absolutePath() != QDir(treeRoot).absolutePath() && dir.exists(QStringLiteral("src/data/WriteEntry.h"))))
             continue;
         for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             folders << dir.filePath(sub);
