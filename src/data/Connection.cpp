@@ -66,13 +66,12 @@ std::shared_ptr<ConnectionData> openShared(const QString &path)
 
 void throwSqliteError(sqlite3 *db, int rc)
 {
-    const int code = rc & 0xff;
     const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
     const QString file = QString::fromUtf8(name ? name : "");
     // The file was deleted, moved or replaced under the open connection: SQLite writes nothing to it.
     if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
-        throw TvError(code, ConnectionData::goneText(file));
-    throw TvError(code, sqliteErrorMessage(db, rc));
+        throw TvError(DataError::ofSqlite(rc), ConnectionData::goneText(file));
+    throw TvError(DataError::ofSqlite(rc), sqliteErrorMessage(db, rc));
 }
 
 namespace {

@@ -121,7 +121,7 @@ sqlite3 *ConnectionData::openHandle(const QString &path)
         if (message.isEmpty())
             message = SqliteText::of(db, rc) + QStringLiteral(": ") + path;
         sqlite3_close_v2(db);
-        throw TvError(rc & 0xff, message);
+        throw TvError(DataError::ofSqlite(rc), message);
     }
     sqlite3_busy_timeout(db, 5000);
     SqlFunctions::disableQuotedStrings(db);

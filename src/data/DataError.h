@@ -18,6 +18,20 @@ enum : long {
     NotSupported = 3251,      // e.g. writing through a recordset without a key
     WriteRefused = 3027,      // a record's rule refused a row's write (read-only for this user)
     ItemNotFound = 3265,      // no field of that name or index
-    OutOfRange = 3001         // a position or argument out of range
+    OutOfRange = 3001,        // a position or argument out of range
+    DiskFull = 61             // the disk, or a key counter at its end (SQLITE_FULL)
 };
+
+// The number an error of SQLite is told by: its primary result code, except where that code is one
+// of the numbers above with another meaning, which a caller would take it for: a table locked
+// (SQLITE_LOCKED, 6, not Overflow) is Busy, a full database (SQLITE_FULL, 13, not TypeMismatch)
+// is DiskFull.
+constexpr long ofSqlite(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case 6: return Busy;
+    case 13: return DiskFull;
+    default: return resultCode & 0xff;
+    }
+}
 }

@@ -30,11 +30,11 @@ using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
 {
     // A save another user left stopped, which this one may not roll back, is told as such.
     if (const QString left = FileUtil::fileRefused(rc) ? FileUtil::leftJournalText(path) : QString(); !left.isEmpty())
-        throw TvError(rc & 0xff, left);
+        throw TvError(DataError::ofSqlite(rc), left);
     QString message = FileUtil::sqliteErrorText(rc);
     if (message.isEmpty())
         message = SqliteText::of(db, rc);
-    throw TvError(rc & 0xff, message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+    throw TvError(DataError::ofSqlite(rc), message + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 
 // A copy that could not be written, named by the file it was to become.

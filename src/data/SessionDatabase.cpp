@@ -65,7 +65,7 @@ qint64 identityInFile(sqlite3 *db)
     unsigned char header[100] = {};
     const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
     if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
-        throw TvError(rc & 0xff, QStringLiteral("Antetul bazei de date nu poate fi citit: %1").arg(SqliteText::of(nullptr, rc)));
+        throw TvError(DataError::ofSqlite(rc), QStringLiteral("Antetul bazei de date nu poate fi citit: %1").arg(SqliteText::of(nullptr, rc)));
     const auto at = [&](int offset) {
         return quint32(header[offset]) << 24 | quint32(header[offset + 1]) << 16 | quint32(header[offset + 2]) << 8
                | quint32(header[offset + 3]);

@@ -33,7 +33,7 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
     const QString sqliteText = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     const int kind = sqliteText.startsWith(QLatin1String("malformed database schema")) ? SQLITE_CORRUPT : rc;
     const QString message = FileUtil::databaseErrorText(kind, path);
-    throw TvError(rc & 0xff, message.isEmpty() ? SqliteText::of(db, rc) + QStringLiteral(": ") + QDir::toNativeSeparators(path) : message);
+    throw TvError(DataError::ofSqlite(rc), message.isEmpty() ? SqliteText::of(db, rc) + QStringLiteral(": ") + QDir::toNativeSeparators(path) : message);
 }
 
 // SQLite's precautions for a file of unknown origin: no schema trick, and no function of ours

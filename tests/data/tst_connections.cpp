@@ -194,6 +194,45 @@ private slots:
         QCOMPARE(cn.query(sql).value(0).toString(), value);
     }
 
+    // SQLite's codes that are also the runtime's numbers of another error reach the callers, which
+    // tell a refused value by its number, as what they are: a full database is no type mismatch, a
+    // table locked no overflow.
+    void sqliteFailuresKeepTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("the database full") << "full" << long(DataError::DiskFull) << "spatiu pe disc";
+        QTest::newRow("a table locked by a read under way") << "locked" << long(DataError::Busy) << "folosita";
+        QTest::newRow("a row refused by its constraint") << "constraint" << long(DataError::Constraint) << "KO_TER";
+    }
+
+    void sqliteFailuresKeepTheirMeaning()
+    {
+        QFETCH(QString, failure);
+        QFETCH(long, number);
+        QFETCH(QString, told);
+        const Connection cn = Connection::open(makeDatabase(QStringLiteral("meaning-%1.mdb").arg(failure)));
+        try {
+            if (failure == QLatin1String("full")) {
+                cn.execute(QStringLiteral("CREATE TABLE Umplutura (x BLOB)"));
+                cn.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(cn.scalar(QStringLiteral("PRAGMA page_count")).toInt() + 2));
+                for (int i = 0; i < 100; ++i)
+                    cn.execute(QStringLiteral("INSERT INTO Umplutura VALUES (zeroblob(100000))"));
+            } else if (failure == QLatin1String("locked")) {
+                Statement reading(cn, QStringLiteral("SELECT COD FROM KO_TER"));
+                QVERIFY(reading.step());
+                cn.execute(QStringLiteral("DROP TABLE KO_TER"));
+            } else {
+                cn.execute(QStringLiteral("INSERT INTO KO_TER (Pk, COD) VALUES (1, 'X')"));
+            }
+            QFAIL("no failure");
+        } catch (const TvError &e) {
+            QCOMPARE(e.number(), number);
+            QVERIFY2(e.description().contains(told), qPrintable(e.description()));
+        }
+    }
+
     // A statement is prepared once per connection and taken up again by the next run of its text;
     // the table changed by another connection, rows or structure, is read as it now stands, each
     // column by its new declared type.
