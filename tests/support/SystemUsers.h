@@ -19,12 +19,14 @@ inline QStringList groupsArgs(int officeGroup)
     return officeGroup < 0 ? QStringList{"--clear-groups"} : QStringList{QString("--groups=%1").arg(officeGroup)};
 }
 
-// Whether this program can start workstations as other system users.
+// Whether this program can start workstations as other system users: as root, with setpriv, and
+// from a folder such a user may reach (a checkout in root's home may not be).
 inline bool canChangeUser(int officeGroup = -1)
 {
     if (::geteuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
         return false;
-    return QProcess::execute("setpriv", QStringList{"--reuid=65534", "--regid=65534"} + groupsArgs(officeGroup) + QStringList{"true"})
+    return QProcess::execute("setpriv", QStringList{"--reuid=65534", "--regid=65534"} + groupsArgs(officeGroup)
+                                            + QStringList{"test", "-x", QCoreApplication::applicationFilePath()})
            == 0;
 }
 
