@@ -229,15 +229,13 @@ QString leftJournalText(const QString &path, const QString &company)
     if (user.isEmpty())
         return QString();
     const QString journal = QDir::toNativeSeparators(path) + QStringLiteral("-journal");
-    const QString who = company.isEmpty() ? QStringLiteral("Baza de date %1").arg(QDir::toNativeSeparators(path))
-                                          : whoseDatabase(path, company);
     return QStringLiteral("%1 nu poate fi folosita acum:\r\nprogramul utilizatorului %2 s-a oprit in mijlocul unei "
                           "salvari si a lasat jurnalul %3,\r\ncu care salvarea lui oprita se desface, iar dosarul bazelor "
                           "de date nu va lasa sa-l preluati.\r\nNu s-a citit si nu s-a salvat nimic.\r\nCereti "
                           "utilizatorului %2 sa porneasca programul, care desface singur salvarea oprita.\r\nNu stergeti "
                           "jurnalul %3: fara el societatea ramane cu salvarea facuta pe jumatate.\r\nCa oricare "
                           "utilizator sa o poata desface, %4")
-        .arg(who, user, journal, SharedFolder::remedy(QFileInfo(path).absolutePath()));
+        .arg(whoseDatabase(path, company), user, journal, SharedFolder::remedy(QFileInfo(path).absolutePath()));
 }
 
 QString databaseErrorText(int resultCode, const QString &path, const QString &company)

@@ -66,13 +66,9 @@ void UpdatableRecordset::setRowRule(const QStringList &ruled, RowRule rule)
 {
     RecordsetData &rd = data();
     std::vector<char> columns(size_t(rd.columns), 0);
-    for (const QString &field : ruled) {
-        const int c = fieldIndex(field);
-        if (c < 0)
-            throw TvError(DataError::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                                  "requested name or ordinal (%1).")
-                                                       .arg(field));
-        columns[size_t(c)] = 1;
+    for (const QString &name : ruled) {
+        field(name);   // a field the rows lack is refused as every lookup refuses it
+        columns[size_t(fieldIndex(name))] = 1;
     }
     rd.ruled = std::move(columns);
     rd.rule = std::move(rule);

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <grp.h>
 #include <iostream>
+#include <optional>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <string>
@@ -47,6 +48,7 @@ class tst_OfficeUsers : public QObject {
     static constexpr uid_t kUserB = 65533;
     static constexpr gid_t kOffice = 65530;
 
+    std::optional<QTemporaryDir> m_dir;
     QString m_folder;
 
     QString file(const QString &name) const { return m_folder + name; }
@@ -97,8 +99,12 @@ class tst_OfficeUsers : public QObject {
 
     // The office as its administrator sets it up: the template, company 01 and the list, the
     // folder and its files of the office's group, which may write them.
-    void office(QTemporaryDir &dir, mode_t folderMode)
+    // The office's databases folder, of its group and the mode the case gives.
+    void office(mode_t folderMode)
     {
+        m_dir.emplace("/tmp/birou-XXXXXX");
+        QVERIFY(m_dir->isValid());
+        const QTemporaryDir &dir = *m_dir;
         m_folder = dir.path() + "/";
         QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar.mdb"));
         QFile::copy(TestSupport::binDir() + "/Zelmar.mdb", file("Zelmar01.mdb"));
@@ -187,10 +193,17 @@ class tst_OfficeUsers : public QObject {
 private slots:
     void initTestCase() { TestSupport::isolate(); }
 
+    void init()
+    {
+        if (!canChangeUser())
+            QSKIP("workstations of other system users need root and setpriv");
+    }
+
     void cleanup()
     {
         Session::reset();
         Connection::closeAll();
+        m_dir.reset();
     }
 
     // User A creates a company, backs it up, exports, and is killed once logged into it and once
@@ -206,11 +219,7 @@ private slots:
     void everyUserWorksOnWhatAnotherMade()
     {
         QFETCH(int, folderMode);
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
-        QVERIFY(dir.isValid());
-        office(dir, mode_t(folderMode));
+        office(mode_t(folderMode));
 
         const QString backup = companyOfA();
         QVERIFY(!backup.isEmpty());
@@ -250,11 +259,7 @@ private slots:
     // a change of the list says at once whose it is and what to ask, and changes nothing.
     void leftListLockNamesItsUser()
     {
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
-        QVERIFY(dir.isValid());
-        office(dir, 03775);
+        office(03775);
         listOfA();
         QVERIFY(killedAt(kUserA, {"--holds-list", m_folder}, "held"));
         const QByteArray before = CompanyListFixture::bytes(file("Societat.xml"));
@@ -291,11 +296,7 @@ private slots:
     {
         QFETCH(int, folderMode);
         QFETCH(bool, served);
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
-        QVERIFY(dir.isValid());
-        office(dir, mode_t(folderMode));
+        office(mode_t(folderMode));
         listOfA();
         QCOMPARE(stepAs(kUserA, {"--create", m_folder, "04", "Firma A"}), QString("ok"));
         const QString db = file("Zelmar04.mdb");
@@ -356,11 +357,7 @@ private slots:
         QFETCH(QStringList, step);
         QFETCH(int, fileMode);
         QFETCH(QString, refused);
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
-        QVERIFY(dir.isValid());
-        office(dir, 01777);
+        office(01777);
         listOfA();
         QVERIFY(!companyOfA().isEmpty());
         QVERIFY(::chmod(QFile::encodeName(file(refused)).constData(), mode_t(fileMode)) == 0);
@@ -402,11 +399,7 @@ private slots:
     void madeInAStickyFolderStaysItsMakers()
     {
         QFETCH(int, folderMode);
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
-        QVERIFY(dir.isValid());
-        office(dir, mode_t(folderMode));
+        office(mode_t(folderMode));
         listOfA();
         const QString backup = companyOfA();
         QVERIFY(!backup.isEmpty());
@@ -424,12 +417,9 @@ private slots:
     // A user who may not write the program's folder keeps the templates' copy beside the backups.
     void templatesOfAUserWhoMayNotWriteTheProgram()
     {
-        if (!canChangeUser())
-            QSKIP("workstations of other system users need root and setpriv");
-        QTemporaryDir dir("/tmp/birou-XXXXXX");
         QTemporaryDir program("/tmp/program-XXXXXX");
-        QVERIFY(dir.isValid() && program.isValid());
-        office(dir, 02775);
+        QVERIFY(program.isValid());
+        office(02775);
         QVERIFY(QDir().mkpath(program.filePath("lst")));
         QVERIFY(QFile::copy(TestSupport::sourceDir() + "/lst/Tarif.lst", program.filePath("lst/Tarif.lst")));
         QVERIFY(::chmod(QFile::encodeName(program.path()).constData(), 0755) == 0);

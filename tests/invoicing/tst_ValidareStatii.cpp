@@ -52,7 +52,7 @@ private slots:
         FacturaFixture::societate(db);
         cBLLFacturaImport f;
         QVERIFY(FacturaFixture::factura(f, QStringLiteral("F9")));
-        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .articole = {{"A1", "Expertiza", 50}}})));
+        QVERIFY(f.AddNotaCalculatie(FacturaFixture::nota(db, {.depozitare = 100, .dvi = {}, .articole = {{"A1", "Expertiza", 50}}})));
         const QString file = db.path();
         const QString folder = TestSupport::tempDir() + QStringLiteral("/statii/");
         QDir().mkpath(folder);

@@ -106,7 +106,8 @@ inline void openWorkstationCompany(const char *db)
 // `thenMsecs` lets it work on a little before the kill.
 inline bool killWorkstationAtWork(QProcess *p, const std::function<bool()> &working, int waitMsecs = 30000, int thenMsecs = 0)
 {
-    QTest::qWaitFor(working, waitMsecs);
+    // Killed either way: the wait only lets it reach its work first.
+    static_cast<void>(QTest::qWaitFor(working, waitMsecs));
     if (thenMsecs > 0)
         QTest::qWait(thenMsecs);
     return killWorkstation(p);
